@@ -1,0 +1,49 @@
+# Shared build helpers.
+#
+# qb_library(<name> [GLOB_DIRS dir...] [LINK lib...] [PUBLIC_LINK lib...])
+#   A static library of every .cpp in the current folder (and the extra folders).
+#   The source root is on the include path, so headers are included as "platform/rtl/StringList.h".
+function(qb_library name)
+  cmake_parse_arguments(ARG "" "" "GLOB_DIRS;LINK;PUBLIC_LINK" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(dir IN LISTS ARG_GLOB_DIRS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
+endfunction()
+
+# qb_test(<label> [GUI] [LINK lib...] [ENV var=value...])
+#   One test program of every *_test.cpp in the current folder, labelled for `ctest -L <label>`.
+#   Test data lies in the folder's data/ (QB_TEST_DATA), scratch files go to the build tree.
+#   GUI tests get a QApplication on the offscreen platform; others a QCoreApplication.
+function(qb_test label)
+  cmake_parse_arguments(ARG "GUI" "" "LINK;ENV" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" exe "test_${rel}")
+  add_executable(${exe} ${sources})
+  if(ARG_GUI)
+    target_link_libraries(${exe} PRIVATE qb_test_main_gui)
+  else()
+    target_link_libraries(${exe} PRIVATE qb_test_main)
+  endif()
+  target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
+  target_compile_definitions(${exe} PRIVATE
+    QB_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QB_DIST_DIR="${QB_DIST_DIR}")
+  set(scratch ${CMAKE_CURRENT_BINARY_DIR}/scratch)
+  file(MAKE_DIRECTORY ${scratch})
+  gtest_discover_tests(${exe}
+    WORKING_DIRECTORY ${scratch}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${label} TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C.UTF-8;${ARG_ENV}")
+endfunction()

@@ -1,0 +1,18 @@
+// Test entry point: a Qt application object on the main thread, so that code posting to the
+// main-thread event loop (threads, timers, sockets) works inside tests.
+#include <gtest/gtest.h>
+
+#ifdef QB_TEST_GUI
+#include <QApplication>
+using App = QApplication;
+#else
+#include <QCoreApplication>
+using App = QCoreApplication;
+#endif
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    App app(argc, argv);
+    return RUN_ALL_TESTS();
+}
