@@ -357,10 +357,12 @@ void TSQLite::execQuietly(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nu
 
 void TSQLite::appendToLog(int attempt, const QString &sql, const QString &message)
 {
+    std::lock_guard<std::mutex> guard(logLock);
+    // The clock is read under the lock too, so that the time-zone look-ups of several
+    // connections never overlap.
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
         + u';' + QString::number(attempt) + u';' + sql + u';' + message + u'\n';
     const QByteArray bytes = line.toUtf8();
-    std::lock_guard<std::mutex> guard(logLock);
     QFile log(LogFileName);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         throw Exception(QStringLiteral("Cannot write %1: %2").arg(LogFileName, log.errorString()));
