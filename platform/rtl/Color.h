@@ -2,6 +2,8 @@
 // TColor: the colour integer of the form files and settings. 0x00BBGGRR for an RGB colour; a system
 // colour is 0xFF0000nn with nn the index of the system colour; clNone and clDefault are markers.
 // The conversion to QColor lives on the GUI side.
+#include "platform/rtl/Exception.h"
+
 #include <QString>
 #include <cstdint>
 
