@@ -382,3 +382,13 @@ void TThread::run()
             delete self;
     });
 }
+
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with ThreadSanitizer: QThread::wait() hands over through Qt's futex-based mutex,
+// which the sanitizer cannot see, so destroying the finished QThread's wait condition looks like a
+// race with the worker's last wake-up. This is the program's one list of such suppressions.
+extern "C" const char *__tsan_default_suppressions()
+{
+    return "race:QWaitCondition::~QWaitCondition\n";
+}
+#endif
