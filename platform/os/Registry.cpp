@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 // Layout inside the INI file. A registry key is a QSettings group; each part of its name is escaped
 // so that "/", "\" and "%" survive and so that it never starts with "." (a key may be called ".txt").
@@ -14,7 +15,18 @@
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+// One lock for every registry object of the process. QSettings objects on one file share a cache
+// inside Qt; serialising them here keeps that sharing visible to ThreadSanitizer, and registry calls
+// are few and short.
+std::recursive_mutex &registryMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+struct Lock {
+    std::lock_guard<std::recursive_mutex> guard{registryMutex()};
+};
 
 const QString kKeyMarker = QStringLiteral("%key");
 const QString kDefaultValue = QStringLiteral("%default");
@@ -126,17 +138,21 @@ QString TRegistry::StorageFile(HKEY root)
 
 TRegistry::TRegistry() { SetRootKey(HKEY_CURRENT_USER); }
 
-TRegistry::~TRegistry() = default;
+TRegistry::~TRegistry()
+{
+    Lock lock;
+    m_settings.reset();
+}
 
 HKEY TRegistry::RootKey() const
 {
-    Lock lock(m_mutex);
+    Lock lock;
     return m_root;
 }
 
 void TRegistry::SetRootKey(HKEY root)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     CloseKey();
     m_root = root;
     m_settings.reset();
@@ -147,7 +163,7 @@ void TRegistry::SetRootKey(HKEY root)
 
 QString TRegistry::CurrentPath() const
 {
-    Lock lock(m_mutex);
+    Lock lock;
     QStringList names;
     for (const QString &group : m_current)
         names << unescapePart(group);
@@ -188,7 +204,7 @@ bool TRegistry::resolve(const QString &key, bool create, QStringList &groups)
 
 bool TRegistry::OpenKey(const QString &key, bool canCreate)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     if (!m_settings)
         return false;
     m_settings->sync(); // take in what other programs wrote
@@ -203,7 +219,7 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
 
 bool TRegistry::OpenKeyReadOnly(const QString &key)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     if (!OpenKey(key, false))
         return false;
     m_readOnly = true;
@@ -212,14 +228,14 @@ bool TRegistry::OpenKeyReadOnly(const QString &key)
 
 bool TRegistry::CreateKey(const QString &key)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     QStringList groups;
     return resolve(key, true, groups);
 }
 
 void TRegistry::CloseKey()
 {
-    Lock lock(m_mutex);
+    Lock lock;
     m_open = false;
     m_readOnly = false;
     m_current.clear();
@@ -227,14 +243,14 @@ void TRegistry::CloseKey()
 
 bool TRegistry::KeyExists(const QString &key)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     QStringList groups;
     return resolve(key, false, groups);
 }
 
 bool TRegistry::DeleteKey(const QString &key)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     QStringList groups;
     if (!resolve(key, false, groups) || groups.isEmpty())
         return false;
@@ -245,13 +261,13 @@ bool TRegistry::DeleteKey(const QString &key)
 
 bool TRegistry::HasSubKeys()
 {
-    Lock lock(m_mutex);
+    Lock lock;
     return m_settings && !children(*m_settings, currentGroup(), true).isEmpty();
 }
 
 void TRegistry::GetKeyNames(TStringList &strings)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     strings.Clear();
     if (!m_settings)
         return;
@@ -265,7 +281,7 @@ void TRegistry::GetKeyNames(TStringList &strings)
 
 void TRegistry::GetValueNames(TStringList &strings)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     strings.Clear();
     if (!m_settings)
         return;
@@ -319,7 +335,7 @@ void TRegistry::writeValue(const QString &name, const QString &encoded)
 
 bool TRegistry::ValueExists(const QString &name)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     QString stored;
     Value value;
     return findValue(name, stored, value);
@@ -327,7 +343,7 @@ bool TRegistry::ValueExists(const QString &name)
 
 bool TRegistry::DeleteValue(const QString &name)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     QString stored;
     Value value;
     if (m_readOnly || !findValue(name, stored, value))
@@ -339,7 +355,7 @@ bool TRegistry::DeleteValue(const QString &name)
 
 TRegDataType TRegistry::GetDataType(const QString &name)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     QString stored;
     Value value;
     return findValue(name, stored, value) ? value.type : TRegDataType::rdUnknown;
@@ -347,7 +363,7 @@ TRegDataType TRegistry::GetDataType(const QString &name)
 
 int TRegistry::GetDataSize(const QString &name)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     QString stored;
     Value value;
     if (!findValue(name, stored, value))
@@ -368,7 +384,7 @@ int TRegistry::GetDataSize(const QString &name)
 
 QString TRegistry::ReadString(const QString &name)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     QString stored;
     Value value;
     if (!findValue(name, stored, value))
@@ -382,13 +398,13 @@ QString TRegistry::ReadString(const QString &name)
 
 void TRegistry::WriteString(const QString &name, const QString &value)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     writeValue(name, QStringLiteral("sz:") + value);
 }
 
 int TRegistry::ReadInteger(const QString &name)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     QString stored;
     Value value;
     if (!findValue(name, stored, value))
@@ -400,7 +416,7 @@ int TRegistry::ReadInteger(const QString &name)
 
 void TRegistry::WriteInteger(const QString &name, int value)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     writeValue(name, QStringLiteral("dword:") + QString::number(value));
 }
 
@@ -410,7 +426,7 @@ void TRegistry::WriteBool(const QString &name, bool value) { WriteInteger(name, 
 
 QByteArray TRegistry::ReadBinaryData(const QString &name)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     QString stored;
     Value value;
     if (!findValue(name, stored, value))
@@ -422,7 +438,7 @@ QByteArray TRegistry::ReadBinaryData(const QString &name)
 
 int TRegistry::ReadBinaryData(const QString &name, void *buffer, int bufSize)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     QString stored;
     Value value;
     if (!findValue(name, stored, value))
@@ -437,7 +453,7 @@ int TRegistry::ReadBinaryData(const QString &name, void *buffer, int bufSize)
 
 void TRegistry::WriteBinaryData(const QString &name, const QByteArray &data)
 {
-    Lock lock(m_mutex);
+    Lock lock;
     writeValue(name, QStringLiteral("hex:") + QString::fromLatin1(data.toHex()));
 }
 

@@ -12,8 +12,8 @@
 // names compare without regard to letter case and keep the case they were created with.
 // Values are typed: strings, 32-bit integers (booleans are integers 0/1) and binary data.
 //
-// One object may be used from several threads (calls are serialised); separate objects on the same
-// file are safe as well.
+// Calls of all registry objects of the process are serialised, so one object or several may be used
+// from several threads (each thread best with its own object, since the open key is per object).
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 
@@ -23,7 +23,6 @@
 #include <QtGlobal>
 
 #include <memory>
-#include <mutex>
 
 class QSettings;
 
@@ -104,7 +103,6 @@ private:
     bool findValue(const QString &name, QString &storedKey, Value &value);
     void writeValue(const QString &name, const QString &encoded);
 
-    mutable std::recursive_mutex m_mutex;
     HKEY m_root = HKEY_CURRENT_USER;
     std::unique_ptr<QSettings> m_settings;
     bool m_open = false;
