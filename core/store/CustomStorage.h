@@ -12,6 +12,7 @@
 #include "core/model/qxFlags.h"
 #include "core/model/qxRSSItem.h"
 #include "core/model/qxSourceCollection.h"
+#include "core/store/StoreServices.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
 
@@ -22,9 +23,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class TqxSmartFeeds;
-class TqxSmartFeed;
 
 // Counts of an article's words per word class, indexed by the class code: 0 noun, 1 adjective,
 // 2 preposition, 3 pronoun, 4 unknown, 5 adverb, 6 verb, 7 male, 8 female, 9 acronym.
@@ -71,7 +69,7 @@ public:
         std::function<void(TCustomStorage *sender, const QString &text, int position, int total)>;
     // The receiver owns the article.
     using TItemEvent = std::function<void(TCustomStorage *sender, std::unique_ptr<TqxRSSItem> item)>;
-    using TReadListEvent = std::function<void(TCustomStorage *sender, TqxSmartFeed *readList)>;
+    using TReadListEvent = std::function<void(TCustomStorage *sender, IReadList *readList)>;
 
     TCustomStorage();
     virtual ~TCustomStorage();
@@ -139,7 +137,8 @@ public:
                                                                            TDateTime from, TDateTime to) = 0;
     virtual void LogReading(int32_t itemId, int seconds, uint8_t interest) = 0;
     virtual void ExportReadItems(QString &text) = 0;
-    virtual bool RefreshReadLists(TqxSmartFeeds &readLists, uint8_t rebuild, bool all) = 0;
+    // Answers whether the read lists were saved to their file afterwards.
+    virtual bool RefreshReadLists(IReadLists &readLists, uint8_t rebuild, bool all) = 0;
     virtual void LoadReadListMembership() = 0;
     virtual void PurgeOrphanItems() = 0;
     virtual void AddMissingColumn(const QString &columnName, const QString &tableName) = 0;

@@ -28,9 +28,10 @@
       "INSERT INTO tblSource (title,url,categoryID,description,userid, dateadded,score,showpopup,"          \
       "autoupdate,cssfile,image,language,parseerror,userscore,sourcetype,httpContentLength) "               \
       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,0,?,?,?)")                                                            \
+    /* A mailbox saved without its rule set keeps the rules text of its row. */                            \
     X(SaveMailboxSourceUpdate,                                                                              \
       "UPDATE tblSource SET title=?,dateupdated=?, categoryID=?,description=?,score=?,showpopup=?,"         \
-      "autoupdate=?,cssfile=?,image=?,EmailFilter=? WHERE ID=?")                                            \
+      "autoupdate=?,cssfile=?,image=?,EmailFilter=COALESCE(?,EmailFilter) WHERE ID=?")                      \
     X(SaveMailboxSourceInsert,                                                                              \
       "INSERT INTO tblSource (title,url,categoryID,description,userid, dateadded,score,showpopup,"          \
       "autoupdate,cssfile,image,language,parseerror,userscore,sourcetype,httpContentLength,EmailFilter) "   \

@@ -32,6 +32,8 @@ std::optional<double> ToDouble(const QString &text)
     return value;
 }
 
+double SixDecimals(double value) { return QString::number(value, 'f', 6).toDouble(); }
+
 QList<int32_t> IdsOf(const TStringList &texts)
 {
     QList<int32_t> ids;

@@ -38,6 +38,9 @@ inline void SetDouble(double &target, const QString &text)
         target = *v;
 }
 
+// The value as six decimals keep it (floating values are stored that way).
+double SixDecimals(double value);
+
 // Integers of a list of decimal texts; texts that are not integers are left out.
 QList<int32_t> IdsOf(const TStringList &texts);
 

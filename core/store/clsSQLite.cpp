@@ -1,6 +1,7 @@
 // The store object itself: connection, batch, value rules and the schema operations.
 #include "core/store/clsSQLite.h"
 
+#include "core/Stringutils.h"
 #include "core/sqlite/SQLite.h"
 #include "core/sqlite/SchemaUpgrade.h"
 #include "core/store/StoreValues.h"
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -20,9 +22,25 @@ constexpr int BatchFlushCount = 10;
 const QString BeginText = QStringLiteral("BEGIN TRANSACTION;");
 const QString EndText = QStringLiteral("END TRANSACTION;");
 
+std::mutex servicesLock;
+std::shared_ptr<IStoreServices> installedServices;
+
 } // namespace
 
-TqxSQLite::TqxSQLite(const QString &databasePath) : connection(std::make_unique<TSQLite>(databasePath))
+void TqxSQLite::SetServices(std::shared_ptr<IStoreServices> services)
+{
+    std::lock_guard<std::mutex> guard(servicesLock);
+    installedServices = std::move(services);
+}
+
+std::shared_ptr<IStoreServices> TqxSQLite::Services()
+{
+    std::lock_guard<std::mutex> guard(servicesLock);
+    return installedServices;
+}
+
+TqxSQLite::TqxSQLite(const QString &databasePath)
+    : connection(std::make_unique<TSQLite>(databasePath)), stringUtils(std::make_unique<TStringutils>())
 {
     connection->SetBusyTimeout(BusyTimeoutMs);
     connection->OnBusyWait = [](TSQLite *, const QString &, int busyCount, bool &cancel) {

@@ -20,7 +20,6 @@
 
 class TSQLite;
 class TStringutils;
-class TqxPreferences;
 class TqxBlogSource;
 class TqxLinkSource;
 class TqxEmailSource;
@@ -92,7 +91,7 @@ public:
                                                                    TDateTime to) override;
     void LogReading(int32_t itemId, int seconds, uint8_t interest) override;
     void ExportReadItems(QString &text) override;
-    bool RefreshReadLists(TqxSmartFeeds &readLists, uint8_t rebuild, bool all) override;
+    bool RefreshReadLists(IReadLists &readLists, uint8_t rebuild, bool all) override;
     void LoadReadListMembership() override;
     void PurgeOrphanItems() override;
     void AddMissingColumn(const QString &columnName, const QString &tableName) override;
@@ -112,7 +111,7 @@ public:
     std::unique_ptr<TStringList> GetCrawlIdsInRange(TDateTime from, TDateTime to);
 
     // --- Read lists ---
-    void RefreshReadList(TqxSmartFeed &readList, bool rebuild);
+    void RefreshReadList(IReadList &readList, bool rebuild);
 
     // --- Article lists and computed scores ---
     // Runs the article query (its values bound in order) and fills a new article collection.
@@ -134,12 +133,17 @@ public:
     static QString NowAsIsoText();
     static int32_t DayNumber(TDateTime date); // truncated toward zero
 
+    // The settings and e-mail filter rules of the program, for every store of the process; set
+    // once at start-up, before any worker makes a store. Without them the reading speed is the
+    // default (100 words a minute) and a mailbox loads without its rule set, which then stays
+    // stored as it is.
+    static void SetServices(std::shared_ptr<IStoreServices> services);
+    static std::shared_ptr<IStoreServices> Services();
+
     TSQLite &Connection() { return *connection; }
     bool InBatch() const { return inBatch; }
     int BatchCount() const { return batchCount; }
     int32_t CurrentCrawlId() const { return currentCrawlId; }
-    // The reading speed in words per minute; read from the settings on first need.
-    void SetReadSpeedNormal(int wordsPerMinute);
 
     TErrorEvent OnError;
 
@@ -157,6 +161,7 @@ private:
     void reportProgress(const QString &text, int position, int total, TCustomStorage *sender = nullptr);
 
     std::unique_ptr<TSQLite> connection;
+    std::unique_ptr<TStringutils> stringUtils;
     int32_t currentCrawlId = 0;
     TWordCache wordCache;
     QString batchText;
@@ -166,7 +171,7 @@ private:
     // Guids inserted by the collected statements: a second article with one of them in the same
     // batch is not inserted again (the guid is unique in the table).
     QSet<QString> batchGuids;
-    int readSpeedNormal = 0; // 0 until read
+    int readSpeedNormal = 0;    // words per minute, read from the settings on first need
     bool readSpeedKnown = false;
     std::array<int32_t, 7> wordClassAverages{};
     bool averagesValid = false;
