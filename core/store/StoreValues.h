@@ -11,6 +11,9 @@
 
 namespace storevalues {
 
+// The fields of one row of a result table (the comma text of its column values).
+QStringList SplitCommaText(const QString &text);
+
 // The data rows of a result table (row 0 is the header), each split into its column texts.
 QList<QStringList> DataRows(const TStringList &table);
 

@@ -29,7 +29,8 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
 
     // The day the article counts as added: its published date when asked and readable, else now.
     // A date text no reader understands must not cost the article itself.
-    TDateTime added = plat::Now();
+    const TDateTime now = plat::Now();
+    TDateTime added = now;
     if (usePublishedDate) {
         TqxDateUtils dates;
         const QString published = dates.ParseIsoDate(item->published, false);
@@ -44,7 +45,7 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
     QString sql;
     QVariantList params{item->title,      item->url,         item->description, item->sourceID,
                         item->htmldescription, item->crawlID, item->author,     item->published,
-                        item->guid,       NowAsIsoText(),    item->comment,     item->flesch,
+                        item->guid,       DateToIsoText(now), item->comment,    item->flesch,
                         item->words,      item->images,      item->itemsize,    item->preposition,
                         item->verb,       item->adverb,      item->adjective,   item->noun,
                         item->pronoun,    item->unknown,     item->male,        item->female};

@@ -28,13 +28,26 @@ int32_t clamped(int64_t value)
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// Titles are stored as plain text already (SaveItem strips them); only a title that may hold
+// markup, entities or runs of blanks goes through the HTML stripper again.
+QString plainTitle(const QString &title, TStringutils &text)
+{
+    bool plain = !title.isEmpty() && !title.front().isSpace() && !title.back().isSpace();
+    for (qsizetype i = 0; plain && i < title.size(); ++i) {
+        const QChar c = title[i];
+        if (c == u'<' || c == u'&' || (c.isSpace() && (c != u' ' || title[i + 1] == u' ')))
+            plain = false;
+    }
+    return plain ? title : text.StripHtmlTags(title);
+}
+
 // Article fields by column position; word-class counts go to counts (positions 18 to 24).
 void readArticle(TqxRSSItem &item, const QStringList &row, std::array<int32_t, 7> &counts, TStringutils &text)
 {
     counts.fill(0);
     const int n = row.size();
     if (n > 0)
-        item.title = text.StripHtmlTags(row[0]);
+        item.title = plainTitle(row[0], text);
     if (n > 1)
         item.description = row[1];
     if (n > 2)

@@ -167,8 +167,8 @@ TEST_F(ListsTest, ListsOfASourceAReadListAllArticlesAndTheDeletedOnes)
     exec("UPDATE tblSource SET Score=0 WHERE ID=1");
     addItemRow(1, 1, {"score=30", "dateadded_daynum=39216", "flagID=4", "title='<b>Bold</b> title'",
                       "readtime=25", "comment='http://c.example/'"});
-    addItemRow(2, 1, {"score=20", "dateadded_daynum=39217"});
-    addItemRow(3, 2, {"score=10", "dateadded_daynum=39218"});
+    addItemRow(2, 1, {"score=20", "dateadded_daynum=39217", "title='Tom &amp; Jerry  again'"});
+    addItemRow(3, 2, {"score=10", "dateadded_daynum=39218", "title='Plain title'"});
     addItemRow(4, 1, {"score=90", "markItem=3", "dateadded_daynum=39217", "flagID=2"});
     addItemRow(5, 1, {"score=80", "markItem=2"});
     exec("INSERT INTO tblSmartFeedItems (itemID, sourceID) VALUES (3, 40), (2, 40), (4, 40)");
@@ -189,8 +189,11 @@ TEST_F(ListsTest, ListsOfASourceAReadListAllArticlesAndTheDeletedOnes)
     EXPECT_EQ(first->categoryID, 1);
     EXPECT_EQ(first->sourcetype, 0);
 
+    EXPECT_EQ(store->items->GetItem(1)->title, "Tom & Jerry again");
+
     store->LoadItems(40, false, 0, 0, 0, true);
     EXPECT_EQ(ids(), (QList<int>{2, 3}));
+    EXPECT_EQ(store->items->GetItem(1)->title, "Plain title");
     store->LoadItems(0, false, 0, 0, 0, false);
     EXPECT_EQ(ids(), (QList<int>{1, 2, 3}));
     store->LoadItems(0, false, 39217.2, 39218.9, 0, false);

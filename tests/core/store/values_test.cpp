@@ -2,6 +2,7 @@
 // numbers, and numbers that do not follow the locale.
 #include "StoreTestSupport.h"
 
+#include "core/store/StoreValues.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QRegularExpression>
@@ -44,6 +45,25 @@ TEST(StoreDates, DayNumbersDropTheTimeOfDay)
     EXPECT_EQ(TqxSQLite::DayNumber(39216.999), 39216);
     EXPECT_EQ(TqxSQLite::DayNumber(-0.5), 0);
     EXPECT_EQ(TqxSQLite::DayNumber(-1.25), -1);
+}
+
+TEST(StoreRows, ARowSplitsBackIntoTheValuesItWasWrittenFrom)
+{
+    const QList<QStringList> rows = {
+        {"a"},
+        {""},
+        {"", ""},
+        {"", "a"},
+        {"a", ""},
+        {"1", "two words", "x,y", "say \"hi\"", "\"", "\"\"", " lead", "trail ", "tab\there", "line\r\nbreak"},
+        {QString::fromUtf8("Ümlaut"), "", "", "end"},
+        {",", ",,", "\",\""},
+    };
+    for (const QStringList &values : rows) {
+        TStringList list;
+        list.AddStrings(values);
+        EXPECT_EQ(storevalues::SplitCommaText(list.CommaText()), values) << list.CommaText().toStdString();
+    }
 }
 
 class StoreValuesTest : public StoreTest {
