@@ -16,6 +16,14 @@
 #include <vector>
 
 class TPerlRegEx;
+class QComboBox;
+class QTableWidget;
+
+// Raised by LoadResourceText with the system's text for the failure.
+class EResourceError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // One field of a comma-separated record.
 class TTextField {
@@ -104,6 +112,38 @@ public:
     // which itself belongs to no message; the lines of a message end in CR LF. Raises when the file
     // cannot be read.
     static TStringList SplitMailbox(const QString &fileName);
+
+    // --- System: folders, instances, installed programs, resources ---
+    // The user's folder for a shell folder number (plat::CSIDL_...), ending in "/": a current folder
+    // whose path contains "wizard" stands for its sibling "desktop client"; when that folder holds a
+    // "__personal" folder, it takes the place of every folder but 28 and 40. Otherwise the desktop's
+    // folder (platform/os/SpecialFolders.h), "/" for a number it does not know. Nothing is cached.
+    static QString GetSpecialFolder(int csidl);
+    static QString GetParentFolder(const QString &path); // as TFileUtils::GetParentFolder
+    // True when a top-level window of the program with that class and title runs (there are no
+    // window handles here: hand a text over with plat::SendCopyData by class and title).
+    static bool FindWindowByClass(const QString &title, const QString &className);
+    static bool WindowExists(const QString &title);
+    // False for the first call with a name in the user's session (the name is then held for the
+    // life of the process), true while another holder lives.
+    static bool IsAlreadyRunning(const QString &mutexName);
+    // True when an installed program's name contains the text (without regard to case): the Name of
+    // a desktop entry in the XDG application folders, else the file name of an executable on PATH.
+    static bool IsMailClientInstalled(const QString &programName);
+    // Resources are files installed with the program: the resource of a type and name in a module is
+    // the file <module>/<type>/<name>, a relative module taken from the program's folder. The file's
+    // bytes as text (UTF-8, else Windows-1252). Raises EResourceError when it is missing, empty or
+    // unreadable.
+    static QString LoadResourceText(const QString &module, const QString &resourceName,
+                                    const QString &resourceType);
+
+    // --- Grids and combo boxes (built in the widget library core_ui) ---
+    // Row 0 of a grid is its header row. Every cell below it is emptied (text and the object kept
+    // in its Qt::UserRole), then the grid gets 2 rows.
+    static void ClearGrid(QTableWidget *grid);
+    // Selects the default index, then the first item whose object (Qt::UserRole, a void* in a
+    // QVariant) is the given object.
+    static void SelectComboItemByObject(QComboBox *combo, const void *object, int defaultIndex);
 
 private:
     TPerlRegEx &regex();
