@@ -1,6 +1,8 @@
 // Integer containers, the picture list and the drag-alignment table.
 #include "htmldoc/zpCommonData.h"
 
+#include "tests/htmldoc/PrintQString.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,8 @@
 // The multicast handler list, including handlers that change the list while it notifies.
 #include "htmldoc/zpNotificationEventHandlerList.h"
 
+#include "tests/htmldoc/PrintQString.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,8 @@
 // Inclusive rectangles, half-to-even scaling and the rectangle set comparison.
 #include "htmldoc/zpGeometry.h"
 
+#include "tests/htmldoc/PrintQString.h"
+
 #include <gtest/gtest.h>
 
 TEST(Geometry, Intersections)

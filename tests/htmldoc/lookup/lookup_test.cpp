@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSet>
 #include <QTextStream>
+#include "tests/htmldoc/PrintQString.h"
+
 #include <gtest/gtest.h>
 #include <map>
 

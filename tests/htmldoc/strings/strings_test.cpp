@@ -1,6 +1,8 @@
 // Text routines: entities, UTF-8, whitespace, searches with their 1-based contracts, numbers.
 #include "htmldoc/zpStrings.h"
 
+#include "tests/htmldoc/PrintQString.h"
+
 #include <gtest/gtest.h>
 
 namespace {
