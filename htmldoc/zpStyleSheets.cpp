@@ -556,7 +556,8 @@ void TzpCSSAttributeList::SetAttribute(const TzpCSSAttribute &attribute)
     if (id >= int32_t(m_slots.size()))
         m_slots.resize(id + 1);
     auto &slot = m_slots[id];
-    if (slot && typeid(*slot) == typeid(attribute))
+    const TzpCSSAttribute *held = slot.get();
+    if (held && typeid(*held) == typeid(attribute))
         slot->Assign(attribute);
     else
         slot = attribute.Clone();
