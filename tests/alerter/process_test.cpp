@@ -87,6 +87,14 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
     env.insert(QStringLiteral("DISPLAY"), display.Display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QB_ALERTER_SHOT"), shot);
+    // Sanitizer builds: the X platform's D-Bus library keeps one buffer to the end; ours must not.
+    const QString suppressions = QDir::current().absoluteFilePath(QStringLiteral("lsan-suppressions.txt"));
+    {
+        QFile file(suppressions);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("leak:libdbus-1.so\n");
+    }
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions);
     QProcess alerter;
     alerter.setProcessEnvironment(env);
     alerter.setProcessChannelMode(QProcess::MergedChannels);
