@@ -65,6 +65,14 @@ TEST_F(AlertServer, ListensOnLoopbackOnly)
     EXPECT_EQ(form->windowTitle(), u"QuillboxAlert");
 }
 
+// A second alerter must not share the port: datagrams would be split between the two.
+TEST_F(AlertServer, ASecondAlerterCannotTakeThePort)
+{
+    TQuillboxAlert second(form->AlertServer->localPort(), std::make_unique<ManualPacer>());
+    EXPECT_FALSE(second.Listening());
+    EXPECT_FALSE(second.ListenError().isEmpty());
+}
+
 TEST_F(AlertServer, EveryDatagramButCloseIsShown)
 {
     struct Case { QByteArray datagram; QString text; } cases[] = {
