@@ -14,6 +14,7 @@ namespace {
 
 constexpr QChar kNbsp(0x00A0);
 constexpr int kMaxIndent = 9999;
+constexpr qsizetype kMaxTagLength = 32;
 
 void AppendText(QList<MarkupRun> &runs, QStringView text, bool bold)
 {
@@ -47,7 +48,9 @@ QList<MarkupRun> ParseMiniMarkup(const QString &markup)
     while (i < markup.size()) {
         const QChar c = markup[i];
         if (c == u'<') {
-            const qsizetype close = markup.indexOf(u'>', i);
+            // Known tags are short: look no further, so a text full of '<' stays cheap.
+            const qsizetype end = QStringView(markup).mid(i, kMaxTagLength).indexOf(u'>');
+            const qsizetype close = end < 0 ? -1 : i + end;
             if (close > i) {
                 const QString tag = markup.mid(i, close - i + 1);
                 const QString lower = tag.toLower();
