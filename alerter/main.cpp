@@ -54,9 +54,12 @@ int main(int argc, char **argv)
     }
     QObject::connect(&form, &TQuillboxAlert::TerminateRequested, &app, [] { QCoreApplication::exit(0); });
 
-    // BEING FOUND: the main program starts the alerter only when no window titled "quillboxalerter"
-    // exists. The window endpoint is registered here:
-    //   plat::WindowEndpoint endpoint; endpoint.Listen("TQuillboxAlert", "quillboxalerter");
+    // BEING FOUND (to be wired): the main program starts the alerter only when no window titled
+    // "quillboxalerter" exists. Once platform/os/Instance.h is in the tree, this is the one place:
+    //   #include "platform/os/Instance.h"   (and link QuillboxAlerter to platform_os)
+    //   plat::WindowEndpoint endpoint;
+    //   endpoint.Listen(QStringLiteral("TQuillboxAlert"), QStringLiteral("quillboxalerter"));
+    // A failed Listen is no reason to stop: the port is ours, so no other alerter runs.
 
     InstallShotHook(*form.ShowAlert());
     return app.exec();
