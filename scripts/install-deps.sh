@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libjpeg-dev libgmime-3.0-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth
+  xvfb xauth locales
 )
 
 missing=()

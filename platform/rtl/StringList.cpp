@@ -57,6 +57,9 @@ int TStringList::AddObject(const QString &s, void *object)
         case TDuplicates::dupError:
             throw EStringListError(QStringLiteral("String list does not allow duplicates"));
         case TDuplicates::dupAccept:
+            // Equal entries keep the order in which they were added.
+            while (index < m_items.size() && CompareStrings(m_items[index].s, s) == 0)
+                ++index;
             break;
         }
     }

@@ -19,8 +19,10 @@ TEST(StringList, SortedAddHonoursDuplicatesAndFindGivesInsertionPoint)
     l.SetDuplicates(TDuplicates::dupError);
     EXPECT_THROW(l.Add("FIG"), EStringListError);
     l.SetDuplicates(TDuplicates::dupAccept);
-    l.Add("FIG");
-    EXPECT_EQ(l.Count(), 4);
+    EXPECT_EQ(l.Add("FIG"), 2); // after the equal entry already there
+    EXPECT_EQ(l.CommaText(), "Apple,fig,FIG,pear");
+    EXPECT_TRUE(l.Find("Fig", index));
+    EXPECT_EQ(index, 1);
 
     l.SetCaseSensitive(true);
     EXPECT_EQ(l.IndexOf("apple"), -1);

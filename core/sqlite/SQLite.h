@@ -1,0 +1,112 @@
+#pragma once
+// TSQLite: one connection to an SQLite database file. It runs SQL text (one statement or a
+// script of several), collects result rows as text, retries statements that meet a locked
+// database and appends every failed attempt to "SQLITELOG.txt" in the current folder.
+//
+// Text is handed to SQLite as UTF-8. Values can be bound to "?" placeholders, so that no
+// value can change what a statement does.
+#include "platform/rtl/StringList.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <atomic>
+#include <functional>
+
+struct sqlite3;
+
+// The system's message text for an error number; -1 stands for the calling thread's errno.
+// "ERROR" when the system has no text for it.
+QString SystemErrorText(int code = -1);
+
+class TSQLite {
+public:
+    // (sender, column count, values as comma text, names as comma text)
+    using TRowEvent = std::function<void(TSQLite *sender, int columnCount, const QString &values,
+                                         const QString &names)>;
+    // (sender, object name, busy count, cancel): set cancel to stop waiting on the lock.
+    using TBusyWaitEvent =
+        std::function<void(TSQLite *sender, const QString &objectName, int busyCount, bool &cancel)>;
+    using TNotifyEvent = std::function<void(TSQLite *sender)>;
+
+    static constexpr int MaxAttempts = 20;     // tries of one statement that meets a lock
+    static constexpr int RetryDelayMs = 100;   // sleep between two such tries
+    static const QString LogFileName;          // "SQLITELOG.txt", in the current folder
+
+    // Opens an existing database file; a missing file is not created: the connection then
+    // stays closed and lastMessage says why. New databases are copies of the template.
+    explicit TSQLite(const QString &databasePath);
+    ~TSQLite();
+    TSQLite(const TSQLite &) = delete;
+    TSQLite &operator=(const TSQLite &) = delete;
+
+    // Runs the SQL text (one or several statements). With a table, it is cleared and receives
+    // a header row of column names followed by one row per result row, each row as the comma
+    // text of its column values (NULL as empty text); no rows means no header either.
+    // Answers true when the last attempt succeeded.
+    //
+    // A statement that meets a lock (SQLITE_BUSY/LOCKED) is tried up to MaxAttempts times,
+    // RetryDelayMs apart; a retry never repeats work that is already committed: it resumes at
+    // the failing statement, or at the start of the transaction the script opened (which is
+    // rolled back first). A script that opened a transaction and fails for good rolls that
+    // transaction back, so a failed batch leaves nothing half-applied.
+    bool RunStatement(const QString &sql, TStringList *table = nullptr);
+    // The same with values bound to the "?" placeholders of the script, in order across its
+    // statements. Supported values: null, bool, integers, floating point, QString, QByteArray.
+    bool RunStatement(const QString &sql, const QVariantList &params, TStringList *table = nullptr);
+
+    bool CancelRunning();          // interrupts a running statement; false when none runs
+    bool InterruptConnection();    // interrupts the connection; false when not open
+    void SetBusyTimeout(int milliseconds);
+    int LastInsertId() const;      // row id of the last insertion (32 bits); -1 when not open
+
+    const QString &lastMessage() const { return m_lastMessage; }
+    bool isOpen() const { return m_isOpen; }
+    bool busy() const { return m_busy.load(); }
+    int lastResult() const { return m_lastResult; }
+    const QString &version() const { return m_version; }
+    int busyTimeout() const { return m_busyTimeout; }
+    int changes() const { return m_changes; }
+    int busyCalls() const { return m_busyCalls; }
+    const TStringList &columnNames() const { return m_columnNames; }
+    const TStringList &columnValues() const { return m_columnValues; }
+
+    TRowEvent OnRow;
+    TBusyWaitEvent OnBusyWait;
+    TNotifyEvent OnStatementDone;
+
+private:
+    struct Position {
+        int offset = 0;      // byte offset of a statement in the UTF-8 script
+        int param = 0;       // index of its first parameter
+        int tableRows = 0;   // rows the table held before it ran
+    };
+    struct Attempt {
+        int result = 0;
+        QString message;
+        Position failedAt;
+        bool failedAtCommit = false;
+    };
+
+    void runScript(const QByteArray &script, const QVariantList &params, Position from, Attempt &a);
+    void CollectRow(const QStringList &values, const QStringList &names);
+    static int AskBusy(void *context, int busyCount);
+    void appendToLog(int attempt, const QString &sql, const QString &message);
+    bool inTransaction() const;
+    void execQuietly(const char *sql);
+
+    sqlite3 *m_db = nullptr;
+    QString m_lastMessage;
+    bool m_isOpen = false;
+    std::atomic<bool> m_busy{false};
+    int m_lastResult = 1;
+    QString m_version;
+    TStringList *m_table = nullptr;
+    TStringList m_columnNames;
+    TStringList m_columnValues;
+    int m_busyTimeout = 0;
+    int m_changes = 0;
+    int m_busyCalls = 0;
+    // Start of the transaction this run opened, while it is open; offset -1 when none.
+    Position m_ownTransaction{-1, 0, 0};
+};

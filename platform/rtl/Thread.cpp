@@ -1,0 +1,394 @@
+#include "platform/rtl/Thread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QtDebug>
+
+#include <condition_variable>
+#include <cxxabi.h>
+#include <deque>
+#include <exception>
+#include <mutex>
+
+// The synchronisation below uses std::mutex / std::condition_variable on purpose: they are what
+// ThreadSanitizer understands, so the thread tests can run clean under it.
+
+namespace plat {
+
+struct MainThreadDispatcher::Impl {
+    struct Waiter {
+        bool done = false;
+        std::exception_ptr error;
+    };
+    struct Call {
+        std::function<void()> fn;
+        std::shared_ptr<Waiter> waiter; // null for a queued call
+    };
+
+    std::mutex m;
+    std::condition_variable workCv; // main thread: a call arrived or a Signal
+    std::condition_variable doneCv; // other threads: a synchronous call ended or a Signal
+    std::deque<Call> calls;
+    bool wakePosted = false;
+
+    void post(Call call, MainThreadDispatcher *owner)
+    {
+        bool needPost = false;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            calls.push_back(std::move(call));
+            needPost = !wakePosted;
+            wakePosted = true;
+        }
+        workCv.notify_all();
+        if (needPost) {
+            if (QCoreApplication *app = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(
+                    app,
+                    [this, owner] {
+                        {
+                            std::lock_guard<std::mutex> lock(m);
+                            wakePosted = false;
+                        }
+                        owner->ProcessPending();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+    }
+
+    bool popCall(Call &out)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        if (calls.empty())
+            return false;
+        out = std::move(calls.front());
+        calls.pop_front();
+        return true;
+    }
+
+    void runCall(Call &call)
+    {
+        std::exception_ptr error;
+        try {
+            call.fn();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        call.fn = nullptr; // captured values die here, on the main thread, before the caller goes on
+        if (call.waiter) {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                call.waiter->done = true;
+                call.waiter->error = error;
+            }
+            doneCv.notify_all();
+        } else if (error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception &e) {
+                qWarning("Exception in a queued main-thread call: %s", e.what());
+            } catch (...) {
+                qWarning("Unknown exception in a queued main-thread call");
+            }
+        }
+    }
+};
+
+MainThreadDispatcher::MainThreadDispatcher() : d(std::make_unique<Impl>()) {}
+MainThreadDispatcher::~MainThreadDispatcher() = default;
+
+MainThreadDispatcher &MainThreadDispatcher::instance()
+{
+    static MainThreadDispatcher dispatcher;
+    return dispatcher;
+}
+
+bool MainThreadDispatcher::IsMainThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void MainThreadDispatcher::Synchronize(const std::function<void()> &fn)
+{
+    if (IsMainThread()) {
+        fn();
+        return;
+    }
+    auto waiter = std::make_shared<Impl::Waiter>();
+    d->post(Impl::Call{fn, waiter}, this);
+    {
+        std::unique_lock<std::mutex> lock(d->m);
+        d->doneCv.wait(lock, [&] { return waiter->done; });
+    }
+    if (waiter->error)
+        std::rethrow_exception(waiter->error);
+}
+
+void MainThreadDispatcher::Queue(std::function<void()> fn)
+{
+    if (!QCoreApplication::instance()) {
+        Impl::Call call{std::move(fn), nullptr};
+        d->runCall(call);
+        return;
+    }
+    d->post(Impl::Call{std::move(fn), nullptr}, this);
+}
+
+int MainThreadDispatcher::ProcessPending()
+{
+    // Only the calls present now: a call that queues another one must not keep us here for ever.
+    size_t budget;
+    {
+        std::lock_guard<std::mutex> lock(d->m);
+        budget = d->calls.size();
+    }
+    int ran = 0;
+    Impl::Call call;
+    while (budget-- > 0 && d->popCall(call)) {
+        d->runCall(call);
+        ++ran;
+    }
+    return ran;
+}
+
+void MainThreadDispatcher::WaitUntil(const std::function<bool()> &done)
+{
+    const bool serveCalls = QCoreApplication::instance() && IsMainThread();
+    std::unique_lock<std::mutex> lock(d->m);
+    if (!serveCalls) {
+        d->doneCv.wait(lock, done);
+        return;
+    }
+    while (!done()) {
+        if (!d->calls.empty()) {
+            Impl::Call call = std::move(d->calls.front());
+            d->calls.pop_front();
+            lock.unlock();
+            d->runCall(call);
+            lock.lock();
+            continue;
+        }
+        d->workCv.wait(lock);
+    }
+}
+
+void MainThreadDispatcher::Signal(const std::function<void()> &change)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->m);
+        change();
+    }
+    d->workCv.notify_all();
+    d->doneCv.notify_all();
+}
+
+void ProcessMessages()
+{
+    QCoreApplication::processEvents();
+    MainThreadDispatcher::instance().ProcessPending();
+}
+
+} // namespace plat
+
+// ---------------------------------------------------------------------------------------------
+
+struct TThread::State {
+    std::mutex m;              // guards owner, started, autoStart
+    TThread *owner = nullptr;  // null once the destructor has begun
+    bool started = false;
+    bool autoStart = false;
+    bool finished = false;     // guarded by the dispatcher's lock (set through Signal)
+};
+
+class TThread::Runner : public QThread {
+public:
+    explicit Runner(TThread *owner) : m_owner(owner) {}
+
+protected:
+    void run() override { m_owner->run(); }
+
+private:
+    TThread *m_owner;
+};
+
+namespace {
+std::atomic<quint64> g_nextThreadId{1};
+
+QThread::Priority qtPriority(TThreadPriority p)
+{
+    switch (p) {
+    case TThreadPriority::tpIdle: return QThread::IdlePriority;
+    case TThreadPriority::tpLowest: return QThread::LowestPriority;
+    case TThreadPriority::tpLower: return QThread::LowPriority;
+    case TThreadPriority::tpNormal: return QThread::NormalPriority;
+    case TThreadPriority::tpHigher: return QThread::HighPriority;
+    case TThreadPriority::tpHighest: return QThread::HighestPriority;
+    case TThreadPriority::tpTimeCritical: return QThread::TimeCriticalPriority;
+    }
+    return QThread::NormalPriority;
+}
+} // namespace
+
+TThread::TThread(bool CreateSuspended)
+    : m_state(std::make_shared<State>()), m_runner(std::make_unique<Runner>(this)),
+      m_id(g_nextThreadId.fetch_add(1))
+{
+    m_state->owner = this;
+    if (CreateSuspended)
+        return;
+    m_state->autoStart = true;
+    if (!QCoreApplication::instance())
+        return; // no main loop to start it from: Start() or WaitFor() will
+    if (!plat::MainThreadDispatcher::IsMainThread())
+        throw EThread(QStringLiteral(
+            "A thread created outside the main thread must be created suspended and started with Start"));
+    std::weak_ptr<State> weak = m_state;
+    plat::MainThreadDispatcher::instance().Queue([weak] {
+        if (auto state = weak.lock()) {
+            std::lock_guard<std::mutex> lock(state->m);
+            if (state->owner && state->autoStart && !state->started)
+                state->owner->startLocked();
+        }
+    });
+}
+
+TThread::~TThread()
+{
+    bool started = false;
+    {
+        std::lock_guard<std::mutex> lock(m_state->m);
+        m_state->owner = nullptr;
+        started = m_state->started;
+    }
+    if (!started)
+        return;
+    if (QThread::currentThread() == m_runner.get()) {
+        qFatal("A thread object must not delete itself from Execute (set FreeOnTerminate instead)");
+    }
+    Terminate();
+    auto state = m_state;
+    plat::MainThreadDispatcher::instance().WaitUntil([&] { return state->finished; });
+    m_runner->wait();
+}
+
+void TThread::startLocked()
+{
+    m_state->started = true;
+    m_runner->start(qtPriority(Priority));
+}
+
+void TThread::Start()
+{
+    std::lock_guard<std::mutex> lock(m_state->m);
+    if (m_state->started)
+        throw EThread(QStringLiteral("Cannot call Start on a running or finished thread"));
+    startLocked();
+}
+
+void TThread::Terminate() { m_terminated.store(true, std::memory_order_release); }
+
+bool TThread::Started() const
+{
+    std::lock_guard<std::mutex> lock(m_state->m);
+    return m_state->started;
+}
+
+bool TThread::Finished() const
+{
+    bool finished = false;
+    auto state = m_state;
+    plat::MainThreadDispatcher::instance().Signal([&] { finished = state->finished; });
+    return finished;
+}
+
+int TThread::WaitFor()
+{
+    if (QThread::currentThread() == m_runner.get())
+        throw EThread(QStringLiteral("A thread cannot wait for itself"));
+    if (FreeOnTerminate)
+        throw EThread(QStringLiteral("Cannot wait for a thread that frees itself"));
+    {
+        std::lock_guard<std::mutex> lock(m_state->m);
+        if (!m_state->started) {
+            if (!m_state->autoStart)
+                throw EThread(QStringLiteral("Cannot wait for a thread that was never started"));
+            startLocked();
+        }
+    }
+    auto state = m_state;
+    plat::MainThreadDispatcher::instance().WaitUntil([&] { return state->finished; });
+    m_runner->wait();
+    return ReturnValue;
+}
+
+void TThread::Synchronize(const std::function<void()> &fn) { plat::MainThreadDispatcher::instance().Synchronize(fn); }
+
+void TThread::Queue(std::function<void()> fn) { plat::MainThreadDispatcher::instance().Queue(std::move(fn)); }
+
+void TThread::run()
+{
+    QString fatal;
+    try {
+        Execute();
+    } catch (abi::__forced_unwind &) {
+        throw; // thread cancellation must unwind
+    } catch (const Exception &e) {
+        fatal = e.Message.isEmpty() ? QStringLiteral("Exception") : e.Message;
+    } catch (const std::exception &e) {
+        fatal = QString::fromLocal8Bit(e.what());
+        if (fatal.isEmpty())
+            fatal = QStringLiteral("Exception");
+    } catch (...) {
+        fatal = QStringLiteral("Unknown exception");
+    }
+    if (!fatal.isEmpty())
+        FatalException = fatal;
+
+    if (OnTerminate) {
+        try {
+            plat::MainThreadDispatcher::instance().Synchronize([this] { OnTerminate(this); });
+        } catch (const std::exception &e) {
+            qWarning("Exception in OnTerminate: %s", e.what());
+        } catch (...) {
+            qWarning("Unknown exception in OnTerminate");
+        }
+    }
+
+    // From here on the object may be deleted by whoever waits for it: touch nothing of it.
+    const bool freeIt = FreeOnTerminate;
+    auto state = m_state;
+    TThread *self = this;
+    auto &dispatcher = plat::MainThreadDispatcher::instance();
+    dispatcher.Signal([&] { state->finished = true; });
+    if (!freeIt)
+        return;
+    if (!QCoreApplication::instance()) {
+        qWarning("FreeOnTerminate needs an application object; the thread object is kept");
+        return;
+    }
+    std::weak_ptr<State> weak = state;
+    dispatcher.Queue([weak, self] {
+        auto s = weak.lock();
+        if (!s)
+            return;
+        bool alive = false;
+        {
+            std::lock_guard<std::mutex> lock(s->m);
+            alive = s->owner != nullptr; // not already being destroyed by someone else
+        }
+        if (alive)
+            delete self;
+    });
+}
+
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with ThreadSanitizer: QThread::wait() hands over through Qt's futex-based mutex,
+// which the sanitizer cannot see, so destroying the finished QThread's wait condition looks like a
+// race with the worker's last wake-up. This is the program's one list of such suppressions.
+extern "C" const char *__tsan_default_suppressions()
+{
+    return "race:QWaitCondition::~QWaitCondition\n";
+}
+#endif
