@@ -4,6 +4,7 @@
 #include "alerter/QuillboxAlert.h"
 #include "alerter/ShowAlert.h"
 #include "alerter/frmAlert.h"
+#include "platform/os/Instance.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -54,12 +55,10 @@ int main(int argc, char **argv)
     }
     QObject::connect(&form, &TQuillboxAlert::TerminateRequested, &app, [] { QCoreApplication::exit(0); });
 
-    // BEING FOUND (to be wired): the main program starts the alerter only when no window titled
-    // "quillboxalerter" exists. Once platform/os/Instance.h is in the tree, this is the one place:
-    //   #include "platform/os/Instance.h"   (and link QuillboxAlerter to platform_os)
-    //   plat::WindowEndpoint endpoint;
-    //   endpoint.Listen(QStringLiteral("TQuillboxAlert"), QStringLiteral("quillboxalerter"));
+    // The main program starts the alerter only when no window titled "quillboxalerter" exists.
     // A failed Listen is no reason to stop: the port is ours, so no other alerter runs.
+    plat::WindowEndpoint endpoint;
+    endpoint.Listen(QStringLiteral("TQuillboxAlert"), QStringLiteral("quillboxalerter"));
 
     InstallShotHook(*form.ShowAlert());
     return app.exec();

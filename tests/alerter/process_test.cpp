@@ -1,5 +1,6 @@
 // The built QuillboxAlerter as its own process on a virtual X display: a text rises into view,
-// "__close__" is only a text, and "__CLOSE__" ends the program with status 0.
+// "__close__" is only a text, and "__CLOSE__" ends the program with status 0. While it runs, the
+// main program finds its window by the title "quillboxalerter".
 
 #include <QColor>
 #include <QDeadlineTimer>
@@ -9,6 +10,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUdpSocket>
+
+#include "platform/os/Instance.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,7 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
         ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 9945, QAbstractSocket::DontShareAddress))
             << "127.0.0.1 port 9945 is taken: is a QuillboxAlerter left running?";
     }
+    ASSERT_FALSE(plat::WindowExists(QStringLiteral("quillboxalerter"))) << "a QuillboxAlerter is running";
 
     VirtualDisplay display;
     ASSERT_FALSE(display.Display().isEmpty()) << display.Error();
@@ -113,6 +117,7 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
             << "the alerter ended (status " << alerter.exitCode() << "): " << alerter.readAll().toStdString();
     }
     EXPECT_EQ(alerter.state(), QProcess::Running);
+    EXPECT_TRUE(plat::WindowExists(QStringLiteral("quillboxalerter")));
 
     // The screen where the popup stands: caption bar on top, the text on the grey panel.
     const QImage image(shot);
@@ -132,6 +137,7 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
     ASSERT_TRUE(alerter.waitForFinished(60000)) << "__CLOSE__ did not end the alerter";
     EXPECT_EQ(alerter.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(alerter.exitCode(), 0) << alerter.readAll().toStdString();
+    EXPECT_FALSE(plat::WindowExists(QStringLiteral("quillboxalerter")));
 }
 
 } // namespace
