@@ -100,6 +100,7 @@ struct HttpTestServer::Impl {
     std::thread thread;
     int port = 0;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> listenEnded{false};
     std::vector<Route> routes;
     mutable std::mutex mutex;
     QList<HttpRequest> requests;
@@ -245,7 +246,18 @@ void HttpTestServer::start()
     if (d->port <= 0)
         throw std::runtime_error("the test HTTP server could not bind 127.0.0.1");
     d->stopping.store(false);
-    d->thread = std::thread([this] { d->server->listen_after_bind(); });
+    d->listenEnded.store(false);
+    d->thread = std::thread([this] {
+        d->server->listen_after_bind();
+        d->listenEnded.store(true);
+    });
+    // stop() is lost on a server whose accept loop has not begun yet
+    while (!d->server->is_running() && !d->listenEnded.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (d->listenEnded.load()) {
+        d->thread.join();
+        throw std::runtime_error("the test HTTP server could not listen");
+    }
 }
 
 void HttpTestServer::stop()
