@@ -315,8 +315,9 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
     if (m_abort.load())
         throw EHttpAborted(QStringLiteral("The request was aborted"), CURLE_ABORTED_BY_CALLBACK);
 
+    // Every option is set for each request (the handle is not reset: a reset would lose the
+    // list behind the cookie engine, which the constructor switched on).
     CURL *c = static_cast<CURL *>(m_curl);
-    curl_easy_reset(c); // cookies and open connections survive a reset
 
     QByteArray memory;
     TransferState t;
@@ -342,36 +343,31 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, m_followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(m_maxRedirects));
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
-    if (m_connectTimeoutMs > 0)
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeoutMs));
-    if (!m_user.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
-    }
-    if (m_proxyHost.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_PROXY, ""); // no proxy from the environment either
-    } else {
-        curl_easy_setopt(c, CURLOPT_PROXY, proxyHost.constData());
-        if (m_proxyPort > 0)
-            curl_easy_setopt(c, CURLOPT_PROXYPORT, long(m_proxyPort));
-        if (!m_proxyUser.isEmpty()) {
-            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
-        }
-    }
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, m_connectTimeoutMs))); // 0: libcurl's default
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+    curl_easy_setopt(c, CURLOPT_USERNAME, m_user.isEmpty() ? nullptr : user.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, m_user.isEmpty() ? nullptr : password.constData());
+    // An empty proxy also keeps the environment's proxy variables out.
+    curl_easy_setopt(c, CURLOPT_PROXY, m_proxyHost.isEmpty() ? "" : proxyHost.constData());
+    curl_easy_setopt(c, CURLOPT_PROXYPORT, long(m_proxyHost.isEmpty() ? 0 : qMax(0, m_proxyPort)));
+    curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, m_proxyUser.isEmpty() ? nullptr : proxyUser.constData());
+    curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, m_proxyUser.isEmpty() ? nullptr : proxyPassword.constData());
 
     SList headers;
     for (const auto &h : m_requestHeaders)
         headers.add((h.first + QStringLiteral(": ") + h.second).toUtf8());
     headers.add("Expect:"); // send bodies at once, without waiting for 100-continue
+    // Back to a plain GET first (setting the body fields switches to POST, so they go first),
+    // then the request's own method.
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     switch (method) {
     case Method::Get:
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
         break;
     case Method::Head:
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);

@@ -251,11 +251,19 @@ TEST_F(HttpClientTest, BodiesMethodsAndCustomHeaders)
     EXPECT_EQ(http.Delete(server.url("/entry")), "DELETE:");
     EXPECT_EQ(server.lastRequest().method, "DELETE");
 
+    // One client, many requests: each goes out with its own method and body only.
     // An empty value removes a header.
     http.setRequestHeader("title", "");
-    http.Get(server.url("/entry"));
+    EXPECT_EQ(http.Get(server.url("/entry")), "GET:");
     EXPECT_FALSE(server.lastRequest().hasHeader("Title"));
     EXPECT_EQ(server.lastRequest().header("Accept"), "text/xml");
+    http.Post(server.url("/entry"), "x=1", "application/x-www-form-urlencoded");
+    http.Head(server.url("/entry"));
+    EXPECT_EQ(server.lastRequest().method, "HEAD");
+    EXPECT_TRUE(server.lastRequest().body.isEmpty());
+    http.Put(server.url("/entry"), "p");
+    EXPECT_EQ(http.Get(server.url("/entry")), "GET:");
+    EXPECT_FALSE(server.lastRequest().hasHeader("Content-Type"));
 }
 
 TEST_F(HttpClientTest, CookiesAreKeptPerClient)
