@@ -16,6 +16,7 @@
 #include <libxslt/xsltutils.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -1474,6 +1475,11 @@ QString XmlDocument::xml() const
 
 void XmlDocument::save(const QString &path) const
 {
+    // A read-only file stays as it is (the replacing rename would not ask); a file without the
+    // owner's write permission counts as read-only also for root.
+    const QFileInfo target(path);
+    if (target.exists() && (!target.isWritable() || !(target.permissions() & QFileDevice::WriteOwner)))
+        throw EXmlError(QStringLiteral("Cannot write %1: the file is read-only").arg(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EXmlError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));

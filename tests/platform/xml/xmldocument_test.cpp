@@ -85,12 +85,21 @@ TEST(XmlOutput, BuiltDocumentSavesInFixedFormAndReadsBack)
     EXPECT_EQ(back.xml(), expected); // saving what was read gives the same file
 }
 
-TEST(XmlOutput, SaveIntoMissingFolderRaisesAndKeepsNothing)
+TEST(XmlOutput, SaveThatCannotWriteRaisesAndKeepsTheOldFile)
 {
     QTemporaryDir dir;
     XmlDocument doc = newDocumentWithDeclaration();
     doc.appendChild(doc.createElement("settings"));
     EXPECT_THROW(doc.save(dir.filePath("missing/setting.xml")), EXmlError);
+
+    const QString readOnly = dir.filePath("setting.xml");
+    writeFile(readOnly, "<old/>");
+    QFile::setPermissions(readOnly, QFile::ReadOwner);
+    EXPECT_THROW(doc.save(readOnly), EXmlError);
+    EXPECT_EQ(readFile(readOnly), "<old/>");
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner);
+    doc.save(readOnly);
+    EXPECT_EQ(readFile(readOnly), "<?xml version=\"1.0\"?>\n<settings/>\n");
 }
 
 TEST(XmlOutput, CharactersXmlCannotHoldAreDroppedSoTheFileStaysReadable)
