@@ -172,6 +172,7 @@ bool isTlsError(CURLcode rc)
 
 HttpClient::HttpClient() : m_userAgent(DefaultUserAgent)
 {
+    m_requestHeaders.append({QStringLiteral("Accept"), QStringLiteral("text/html, */*")});
     globalInit();
     m_curl = curl_easy_init();
     if (!m_curl)
@@ -360,6 +361,8 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
     for (const auto &h : m_requestHeaders)
         headers.add((h.first + QStringLiteral(": ") + h.second).toUtf8());
     headers.add("Expect:"); // send bodies at once, without waiting for 100-continue
+    if (requestHeader(QStringLiteral("Accept")).isEmpty())
+        headers.add("Accept:"); // removed by the caller: none at all, not libcurl's own
     // Back to a plain GET first (setting the body fields switches to POST, so they go first),
     // then the request's own method.
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, nullptr);

@@ -98,8 +98,9 @@ public:
     QString userAgent() const { return m_userAgent; }
     void setUserAgent(const QString &agent) { m_userAgent = agent; }
 
-    // Extra request headers, sent as given. setRequestHeader replaces a header of the same name
-    // (compared without regard to case); an empty value removes it.
+    // Request headers, sent as given; at first only Accept: text/html, */*. setRequestHeader
+    // replaces a header of the same name (compared without regard to case); an empty value
+    // removes it (an Accept removed so is not sent at all).
     void setRequestHeader(const QString &name, const QString &value);
     QString requestHeader(const QString &name) const;
     void clearRequestHeaders() { m_requestHeaders.clear(); }

@@ -264,6 +264,12 @@ TEST_F(HttpClientTest, BodiesMethodsAndCustomHeaders)
     http.Put(server.url("/entry"), "p");
     EXPECT_EQ(http.Get(server.url("/entry")), "GET:");
     EXPECT_FALSE(server.lastRequest().hasHeader("Content-Type"));
+    http.setRequestHeader("Accept", "");
+    http.Post(server.url("/entry"), "media", "image/png");
+    EXPECT_FALSE(server.lastRequest().hasHeader("Accept"));
+    HttpClient fresh;
+    fresh.Get(server.url("/entry"));
+    EXPECT_EQ(server.lastRequest().header("Accept"), "text/html, */*");
 }
 
 TEST_F(HttpClientTest, CookiesAreKeptPerClient)
