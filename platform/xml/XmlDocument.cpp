@@ -1424,6 +1424,8 @@ bool XmlDocument::load(const QString &fileOrAddress, HttpClient *http)
                 body = http->Get(source);
             } else {
                 HttpClient client;
+                client.setConnectTimeout(DefaultConnectTimeoutMs);
+                client.setReadTimeout(DefaultReadTimeoutMs);
                 body = client.Get(source);
             }
         } catch (const EHttpError &e) {

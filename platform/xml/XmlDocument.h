@@ -200,6 +200,10 @@ public:
 
     XmlDocument(); // a new, empty document
 
+    // Time-outs of the client that load() makes for an address when the caller gives none.
+    static constexpr int DefaultConnectTimeoutMs = 60000;
+    static constexpr int DefaultReadTimeoutMs = 30000;
+
     // Loads replace the content; on failure the document is empty and parseError() tells why.
     // load: a file path, a "file:" URL, or an "http:"/"https:" address fetched with the given
     // client (a default one when none) and parsed from memory. No other scheme is read.
