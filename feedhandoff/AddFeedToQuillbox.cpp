@@ -1,7 +1,7 @@
 // AddFeedToQuillbox: hands a feed link to the running main program, or starts the main program
 // with it. Prints nothing and asks nothing; ends with 0 whatever happens.
+#include "core/Stringutils.h"
 #include "mainwindow/StartUp.h"
-#include "platform/os/Instance.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -15,7 +15,7 @@ int main(int argc, char **argv)
 
     // The link as the address it stands for: "feed://host/x" is fetched as "http://host/x".
     const QString address = plat::FeedLinkToAddress(arguments.first());
-    if (plat::FindWindow(plat::MainWindowClass(), plat::MainWindowTitle())) {
+    if (TStringutils::FindWindowByClass(plat::MainWindowTitle(), plat::MainWindowClass())) {
         plat::HandOverAddress(plat::MainWindowClass(), plat::StartKindFeed, address);
     } else {
         // One argument, no shell: the marker makes the address a feed for the starting program.

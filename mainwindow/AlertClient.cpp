@@ -1,6 +1,6 @@
 #include "mainwindow/AlertClient.h"
 
-#include "platform/os/Instance.h"
+#include "core/Stringutils.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -35,7 +35,7 @@ void TAlertClient::EnsureAlerterRunning()
 {
     try {
         if (FAlerterStart < 32) {
-            if (plat::WindowExists(AlerterTitle()))
+            if (TStringutils::WindowExists(AlerterTitle()))
                 FAlerterStart = AlerterFound;
             else
                 FAlerterStart = QProcess::startDetached(FAlerterProgram, {}) ? AlerterStarted : AlerterStartFailed;

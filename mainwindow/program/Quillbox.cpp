@@ -1,9 +1,9 @@
 // Quillbox, the main program: one instance per user and program file; a second one hands its
 // address to the first and ends.
+#include "core/Stringutils.h"
 #include "mainwindow/StartUp.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formSplashScreen.h"
-#include "platform/os/Instance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,10 +38,10 @@ int main(int argc, char **argv)
 
     // The lock carries the program file's name: a copy under another name runs on its own.
     const QString programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    if (plat::InstanceMutex::IsAlreadyRunning(programName)) {
+    if (TStringutils::IsAlreadyRunning(programName)) {
         if (!start.address.isEmpty()) {
             // No window yet (the first instance still loading): the address is lost.
-            if (plat::WindowExists(plat::MainWindowTitle()))
+            if (TStringutils::FindWindowByClass(plat::MainWindowTitle(), QString()))
                 plat::HandOverAddress(QString(), start.kind, start.address);
         } else {
             WarnOneInstance();
