@@ -20,12 +20,14 @@ function(qb_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
 endfunction()
 
-# qb_test(<label> [GUI] [LINK lib...] [ENV var=value...])
+# qb_test(<label> [GUI] [LINK lib...] [ENV var=value...] [RESOURCE_LOCK name])
 #   One test program of every *_test.cpp in the current folder, labelled for `ctest -L <label>`.
+#   RESOURCE_LOCK keeps its tests from running at the same time as other tests holding the same
+#   lock (for example a fixed port).
 #   Test data lies in the folder's data/ (QB_TEST_DATA), scratch files go to the build tree.
 #   GUI tests get a QApplication on the offscreen platform; others a QCoreApplication.
 function(qb_test label)
-  cmake_parse_arguments(ARG "GUI" "" "LINK;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "RESOURCE_LOCK" "LINK;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -43,6 +45,10 @@ function(qb_test label)
     QB_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QB_DIST_DIR="${QB_DIST_DIR}")
+  set(extra_properties)
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND extra_properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   set(scratch ${CMAKE_CURRENT_BINARY_DIR}/scratch)
   file(MAKE_DIRECTORY ${scratch})
   # The environment goes in front of each test command through env(1): a list-valued ENVIRONMENT
@@ -53,7 +59,7 @@ function(qb_test label)
     WORKING_DIRECTORY ${scratch}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} TIMEOUT 300)
+    PROPERTIES LABELS ${label} TIMEOUT 300 ${extra_properties})
 endfunction()
 
 # qb_bench(<name> SOURCES file... LINK lib...)

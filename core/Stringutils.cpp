@@ -1,0 +1,327 @@
+// Text cleanup and HTML operations of TStringutils.
+#include "core/Stringutils.h"
+
+#include "platform/rtl/PerlRegEx.h"
+
+namespace {
+
+// The text from 1-based position `pos` to the end ("Copy(s, pos, MaxInt)").
+QString from(const QString &s, int pos) { return pos <= 1 ? s : s.mid(pos - 1); }
+
+// 1-based position of the first occurrence, 0 when missing or when `find` is empty.
+int pos(const QString &find, const QString &s)
+{
+    if (find.isEmpty())
+        return 0;
+    return int(s.indexOf(find)) + 1;
+}
+
+// Removes every section from `startMarker` to the next `endMarker` (both found without regard to
+// case). A start marker without an end marker behind it ends the removal.
+QString removeSections(const QString &startMarker, const QString &endMarker, QString text)
+{
+    int p1 = TStringutils::PosFrom(startMarker, text, 1);
+    int p2 = p1 > 0 ? TStringutils::PosFrom(endMarker, text, p1) : 0;
+    while (p1 > 0 && p2 >= p1) {
+        text = text.left(p1 - 1) + from(text, p2 + int(endMarker.size()));
+        p1 = TStringutils::PosFrom(startMarker, text, 1);
+        p2 = p1 > 0 ? TStringutils::PosFrom(endMarker, text, p1) : 0;
+    }
+    return text;
+}
+
+// The same as StripSpaces, without touching the shared expression (for use while it is matching).
+QString collapseBlanks(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c != u' ' || out.isEmpty() || out.back() != u' ')
+            out += c;
+    return out;
+}
+
+} // namespace
+
+TStringutils::TStringutils() = default;
+TStringutils::~TStringutils() = default;
+
+TPerlRegEx &TStringutils::regex()
+{
+    if (!m_regex)
+        m_regex = std::make_unique<TPerlRegEx>();
+    return *m_regex;
+}
+
+QString TStringutils::StripSpaces(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    TPerlRegEx &re = regex();
+    re.SetOptions(0);
+    re.SetRegEx(QStringLiteral("[ ]{2,}"));
+    re.SetSubject(text);
+    re.Replacement = QStringLiteral(" ");
+    re.ReplaceAll();
+    return re.Subject();
+}
+
+QString TStringutils::LineBreaksToSpaces(const QString &text)
+{
+    QString out = text;
+    out.replace(u'\n', u' ');
+    out.remove(u'\r');
+    return out;
+}
+
+QString TStringutils::LineBreaksToHtml(const QString &text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    return out;
+}
+
+QString TStringutils::ReduceToWords(const QString &text, bool markSentenceEnds)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (IsAlphaNumeric(c) || c == u' ') {
+            out += c;
+        } else if (markSentenceEnds && (c == u'!' || c == u'.' || c == u'?')) {
+            if (i + 1 < text.size() && text[i + 1] == u' ')
+                out = out.trimmed() + QStringLiteral("^ ");
+            else
+                out += c;
+        } else {
+            out += u' ';
+        }
+    }
+    return StripSpaces(out);
+}
+
+QString TStringutils::StripQuotes(const QString &text)
+{
+    QString out = text.trimmed();
+    out.remove(u'"');
+    out.remove(u'\'');
+    return out;
+}
+
+int TStringutils::PosFrom(const QString &find, const QString &text, int start)
+{
+    const QString cut = from(text.toLower(), start);
+    return start + pos(find.toLower(), cut) - 1;
+}
+
+QString TStringutils::ColorToHtml(int color)
+{
+    const unsigned rgb = static_cast<unsigned>(color);
+    return QString::asprintf("#%.2X%.2X%.2X", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+TStringList TStringutils::ExtractSentences(const QString &text)
+{
+    TStringList out;
+    try {
+        TPerlRegEx &re = regex();
+        re.SetOptions(0);
+        re.SetRegEx(QStringLiteral(R"((([():A-Za-z0-9"',-]+)[ ]){2,}[():A-Za-z0-9"']+[.!?])"));
+        re.SetSubject(text);
+        if (re.Match())
+            out.Add(re.MatchedText().trimmed());
+        else
+            out.Add(QString());
+        for (int n = 0; n < 1000 && re.MatchAgain(); ++n)
+            out.Add(collapseBlanks(re.MatchedText()));
+    } catch (...) {
+        m_regex.reset(); // a fresh expression object for the next caller
+    }
+    return out;
+}
+
+// --- HTML ---
+
+void TStringutils::BuildTagNameList()
+{
+    if (m_tagNames)
+        return;
+    static const char *const withEndTag[] = {
+        "a", "abbr", "acronym", "address", "applet", "area", "b", "base", "basefont", "bdo", "big",
+        "blockquote", "body", "button", "caption", "center", "cite", "code", "col", "colgroup", "dd",
+        "del", "dfn", "dir", "div", "dl", "dt", "em", "embed", "fieldset", "font", "form", "frame",
+        "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "html", "i", "iframe", "ins",
+        "isindex", "kbd", "label", "legend", "li", "link", "map", "menu", "meta", "noframes",
+        "noscript", "object", "ol", "optgroup", "option", "p", "param", "pre", "q", "s", "samp",
+        "script", "select", "small", "span", "strike", "strong", "style", "sub", "sup", "table",
+        "tbody", "td", "textarea", "tfoot", "th", "thead", "title", "tr", "tt", "u", "ul", "var"};
+    static const char *const withoutEndTag[] = {"br", "!DOCTYPE", "img", "input"};
+    static int endTagFlag = 1; // the object of a line with an end tag points here
+    auto list = std::make_unique<TStringList>();
+    list->SetSorted(true);
+    list->SetCaseSensitive(false);
+    for (const char *name : withEndTag)
+        list->AddObject(QLatin1String(name), &endTagFlag);
+    for (const char *name : withoutEndTag)
+        list->AddObject(QLatin1String(name), nullptr);
+    m_tagNames = std::move(list);
+}
+
+bool TStringutils::HasEndTag(const QString &tagName)
+{
+    BuildTagNameList();
+    int index;
+    return m_tagNames->Find(tagName, index) && m_tagNames->Objects(index) != nullptr;
+}
+
+void TStringutils::BuildEntityTable()
+{
+    if (m_entities)
+        return;
+    static const char16_t *const lines[] = {
+        u"amp=&",     u"lt=<",       u"gt=>",     u"nbsp= ",    u"quot=\"",   u"apos='",
+        u"#8216='",   u"#8217='",    u"#8230=...", u"hellip=...", u"#8220=\"", u"#8221=\"",
+        u"#34=\"",    u"#39='",      u"#38=&",    u"#60=<",     u"#62=>",     u"lsaquo=<",
+        u"#8249=<",   u"#8250=>",    u"rsaquo=>", u"#146='"};
+    auto table = std::make_unique<TStringList>();
+    for (const char16_t *line : lines)
+        table->Add(QString::fromUtf16(line));
+    m_entities = std::move(table);
+}
+
+QString TStringutils::HtmlDecode(const QString &text)
+{
+    // Names of every "&name" up to the next ";", in order of appearance.
+    QStringList names;
+    TPerlRegEx &re = regex();
+    re.SetOptions(0);
+    re.SetRegEx(QStringLiteral("&[^;]+"));
+    re.SetSubject(text);
+    if (re.Match()) {
+        do
+            names.append(re.MatchedText().mid(1));
+        while (re.MatchAgain());
+    } else {
+        names.append(QString());
+    }
+    BuildEntityTable();
+    QString out = text;
+    for (const QString &name : names)
+        out.replace(u'&' + name + u';', m_entities->Values(name));
+    return out;
+}
+
+QString TStringutils::HtmlEncode(const QString &text)
+{
+    QString out = text;
+    out.replace(u'&', QStringLiteral("&amp;"));
+    out.replace(u'<', QStringLiteral("&lt;"));
+    out.replace(u'>', QStringLiteral("&gt;"));
+    out.replace(u'"', QStringLiteral("&quot;"));
+    out.replace(u'\'', QStringLiteral("&apos;"));
+    out.replace(u' ', QStringLiteral("&nbsp;"));
+    return out;
+}
+
+bool TStringutils::IsHtml(const QString &text)
+{
+    const QString lower = text.toLower();
+    if (lower.contains(QLatin1String("<?xml ")))
+        return false;
+    return lower.contains(QLatin1String("<html")) || lower.contains(QLatin1String("<body")) ||
+           lower.contains(QLatin1String("<br"));
+}
+
+QString TStringutils::RemoveCDataSections(const QString &text)
+{
+    return removeSections(QStringLiteral("<![CDATA["), QStringLiteral("]]>"), text);
+}
+
+QString TStringutils::StripCDataMarkers(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("<![CDATA["), QLatin1String(" "), Qt::CaseInsensitive);
+    out.replace(QLatin1String("]]>"), QLatin1String(" "), Qt::CaseInsensitive);
+    return out.trimmed();
+}
+
+QString TStringutils::RemoveElement(const QString &tagName, const QString &html)
+{
+    QString startMarker;
+    QString endMarker;
+    if (tagName.compare(QLatin1String("--"), Qt::CaseInsensitive) == 0) {
+        startMarker = QStringLiteral("<!--");
+        endMarker = QStringLiteral("-->");
+    } else if (HasEndTag(tagName)) {
+        startMarker = u'<' + tagName;
+        endMarker = QStringLiteral("</") + tagName + u'>';
+    } else {
+        startMarker = u'<' + tagName;
+        endMarker = QStringLiteral(">");
+    }
+    return removeSections(startMarker, endMarker, html);
+}
+
+QString TStringutils::RemoveElements(const QStringList &tagNames, const QString &html)
+{
+    QString out = html;
+    for (const QString &name : tagNames)
+        out = RemoveElement(name, out);
+    return out;
+}
+
+QString TStringutils::StripHtml(const QString &html, const QStringList &tagNames)
+{
+    return StripHtmlTags(RemoveElements(tagNames, html));
+}
+
+TStringList TStringutils::GetElementContents(const QString &tagName, const QString &html)
+{
+    TStringList out;
+    const QString startMarker = u'<' + tagName;
+    const QString endMarker = QStringLiteral("</") + tagName + u'>';
+    QString rest = html;
+    int p = PosFrom(startMarker, rest, 1);
+    if (p == 0) {
+        out.Add(html);
+        return out;
+    }
+    while (p > 0) {
+        rest = from(rest, p + int(startMarker.size()));  // past "<name"
+        rest = from(rest, pos(QStringLiteral(">"), rest) + 1); // past the rest of the start tag
+        const int e = PosFrom(endMarker, rest, 1);
+        if (e > 0) {
+            out.Add(rest.left(e - 1));
+            rest = from(rest, e + int(endMarker.size()));
+        } else {
+            out.Add(QString());
+            rest = from(rest, int(tagName.size()) + 3);
+        }
+        p = PosFrom(startMarker, rest, 1);
+    }
+    return out;
+}
+
+QString TStringutils::StripHtmlTags(const QString &html)
+{
+    QString rest = html;
+    int g = pos(QStringLiteral(">"), rest);
+    int l = pos(QStringLiteral("<"), rest);
+    QString out;
+    if (l != 0) {
+        out = rest.left(l - 1);
+        rest = from(rest, g + 1);
+    }
+    while (g != 0 && l != 0) {
+        g = pos(QStringLiteral(">"), rest);
+        l = pos(QStringLiteral("<"), rest);
+        if (l == 0)
+            break;
+        out += u' ' + rest.left(l - 1).trimmed();
+        rest = from(rest, g + 1);
+    }
+    out += rest;
+    // Text between tags is joined by one blank; no blank is left at either end.
+    return HtmlDecode(StripSpaces(out).trimmed());
+}

@@ -1,0 +1,157 @@
+#include "alerter/AlertPanel.h"
+#include "alerter/QuillboxAlert.h"
+#include "alerter/ShowAlert.h"
+#include "alerter/frmAlert.h"
+
+#include "ManualPacer.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Turns the event loop until the condition holds; the deadline only stops a hung test.
+template <class Condition>
+bool WaitFor(Condition condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+class AlertServer : public ::testing::Test {
+protected:
+    AlertServer()
+    {
+        auto owned = std::make_unique<ManualPacer>();
+        pacer = owned.get();
+        // Port 0: a free port, so this never meets a running alerter.
+        form = std::make_unique<TQuillboxAlert>(0, std::move(owned));
+        QObject::connect(form.get(), &TQuillboxAlert::TerminateRequested, [this] { ++terminations; });
+    }
+
+    void SetUp() override { ASSERT_TRUE(form->Listening()) << form->ListenError().toStdString(); }
+
+    void Send(const QByteArray &datagram)
+    {
+        ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress::LocalHost, form->AlertServer->localPort()),
+                  datagram.size());
+    }
+
+    TfrmAlert *Popup() const { return form->ShowAlert()->Popup(); }
+
+    ManualPacer *pacer = nullptr;
+    std::unique_ptr<TQuillboxAlert> form;
+    QUdpSocket sender;
+    int terminations = 0;
+};
+
+TEST_F(AlertServer, ListensOnLoopbackOnly)
+{
+    EXPECT_EQ(form->AlertServer->localAddress(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(TQuillboxAlert::DefaultPort, 9945);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), u"QuillboxAlert");
+}
+
+// A second alerter must not share the port: datagrams would be split between the two.
+TEST_F(AlertServer, ASecondAlerterCannotTakeThePort)
+{
+    TQuillboxAlert second(form->AlertServer->localPort(), std::make_unique<ManualPacer>());
+    EXPECT_FALSE(second.Listening());
+    EXPECT_FALSE(second.ListenError().isEmpty());
+}
+
+TEST_F(AlertServer, EveryDatagramButCloseIsShown)
+{
+    struct Case { QByteArray datagram; QString text; } cases[] = {
+        {"&nbsp;&nbsp;<br><b>New Feeds</b><br>3 new articles",
+         QStringLiteral("&nbsp;&nbsp;<br><b>New Feeds</b><br>3 new articles")},
+        {"__close__", QStringLiteral("__close__")},
+        {"__CLOSE__ ", QStringLiteral("__CLOSE__ ")},
+        {" __CLOSE__", QStringLiteral(" __CLOSE__")},
+        {"__CLOSE__\n", QStringLiteral("__CLOSE__\n")},
+        {"", QString()},
+    };
+    for (const auto &c : cases) {
+        Popup()->hide();
+        Popup()->SetText(QStringLiteral("-"));
+        Send(c.datagram);
+        ASSERT_TRUE(WaitFor([&] { return Popup()->isVisible(); })) << c.datagram.toStdString();
+        EXPECT_EQ(Popup()->pnlAlert->Text(), c.text) << c.datagram.toStdString();
+        EXPECT_EQ(form->ShowAlert()->Text(), c.text);
+    }
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(AlertServer, CloseEndsTheProgramEvenWhileAPopupIsUp)
+{
+    Send("hello");
+    ASSERT_TRUE(WaitFor([&] { return Popup()->isVisible(); }));
+    Send("__CLOSE__");
+    ASSERT_TRUE(WaitFor([&] { return terminations == 1; }));
+    EXPECT_EQ(Popup()->pnlAlert->Text(), u"hello");
+}
+
+TEST_F(AlertServer, TwoDatagramsInARowMakeOnePopupWithTheSecond)
+{
+    Send("first");
+    Send("second");
+    ASSERT_TRUE(WaitFor([&] { return Popup()->pnlAlert->Text() == u"second"; }));
+    EXPECT_EQ(pacer->starts, 1);
+}
+
+TEST_F(AlertServer, AnOversizedDatagramIsCut)
+{
+    Send(QByteArray(20000, 'a'));
+    ASSERT_TRUE(WaitFor([&] { return Popup()->isVisible(); }));
+    EXPECT_EQ(Popup()->pnlAlert->Text(), QString(TQuillboxAlert::MaxDatagramSize, u'a'));
+}
+
+TEST_F(AlertServer, ThePopupShowsCaptionAndText)
+{
+    Send("<b>New Feeds</b>");
+    ASSERT_TRUE(WaitFor([&] { return Popup()->isVisible(); }));
+    const QImage image = Popup()->grab().toImage();
+    ASSERT_EQ(image.size(), QSize(251, 100));
+    EXPECT_EQ(QColor(image.pixel(0, 50)), QColor(Qt::black));            // the frame
+    EXPECT_EQ(QColor(image.pixel(200, 80)), QColor(245, 245, 245));       // the panel's face
+    const QColor caption(image.pixel(60, 2));
+    EXPECT_GT(caption.red(), 200);                                        // orange at the top
+    EXPECT_LT(caption.blue(), 120);
+    const QRect text = Popup()->pnlAlert->TextArea().translated(Popup()->pnlAlert->pos());
+    int dark = 0;
+    for (int y = text.top(); y < text.top() + 16; ++y)
+        for (int x = text.left(); x < text.left() + 100; ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 20);
+}
+
+TEST(AlertDatagramText, BytesBecomeText)
+{
+    struct Case { QByteArray bytes; bool truncated; QString text; } cases[] = {
+        {"plain", false, QStringLiteral("plain")},
+        {"Gr\xc3\xbc\xc3\x9f" "e", false, QStringLiteral("Grüße")},
+        {"caf\xe9", false, QStringLiteral("café")},             // not UTF-8: one character per byte
+        {"ab\xc3", true, QStringLiteral("ab")},                  // cut inside a character
+        {"ab\xe2\x82", true, QStringLiteral("ab")},
+        {"ab\xe2\x82\xac", true, QStringLiteral("ab€")},
+        {"ab\xc3", false, QStringLiteral("ab\u00c3")},
+        {QByteArray("a\0b", 3), false, QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(plat::AlertDatagramText(c.bytes, c.truncated), c.text) << c.bytes.toStdString();
+}
+
+} // namespace

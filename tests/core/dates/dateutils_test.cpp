@@ -1,0 +1,215 @@
+#include "core/qxDateUtils.h"
+
+#include "platform/rtl/Exception.h"
+#include "tests/core/QtPrint.h"
+
+#include <QLocale>
+#include <cmath>
+#include <ctime>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString q(const char *s) { return QString::fromUtf8(s); }
+
+// Runs the test body under a given TZ and restores the previous one afterwards.
+class ScopedTz {
+public:
+    explicit ScopedTz(const char *tz) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~ScopedTz()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const QLocale &locale) : m_old(QLocale()) { QLocale::setDefault(locale); }
+    ~ScopedLocale() { QLocale::setDefault(m_old); }
+
+private:
+    QLocale m_old;
+};
+
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return plat::EncodeDate(y, mo, d) + plat::EncodeTime(h, mi, s);
+}
+
+// The parse result read back as a day number (failing the test when it is no date text).
+TDateTime readBack(const QString &text)
+{
+    try {
+        return TqxDateUtils::TextToDateTime(text);
+    } catch (const Exception &e) {
+        ADD_FAILURE() << "not a date text: " << text.toStdString();
+        return -1e9;
+    }
+}
+
+struct IsoCase {
+    const char *tz;
+    const char *text;
+    TDateTime expected;
+};
+
+} // namespace
+
+TEST(DateUtils, IsoDatesInSeveralZones)
+{
+    const IsoCase cases[] = {
+        {"UTC", "2004-05-06T10:20:30Z", at(2004, 5, 6, 10, 20, 30)},
+        {"UTC", "2004-05-06T10:20:30+02:00", at(2004, 5, 6, 8, 20, 30)}, // the zone is subtracted
+        {"UTC", "2004-05-06T10:20:30-05:00", at(2004, 5, 6, 15, 20, 30)},
+        {"UTC", "2004-05-06T23:30:00-0500", at(2004, 5, 7, 4, 30, 0)},
+        {"UTC", "2004-05-06 10:20:30", at(2004, 5, 6, 10, 20, 30)},
+        {"UTC", "  2004-05-06   10:20:30 ", at(2004, 5, 6, 10, 20, 30)},
+        {"UTC", "2004-05-06", at(2004, 5, 6)},
+        {"UTC", "2004-05-06T10:20:30.250Z", at(2004, 5, 6, 10, 20, 0)}, // "30.250" is no number
+        {"UTC", "2004-05-06T10Z", at(2004, 5, 6)},
+        {"UTC", "2004-05-06Tab:20Z", at(2004, 5, 6, 12, 20, 0)}, // an hour that is no number is 12
+        {"Europe/Berlin", "2004-05-06T10:20:30Z", at(2004, 5, 6, 12, 20, 30)},
+        {"Europe/Berlin", "2004-05-06T10:20:30+02:00", at(2004, 5, 6, 10, 20, 30)},
+        {"Europe/Berlin", "2004-01-06T10:20:30+02:00", at(2004, 1, 6, 9, 20, 30)},
+        {"Europe/Berlin", "2004-05-06T10:20:30", at(2004, 5, 6, 10, 20, 30)},  // no zone: local as stated
+        {"Europe/Berlin", "2004-03-28T02:30:00", at(2004, 3, 28, 2, 30, 0)},   // inside the clock change
+        {"America/New_York", "2004-05-06T10:20:30Z", at(2004, 5, 6, 6, 20, 30)},
+        {"America/New_York", "2004-05-06T02:00:00Z", at(2004, 5, 5, 22, 0, 0)},
+        {"Asia/Kolkata", "2004-05-06T10:20:30-0930", at(2004, 5, 7, 1, 20, 30)},
+    };
+    for (const IsoCase &c : cases) {
+        ScopedTz tz(c.tz);
+        TqxDateUtils du;
+        const QString result = du.ParseIsoDate(q(c.text), false);
+        EXPECT_DOUBLE_EQ(readBack(result), c.expected) << c.tz << " " << c.text << " -> " << result.toStdString();
+    }
+}
+
+TEST(DateUtils, IsoTextsThatAreNoDateComeBackCollapsed)
+{
+    TqxDateUtils du;
+    for (const char *text : {"1899-12-30", "2004-13-01", "2004-ab-01", "2004-02-30T10:00", "2004-05-06T25:00:00",
+                             "2004-05-06T10:20:30+0a:00"})
+        EXPECT_EQ(du.ParseIsoDate(q(text), false), q(text)) << text;
+    EXPECT_EQ(du.ParseIsoDate(q("  not   a  date "), false), q("not a date"));
+    EXPECT_EQ(du.ParseIsoDate(QString(), false), QString());
+}
+
+TEST(DateUtils, Rfc822DatesWithAndWithoutTheZone)
+{
+    struct Case {
+        const char *tz;
+        const char *text;
+        bool applyZone;
+        TDateTime expected;
+    } cases[] = {
+        {"UTC", "Tue, 06 Sep 2004 10:20:30 GMT", false, at(2004, 9, 6, 10, 20, 30)},
+        {"UTC", "Tue, 06 Sep 2004 10:20:30 GMT", true, at(2004, 9, 6, 10, 20, 30)},
+        {"UTC", "06 Sep 04 24:00 EST", false, at(2004, 9, 6)},       // 24 counts as 0, same day
+        {"UTC", "06 Sep 04 24:00 EST", true, at(2004, 9, 6, 5, 0, 0)}, // EST is five hours behind
+        {"UTC", "Wed, 6 OCT 2004 01:02 +0130", true, at(2004, 10, 5, 23, 32, 0)},
+        {"UTC", "06\xC2\xA0Sep 2004 10:20:30 GMT", false, at(2004, 9, 6, 10, 20, 30)},
+        {"UTC", "06 Sep 2004 10 GMT", false, at(2004, 9, 6)},
+        {"UTC", "06 Sep 2004 10:20:30 CET", false, at(2004, 9, 6, 10, 20, 30)}, // zone not read
+        {"Europe/Berlin", "Tue, 06 Sep 2004 10:20:30 GMT", false, at(2004, 9, 6, 10, 20, 30)},
+        {"Europe/Berlin", "Tue, 06 Sep 2004 10:20:30 GMT", true, at(2004, 9, 6, 12, 20, 30)},
+        {"America/New_York", "06 Sep 04 24:00 EST", true, at(2004, 9, 6, 1, 0, 0)},
+        {"America/New_York", "Mon, 01 Mar 2004 12:00:00 PST", true, at(2004, 3, 1, 15, 0, 0)},
+    };
+    for (const auto &c : cases) {
+        ScopedTz tz(c.tz);
+        TqxDateUtils du;
+        const QString direct = du.ParseRfc822Date(q(c.text), c.applyZone);
+        EXPECT_DOUBLE_EQ(readBack(direct), c.expected) << c.tz << " " << c.text << " " << c.applyZone;
+        EXPECT_EQ(du.ParseIsoDate(q(c.text), c.applyZone), direct) << c.text;
+    }
+}
+
+TEST(DateUtils, Rfc822FailuresRaiseInsteadOfGivingADate)
+{
+    TqxDateUtils du;
+    struct Case {
+        const char *text;
+        bool applyZone;
+    } cases[] = {
+        {"06 Sept 2004 10:20:30 GMT", false},  // month 13
+        {"06 Sep 2004", false},                 // fewer than five parts
+        {"hello world foo bar baz", false},     // day and year are no numbers
+        {"31 Feb 2004 10:00:00 GMT", false},
+        {"06 Sep 2004 10:61:00 GMT", false},
+        {"06 Sep 2004 xx:20:00 GMT", false},
+        {"06 Sep 2004 10:20:30 CET", true},     // a zone that cannot be read
+    };
+    for (const auto &c : cases) {
+        EXPECT_THROW(du.ParseRfc822Date(q(c.text), c.applyZone), EConvertError) << c.text;
+        EXPECT_EQ(du.ParseIsoDate(q(c.text), c.applyZone), q(c.text)) << c.text;
+    }
+}
+
+TEST(DateUtils, ZoneOffset)
+{
+    struct Case {
+        const char *zone;
+        double hours;
+    } cases[] = {
+        {"+05", 5},    {"-0930", -9.5}, {"0200", 0},   {"-09:30", -9.5}, {"+0200", 2}, {"EST", -5},
+        {"edt", -4},   {"CST", -6},     {"CDT", -5},   {"MST", -7},      {"MDT", -6},  {"PST", -8},
+        {"PDT", -7},   {"gmt", 0},      {"UT", 0},     {"Z", 0},         {"+2500", 0}, {"+0960", 0},
+        {"XYZW", 0},   {"", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(TqxDateUtils::ZoneOffset(q(c.zone)) * 24, c.hours, 1e-9) << c.zone;
+    EXPECT_THROW(TqxDateUtils::ZoneOffset(q("+ab")), EConvertError);
+    EXPECT_THROW(TqxDateUtils::ZoneOffset(q("CET")), EConvertError);
+}
+
+TEST(DateUtils, DateTimeToIsoAndIsIsoDate)
+{
+    EXPECT_EQ(TqxDateUtils::DateTimeToIso(at(2007, 3, 5, 9, 4, 0)), q("2007-03-05 09:04:00"));
+    EXPECT_EQ(TqxDateUtils::DateTimeToIso(at(999, 1, 1)), q("999-01-01 00:00:00"));
+    EXPECT_EQ(TqxDateUtils::DateTimeToIso(at(2024, 12, 31, 23, 59, 59)), q("2024-12-31 23:59:59"));
+
+    QString text = q(" 2004-05-06 10:20 ");
+    EXPECT_TRUE(TqxDateUtils::IsIsoDate(text));
+    EXPECT_EQ(text, q("2004-05-06T10:20"));
+    text = q(" 04-05-06 1 ");
+    EXPECT_FALSE(TqxDateUtils::IsIsoDate(text));
+    EXPECT_EQ(text, q("04-05-06 1"));
+    text = q("2004/05-06");
+    EXPECT_FALSE(TqxDateUtils::IsIsoDate(text));
+}
+
+TEST(DateUtils, DefaultTextFollowsTheLocaleAndReadsBack)
+{
+    {
+        ScopedLocale locale(QLocale::c());
+        EXPECT_EQ(TqxDateUtils::DefaultText(at(2004, 5, 6, 10, 20, 30)), q("6 May 2004 10:20:30"));
+        EXPECT_EQ(TqxDateUtils::DefaultText(at(2004, 5, 6)), q("6 May 2004"));
+        EXPECT_EQ(TqxDateUtils::MonthName(1, true), q("January"));
+        EXPECT_EQ(TqxDateUtils::MonthName(1, false), q("Jan"));
+    }
+    {
+        ScopedLocale locale(QLocale(QLocale::German, QLocale::Germany));
+        const TDateTime when = at(1998, 11, 2, 7, 5, 9);
+        const QString text = TqxDateUtils::DefaultText(when);
+        EXPECT_EQ(text, q("02.11.1998 07:05:09")); // four-digit year, whatever the locale writes
+        EXPECT_DOUBLE_EQ(TqxDateUtils::TextToDateTime(text), when);
+        TqxDateUtils du;
+        EXPECT_EQ(du.ParseIsoDate(q("2004-05-06"), false), q("06.05.2004"));
+        EXPECT_EQ(TqxDateUtils::MonthName(3, true), q("M\xC3\xA4rz"));
+    }
+    EXPECT_THROW(TqxDateUtils::TextToDateTime(q("garbage")), EConvertError);
+    EXPECT_THROW(TqxDateUtils::TextToDateTime(q("2004-05-06 10:20:30")), EConvertError);
+}
