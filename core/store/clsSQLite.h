@@ -9,8 +9,9 @@
 //
 // Batch: BeginTransaction starts collecting statements, CommitTransaction runs them as one script
 // inside one transaction, all or nothing. The word, statistics, score and read-list writers add
-// through AddToBatch, which runs what it holds once it passes 10 statements; SaveItem and
-// LogReading join a begun batch without that flush; every other writer runs at once.
+// through AddToBatch, which runs what it holds once it passes 10 statements (statements added
+// while no batch was begun run as a plain script then); SaveItem and LogReading join a begun
+// batch without that flush; every other writer runs at once.
 #include "core/store/CustomStorage.h"
 
 #include <QSet>
