@@ -36,10 +36,7 @@ TOPMLFeed *TOPMLCategory::AddFeed(std::unique_ptr<TOPMLFeed> feed)
 {
     TOPMLFeed *raw = feed.get();
     m_owned.push_back(std::move(feed));
-    if (m_newestFirst)
-        feeds.InsertObject(0, QString(), raw);
-    else
-        feeds.AddObject(QString(), raw);
+    feeds.InsertObject(0, QString(), raw);
     return raw;
 }
 
@@ -102,9 +99,9 @@ void TqxOPML::ClearCategories()
     m_owned.clear();
 }
 
-TOPMLCategory *TqxOPML::AddCategory(const QString &name, int32_t level, bool newestFirst)
+TOPMLCategory *TqxOPML::AddCategory(const QString &name, int32_t level)
 {
-    auto category = std::make_unique<TOPMLCategory>(newestFirst);
+    auto category = std::make_unique<TOPMLCategory>();
     category->name = name;
     category->level = level;
     TOPMLCategory *raw = category.get();
@@ -128,7 +125,7 @@ void TqxOPML::ReadHead()
     if (title.isNull())
         title = Document.selectSingleNode(QStringLiteral("opml/head/text"));
     if (!title.isNull())
-        AddCategory(title.text(), 0, true);
+        AddCategory(title.text(), 0);
 }
 
 void TqxOPML::ReadBody()
@@ -156,7 +153,7 @@ void TqxOPML::ReadBody()
             const QString url = node.getAttribute(kUrl);
             const QString title = titleOf(node);
             if (!title.isEmpty() && xmlUrl.isEmpty() && url.isEmpty()) {
-                outlineCategories.emplace_back(node, AddCategory(title, depth, true));
+                outlineCategories.emplace_back(node, AddCategory(title, depth));
             } else if (!title.isEmpty()) {
                 // The enclosing outline, passing over outlines that are themselves favorites
                 // carrying both addresses.
@@ -175,7 +172,7 @@ void TqxOPML::ReadBody()
                     }
                 } else {
                     if (!rootCategory)
-                        rootCategory = AddCategory(QStringLiteral("\\"), 0, false);
+                        rootCategory = AddCategory(QStringLiteral("\\"), 0);
                     category = rootCategory;
                 }
                 if (category) {

@@ -39,9 +39,7 @@ public:
 // One category outline (or the head title, or the root group "\" of feeds standing in "body").
 class TOPMLCategory {
 public:
-    // A category read from an outline puts each new feed in front of the earlier ones; the root
-    // group "\" keeps its feeds in document order.
-    explicit TOPMLCategory(bool newestFirst = true) : m_newestFirst(newestFirst) {}
+    TOPMLCategory() = default;
     TOPMLCategory(const TOPMLCategory &) = delete;
     TOPMLCategory &operator=(const TOPMLCategory &) = delete;
 
@@ -50,11 +48,11 @@ public:
     QString name;
 
     TOPMLFeed *Feed(int index) const { return feeds.ObjectAs<TOPMLFeed>(index); }
-    // Takes the feed over and lists it (in front, or last for the root group).
+    // Takes the feed over and lists it in front of the earlier ones (the tree puts each favorite
+    // it is handed in front of its folder's children, which gives back the file's order).
     TOPMLFeed *AddFeed(std::unique_ptr<TOPMLFeed> feed);
 
 private:
-    bool m_newestFirst;
     std::vector<std::unique_ptr<TOPMLFeed>> m_owned;
 };
 
@@ -140,7 +138,7 @@ protected:
 
 private:
     void ClearCategories();
-    TOPMLCategory *AddCategory(const QString &name, int32_t level, bool newestFirst);
+    TOPMLCategory *AddCategory(const QString &name, int32_t level);
     void ReadHead();
     void ReadBody();
 

@@ -158,10 +158,10 @@ TEST(OPMLRead, OutlineLayouts)
          "<outline title='B'><outline title='b1' xmlUrl='v1'/><outline title='b2' xmlUrl='v2'/><outline title='b3' xmlUrl='v3'/></outline>"
          "</body></opml>",
          "H@0[] A@1[a3,a2,a1] B@1[b3,b2,b1]"},
-        {"feeds standing in body go to the root group, in document order",
+        {"feeds standing in body go to the root group, newest first too",
          "<opml><body><outline title='r1' xmlUrl='x'/><outline title='C'><outline title='c1' xmlUrl='y'/></outline>"
          "<outline title='r2' url='z'/></body></opml>",
-         "\\@0[r1,r2] C@1[c1]"},
+         "\\@0[r2,r1] C@1[c1]"},
         {"text in place of title",
          "<opml><head><text>T</text></head><body><outline text='Cat'><outline text='f' xmlUrl='u'/></outline></body></opml>",
          "T@0[] Cat@1[f]"},
