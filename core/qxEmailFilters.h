@@ -41,7 +41,8 @@ public:
     // An id that is not present changes nothing; an element whose id is no number ends the walk.
     void DeleteFilter(int32_t id);
 
-    // The rules in order; each entry's object is its TqxEmailFilter (owned by the set).
+    // The rules in order; each entry's object is its TqxEmailFilter (owned by the set). A rule
+    // pointer lasts until its rule is saved again or deleted, or the next LoadFromText.
     const TStringList &Rules() const { return m_rules; }
     int RuleCount() const { return m_rules.Count(); }
     TqxEmailFilter *GetRule(int index) const { return m_rules.ObjectAs<TqxEmailFilter>(index); }
