@@ -1,8 +1,26 @@
 #pragma once
-// The editable document content. So far: the alignment of an image tag through its float
-// styles (0 left, 1 right, 2 middle or none, 3 top, 4 bottom, 5 no alignment).
+// The editable content of the HTML editor: one flat, doubly linked list of elements in document
+// order. Every tag (opening, closing or empty), every character, the caret, every temporary
+// marker and every object taken over by a layout node is one element. Nesting is never stored:
+// it is found by counting matching tags.
+//
+// The unit also holds the alignment of an image tag through its float styles (0 left, 1 right,
+// 2 middle or none, 3 top, 4 bottom, 5 no alignment) and the row and column view of one table.
+//
+// Elements are linked by hand (the list is intrusive): they are made only by the New...Element
+// functions and CopyChunkElement, and freed only by FreeChunkElement, the chunk's delete
+// operations or the chunk's destruction. An element or range that is unlinked belongs to
+// whoever unlinked it.
 #include "htmldoc/zpHtmlTag.h"
 #include "htmldoc/zpStyleSheets.h"
+
+#include "platform/rtl/StringList.h"
+
+#include <QChar>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 bool IsFloatSide(int alignment);
 bool SameFloatSide(int a, int b);
@@ -15,3 +33,240 @@ void ApplyTagFloat(TzpHtmlTag &tag, int alignment, const TzpStyleSheet &sheet,
 // Writes float 0 left, 1 right, 2 none into the inline style, or 3 removes it.
 void SetTagStyleFloat(TzpHtmlTag &tag, int floatValue, const TzpStyleSheet &sheet,
                       const TzpResolveInlineStyleEvent &resolver);
+
+// ---- elements ----
+
+// Element kinds.
+constexpr uint8_t zpElementTag = 0, zpElementChar = 1, zpElementCaret = 2, zpElementObject = 3,
+                  zpElementMarker = 4;
+// A set of element kinds: bit n stands for kind n.
+using TzpElementKinds = uint8_t;
+constexpr TzpElementKinds zpKindBit(uint8_t kind) { return TzpElementKinds(1u << kind); }
+
+struct TzpChunkElement {
+    TzpChunkElement() = default;
+    TzpChunkElement(const TzpChunkElement &) = delete;
+    TzpChunkElement &operator=(const TzpChunkElement &) = delete;
+
+    int32_t Id = 0; // unique in the running program
+    TzpChunkElement *Prev = nullptr;
+    TzpChunkElement *Next = nullptr;
+    uint8_t Selected = 0;
+    uint8_t Kind = zpElementChar;
+    // The payload, by kind: the tag (owned), the character, the object a layout node keeps
+    // here (not owned; the image node turns a tag element into an object element by freeing
+    // the tag, setting the kind to 3 and storing its object), the caller's marker id.
+    std::unique_ptr<TzpHtmlTag> Tag;
+    QChar Char;
+    void *Object = nullptr;
+    int32_t MarkerId = 0;
+    // A proofing or smart-tag mark on a character; the owner is held without a reference.
+    uint8_t AnnotationFlag = 0;
+    int32_t AnnotationGroup = 0;
+    void *AnnotationOwner = nullptr;
+    // A no-break space that the text layout node put in beside a caret.
+    uint8_t Placeholder = 0;
+};
+
+// The program-wide element id counter: starts at 1, never hands out 0, never repeats.
+int32_t NextElementId();
+// A character element with the id asked for (a new id for 0) and no neighbours.
+TzpChunkElement *NewChunkElement(int32_t id = 0);
+TzpChunkElement *NewCharElement(QChar c);
+TzpChunkElement *NewTagElement(std::unique_ptr<TzpHtmlTag> tag);
+TzpChunkElement *NewCaretElement();
+TzpChunkElement *NewMarkerElement(int32_t markerId);
+// A copy without links: a tag element gets its own copy of the tag; a character copies its
+// annotation and placeholder mark; an object copies the reference (the object is shared).
+TzpChunkElement *CopyChunkElement(const TzpChunkElement *element, bool newId);
+// Frees the element and the tag it owns; nil is ignored.
+void FreeChunkElement(TzpChunkElement *element);
+
+class TzpDataChunk;
+
+// Callbacks. Each takes the caller's context pointer first.
+// (context, index from 0 innermost first, opening tag)
+using TzpOuterInlineTagProc = void (*)(void *context, int index, TzpChunkElement *openingTag);
+// (context, opening tag, closing tag): true when the pair qualifies.
+using TzpInlinePairCheck = bool (*)(void *context, TzpChunkElement *opening,
+                                    TzpChunkElement *closing);
+// (context, chunk, opening tag, var allow, closing tag): clear allow to keep the pair.
+using TzpInlinePairEvent =
+    TzpMethod<void *, TzpDataChunk *, TzpChunkElement *, bool &, TzpChunkElement *>;
+// (layout node held in the element, chunk, object element whose selected flag changed)
+using TzpObjectSelectionEvent = TzpMethod<void *, TzpDataChunk *, TzpChunkElement *>;
+
+class TzpDataChunk {
+public:
+    TzpDataChunk() = default;
+    // Destruction frees every element, also those outside a focused range.
+    ~TzpDataChunk();
+    TzpDataChunk(const TzpDataChunk &) = delete;
+    TzpDataChunk &operator=(const TzpDataChunk &) = delete;
+
+    // ---- the whole chunk ----
+    // Takes over a detached range.
+    static std::unique_ptr<TzpDataChunk> CreateFromRange(TzpChunkElement *first,
+                                                         TzpChunkElement *last);
+    // Moves every element of the other chunk into a new one; the other is left empty.
+    static std::unique_ptr<TzpDataChunk> CreateFromChunk(TzpDataChunk &other);
+    // Copies of every element with their ids kept; selected flags cleared when asked.
+    std::unique_ptr<TzpDataChunk> Clone(bool clearSelection) const;
+    static bool IsNilOrEmpty(const TzpDataChunk *chunk);
+    bool IsEmpty() const { return First == nullptr; }
+    bool HasInnerElements() const; // at least three elements
+    bool ContainsElement(const TzpChunkElement *element) const;
+    int32_t GetFirstElementId() const; // 0 when empty
+    TzpChunkElement *FindElementById(int32_t id) const;
+    // A or B, whichever stands first; 0 when neither is there.
+    int32_t WhichIdComesFirst(int32_t idA, int32_t idB) const;
+    static TzpChunkElement *GetNext(const TzpChunkElement *element) { return element->Next; }
+    static TzpChunkElement *GetPrevious(const TzpChunkElement *element) { return element->Prev; }
+    // The first element of the kind(s) from start (included); a nil start is the head, or the
+    // tail when searching backwards.
+    TzpChunkElement *FindElementOfKind(uint8_t kind, TzpChunkElement *start, bool forward) const;
+    TzpChunkElement *FindElementOfKinds(TzpElementKinds kinds, TzpChunkElement *start,
+                                        bool forward) const;
+    void ResetTagStyleCaches();
+
+    // ---- linking (nothing is made or freed unless said) ----
+    void AppendElement(TzpChunkElement *element);
+    void AppendElementAfterLast(TzpChunkElement *element);
+    void PrependElement(TzpChunkElement *element);
+    void InsertElement(TzpChunkElement *element, TzpChunkElement *target, bool after);
+    void InsertElementBefore(TzpChunkElement *element, TzpChunkElement *target);
+    void InsertElementAfter(TzpChunkElement *element, TzpChunkElement *target);
+    // Requires a caret.
+    void InsertElementAtCaret(TzpChunkElement *element, bool before);
+    // The element keeps its own stale links.
+    void UnlinkElement(TzpChunkElement *element);
+    void DeleteElement(TzpChunkElement *element, bool free);
+    TzpChunkElement *DeleteElementGetNext(TzpChunkElement *element, bool free);
+    void DeleteFirstOfKind(uint8_t kind);
+    // first..last leaves the list as a detached range (first.Prev and last.Next nil).
+    void UnlinkRange(TzpChunkElement *first, TzpChunkElement *last);
+    // Frees the element and every element after it.
+    static void FreeElementList(TzpChunkElement *element);
+    void DeleteRange(TzpChunkElement *first, TzpChunkElement *last);
+    // Links a detached range beside target; into an empty chunk the range becomes the chunk.
+    void LinkRange(TzpChunkElement *first, TzpChunkElement *last, bool after,
+                   TzpChunkElement *target);
+    // Moves the other chunk's elements beside target (nil: after the last); the other is left
+    // empty.
+    void InsertChunk(TzpDataChunk &other, TzpChunkElement *target, bool after);
+    void InsertChunkAtHead(TzpDataChunk &other);
+    void MoveRange(TzpChunkElement *first, TzpChunkElement *last, bool after,
+                   TzpChunkElement *target);
+    void MoveElementAfter(TzpChunkElement *element, TzpChunkElement *target);
+    void MoveElementBefore(TzpChunkElement *element, TzpChunkElement *target);
+    std::unique_ptr<TzpDataChunk> ExtractRange(TzpChunkElement *first, TzpChunkElement *last);
+    // From the head up to the element (nil: all of it).
+    std::unique_ptr<TzpDataChunk> ExtractUpTo(TzpChunkElement *element);
+    // The tag through its matching tag; nil (nothing cut) when it has none.
+    std::unique_ptr<TzpDataChunk> ExtractTagPair(TzpChunkElement *tag);
+    // outer: the two tags; inner: what lay between them (possibly empty). Both nil when the
+    // tag has no matching tag.
+    void ExtractTagPairAndContent(TzpChunkElement *tag, std::unique_ptr<TzpDataChunk> &outer,
+                                  std::unique_ptr<TzpDataChunk> &inner);
+
+    // ---- adding content (new elements, new ids) ----
+    TzpChunkElement *AppendTag(std::unique_ptr<TzpHtmlTag> tag);
+    TzpChunkElement *PrependTag(std::unique_ptr<TzpHtmlTag> tag);
+    TzpChunkElement *InsertTag(std::unique_ptr<TzpHtmlTag> tag, TzpChunkElement *target,
+                               bool after);
+    TzpChunkElement *InsertChar(QChar c, TzpChunkElement *target, bool after);
+    // The text stands, in order, directly before (after clear) or after the target.
+    void InsertText(const QString &text, TzpChunkElement *target, bool after);
+    // The parser's text runs: CR dropped, TAB and LF become a space, a space after a space
+    // appended in this call dropped.
+    void AppendText(const QString &text);
+    TzpChunkElement *AppendCaret();
+    // Before the caret (required): CR becomes a "<br />" tag (an LF right after it is
+    // skipped), every other character a character element; each with the selected flag.
+    void InsertTextAtCaret(const QString &text, bool selected);
+
+    // ---- focus: narrowing to a sub-range, one level, always paired with Unfocus ----
+    // False (nothing done) when either is nil or last does not follow first.
+    bool Focus(TzpChunkElement *first, TzpChunkElement *last);
+    // Nothing when not focused.
+    TzpDataChunk &Unfocus();
+    bool IsFocused() const { return SavedFirst != nullptr; }
+    // The innermost block around the element (the whole chunk outside every block). Raises
+    // EzpHtmlEditException when the block's closing tag is missing.
+    bool FocusBlock(TzpChunkElement *element);
+    // As FocusBlock, but false (nothing focused) outside every block.
+    bool TryFocusBlock(TzpChunkElement *element);
+    bool FocusMarkedBlock(int32_t markerId);
+    bool TryFocusMarkedBlock(int32_t markerId);
+    bool FocusCaretBlock();
+    bool FocusCaretTable();
+    bool FocusSmallestBlockContainingAllSelectedElements();
+
+    // ---- element classes (false for nil) ----
+    static bool IsTag(const TzpChunkElement *e) { return e && e->Kind == zpElementTag; }
+    static bool IsChar(const TzpChunkElement *e) { return e && e->Kind == zpElementChar; }
+    static bool IsCaret(const TzpChunkElement *e) { return e && e->Kind == zpElementCaret; }
+    static bool IsObject(const TzpChunkElement *e) { return e && e->Kind == zpElementObject; }
+    static bool IsMarker(const TzpChunkElement *e) { return e && e->Kind == zpElementMarker; }
+    // Space or TAB.
+    static bool IsSpaceOrTab(const TzpChunkElement *e);
+    // Space, TAB or the no-break space.
+    static bool IsBlankChar(const TzpChunkElement *e);
+    // Neither space nor TAB (a no-break space is blank and non-blank).
+    static bool IsNonBlankChar(const TzpChunkElement *e);
+    static bool IsWordChar(const TzpChunkElement *e);
+    static bool IsImageTag(const TzpChunkElement *e);
+    static bool IsTagOfIdAndKind(const TzpChunkElement *e, uint8_t tagId, uint8_t tagKind);
+    static bool IsInlineTag(const TzpChunkElement *e);
+    static bool IsInlineOpenTag(const TzpChunkElement *e);
+    static bool IsInlineCloseTag(const TzpChunkElement *e);
+    static bool IsBlockTag(const TzpChunkElement *e);
+    static bool IsBlockOpenTag(const TzpChunkElement *e);
+    static bool IsBlockCloseTag(const TzpChunkElement *e);
+    static bool IsListOpenTag(const TzpChunkElement *e);
+    static bool IsListCloseTag(const TzpChunkElement *e);
+    static bool IsCustomTag(const TzpChunkElement *e);
+    static bool IsCustomOpenTag(const TzpChunkElement *e);
+    static bool IsCustomCloseTag(const TzpChunkElement *e);
+    static bool IsTextBlockId(uint8_t tagId);
+    static bool IsFirstChar(const TzpChunkElement *e);
+    static bool IsLastChar(const TzpChunkElement *e);
+    // Tag id and kind of a tag element; 255 for an element that is no tag.
+    static uint8_t TagIdOf(const TzpChunkElement *e);
+    static uint8_t TagKindOf(const TzpChunkElement *e);
+
+    // ---- search, matching tags and enclosing blocks (read-only walks) ----
+    TzpChunkElement *FindCaret() const;
+    TzpChunkElement *FindMarker(int32_t markerId) const;
+    TzpChunkElement *FindTag(uint8_t tagId, uint8_t tagKind, TzpChunkElement *start,
+                             bool forward) const;
+    TzpChunkElement *FindTagAnyKind(uint8_t tagId, TzpChunkElement *start, bool forward) const;
+    // The matching closing tag of an opening one or the opening tag of a closing one, counting
+    // tags of the same id (an empty one counts as closing); nil for an empty tag, when the walk
+    // runs off the end, or when the limit was examined without a result.
+    TzpChunkElement *FindMatchingTag(TzpChunkElement *tag, TzpChunkElement *limit) const;
+    TzpChunkElement *FindMatchingTagPassingCaret(TzpChunkElement *tag, TzpChunkElement *limit,
+                                                 bool &passedCaret) const;
+    TzpChunkElement *FindEnclosingBlock(TzpChunkElement *element) const;
+    TzpChunkElement *FindEnclosingBlockEnd(TzpChunkElement *element) const;
+
+    // ---- selection ----
+    // The first (from the head) or last (from the tail) selected element; with skipBlockTags,
+    // selected block tags do not count.
+    TzpChunkElement *FindSelected(bool fromHead, bool skipBlockTags) const;
+    TzpChunkElement *GetFirstSelected(bool skipBlockTags) const;
+    TzpChunkElement *GetLastSelected(bool skipBlockTags) const;
+
+    // The list. Public as in the element record: the layout nodes walk it directly.
+    TzpChunkElement *First = nullptr;
+    TzpChunkElement *Last = nullptr;
+
+private:
+    // What Focus put aside; nil when not focused.
+    TzpChunkElement *SavedFirst = nullptr;
+    TzpChunkElement *SavedLast = nullptr;
+    TzpChunkElement *OuterPrev = nullptr;
+    TzpChunkElement *OuterNext = nullptr;
+
+    bool focusBlock(TzpChunkElement *element, bool wholeChunkOutsideBlocks);
+};
