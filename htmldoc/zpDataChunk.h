@@ -249,13 +249,147 @@ public:
                                                  bool &passedCaret) const;
     TzpChunkElement *FindEnclosingBlock(TzpChunkElement *element) const;
     TzpChunkElement *FindEnclosingBlockEnd(TzpChunkElement *element) const;
+    // The first inline opening tag from the head that has a matching closing tag and passes
+    // the check; false when none.
+    bool FindInlinePair(TzpInlinePairCheck check, void *context, TzpChunkElement *&opening,
+                        TzpChunkElement *&closing) const;
+    TzpChunkElement *FindBlockTag(TzpChunkElement *start, bool forward) const;
+    TzpChunkElement *FindBlockOpenTag(TzpChunkElement *start, bool forward) const;
+    TzpChunkElement *FindTextBlockTag(TzpChunkElement *start, bool forward) const;
+    bool IsInTextBlock(TzpChunkElement *element) const;
+    // The nearest character before (backwards) or after the element; with skipBlanks, space
+    // and TAB characters are passed too.
+    TzpChunkElement *GetAdjacentChar(TzpChunkElement *element, bool backwards,
+                                     bool skipBlanks) const;
+
+    // ---- caret ----
+    // When the caret's block holds no text, moves the caret into the next text block (else the
+    // one before), or wraps it in a new "p" pair; nothing without caret.
+    void EnsureCaretInTextBlock(const TzpHtmlTagCallbacks &callbacks);
+    // Nothing when the target is the caret; else the caret (a new one when there is none) is
+    // linked beside the target.
+    void SetCaret(TzpChunkElement *target, bool after);
+
+    // ---- markers ----
+    // Markers remember positions across edits by id; the first marker of an id from the head
+    // counts. "Beside" is before the target, or after it when the after flag is set. The
+    // operations that take a start and an end id require both markers (and the start first):
+    // without them they do nothing. A negative id to MarkRange and MarkSelection puts no marker
+    // on that side.
+    TzpChunkElement *InsertMarker(int32_t markerId, TzpChunkElement *target, bool after);
+    void MarkRange(TzpChunkElement *first, TzpChunkElement *last, int32_t startId, int32_t endId);
+    void MarkElement(TzpChunkElement *element, int32_t startId, int32_t endId);
+    // Around the first and last selected elements that are not block tags; false when there
+    // are none.
+    bool MarkSelection(int32_t startId, int32_t endId);
+    TzpChunkElement *InsertMarkerAtCaret(int32_t markerId, bool after); // requires a caret
+    TzpChunkElement *PrependMarker(int32_t markerId);
+    TzpChunkElement *AppendMarker(int32_t markerId);
+    // Marks the element, widened to a custom tag pair right around it and to the link it lies
+    // in (the nearest "a" tag before it, when that is an opening tag, to the next closing one).
+    void MarkElementWithEnclosingLink(TzpChunkElement *element, int32_t startId, int32_t endId);
+    void DeleteMarker(int32_t markerId);
+    void DeleteMarkersInRange(int32_t lowId, int32_t highId);
+    // Deletes what lies strictly between the markers, then the markers when asked.
+    void DeleteBetweenMarkers(int32_t startId, int32_t endId, bool deleteMarkers);
+    // Nil (the tag freed) without the marker.
+    TzpChunkElement *InsertTagAtMarker(std::unique_ptr<TzpHtmlTag> tag, int32_t markerId,
+                                       bool after, bool deleteMarker);
+    // Without the marker the element stays unlinked and the caller's.
+    void InsertElementAtMarker(int32_t markerId, TzpChunkElement *element, bool after,
+                               bool deleteMarker);
+    // Inserts a copy with a new id; nil without the marker.
+    TzpChunkElement *InsertCopyAtMarker(int32_t markerId, const TzpChunkElement *element,
+                                        bool after, bool deleteMarker);
+    // Moves what lies strictly between the start and end markers beside the target marker
+    // (not when the target lies in that stretch).
+    void MoveMarkedRangeToMarker(int32_t startId, int32_t endId, int32_t targetId, bool after,
+                                 bool deleteRangeMarkers, bool deleteTarget);
+    // From the element on: marks the selected stretch of the next block holding a selected
+    // element with markers n and n + 1 (n grows by 2 when it marked something) and answers
+    // the block tag that ends the block, from which the caller goes on; nil when nothing
+    // selected follows.
+    TzpChunkElement *MarkNextSelectedBlock(TzpChunkElement *element, int32_t &nextMarkerId);
 
     // ---- selection ----
+    // Sets the flag of every element from the element with fromId (0: the first) through the
+    // one with toId (0: the last), the caret excepted; with clearOutside every other element
+    // loses it. A toId that comes before fromId selects nothing. Object elements whose flag
+    // changed are reported to the event. True when any flag changed.
+    bool SetSelectedRange(bool value, int32_t fromId, int32_t toId, bool clearOutside,
+                          const TzpObjectSelectionEvent &objectEvent);
     // The first (from the head) or last (from the tail) selected element; with skipBlockTags,
     // selected block tags do not count.
     TzpChunkElement *FindSelected(bool fromHead, bool skipBlockTags) const;
     TzpChunkElement *GetFirstSelected(bool skipBlockTags) const;
     TzpChunkElement *GetLastSelected(bool skipBlockTags) const;
+    TzpChunkElement *FindNextSelected(TzpChunkElement *element) const; // the element included
+    TzpChunkElement *GetFirstSelectedChar() const;
+    TzpChunkElement *GetLastSelectedChar() const;
+    bool HasSelection() const;
+    // Deletes the selected characters and empty tags, and each selected opening tag whose
+    // closing tag is selected too, with every tag and character up to and with that closing
+    // tag; carets, markers and objects stay. Then puts the caret back into a text block (new
+    // tags get the callbacks). Raises EzpHtmlEditException for a tag of an unknown kind.
+    void DeleteSelection(const TzpHtmlTagCallbacks &callbacks);
+    void DeleteUnselectedChars();
+    void DeleteUnselectedEmptyTags();
+    void DeleteUnselectedBlockTags();
+    // Unwraps every inline pair whose tags are not both selected and that holds nothing
+    // selected.
+    void DeleteInlinePairsWithoutSelection();
+
+    // ---- clean-up ----
+    // Space and TAB characters at the head and/or tail (with includeNbsp, no-break spaces too).
+    void TrimLeadingBlanks(bool includeNbsp);
+    void TrimTrailingBlanks(bool includeNbsp);
+    void TrimBlanks(bool includeNbsp);
+    // Space and TAB characters before the first other character; true when any went.
+    bool DeleteLeadingSpaces();
+    // Keeps only the last of each run of space and TAB characters (elements other than
+    // characters do not break a run; a no-break space does); true when any went.
+    bool CollapseBlanks();
+    // Deletes the characters that lie outside every tag pair.
+    void DeleteTopLevelChars();
+    void DeleteInlineTags(bool includeLinks);
+    void DeleteCustomTags();
+    void DeleteTags(uint8_t tagId, uint8_t tagKind);
+    // Deletes the first empty "br" after (or before) the caret in the caret's block; a block
+    // tag on the way ends the search.
+    void DeleteBreakBesideCaret(bool after);
+    // The block around the marker, its tags included.
+    void DeleteMarkedBlock(int32_t markerId);
+    // While a block opening tag is directly followed by a block closing tag: deletes both and
+    // goes on with the elements around them.
+    void DeleteAdjacentEmptyBlockPairs(TzpChunkElement *opening, TzpChunkElement *closing);
+    bool DeletePlaceholderChars();
+    // Deletes, one at a time, inline pairs with nothing between (or only blanks, which go
+    // with them), each as the event allows; true when any went.
+    bool DeleteEmptyInlinePairs(const TzpInlinePairEvent &event, void *context);
+    bool DeleteBlankInlinePairs(const TzpInlinePairEvent &event, void *context);
+    // Unwraps inline pairs other than "a" that hold only blanks and images; true when any.
+    bool UnwrapBlankInlinePairs();
+    // A block holding only blanks and carets gets one more no-break space before its end.
+    void PutNbspIntoEmptyBlocks();
+    // Deletes the first no-break space of a block that holds only blanks and carets.
+    void RemoveNbspFromEmptyBlocks();
+
+    // ---- proofing and smart-tag marks on characters ----
+    static void ClearCharAnnotation(TzpChunkElement *element);
+    // The flag is set and the group is above 0.
+    static bool IsCharAnnotated(const TzpChunkElement *element);
+    // Every character from..to (nil: head / tail), both included.
+    void SetCharAnnotation(TzpChunkElement *from, TzpChunkElement *to, uint8_t flag,
+                           int32_t group, void *owner);
+    void ClearCharAnnotationsExceptGroup(int32_t group);
+    // A character with the flag set in from (nil: head) .. to (nil: the end).
+    bool RangeHasAnnotatedChars(TzpChunkElement *from, TzpChunkElement *to) const;
+    bool HasAnnotatedChars() const;
+    bool IsCharBeforeCaretAnnotated() const;
+    QString GetAnnotatedText(int32_t group) const;
+    // The first run of the group: annotated characters of other groups end it, characters
+    // without a mark do not.
+    bool FindAnnotatedRun(int32_t group, TzpChunkElement *&first, TzpChunkElement *&last) const;
 
     // The list. Public as in the element record: the layout nodes walk it directly.
     TzpChunkElement *First = nullptr;
@@ -269,4 +403,7 @@ private:
     TzpChunkElement *OuterNext = nullptr;
 
     bool focusBlock(TzpChunkElement *element, bool wholeChunkOutsideBlocks);
+    bool findMarkerPair(int32_t startId, int32_t endId, TzpChunkElement *&start,
+                        TzpChunkElement *&end) const;
+    bool deletePairs(bool blanksAllowed, const TzpInlinePairEvent &event, void *context);
 };

@@ -101,3 +101,61 @@ TzpChunkElement *TzpDataChunk::FindEnclosingBlockEnd(TzpChunkElement *element) c
     TzpChunkElement *open = FindEnclosingBlock(element);
     return open ? FindMatchingTag(open, nullptr) : nullptr;
 }
+
+bool TzpDataChunk::FindInlinePair(TzpInlinePairCheck check, void *context,
+                                  TzpChunkElement *&opening, TzpChunkElement *&closing) const
+{
+    for (TzpChunkElement *e = First; e; e = e->Next) {
+        if (!IsInlineOpenTag(e))
+            continue;
+        TzpChunkElement *match = FindMatchingTag(e, nullptr);
+        if (match && check(context, e, match)) {
+            opening = e;
+            closing = match;
+            return true;
+        }
+    }
+    opening = closing = nullptr;
+    return false;
+}
+
+TzpChunkElement *TzpDataChunk::FindBlockTag(TzpChunkElement *start, bool forward) const
+{
+    for (TzpChunkElement *e = start ? start : (forward ? First : Last); e; e = step(e, forward))
+        if (IsBlockTag(e))
+            return e;
+    return nullptr;
+}
+
+TzpChunkElement *TzpDataChunk::FindBlockOpenTag(TzpChunkElement *start, bool forward) const
+{
+    for (TzpChunkElement *e = start ? start : (forward ? First : Last); e; e = step(e, forward))
+        if (IsBlockOpenTag(e))
+            return e;
+    return nullptr;
+}
+
+TzpChunkElement *TzpDataChunk::FindTextBlockTag(TzpChunkElement *start, bool forward) const
+{
+    for (TzpChunkElement *e = start ? start : (forward ? First : Last); e; e = step(e, forward))
+        if (IsBlockTag(e) && IsTextBlockId(TagIdOf(e)))
+            return e;
+    return nullptr;
+}
+
+bool TzpDataChunk::IsInTextBlock(TzpChunkElement *element) const
+{
+    TzpChunkElement *block = FindEnclosingBlock(element);
+    return block && IsTextBlockId(TagIdOf(block));
+}
+
+TzpChunkElement *TzpDataChunk::GetAdjacentChar(TzpChunkElement *element, bool backwards,
+                                               bool skipBlanks) const
+{
+    if (!element)
+        return nullptr;
+    for (TzpChunkElement *e = step(element, !backwards); e; e = step(e, !backwards))
+        if (e->Kind == zpElementChar && !(skipBlanks && IsSpaceOrTab(e)))
+            return e;
+    return nullptr;
+}

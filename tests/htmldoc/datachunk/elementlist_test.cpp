@@ -141,7 +141,7 @@ TEST(ElementList, QueriesOverTheWholeChunk)
 TEST(ElementList, CloneCopiesEveryElementWithItsId)
 {
     chunktext::StyleOwner owner;
-    auto source = owner.Parse("«<p class=\"plain\">a{pic}|[3]»b</p>");
+    auto source = owner.Parse("«<p class=\"plain\">a{pic}»|«[3]»b</p>");
     TzpChunkElement *a = chunktext::Find(*source, "a");
     a->AnnotationFlag = 1;
     a->AnnotationGroup = 9;
@@ -171,7 +171,7 @@ TEST(ElementList, CloneCopiesEveryElementWithItsId)
         EXPECT_EQ(ka->Placeholder, 1);
     }
     // The clones are gone: the source is whole, tags and object references included.
-    EXPECT_EQ(D(*source), QStringLiteral("«<p class=\"plain\">a{pic}|[3]»b</p>"));
+    EXPECT_EQ(D(*source), QStringLiteral("«<p class=\"plain\">a{pic}»|«[3]»b</p>"));
 
     TzpChunkElement *fresh = CopyChunkElement(a, true);
     EXPECT_NE(fresh->Id, a->Id);

@@ -98,7 +98,7 @@ std::unique_ptr<TzpDataChunk> Parse(const QString &text, const TzpHtmlTagCallbac
             add(NewTagElement(std::move(tag)));
             i = end + 1;
         } else if (c == u'|') {
-            add(NewCaretElement());
+            chunk->AppendElement(NewCaretElement()); // never selected, as in the editor
             ++i;
         } else if (c == u'[' || c == u'{') {
             const int end = text.indexOf(c == u'[' ? u']' : u'}', i);

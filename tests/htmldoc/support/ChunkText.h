@@ -8,7 +8,7 @@
 //   |             the caret
 //   [n]           a marker with id n
 //   {name}        an object element; its payload is the address ObjectNamed(name) gives
-//   « »           the elements between are selected
+//   « »           the elements between are selected (a caret never is)
 //   &nbsp; &amp; &lt; &gt; &#N;
 //                 a character: no-break space, "&", "<", ">", any code
 //   anything else one character element
