@@ -42,6 +42,8 @@ constexpr uint8_t zpElementTag = 0, zpElementChar = 1, zpElementCaret = 2, zpEle
 // A set of element kinds: bit n stands for kind n.
 using TzpElementKinds = uint8_t;
 constexpr TzpElementKinds zpKindBit(uint8_t kind) { return TzpElementKinds(1u << kind); }
+// A set of tag ids 0..63: bit n stands for tag id n.
+constexpr uint64_t zpTagBit(uint8_t tagId) { return uint64_t(1) << tagId; }
 
 struct TzpChunkElement {
     TzpChunkElement() = default;
@@ -261,6 +263,81 @@ public:
     // and TAB characters are passed too.
     TzpChunkElement *GetAdjacentChar(TzpChunkElement *element, bool backwards,
                                      bool skipBlanks) const;
+    // The first tag (any kind) whose "id" attribute is the text, compared exactly.
+    TzpChunkElement *FindTagByIdAttribute(const QString &text) const;
+    // The first opening "a" tag whose "name" attribute is the text, compared exactly.
+    TzpChunkElement *FindAnchorByName(const QString &text) const;
+    // The nearest opening custom tag before the caret; nil without caret.
+    TzpChunkElement *FindCustomTagBeforeCaret() const;
+    // From the neighbour of start: the first tag of the id and wanted kind (opening or
+    // closing) that is not part of a nested pair of the id.
+    TzpChunkElement *FindTagBalanced(uint8_t tagId, uint8_t wantedKind, TzpChunkElement *start,
+                                     bool forward) const;
+    // As FindEnclosingBlock, counting only the block tags of the id.
+    TzpChunkElement *FindEnclosingTagOfId(TzpChunkElement *element, uint8_t blockTagId) const;
+    // The block around the element's own block tag (for a closing tag: its opening tag).
+    TzpChunkElement *FindParentBlock(TzpChunkElement *element) const;
+    // Among the blocks around a block opening tag, the nearest of the id, looking at most
+    // levels blocks up; a sibling before it never counts.
+    TzpChunkElement *FindAncestorBlock(TzpChunkElement *blockOpenTag, uint8_t tagId,
+                                       int levels) const;
+    // The opening tag of the block before the element's block.
+    TzpChunkElement *FindPreviousBlock(TzpChunkElement *element) const;
+    // The first block opening tag after the element's block; sibling tells that no block
+    // ended on the way.
+    TzpChunkElement *FindNextBlock(TzpChunkElement *element, bool &sibling) const;
+    // The opening "ul" or "ol" of the innermost list around the caret.
+    TzpChunkElement *FindListAtCaret() const;
+    // A closing tag of the id that ends just before start (start included), with only blanks
+    // and balanced block tags between.
+    TzpChunkElement *FindClosingBlockBefore(TzpChunkElement *start, uint8_t tagId) const;
+    // An opening tag of the id that begins just after start, the mirror image.
+    TzpChunkElement *FindOpeningBlockAfter(TzpChunkElement *start, uint8_t tagId) const;
+    // The first tag, character or object from start.
+    TzpChunkElement *FindContentElement(TzpChunkElement *start, bool forward) const;
+    // In from (nil: head) .. to (nil: tail): the first character that is not space or TAB /
+    // the first blank (space, TAB, no-break space).
+    TzpChunkElement *FindNonBlankChar(TzpChunkElement *from, TzpChunkElement *to) const;
+    TzpChunkElement *FindBlankChar(TzpChunkElement *from, TzpChunkElement *to) const;
+    TzpChunkElement *FindFirstBlankChar() const;
+    // The index-th (from 0) character that is not space or TAB.
+    TzpChunkElement *GetNonBlankCharByIndex(int index) const;
+    TzpChunkElement *GetFirstNonBlankChar() const;
+    // The index-th (from 0) character; with skipLeadingBlanks, the space and TAB characters
+    // before the first other character are not counted.
+    TzpChunkElement *GetCharByIndex(int index, bool skipLeadingBlanks) const;
+    // The first character that is not space or TAB and lies in no table.
+    TzpChunkElement *FindFirstNonBlankCharOutsideTables() const;
+
+    bool HasCaret() const;
+    bool HasNonBlankChar() const;
+    // Some character of class blank or delimiter.
+    bool HasBlankOrDelimiter() const;
+    bool RangeHasBlockTag(TzpChunkElement *from, TzpChunkElement *to, uint8_t tagId) const;
+    bool RangeHasNonBlankChar(TzpChunkElement *from, TzpChunkElement *to) const;
+    // Every element of from..to (with exclusive, strictly between them) is an allowed caret,
+    // an allowed marker or an allowed blank (no-break space included).
+    bool RangeIsBlank(TzpChunkElement *from, TzpChunkElement *to, bool exclusive,
+                      bool allowBlanks, bool allowMarkers, bool allowCaret) const;
+    // No character and no tag other than "img" and custom tags in from..to.
+    bool RangeHasOnlyImagesOrCustomTags(TzpChunkElement *from, TzpChunkElement *to) const;
+    bool IsInsideTag(TzpChunkElement *element, uint8_t tagId) const;
+    // An opening "p" directly followed by its closing tag, or that closing tag.
+    static bool IsEmptyParagraphTag(const TzpChunkElement *element);
+    static bool IsFollowedByEmptyParagraph(const TzpChunkElement *element,
+                                           TzpChunkElement *&openingTag);
+    static bool IsPrecededByEmptyParagraph(const TzpChunkElement *element,
+                                           TzpChunkElement *&closingTag);
+    // The opening "a" tag of the link the element lies in: the nearest "a" tag before it
+    // when that is an opening tag; nil for an "a" tag itself.
+    TzpChunkElement *GetEnclosingLink(TzpChunkElement *element) const;
+    bool IsElementInsideLink(int32_t elementId) const;
+    // The element's block (the whole chunk outside every block) holds a character that is
+    // not space or TAB, or an empty "img". Raises as FocusBlock when the block's end is missing.
+    bool BlockHasContent(TzpChunkElement *element) const;
+    // The block opening tags of the ids in the set that lie at the nesting level (0 at the
+    // top; -1 any level).
+    int CountBlocks(uint64_t tagIds, int level) const;
 
     // ---- caret ----
     // When the caret's block holds no text, moves the caret into the next text block (else the
