@@ -451,6 +451,45 @@ public:
     // Deletes the first no-break space of a block that holds only blanks and carets.
     void RemoveNbspFromEmptyBlocks();
 
+    // ---- output ----
+    // A tag as its rendered text (a custom tag as its CustomTagText, a comment as its
+    // CommentText); a character entity-encoded (numeric: "&#" and its code); the caret as the
+    // caret text; objects and markers as nothing. The sheet is not used.
+    static QString ElementToHtml(const TzpChunkElement *element, const TzpStyleSheet *sheet,
+                                 const QString &caretText, bool numeric);
+    // from (nil: first) .. to (nil: last), both included.
+    QString GetHtml(TzpChunkElement *from, TzpChunkElement *to, const TzpStyleSheet *sheet,
+                    const QString &caretText, bool numeric) const;
+    // The characters, a no-break space written as a space.
+    QString GetText() const;
+    // As GetText, with every tag written as its rendered text.
+    QString GetTextWithTags() const;
+    // The characters with line structure: a line per block and "br", CR LF line ends, two
+    // spaces of indent per block level; one trailing line end is cut.
+    QString GetFormattedText() const;
+    // The selected characters as stored (a no-break space stays one).
+    QString GetSelectedText() const;
+    // CRC-32 of the ids of the characters (4 bytes each, least significant first); changes
+    // when a character is added, removed or replaced, not when tags around them change.
+    uint32_t GetTextFingerprint() const;
+    // A copy of the element's tag that the caller owns.
+    static std::unique_ptr<TzpHtmlTag> CopyElementTag(const TzpChunkElement *tagElement);
+    // Between the first opening tag of the id and the first closing tag of the id after it:
+    // true with the text when only characters lie there (empty when nothing does), else false
+    // and an empty text.
+    bool GetTagText(uint8_t tagId, QString &text) const;
+    // Replaces what lies in that pair by the characters of the text; false without the pair.
+    bool SetTagText(uint8_t tagId, const QString &text);
+    bool HasTagPair(uint8_t tagId) const;
+    // Deletes that pair with what it holds; false without the pair.
+    bool DeleteTagAndContent(uint8_t tagId);
+    void InsertTagWithText(const TzpHtmlTagCallbacks &callbacks, uint8_t tagId,
+                           const QString &text, TzpChunkElement *target, bool after);
+    // The opening tag, the characters and the closing tag, in this order, beside the target.
+    void InsertTagPairWithText(std::unique_ptr<TzpHtmlTag> opening,
+                               std::unique_ptr<TzpHtmlTag> closing, const QString &text,
+                               TzpChunkElement *target, bool after);
+
     // ---- proofing and smart-tag marks on characters ----
     static void ClearCharAnnotation(TzpChunkElement *element);
     // The flag is set and the group is above 0.
@@ -480,6 +519,7 @@ private:
     TzpChunkElement *OuterNext = nullptr;
 
     bool focusBlock(TzpChunkElement *element, bool wholeChunkOutsideBlocks);
+    bool findTagPair(uint8_t tagId, TzpChunkElement *&opening, TzpChunkElement *&closing) const;
     bool findMarkerPair(int32_t startId, int32_t endId, TzpChunkElement *&start,
                         TzpChunkElement *&end) const;
     bool deletePairs(bool blanksAllowed, const TzpInlinePairEvent &event, void *context);
