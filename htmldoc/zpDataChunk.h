@@ -451,6 +451,91 @@ public:
     // Deletes the first no-break space of a block that holds only blanks and carets.
     void RemoveNbspFromEmptyBlocks();
 
+    // ---- inline formatting ----
+    // The enclosing inline tags of a position: walking back from start (included) to the
+    // nearest block tag, each inline opening tag whose closing tag was not met on the way,
+    // innermost first (index 0). Each is passed to the callback (may be nil); the result is
+    // their number.
+    int ForEachOuterInlineTag(TzpChunkElement *start, TzpOuterInlineTagProc callback,
+                              void *context) const;
+    int ForEachOuterInlineTagAtCaret(TzpOuterInlineTagProc callback, void *context) const;
+    int ForEachOuterInlineTagAtMarker(int32_t markerId, TzpOuterInlineTagProc callback,
+                                      void *context) const;
+    TzpChunkElement *GetOuterInlineTagAtCaret(int index) const;
+    // The index of the outermost enclosing tag of the id around the caret; -1 when none.
+    int IndexOfInlineTagAtCaret(uint8_t tagId) const;
+    bool HasInlineTagAtCaret(uint8_t tagId) const;
+    // A copy of the closing tag directly before the anchor and of the opening tag directly
+    // after it (new ids).
+    void WrapWithTagCopies(TzpChunkElement *anchor, TzpChunkElement *opening,
+                           TzpChunkElement *closing);
+    // Closes every enclosing inline element just before the anchor and reopens it just after
+    // ("<b><i>x[a]y</i></b>" becomes "<b><i>x</i></b>[a]<b><i>y</i></b>"). Inline tags without
+    // their matching tag are left unsplit, here and below.
+    void SplitInlineTagsAt(TzpChunkElement *anchor);
+    void SplitInlineTagsAtMarker(int32_t markerId);
+    // Afterwards no inline element crosses either end of from..to.
+    void SplitInlineTagsInRange(TzpChunkElement *from, TzpChunkElement *to);
+    void SplitInlineTagsBetweenMarkers(int32_t startId, int32_t endId);
+    // Splits the enclosing inline elements at the marker from the innermost outwards up to
+    // and including the first whose HTML text is the tag text (all when none is).
+    void SplitTagsEqualToTextAtMarker(int32_t markerId, const QString &tagText,
+                                      const TzpStyleSheet *sheet);
+    // An opening tag read from the text and a closing tag of the same name.
+    static void MakeTagPairFromText(const TzpHtmlTagCallbacks &callbacks, const QString &tagText,
+                                    std::unique_ptr<TzpHtmlTag> &opening,
+                                    std::unique_ptr<TzpHtmlTag> &closing);
+    // Two custom tags (opening and closing) that write the raw text.
+    static void MakeCustomTagPair(const QString &rawText, const TzpHtmlTagCallbacks &callbacks,
+                                  std::unique_ptr<TzpHtmlTag> &opening,
+                                  std::unique_ptr<TzpHtmlTag> &closing);
+    // Splits the inline tags at the markers and puts a pair made from the tag text around
+    // them (the markers stay inside). The sheet and resolver are not needed here.
+    void WrapMarkedRangeInTag(const TzpHtmlTagCallbacks &callbacks, int32_t startId,
+                              int32_t endId, const QString &tagText, const TzpStyleSheet *sheet,
+                              const TzpResolveInlineStyleEvent &resolver);
+    // As WrapMarkedRangeInTag, after taking out of each styled inline tag in the range (widened
+    // to an inline pair that wraps it exactly) the declarations the new tag sets to the same
+    // values: the rest is resolved anew (the resolver is called with no sender); a tag left
+    // without declarations loses its style attribute, or, when it has the new tag's name and no
+    // other attribute, is unwrapped.
+    void ApplyStyleToMarkedRange(const TzpHtmlTagCallbacks &callbacks, int32_t startId,
+                                 int32_t endId, const QString &tagText,
+                                 const TzpStyleSheet *sheet,
+                                 const TzpResolveInlineStyleEvent &resolver);
+    void WrapMarkedRangeInCustomTag(int32_t startId, int32_t endId,
+                                    const TzpHtmlTagCallbacks &callbacks, const QString &rawText);
+    // Un-applies formatting: splits the pairs of that HTML text at both markers and unwraps
+    // those between them.
+    void RemoveTagFromMarkedRange(int32_t startId, int32_t endId, const TzpStyleSheet *sheet,
+                                  const QString &tagText);
+    void DeleteTagPairsByTextBetweenMarkers(int32_t startId, int32_t endId,
+                                            const TzpStyleSheet *sheet, const QString &tagText);
+    // From from up to (not including) to: the first inline opening tag of that HTML text whose
+    // matching tag lies before to.
+    bool FindInlinePairByText(TzpChunkElement *from, TzpChunkElement *to,
+                              TzpChunkElement *&closing, TzpChunkElement *&opening,
+                              const TzpStyleSheet *sheet, const QString &tagText) const;
+    // The distinct HTML texts of all inline opening tags, in order of first appearance.
+    std::unique_ptr<TStringList> GetInlineTagTexts(const TzpStyleSheet *sheet) const;
+    // The inline tag texts that every text run from the first to the last selected element
+    // lies in (all of them when that stretch holds no text); empty without a selection.
+    std::unique_ptr<TStringList> GetCommonInlineTagsOfSelection(const TzpStyleSheet *sheet) const;
+
+    // ---- block restructuring (the markers are required) ----
+    // Takes what lies between the markers out of the block around the start marker:
+    // "<p>before</p>range<p>after</p>", without an empty block on either side; the markers
+    // go. With trim, the element after the start and before the end marker go first.
+    void SplitBlockAtMarkers(int32_t startId, int32_t endId, bool trim);
+    // Puts the block pair inside the markers; with merge, the range joins an equal block
+    // that ends just before it or begins just after it instead (the unused tags are freed).
+    void WrapMarkedRangeMerging(int32_t startId, int32_t endId, bool merge,
+                                std::unique_ptr<TzpHtmlTag> opening,
+                                std::unique_ptr<TzpHtmlTag> closing);
+    // Joins the block at the start marker to the end marker's position (Backspace at the
+    // start of a block, Delete at its end); blocks left empty go; both markers go.
+    void MergeBlockAtMarkers(int32_t startId, int32_t endId);
+
     // ---- output ----
     // A tag as its rendered text (a custom tag as its CustomTagText, a comment as its
     // CommentText); a character entity-encoded (numeric: "&#" and its code); the caret as the
