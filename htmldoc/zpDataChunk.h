@@ -609,3 +609,95 @@ private:
                         TzpChunkElement *&end) const;
     bool deletePairs(bool blanksAllowed, const TzpInlinePairEvent &event, void *context);
 };
+
+// ---- a row and column view of one table ----
+
+struct TzpTableCellDataAccess {
+    TzpChunkElement *CellTag = nullptr; // the "td" or "th" opening tag
+    TzpChunkElement *CellEnd = nullptr; // its matching closing tag
+    uint8_t HasCaret = 0;               // a caret lay in the cell when the index was built
+};
+
+struct TzpTableRowDataAccess {
+    TzpChunkElement *RowTag = nullptr;
+    TzpChunkElement *RowEnd = nullptr;
+    std::vector<std::unique_ptr<TzpTableCellDataAccess>> Cells;
+
+    int GetCellCount() const { return int(Cells.size()); }
+    // Nil outside the row.
+    TzpTableCellDataAccess *GetCell(int index) const;
+    TzpTableCellDataAccess *GetLastCell() const;
+};
+
+// One table command's view of a table: the chunk is focused on the table from creation to
+// destruction. Widths are the "width" attributes of the first row's cells (negative: percent).
+// Every operation that changes rows or columns rebuilds the index. Row and column indexes
+// outside the table, and the caret commands without a caret cell, do nothing.
+class TzpTableDataAccess {
+public:
+    // Focuses the chunk on tableTag..tableEnd and indexes the rows; with ownsChunk the access
+    // object frees the chunk.
+    TzpTableDataAccess(TzpDataChunk *chunk, TzpChunkElement *tableTag, TzpChunkElement *tableEnd,
+                       TzpStyleSheet *styleSheet, bool ownsChunk);
+    ~TzpTableDataAccess();
+    TzpTableDataAccess(const TzpTableDataAccess &) = delete;
+    TzpTableDataAccess &operator=(const TzpTableDataAccess &) = delete;
+
+    void BuildIndex();
+    int GetRowCount() const { return int(Rows.size()); }
+    TzpTableRowDataAccess *GetRow(int index) const; // nil outside the table
+    int GetCaretRow() const;                        // -1 when no cell holds the caret
+    int GetCaretColumn() const;
+
+    // A copy of the row's tags with empty cells, after / before it.
+    void InsertRowAfter(int rowIndex);
+    void InsertRowBefore(int rowIndex);
+    void InsertRowBelow();
+    void InsertRowAbove();
+    // An empty copy of the column's cell in every row (a row too short for the column gets it
+    // at its end); percent widths are shared anew.
+    void InsertColumnAfter(int columnIndex);
+    void InsertColumnBefore(int columnIndex);
+    void InsertColumnRight();
+    void InsertColumnLeft();
+    // Only with at least two rows / columns; the caret moves to a neighbour.
+    void DeleteRowAt(int rowIndex);
+    void DeleteRow();
+    void DeleteColumnAt(int columnIndex);
+    void DeleteColumn();
+    void MoveCaretToCell(int column, int row);
+
+    // The first row's cell width: (percent, zpColumnPercent), (0, zpColumnNotSet) or
+    // (pixels, zpColumnPixels).
+    void GetColumnWidth(int columnIndex, int32_t &width, uint8_t &widthType) const;
+    // Moves the border after the column by delta pixels of a table that is tableWidth wide.
+    void ResizeColumn(int columnIndex, int32_t delta, int32_t tableWidth);
+    // Resizes the table (or its last column) by delta; percentages are taken of the
+    // reference width.
+    void ResizeTable(int32_t delta, int32_t width, int32_t referenceWidth, int32_t deduction);
+    // Corrects the column by what the first row's percentages lack of 100 (or have too much).
+    void NormalizePercentWidths(int columnIndex);
+    void MovePercentBorder(int columnIndex, int32_t points);
+    void EqualizePercentWidths();
+    bool HasTableWidth() const;
+    void GetClassName(QString &text) const;
+    void GetInlineStyle(QString &text) const;
+
+    TzpDataChunk *Chunk;
+    TzpStyleSheet *StyleSheet;
+    uint8_t OwnsChunk;
+    std::vector<std::unique_ptr<TzpTableRowDataAccess>> Rows;
+
+private:
+    TzpTableCellDataAccess *firstRowCell(int index) const;
+    void insertRowCopy(int rowIndex, bool after);
+    void insertColumn(int columnIndex, bool after);
+    void setPercent(int columnIndex, int32_t percent);
+    int32_t percentOf(int columnIndex) const;
+    void insertCaretAfter(TzpChunkElement *element);
+    int32_t percentOfReference(int32_t delta, int32_t width, int32_t referenceWidth,
+                               int32_t deduction, bool &ok) const;
+
+    std::unique_ptr<TzpDataChunk> m_ownedChunk;
+    bool m_focused = false;
+};
