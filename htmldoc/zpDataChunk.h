@@ -346,6 +346,65 @@ public:
     // Nothing when the target is the caret; else the caret (a new one when there is none) is
     // linked beside the target.
     void SetCaret(TzpChunkElement *target, bool after);
+    void MoveCaretTo(TzpChunkElement *target, bool after) { SetCaret(target, after); }
+    // Always a new caret element beside the target.
+    TzpChunkElement *InsertCaret(TzpChunkElement *target, bool after);
+    // The caret (moved, or new) beside the marker; nothing without the marker.
+    void SetCaretAtMarker(int32_t markerId, bool deleteMarker, bool after);
+    // The element directly after (or before) the caret, whatever its kind.
+    void DeleteBesideCaret(bool after);
+    // The nearest character before / after the caret, other elements passed.
+    void DeleteCharBeforeCaret();
+    void DeleteCharAfterCaret();
+    TzpChunkElement *GetCharBesideCaret(bool backwards, bool skipBlanks) const;
+    // The first tag, character or object after (forward) or before the caret.
+    TzpChunkElement *GetContentBesideCaret(bool forward) const;
+    // The "img" tag directly after (or before) the caret, or beyond a custom tag there.
+    TzpChunkElement *GetImageBesideCaret(bool after) const;
+    // Before the first text (then before objects, a link or a custom tag that come first).
+    void PlaceCaretAtStart();
+    // Before the last "br", else after the last element.
+    void PlaceCaretAtEnd();
+    bool PlaceCaretAtEndIfText();
+    // After the next character; false when there is none.
+    bool MoveCaretRightOneChar();
+    // Before the previous character and the custom tags and objects directly before it.
+    bool MoveCaretLeftOneChar();
+    // Before the word (or run of delimiters) left of the caret, past blanks; false when no
+    // character is left before the caret.
+    bool MoveCaretWordLeft();
+    // Past the word (or run of delimiters) and the blanks after it; true when a character
+    // still follows; moved tells whether the caret moved.
+    bool MoveCaretWordRight(bool &moved);
+    // Back over the custom tags and objects right before the caret and out of a link.
+    void MoveCaretBeforeObjects();
+    void MoveCaretAfterObjects();
+    void MoveCaretBeforeFirstObject();
+    bool HasObjectBeforeCaret() const;
+    // The characters before the caret; -1 without caret.
+    int32_t GetCaretCharIndex() const;
+    // The characters after the caret (with all clear, those not space or TAB); -1 without caret.
+    int32_t CountCharsAfterCaret(bool all) const;
+    bool IsBlankBeforeCaret() const;
+    bool IsBlankAfterCaret() const;
+    // The space or TAB characters nearest on both sides; false (both nil) unless both are.
+    bool GetBlanksAroundCaret(TzpChunkElement *&before, TzpChunkElement *&after) const;
+    bool IsCaretInEmptyTagPair(uint8_t tagId, TzpChunkElement *&opening,
+                               TzpChunkElement *&closing) const;
+    bool IsCaretInEmptyInlinePair() const;
+    // An empty "br" after (or before) the caret, however far, with no character between
+    // other than space and TAB (with allowBlanks clear: no character at all).
+    bool IsCaretBesideBreak(bool after, bool allowBlanks) const;
+    bool IsCaretInsideTag(uint8_t tagId) const;
+    // The word-character run around the caret, tags inside it passed.
+    bool FindWordAtCaret(TzpChunkElement *&first, TzpChunkElement *&last) const;
+    TzpChunkElement *FindFirstWordChar() const;
+    TzpChunkElement *FindLastWordStart() const;
+    TzpChunkElement *FindWordEnd(TzpChunkElement *element) const;
+    bool EndsWithWordChar() const;
+    // Reads the characters that are not space or TAB and are selected as the start element
+    // is, carets passed; the element becomes the last one read (nil when none).
+    void ReadCharRun(TzpChunkElement *&element, QString &text) const;
 
     // ---- markers ----
     // Markers remember positions across edits by id; the first marker of an id from the head
