@@ -252,7 +252,7 @@ public:
     TzpChunkElement *FindEnclosingBlock(TzpChunkElement *element) const;
     TzpChunkElement *FindEnclosingBlockEnd(TzpChunkElement *element) const;
     // The first inline opening tag from the head that has a matching closing tag and passes
-    // the check; false when none.
+    // the check (a nil check passes every pair); false when none.
     bool FindInlinePair(TzpInlinePairCheck check, void *context, TzpChunkElement *&opening,
                         TzpChunkElement *&closing) const;
     TzpChunkElement *FindBlockTag(TzpChunkElement *start, bool forward) const;

@@ -109,7 +109,7 @@ bool TzpDataChunk::FindInlinePair(TzpInlinePairCheck check, void *context,
         if (!IsInlineOpenTag(e))
             continue;
         TzpChunkElement *match = FindMatchingTag(e, nullptr);
-        if (match && check(context, e, match)) {
+        if (match && (!check || check(context, e, match))) {
             opening = e;
             closing = match;
             return true;
