@@ -1,0 +1,35 @@
+#pragma once
+// TGrammar: the analysed sentences of one text as an XML document:
+//   <?xml version="1.0"?>
+//   <sentences><sentence><words><word wordtype="noun">cat</word>...</words></sentence>...</sentences>
+#include "platform/rtl/Exception.h"
+
+#include <QString>
+#include <vector>
+
+class EGrammarError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TGrammar {
+public:
+    TGrammar();
+
+    void StartSentence();
+    // Appends the word to the current sentence's words, with its class's name (ClassName).
+    void AddWord(const QString &word, int wordClass);
+    // Raises EGrammarError when the file cannot be written.
+    void SaveToFile(const QString &fileName) const;
+    QString Xml() const;
+
+    // The name of a word class 0..16 as the document writes it; "" for 14 and unknown numbers.
+    static QString ClassName(int wordClass);
+
+private:
+    struct Word {
+        QString text;
+        int wordClass;
+    };
+    std::vector<std::vector<Word>> m_sentences;
+};
