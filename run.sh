@@ -7,7 +7,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default
 program="build/dist/desktop client/Quillbox"
 if [[ ! -x "$program" ]]; then
-  echo "Quillbox itself is not built yet: this tree holds only its libraries so far." >&2
+  echo "Quillbox was not built: it needs Qt 6 Widgets (qt6-base-dev, see scripts/install-deps.sh)." >&2
   exit 1
 fi
 cd "build/dist/desktop client"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
+#include "platform/rtl/TextDecode.h"
 
 #include <cerrno>
 #include <cmath>
@@ -39,19 +39,6 @@ QStringList maskFilters(const QString &mask)
     if (mask.isEmpty() || mask == QLatin1String("*.*"))
         return {QStringLiteral("*")};
     return {mask};
-}
-
-QString decodeText(QByteArray bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder cp1252("windows-1252");
-        text = cp1252.isValid() ? cp1252(bytes) : QString::fromLatin1(bytes);
-    }
-    return text;
 }
 
 } // namespace
@@ -137,7 +124,7 @@ QString TFileUtils::LoadFileToString(const QString &fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
-    return decodeText(f.readAll());
+    return plat::DecodeFileText(f.readAll());
 }
 
 qint64 TFileUtils::GetFileSize(const QString &fileName)

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringDecoder>
+#include "platform/rtl/TextDecode.h"
 
 namespace {
 
@@ -98,11 +98,5 @@ QString TStringutils::LoadResourceText(const QString &module, const QString &res
         throw EResourceError(QStringLiteral("%1: %2").arg(path, f.errorString()));
     if (bytes.isEmpty())
         throw EResourceError(QStringLiteral("%1: the resource is empty").arg(path));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder cp1252("windows-1252");
-        text = cp1252.isValid() ? cp1252(bytes) : QString::fromLatin1(bytes);
-    }
-    return text;
+    return plat::DecodeFileText(bytes);
 }

@@ -1,7 +1,7 @@
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/TextDecode.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
@@ -373,16 +373,7 @@ void TStringList::LoadFromFile(const QString &fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EStringListError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder cp1252("windows-1252");
-        text = cp1252.isValid() ? cp1252(bytes) : QString::fromLatin1(bytes);
-    }
-    SetText(text);
+    SetText(plat::DecodeFileText(f.readAll()));
 }
 
 void TStringList::SaveToFile(const QString &fileName) const

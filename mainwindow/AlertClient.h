@@ -1,0 +1,48 @@
+#pragma once
+// The main program's side of the alerter link: it starts the alerter program when no window
+// titled "quillboxalerter" exists and sends each alert as one UDP datagram to 127.0.0.1 port 9945.
+// Nothing comes back; a datagram nobody receives is lost.
+//
+// Alerts are sent as UTF-8 text, without terminator or header. The main form owns one of these
+// (its AlertClient) and sends through it.
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class QUdpSocket;
+
+class TAlertClient {
+public:
+    static constexpr quint16 DefaultPort = 9945;
+    // FAlerterStart: 0 before any attempt, at most 32 after a failed start, above 32 once the
+    // alerter runs (33 when its window was already there).
+    static constexpr int AlerterStartFailed = 2; // the "file not found" code of a start
+    static constexpr int AlerterFound = 33;
+    static constexpr int AlerterStarted = 42;
+
+    static QString AlerterTitle() { return QStringLiteral("quillboxalerter"); }
+    static QString CloseText() { return QStringLiteral("__CLOSE__"); }
+    // The alerter program beside the own executable.
+    static QString DefaultAlerterProgram();
+
+    // The program to start and the port to send to; the defaults are the installed alerter.
+    explicit TAlertClient(QString alerterProgram = DefaultAlerterProgram(), quint16 port = DefaultPort);
+    ~TAlertClient();
+
+    // Starts the alerter unless it runs or was started already; swallows every error.
+    void EnsureAlerterRunning();
+    // Sends one alert. Every text but "__CLOSE__" first makes sure the alerter runs; nothing is
+    // sent while it could not be started.
+    void SendAlert(const QString &text);
+
+    int AlerterStart() const { return FAlerterStart; }
+
+private:
+    void Connect();
+
+    QString FAlerterProgram;
+    quint16 FPort;
+    int FAlerterStart = 0;
+    std::unique_ptr<QUdpSocket> FSocket;
+};

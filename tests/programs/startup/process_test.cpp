@@ -1,0 +1,166 @@
+// The Quillbox program itself, started as its own process in a private session.
+#include "mainwindow/StartUp.h"
+#include "platform/os/Instance.h"
+#include "tests/programs/ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWarning = QStringLiteral("message box: You can only run one instance of Quillbox at a time.");
+
+// This process plays the running instance: it holds the program's lock and, where a test wants
+// it, its main window. A process takes a lock once for its life, so these tests share one folder.
+class SecondInstance : public ::testing::Test {
+protected:
+    static QTemporaryDir &folder(int which)
+    {
+        static QTemporaryDir runtime(QStringLiteral("/tmp/qbrt-XXXXXX"));
+        static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/qbhome-XXXXXX"));
+        return which == 0 ? runtime : home;
+    }
+    progtest::ScopedEnv m_runtime{"XDG_RUNTIME_DIR", folder(0).path()};
+    progtest::ScopedEnv m_home{"HOME", folder(1).path()};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder(0).isValid() && folder(1).isValid());
+        static const bool taken = !plat::InstanceMutex::IsAlreadyRunning(QStringLiteral("Quillbox"));
+        ASSERT_TRUE(taken);
+    }
+};
+
+struct ForwardCase {
+    const char *name;
+    QString argument;
+    quint32 kind;
+    QString text;
+};
+void PrintTo(const ForwardCase &c, std::ostream *os) { *os << c.name; }
+
+
+class SecondInstanceForwards : public SecondInstance, public ::testing::WithParamInterface<ForwardCase> {};
+
+TEST_P(SecondInstanceForwards, HandsItsAddressToTheWindowAndEnds)
+{
+    const ForwardCase &c = GetParam();
+    progtest::RecordingWindow window;
+    ASSERT_TRUE(window.listen(QStringLiteral("TForm1"), QStringLiteral("Quillbox")));
+
+    const progtest::Finished run = progtest::runToEnd(progtest::QuillboxProgram(), {c.argument});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(run.err.contains(QLatin1String("message box"))) << run.err.toStdString();
+    ASSERT_EQ(window.received.size(), 1u);
+    EXPECT_EQ(window.received[0].kind, c.kind);
+    EXPECT_EQ(window.received[0].text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, SecondInstanceForwards,
+    ::testing::Values(ForwardCase{"Page", "http://example.com/a b?c=d&e", 0, "http://example.com/a b?c=d&e"},
+                      ForwardCase{"Feed", "feed://http://example.com/rss", 1, "http://example.com/rss"},
+                      ForwardCase{"FeedWithoutScheme", "feed://example.com/rss", 1, "example.com/rss"},
+                      ForwardCase{"CapitalMarker", "FEED://example.com/rss", 0, "FEED://example.com/rss"},
+                      ForwardCase{"NonLatin", "http://example.com/Grüße/日本", 0, "http://example.com/Grüße/日本"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SecondInstance, WithoutAddressWarnsAndSendsNothing)
+{
+    progtest::RecordingWindow window;
+    ASSERT_TRUE(window.listen(QStringLiteral("TForm1"), QStringLiteral("Quillbox")));
+    const progtest::Finished run = progtest::runToEnd(progtest::QuillboxProgram(), {});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(kWarning)) << run.err.toStdString();
+    EXPECT_TRUE(window.received.empty());
+}
+
+TEST_F(SecondInstance, WithoutWindowTheAddressIsDroppedSilently)
+{
+    // The running instance is still loading: nothing takes the address, nothing is shown.
+    const progtest::Finished run = progtest::runToEnd(progtest::QuillboxProgram(), {"http://example.com/"});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(run.err.contains(QLatin1String("message box"))) << run.err.toStdString();
+}
+
+TEST_F(SecondInstance, WindowOfAnyClassWithTheTitleTakesIt)
+{
+    progtest::RecordingWindow window;
+    ASSERT_TRUE(window.listen(QStringLiteral("SomeOtherClass"), QStringLiteral("QUILLBOX")));
+    const progtest::Finished run = progtest::runToEnd(progtest::QuillboxProgram(), {"http://example.com/"});
+    ASSERT_TRUE(run.ended);
+    ASSERT_EQ(window.received.size(), 1u);
+    EXPECT_EQ(window.received[0].text, "http://example.com/");
+}
+
+// Two real instances: the first shows its window and lists what it is given.
+class RunningQuillbox : public ::testing::Test {
+protected:
+    progtest::PrivateSession m_session;
+    QProcess m_first;
+    QString m_log;
+
+    void TearDown() override
+    {
+        if (m_first.state() != QProcess::NotRunning) {
+            m_first.kill();
+            m_first.waitForFinished(10000);
+        }
+    }
+
+    void startFirst(const QStringList &arguments)
+    {
+        ASSERT_TRUE(m_session.isValid());
+        m_first.setProcessEnvironment(progtest::programEnvironment());
+        m_first.start(progtest::QuillboxProgram(), arguments);
+        ASSERT_TRUE(m_first.waitForStarted(30000));
+        ASSERT_TRUE(progtest::pumpUntil([&] {
+            return m_first.state() != QProcess::Running
+                || plat::FindWindow(QStringLiteral("TForm1"), QStringLiteral("Quillbox"));
+        }));
+        ASSERT_EQ(m_first.state(), QProcess::Running) << m_first.readAllStandardError().toStdString();
+    }
+
+    // Waits for the first instance to report an opened address.
+    bool opened(const QString &line)
+    {
+        return progtest::pumpUntil([&] {
+            m_log += QString::fromUtf8(m_first.readAllStandardError());
+            return m_log.contains(line) || m_first.state() != QProcess::Running;
+        }) && m_log.contains(line);
+    }
+};
+
+TEST_F(RunningQuillbox, OpensItsStartAddressAndTakesOthersFromSecondInstances)
+{
+    startFirst({QStringLiteral("feed://http://example.com/start.xml")});
+    EXPECT_TRUE(opened(QStringLiteral("start address (kind 1): http://example.com/start.xml"))) << m_log.toStdString();
+
+    const progtest::Finished page = progtest::runToEnd(progtest::QuillboxProgram(), {"http://example.com/page"});
+    ASSERT_TRUE(page.ended);
+    EXPECT_EQ(page.exitCode, 0);
+    EXPECT_TRUE(opened(QStringLiteral("start address (kind 0): http://example.com/page"))) << m_log.toStdString();
+
+    const progtest::Finished feed = progtest::runToEnd(progtest::QuillboxProgram(), {"feed://feed://example.com/rss"});
+    ASSERT_TRUE(feed.ended);
+    EXPECT_EQ(feed.exitCode, 0);
+    EXPECT_TRUE(opened(QStringLiteral("start address (kind 1): http://example.com/rss"))) << m_log.toStdString();
+
+    const progtest::Finished bare = progtest::runToEnd(progtest::QuillboxProgram(), {});
+    ASSERT_TRUE(bare.ended);
+    EXPECT_TRUE(bare.err.contains(kWarning)) << bare.err.toStdString();
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+TEST_F(RunningQuillbox, FeedLinkProgramHandsOverToIt)
+{
+    startFirst({});
+    const progtest::Finished run = progtest::runToEnd(progtest::AddFeedProgram(), {"feed:https://example.com/atom"});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(opened(QStringLiteral("start address (kind 1): https://example.com/atom"))) << m_log.toStdString();
+}
+
+} // namespace
