@@ -1,9 +1,14 @@
 #include "feeds/Grammar.h"
 
-#include <QSaveFile>
-#include <QXmlStreamWriter>
+#include "core/CustomXML.h"
 
-TGrammar::TGrammar() = default;
+#include <iterator>
+
+TGrammar::TGrammar()
+{
+    TCustomXML::AddXmlDeclaration(m_document);
+    m_root = m_document.appendChild(m_document.createElement(QStringLiteral("sentences")));
+}
 
 QString TGrammar::ClassName(int wordClass)
 {
@@ -18,41 +23,26 @@ QString TGrammar::ClassName(int wordClass)
 
 void TGrammar::StartSentence()
 {
-    m_sentences.emplace_back();
+    plat::XmlNode sentence = m_root.appendChild(m_document.createElement(QStringLiteral("sentence")));
+    m_words = sentence.appendChild(m_document.createElement(QStringLiteral("words")));
 }
 
 void TGrammar::AddWord(const QString &word, int wordClass)
 {
-    if (m_sentences.empty())
+    if (m_words.isNull())
         StartSentence();
-    m_sentences.back().push_back(Word{word, wordClass});
+    plat::XmlNode element = m_document.createElement(QStringLiteral("word"));
+    element.setAttribute(QStringLiteral("wordtype"), ClassName(wordClass));
+    element.setText(word);
+    m_words.appendChild(element);
 }
 
 QString TGrammar::Xml() const
 {
-    QString body;
-    QXmlStreamWriter w(&body);
-    w.writeStartElement(QStringLiteral("sentences"));
-    for (const auto &sentence : m_sentences) {
-        w.writeStartElement(QStringLiteral("sentence"));
-        w.writeStartElement(QStringLiteral("words"));
-        for (const Word &word : sentence) {
-            w.writeStartElement(QStringLiteral("word"));
-            w.writeAttribute(QStringLiteral("wordtype"), ClassName(word.wordClass));
-            w.writeCharacters(word.text);
-            w.writeEndElement();
-        }
-        w.writeEndElement();
-        w.writeEndElement();
-    }
-    w.writeEndElement();
-    return QStringLiteral("<?xml version=\"1.0\"?>\n") + body + u'\n';
+    return QString::fromUtf8(m_document.toUtf8());
 }
 
 void TGrammar::SaveToFile(const QString &fileName) const
 {
-    QSaveFile f(fileName);
-    const QByteArray bytes = Xml().toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EGrammarError(QStringLiteral("%1: %2").arg(fileName, f.errorString()));
+    m_document.save(fileName);
 }

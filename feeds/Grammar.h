@@ -2,24 +2,19 @@
 // TGrammar: the analysed sentences of one text as an XML document:
 //   <?xml version="1.0"?>
 //   <sentences><sentence><words><word wordtype="noun">cat</word>...</words></sentence>...</sentences>
-#include "platform/rtl/Exception.h"
+#include "platform/xml/XmlDocument.h"
 
 #include <QString>
-#include <vector>
-
-class EGrammarError : public Exception {
-public:
-    using Exception::Exception;
-};
 
 class TGrammar {
 public:
     TGrammar();
 
+    // Appends a sentence with its (empty) list of words.
     void StartSentence();
     // Appends the word to the current sentence's words, with its class's name (ClassName).
     void AddWord(const QString &word, int wordClass);
-    // Raises EGrammarError when the file cannot be written.
+    // Raises plat::EXmlError when the file cannot be written.
     void SaveToFile(const QString &fileName) const;
     QString Xml() const;
 
@@ -27,9 +22,7 @@ public:
     static QString ClassName(int wordClass);
 
 private:
-    struct Word {
-        QString text;
-        int wordClass;
-    };
-    std::vector<std::vector<Word>> m_sentences;
+    plat::XmlDocument m_document;
+    plat::XmlNode m_root;
+    plat::XmlNode m_words;
 };

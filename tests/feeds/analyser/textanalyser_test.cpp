@@ -302,7 +302,7 @@ TEST(Grammar, NamesEveryWordClass)
     EXPECT_EQ(g.Xml(), QStringLiteral("<?xml version=\"1.0\"?>\n<sentences><sentence><words>"
                                       "<word wordtype=\"\">a&lt;b &amp; c</word>"
                                       "</words></sentence></sentences>\n"));
-    EXPECT_THROW(g.SaveToFile(QStringLiteral("/nonexistent-folder/g.xml")), EGrammarError);
+    EXPECT_THROW(g.SaveToFile(QStringLiteral("/nonexistent-folder/g.xml")), plat::EXmlError);
 }
 
 TEST_F(TextAnalyser, ErrorLogIsKeptOnlyWhenItsFileExists)
