@@ -239,13 +239,11 @@ bool TqxTextAnalyser::IsName(const QString &group)
 std::optional<TWord> TqxTextAnalyser::LookupWord(const QString &group, int n)
 {
     if (m_dictionaryWords) {
+        // The list compares without regard to case: the search for the group as given also is the
+        // search for its lower-case form.
         if (std::optional<TWord> hit = m_dictionaryWords->FindWord(group))
             return hit;
         const QString lower = group.toLower();
-        if (lower != group) {
-            if (std::optional<TWord> hit = m_dictionaryWords->FindWord(lower))
-                return hit;
-        }
         const QString stem = PorterStem(lower);
         if (stem != lower) {
             if (std::optional<TWord> hit = m_dictionaryWords->FindWord(stem))

@@ -128,3 +128,20 @@ TEST(Dictionary, InstalledDictionaryLoads)
         EXPECT_GE(d.excludeWords.IndexOf(QString::fromLatin1(excluded)), 0) << excluded;
     EXPECT_LT(d.excludeWords.IndexOf(QStringLiteral("table")), 0);
 }
+
+TEST(Dictionary, CopiesOfTheWordListAreIndependent)
+{
+    TLoadDictionary d;
+    d.LoadFromBytes(records({{"cat", 0, 1}, {"run", 6, 2}}));
+    TDictionaryWords copy;
+    copy.AddWord(QStringLiteral("stale"), 0, 9);
+    copy.Assign(d.words);
+    EXPECT_EQ(copy.Count(), 2);
+    EXPECT_FALSE(copy.FindWord(QStringLiteral("stale")));
+    EXPECT_EQ(copy.FindWord(QStringLiteral("RUN"))->id, 2);
+    // A name added to the copy stays out of the original.
+    EXPECT_EQ(copy.AddName(QStringLiteral("Ada Lovelace")).id, 10000002);
+    EXPECT_FALSE(d.words.FindWord(QStringLiteral("Ada Lovelace")));
+    d.words.ClearWords();
+    EXPECT_EQ(copy.FindWord(QStringLiteral("cat"))->wordtype, 0);
+}
