@@ -1,13 +1,14 @@
 #include "feeds/ScoreItems.h"
 
 #include "core/model/qxRSSItem.h"
+#include "core/qxSmartFeeds.h"
+#include "core/store/QuillboxStoreServices.h"
+#include "core/store/clsSQLite.h"
 #include "feeds/VocaBase.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>
-
-TScoreItemsThread::TStoreFactory TScoreItemsThread::StoreFactory;
 
 // --- TScoreItems ---
 
@@ -60,17 +61,29 @@ void TScoreItems::Start(TDateTime endDate, TDateTime startDate)
 {
     readListsDone = 0;
     progress(QStringLiteral("About to process Smart Feeds"), 1, 0);
-    readListCount = store->LoadReadLists();
-    store->RefreshReadLists([this] {
-        ++readListsDone;
-        progress(QStringLiteral("Processing Readlist..."), readListCount, readListsDone);
-    });
+    {
+        TqxSmartFeeds feeds;
+        feeds.Load();
+        TSmartFeedReadLists readLists(feeds);
+        readListCount = readLists.ReadListCount();
+        store->OnReadListDone = [this](TCustomStorage *, IReadList *) {
+            ++readListsDone;
+            progress(QStringLiteral("Processing Readlist..."), readListCount, readListsDone);
+        };
+        try {
+            store->RefreshReadLists(readLists, 0, true);
+        } catch (...) {
+            store->OnReadListDone = nullptr;
+            throw;
+        }
+        store->OnReadListDone = nullptr;
+    }
 
     progress(QStringLiteral("About to score"), 1, 0);
     if (endDate > 0 && startDate > 0)
         store->ResetScores(startDate, endDate);
     store->LoadUnscoredItems(pastDays);
-    TqxRSSCollection &items = store->Items();
+    TqxRSSCollection &items = *store->items;
     articleCount = items.Count();
     if (articleCount > 0) {
         store->BeginTransaction();
@@ -104,8 +117,10 @@ void TScoreItems::Start(TDateTime endDate, TDateTime startDate)
             const int syllables = m_textAnalyser->CountSyllables(*wordList);
             const int wordTotal = m_textAnalyser->tokenCount;
             const int flesch = TqxTextAnalyser::Flesch(wordTotal, sentences.Count(), syllables);
+            TWordClassCounts counts{};
+            std::copy(m_textAnalyser->classCounters.begin(), m_textAnalyser->classCounters.end(), counts.begin());
             store->UpdateItemStatistics(score, item->id, 0, images, wordTotal, int32_t(item->description.size()),
-                                        flesch, m_textAnalyser->classCounters);
+                                        flesch, counts);
         }
         progress(QStringLiteral("Scoring ..."), 1, 1);
         store->CommitTransaction();
@@ -137,11 +152,9 @@ void TScoreItemsThread::Abort()
 void TScoreItemsThread::Execute()
 {
     m_score->vocaBase = m_vocaBase;
-    IScoreStore *use = store;
+    TqxSQLite *use = store;
     if (!use) {
-        if (!StoreFactory)
-            throw EThread(QStringLiteral("No store for the scoring"));
-        m_ownStore = StoreFactory(databasePath);
+        m_ownStore = std::make_unique<TqxSQLite>(databasePath);
         use = m_ownStore.get();
     }
     m_score->store = use;

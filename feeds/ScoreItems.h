@@ -2,40 +2,20 @@
 // Article scoring: after an update has saved its new articles, TScoreItems refreshes the read lists
 // and gives every unscored article a score of how well its words match the user's vocabulary base,
 // with its text statistics. TScoreItemsThread runs it on a thread and a store connection of its own.
+//
+// The read lists are the user's file ("Quillbox/smartfeeds.xml" below the documents folder), read
+// and written back by the pass.
 #include "feeds/qxTextAnalyser.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Thread.h"
 
-#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 
 class TConceptList;
 class TVocaBase;
-class TqxRSSCollection;
-
-// What the scoring needs of its store connection and of the user's read lists. The program's store
-// (TqxSQLite with the read lists file) provides it; the scoring thread asks StoreFactory for a
-// connection of its own when its creator gives none.
-class IScoreStore {
-public:
-    virtual ~IScoreStore() = default;
-    // Loads the read lists from their file; answers their number.
-    virtual int LoadReadLists() = 0;
-    // Adds the newly matching articles to every read list; listDone after each list.
-    virtual void RefreshReadLists(const std::function<void()> &listDone) = 0;
-    // Marks every article added between the two days as unscored.
-    virtual void ResetScores(TDateTime from, TDateTime to) = 0;
-    // Loads the unscored articles added in the last pastDays days, ordered by id, into Items().
-    virtual void LoadUnscoredItems(int pastDays) = 0;
-    virtual TqxRSSCollection &Items() = 0;
-    virtual void BeginTransaction() = 0;
-    virtual bool CommitTransaction() = 0;
-    // Score, statistics and word-class counts (classes 0 to 8) of one article.
-    virtual void UpdateItemStatistics(int32_t score, int32_t itemId, double density, int32_t images, int32_t words,
-                                      int32_t itemsize, int32_t flesch, const std::array<int, 9> &classCounts) = 0;
-};
+class TqxSQLite;
 
 class TScoreItems {
 public:
@@ -54,7 +34,7 @@ public:
     // Stops the pass before the next article.
     void Abort() { aborted = true; }
 
-    IScoreStore *store = nullptr;   // not owned
+    TqxSQLite *store = nullptr;     // not owned
     TVocaBase *vocaBase = nullptr;  // not owned; only read
     int articleCount = 0;
     int readListsDone = 0;
@@ -76,10 +56,6 @@ private:
 
 class TScoreItemsThread : public TThread {
 public:
-    using TStoreFactory = std::function<std::unique_ptr<IScoreStore>(const QString &databasePath)>;
-    // Makes a store connection on a database file; installed by the program.
-    static TStoreFactory StoreFactory;
-
     // Created suspended.
     TScoreItemsThread(const QString &databasePath, TVocaBase *vocaBase, TqxTextAnalyser &textAnalyser);
     ~TScoreItemsThread() override;
@@ -88,7 +64,7 @@ public:
     void Abort();
 
     QString databasePath;
-    IScoreStore *store = nullptr; // given by the creator (not owned); none: a connection of its own
+    TqxSQLite *store = nullptr;   // given by the creator (not owned); none: a connection of its own
     TDateTime rescoreFrom = 0;    // the rescoring range; both 0: none
     TDateTime rescoreTo = 0;
     int pastDays = 3;
@@ -103,5 +79,5 @@ protected:
 private:
     TVocaBase *m_vocaBase;
     std::unique_ptr<TScoreItems> m_score;
-    std::unique_ptr<IScoreStore> m_ownStore;
+    std::unique_ptr<TqxSQLite> m_ownStore;
 };

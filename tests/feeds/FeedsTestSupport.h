@@ -11,6 +11,8 @@
 #include <ostream>
 #include <utility>
 
+// Tests that include the store's test helpers get these from there.
+#ifndef QB_FEEDS_TESTS_WITH_STORE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 inline void PrintTo(const QStringList &list, std::ostream *os)
@@ -20,6 +22,7 @@ inline void PrintTo(const QStringList &list, std::ostream *os)
         *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
     *os << '}';
 }
+#endif
 
 // A dictionary of (word, class) entries, ids counted from 1, and its exclude list: the words of the
 // classes 2, 5, 10, 11, 12, 13 and 16, as the dictionary loader sorts them.

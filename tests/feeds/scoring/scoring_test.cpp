@@ -1,113 +1,44 @@
 #include "feeds/ScoreItems.h"
 
+#include "tests/core/ScratchUserFolders.h"
+#include "tests/core/store/StoreTestSupport.h"
+
+#define QB_FEEDS_TESTS_WITH_STORE
 #include "../FeedsTestSupport.h"
-#include "core/model/qxRSSItem.h"
+#include "core/qxSmartFeeds.h"
 #include "feeds/VocaBase.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <deque>
-#include <map>
 
 namespace {
 
-// An in-memory stand-in of the store connection: articles given by the test, every write recorded.
-class MemoryStore : public IScoreStore {
-public:
-    struct Statistics {
-        int32_t score, images, words, itemsize, flesch;
-        double density;
-        std::array<int, 9> counts;
-    };
-
-    int LoadReadLists() override { return readLists; }
-    void RefreshReadLists(const std::function<void()> &listDone) override
-    {
-        for (int i = 0; i < readLists; ++i) {
-            log << QStringLiteral("refresh %1").arg(i);
-            listDone();
-        }
-    }
-    void ResetScores(TDateTime from, TDateTime to) override
-    {
-        log << QStringLiteral("reset %1 %2").arg(QString::number(from, 'f', 2), QString::number(to, 'f', 2));
-        for (TqxRSSItem &a : articles)
-            a.score = -1;
-    }
-    void LoadUnscoredItems(int pastDays) override
-    {
-        log << QStringLiteral("load %1").arg(pastDays);
-        loaded = std::make_unique<TqxRSSCollection>();
-        for (const TqxRSSItem &a : articles) {
-            if (a.score != -1)
-                continue;
-            TqxRSSItem *copy = loaded->Add();
-            copy->id = a.id;
-            copy->title = a.title;
-            copy->description = a.description;
-            copy->htmldescription = a.htmldescription;
-            copy->permalinksource = a.permalinksource;
-            copy->sourceID = a.sourceID;
-        }
-    }
-    TqxRSSCollection &Items() override { return *loaded; }
-    void BeginTransaction() override { ++begins; }
-    bool CommitTransaction() override
-    {
-        ++commits;
-        return true;
-    }
-    void UpdateItemStatistics(int32_t score, int32_t itemId, double density, int32_t images, int32_t words,
-                              int32_t itemsize, int32_t flesch, const std::array<int, 9> &counts) override
-    {
-        stats[itemId] = {score, images, words, itemsize, flesch, density, counts};
-        for (TqxRSSItem &a : articles)
-            if (a.id == itemId)
-                a.score = score;
-    }
-
-    TqxRSSItem &Add(const QString &title, const QString &description)
-    {
-        articles.emplace_back();
-        TqxRSSItem &a = articles.back();
-        a.id = int(articles.size());
-        a.title = title;
-        a.description = description;
-        return a;
-    }
-
-    std::deque<TqxRSSItem> articles;
-    std::unique_ptr<TqxRSSCollection> loaded = std::make_unique<TqxRSSCollection>();
-    int readLists = 0;
-    int begins = 0;
-    int commits = 0;
-    QStringList log;
-    std::map<int, Statistics> stats;
-};
+using storetest::StoreTest;
 
 QString fixtureHyphens() { return QStringLiteral(QB_SOURCE_DIR "/tests/feeds/analyser/data/english_hyphens"); }
 
-class Scoring : public ::testing::Test {
+// A copy of the template database with a feed, the user's folders in a scratch place, a small
+// dictionary and a vocabulary base of the test's own.
+class Scoring : public StoreTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_oldData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
+        StoreTest::SetUp();
         TqxTextAnalyser::FreeHyphenTable();
         TqxTextAnalyser::HyphenModule = fixtureHyphens();
         dictionary = NewStandardDictionary();
         runAnalyser = std::make_unique<TqxTextAnalyser>(false);
         runAnalyser->SetDictionaryWords(&dictionary->words);
         runAnalyser->SetExcludeWords(&dictionary->exclude);
-        base = std::make_unique<TVocaBase>(m_dir.filePath("vocabase.txt"));
+        base = std::make_unique<TVocaBase>(folders.root() + "vocabase.txt");
+        addFeedRow(1, QStringLiteral("Feed"));
+        today = int(plat::Trunc(plat::Now()));
     }
     void TearDown() override
     {
         TqxTextAnalyser::FreeHyphenTable();
-        qputenv("XDG_DATA_HOME", m_oldData);
+        StoreTest::TearDown();
     }
 
     void addConcept(const char *word, double weight, int frequency = 2, uint8_t wordType = 0, int extra = 0)
@@ -127,13 +58,35 @@ protected:
         stored->Weight = weight;
     }
 
+    // Unscored articles added today, "Title <n>" and the description, in one transaction.
+    void addArticles(int from, int count, const QString &description)
+    {
+        QString sql = QStringLiteral("BEGIN;");
+        for (int id = from; id < from + count; ++id)
+            sql += QStringLiteral("INSERT INTO tblItem (ID, sourceID, guid, markItem, readtime, score, title, "
+                                  "description, dateadded_daynum) VALUES (%1, 1, 'g%1', 1, 0, -1, 'Title %1', "
+                                  "'%2', %3);")
+                       .arg(id)
+                       .arg(description)
+                       .arg(today);
+        exec(sql + QStringLiteral("COMMIT;"));
+    }
+    int scored() { return count(QStringLiteral("tblItem"), QStringLiteral("WHERE score <> -1")); }
+    QString score(int id) { return value(QStringLiteral("SELECT score FROM tblItem WHERE ID=%1").arg(id)); }
+
+    std::unique_ptr<TScoreItems> newScoring(TqxTextAnalyser &analyser)
+    {
+        auto scoring = std::make_unique<TScoreItems>(analyser);
+        scoring->store = store.get();
+        scoring->vocaBase = base.get();
+        return scoring;
+    }
+
+    ScratchUserFolders folders;
     std::unique_ptr<FixtureDictionary> dictionary;
     std::unique_ptr<TqxTextAnalyser> runAnalyser;
     std::unique_ptr<TVocaBase> base;
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldData;
+    int today = 0;
 };
 
 TWords textWords(int distinct, std::initializer_list<std::pair<const char *, int>> counted)
@@ -195,93 +148,101 @@ TEST_F(Scoring, ElevenMatchesDivideByTheCounter)
 TEST_F(Scoring, APassScoresTheUnscoredArticlesWithTheirStatistics)
 {
     addConcept("happy", 100);
-    MemoryStore store;
-    store.readLists = 2;
-    TqxRSSItem &a = store.Add(QStringLiteral("  Happy cats  "),
-                              QStringLiteral("The happy cat sat on the mat. Dogs bark at the table!"));
-    a.htmldescription = QStringLiteral("<img src=\"a.png\"><img src=\"b.svg\"><IMG SRC=\"c.JPEG\">");
-    a.permalinksource = QStringLiteral(" The dog ran. ");
-    store.Add(QStringLiteral("Already"), QStringLiteral("scored before")).score = 12;
+    {
+        TqxSmartFeeds feeds;
+        TqxSmartFeed *cats = feeds.Add();
+        cats->name = QStringLiteral("Cats");
+        cats->orwords.Add(QStringLiteral("happy"));
+        TqxSmartFeed *none = feeds.Add();
+        none->name = QStringLiteral("Nothing");
+        none->orwords.Add(QStringLiteral("zeppelin"));
+        feeds.Save();
+    }
+    addItemRow(1, 1, {QStringLiteral("title='  Happy cats  '"),
+                      QStringLiteral("description='The happy cat sat on the mat. Dogs bark at the table!'"),
+                      QStringLiteral("htmldescription='<img src=\"a.png\"><img src=\"b.svg\"><IMG SRC=\"c.JPEG\">'"),
+                      QStringLiteral("permalinkSource=' The dog ran. '"),
+                      QStringLiteral("dateadded_daynum=%1").arg(today)});
+    addItemRow(2, 1, {QStringLiteral("title='Already'"), QStringLiteral("description='scored before'"),
+                      QStringLiteral("score=12"), QStringLiteral("dateadded_daynum=%1").arg(today)});
+    addItemRow(3, 1, {QStringLiteral("title='Old happy news'"), QStringLiteral("description='long ago'"),
+                      QStringLiteral("dateadded_daynum=%1").arg(today - 30)});
 
-    TScoreItems scoring(*runAnalyser);
-    scoring.store = &store;
-    scoring.vocaBase = base.get();
-    scoring.pastDays = 7;
+    auto scoring = newScoring(*runAnalyser);
+    scoring->pastDays = 7;
     QStringList progress;
-    scoring.OnProgress = [&](TScoreItems *, const QString &text, int maximum, int position) {
+    scoring->OnProgress = [&](TScoreItems *, const QString &text, int maximum, int position) {
         progress << QStringLiteral("%1 %2 %3").arg(text).arg(maximum).arg(position);
     };
     int errors = 0;
-    scoring.OnError = [&](const QString &) { ++errors; };
-    scoring.Start(0, 0);
+    scoring->OnError = [&](const QString &) { ++errors; };
+    scoring->Start(0, 0);
 
     EXPECT_EQ(progress, QStringList({"About to process Smart Feeds 1 0", "Processing Readlist... 2 1",
                                      "Processing Readlist... 2 2", "About to score 1 0", "Scoring ... 1 0",
                                      "Scoring ... 1 1", "Scored finished 1 1"}));
-    EXPECT_EQ(store.log, QStringList({"refresh 0", "refresh 1", "load 7"})); // no range: nothing reset
-    EXPECT_EQ(scoring.readListCount, 2);
-    EXPECT_EQ(scoring.readListsDone, 2);
-    EXPECT_EQ(scoring.articleCount, 1);
+    EXPECT_EQ(scoring->readListCount, 2);
+    EXPECT_EQ(scoring->readListsDone, 2);
+    EXPECT_EQ(scoring->articleCount, 1);
     EXPECT_EQ(errors, 0);
-    ASSERT_EQ(store.stats.size(), 1u);
-    const MemoryStore::Statistics &s = store.stats.at(1);
-    // Text: "Happy cats The happy cat sat on the mat. Dogs bark at the table! The dog ran." — 17 tokens.
-    EXPECT_EQ(s.words, 17);
-    EXPECT_EQ(s.images, 2);
-    EXPECT_EQ(s.itemsize, a.description.size());
-    EXPECT_EQ(s.density, 0);
+    EXPECT_EQ(store->OnReadListDone, nullptr);
+
+    // Text: "Happy cats The happy cat sat on the mat. Dogs bark at the table! The dog ran." (17 tokens).
     // happy (twice) is the only concept: trunc(104.48 * 1.02) = 106 over the collection's 8 words
-    // (happy cat sat mat dog bark table ran).
-    EXPECT_EQ(s.score, 13);
-    EXPECT_EQ(s.counts[0], 6); // cats cat mat Dogs table dog
-    EXPECT_EQ(s.counts[1], 2); // Happy happy
-    EXPECT_EQ(s.counts[6], 2); // sat bark
-    // Sentences: the mark after "mat", "table!", "ran." (the end of the text) and the end: 4.
-    // Syllables from the fixture table: unknown words count 1 each.
-    EXPECT_EQ(s.flesch, TqxTextAnalyser::Flesch(17, 4, scoring.TextAnalyser().CountSyllables(
-                                                           *scoring.TextAnalyser().SplitWords(
-                                                               QStringLiteral("Happy cats The happy cat sat on the "
-                                                                              "mat Dogs bark at the table The dog ran"),
-                                                               false))));
-    EXPECT_EQ(store.commits, 2);
+    // (happy cat sat mat dog bark table ran): 13. Nouns cats cat mat Dogs table dog; adjectives Happy
+    // happy; verbs sat bark; unknown ran and the four The/the, which are no dictionary entries (the
+    // exclude list drops them after they were counted). Sentences: the mark after "mat", "table!", "ran." and the
+    // end of the text.
+    const int flesch = TqxTextAnalyser::Flesch(17, 4, scoring->TextAnalyser().CountSyllables(
+        *scoring->TextAnalyser().SplitWords(QStringLiteral("Happy cats The happy cat sat on the mat Dogs bark at "
+                                                           "the table The dog ran"), false)));
+    EXPECT_EQ(rows(QStringLiteral("SELECT score, density, images, words, itemsize, flesch, noun, adjective, verb, "
+                                  "unknown, preposition, pronoun, adverb, male, female FROM tblItem WHERE ID=1")),
+              QList<QStringList>({{"13", "0.0", "2", "17", "53", QString::number(flesch), "6", "2", "2", "5", "0",
+                                   "0", "0", "0", "0"}}));
+    EXPECT_EQ(score(2), "12");
+    EXPECT_EQ(score(3), "-1"); // older than the past days
+    // The read lists were refreshed and written back with their new source ids.
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblSource WHERE sourcetype=8")), "2");
+    TqxSmartFeeds reread;
+    reread.Load();
+    ASSERT_EQ(reread.Count(), 2);
+    EXPECT_GT(reread.GetFeed(0)->sourceid, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblSmartFeedItems WHERE sourceID=%1")
+                        .arg(reread.GetFeed(0)->sourceid)),
+              "1");
 }
 
-TEST_F(Scoring, CommitsAndReportsEveryStepArticles)
+TEST_F(Scoring, ReportsEveryStepArticles)
 {
-    MemoryStore store;
-    for (int i = 0; i < 3400; ++i)
-        store.Add(QStringLiteral("Title"), QStringLiteral("cat"));
-    TScoreItems scoring(*runAnalyser);
-    scoring.store = &store;
-    scoring.vocaBase = base.get();
+    addArticles(1, 3400, QStringLiteral("cat"));
+    auto scoring = newScoring(*runAnalyser);
     int scoringReports = 0;
-    scoring.OnProgress = [&](TScoreItems *, const QString &text, int maximum, int position) {
+    scoring->OnProgress = [&](TScoreItems *, const QString &text, int maximum, int position) {
         if (text == "Scoring ..." && maximum == 3400) {
             EXPECT_EQ(position % 34, 0);
             ++scoringReports;
         }
     };
-    scoring.Start(0, 0);
+    scoring->Start(0, 0);
     EXPECT_EQ(scoringReports, 100);
-    EXPECT_EQ(store.commits, 101); // every 34 articles and once at the end
-    EXPECT_EQ(store.stats.size(), 3400u);
+    EXPECT_EQ(scored(), 3400);
 }
 
 TEST_F(Scoring, RescoringRangeResetsScoresFirst)
 {
-    MemoryStore store;
-    store.Add(QStringLiteral("Old"), QStringLiteral("happy cat")).score = 40;
-    TScoreItems scoring(*runAnalyser);
-    scoring.store = &store;
-    scoring.vocaBase = base.get();
-    scoring.Start(39000.5, 38990.25);
-    EXPECT_EQ(store.log, QStringList({"reset 38990.25 39000.50", "load 3"}));
-    EXPECT_EQ(scoring.articleCount, 1);
-    // One date of 0: no range.
-    store.log.clear();
-    scoring.Start(39000.5, 0);
-    EXPECT_EQ(store.log, QStringList({"load 3"}));
-    EXPECT_EQ(scoring.articleCount, 0);
+    addItemRow(1, 1, {QStringLiteral("title='Inside'"), QStringLiteral("score=40"),
+                      QStringLiteral("dateadded_daynum=%1").arg(today - 1)});
+    addItemRow(2, 1, {QStringLiteral("title='Outside'"), QStringLiteral("score=40"),
+                      QStringLiteral("dateadded_daynum=%1").arg(today - 2)});
+    auto scoring = newScoring(*runAnalyser);
+    scoring->Start(today + 0.75, today - 1 + 0.25);
+    EXPECT_EQ(scoring->articleCount, 1);
+    EXPECT_EQ(score(1), "0");
+    EXPECT_EQ(score(2), "40");
+    // One date of 0: no range, and nothing is unscored.
+    scoring->Start(today + 0.75, 0);
+    EXPECT_EQ(scoring->articleCount, 0);
 }
 
 TEST_F(Scoring, WithoutADictionaryTheErrorIsShownOnceAndArticlesAreStillScored)
@@ -289,69 +250,54 @@ TEST_F(Scoring, WithoutADictionaryTheErrorIsShownOnceAndArticlesAreStillScored)
     TStringList emptyExclude;
     TqxTextAnalyser bare(false);
     bare.SetExcludeWords(&emptyExclude);
-    MemoryStore store;
-    for (int i = 0; i < 5; ++i)
-        store.Add(QStringLiteral("Title"), QStringLiteral("a description"));
-    TScoreItems scoring(bare);
-    scoring.store = &store;
-    scoring.vocaBase = base.get();
+    addArticles(1, 5, QStringLiteral("a description"));
+    auto scoring = newScoring(bare);
     QStringList errors;
-    scoring.OnError = [&](const QString &message) { errors << message; };
-    scoring.Start(0, 0);
+    scoring->OnError = [&](const QString &message) { errors << message; };
+    scoring->Start(0, 0);
     EXPECT_EQ(errors, QStringList({"Error in TScoreItems.Start"}));
-    ASSERT_EQ(store.stats.size(), 5u);
-    EXPECT_EQ(store.stats.at(3).score, 0);
-    EXPECT_EQ(store.stats.at(3).words, 0);
+    EXPECT_EQ(scored(), 5);
+    EXPECT_EQ(value(QStringLiteral("SELECT words FROM tblItem WHERE ID=3")), "0");
 }
 
 TEST_F(Scoring, AbortStopsBeforeTheNextArticle)
 {
-    MemoryStore store;
-    for (int i = 0; i < 30; ++i)
-        store.Add(QStringLiteral("Title"), QStringLiteral("cat"));
-    TScoreItems scoring(*runAnalyser);
-    scoring.store = &store;
-    scoring.vocaBase = base.get();
-    scoring.OnProgress = [&](TScoreItems *sender, const QString &text, int, int position) {
+    addArticles(1, 30, QStringLiteral("cat"));
+    auto scoring = newScoring(*runAnalyser);
+    scoring->OnProgress = [&](TScoreItems *sender, const QString &text, int, int position) {
         if (text == "Scoring ..." && position == 10)
             sender->Abort();
     };
-    scoring.Start(0, 0);
-    EXPECT_EQ(store.stats.size(), 11u); // the article at the report is scored, then the pass stops
-    EXPECT_EQ(scoring.articleCount, 30);
+    scoring->Start(0, 0);
+    EXPECT_EQ(scored(), 11); // the article at the report is scored, then the pass stops
+    EXPECT_EQ(scoring->articleCount, 30);
 }
 
 TEST_F(Scoring, APassKeepsItsConceptsWhenTheBaseIsReloaded)
 {
     addConcept("happy", 100);
     base->SaveToFile();
-    MemoryStore store;
-    for (int i = 0; i < 25; ++i)
-        store.Add(QStringLiteral("Happy happy"), QStringLiteral("happy cat mat dog table"));
-    TScoreItems scoring(*runAnalyser);
-    scoring.store = &store;
-    scoring.vocaBase = base.get();
-    scoring.OnProgress = [&](TScoreItems *, const QString &text, int, int position) {
+    addArticles(1, 25, QStringLiteral("happy happy cat mat dog table"));
+    auto scoring = newScoring(*runAnalyser);
+    scoring->OnProgress = [&](TScoreItems *, const QString &text, int, int position) {
         if (text == "Scoring ..." && position == 10) {
             // The user trains meanwhile: the base is changed, saved and read again.
             base->SetWeight(QStringLiteral("happy"), true, 400);
             base->LoadFromFile();
         }
     };
-    scoring.Start(0, 0);
-    ASSERT_EQ(store.stats.size(), 25u);
-    EXPECT_EQ(store.stats.at(1).score, store.stats.at(25).score); // the weights at the start of the pass
+    scoring->Start(0, 0);
+    EXPECT_EQ(scored(), 25);
+    EXPECT_EQ(score(1), score(25)); // the weights at the start of the pass
+    EXPECT_NE(score(1), "0");
     EXPECT_DOUBLE_EQ(base->FindConcept(QStringLiteral("happy"))->Weight, 400);
 }
 
-TEST_F(Scoring, TheThreadReportsOnTheMainThreadAndKeepsTheCount)
+TEST_F(Scoring, TheThreadUsesAConnectionOfItsOwnAndReportsOnTheMainThread)
 {
     addConcept("happy", 100);
-    MemoryStore store;
-    for (int i = 0; i < 60; ++i)
-        store.Add(QStringLiteral("Happy day"), QStringLiteral("happy cat sat on the mat with a dog"));
-    TScoreItemsThread thread(QStringLiteral("unused.db"), base.get(), *runAnalyser);
-    thread.store = &store;
+    addArticles(1, 60, QStringLiteral("happy cat sat on the mat with a dog"));
+    TScoreItemsThread thread(dbPath(), base.get(), *runAnalyser);
     thread.pastDays = 5;
     QStringList texts;
     thread.OnProgress = [&](TScoreItemsThread *sender, const QString &text, int, int) {
@@ -370,45 +316,25 @@ TEST_F(Scoring, TheThreadReportsOnTheMainThreadAndKeepsTheCount)
     thread.WaitFor();
     EXPECT_TRUE(thread.FatalException.isEmpty()) << thread.FatalException.toStdString();
     EXPECT_EQ(thread.articleCount, 60);
-    EXPECT_EQ(store.stats.size(), 60u);
+    EXPECT_EQ(scored(), 60);
     EXPECT_EQ(texts.back(), "Scored finished");
-    EXPECT_EQ(store.log.back(), "load 5");
 }
 
-TEST_F(Scoring, TheThreadMakesItsOwnConnection)
+TEST_F(Scoring, TheThreadUsesTheStoreItIsGiven)
 {
-    MemoryStore *made = nullptr;
-    QString madeFor;
-    TScoreItemsThread::StoreFactory = [&](const QString &path) {
-        auto store = std::make_unique<MemoryStore>();
-        store->Add(QStringLiteral("Title"), QStringLiteral("cat"));
-        made = store.get();
-        madeFor = path;
-        return store;
-    };
-    {
-        TScoreItemsThread thread(QStringLiteral("/tmp/quillbox.db"), base.get(), *runAnalyser);
-        thread.Start();
-        thread.WaitFor();
-        EXPECT_EQ(thread.articleCount, 1);
-        EXPECT_EQ(madeFor, "/tmp/quillbox.db");
-        ASSERT_NE(made, nullptr);
-        EXPECT_EQ(made->stats.size(), 1u);
-    }
-    TScoreItemsThread::StoreFactory = nullptr;
-    TScoreItemsThread orphan(QStringLiteral("/tmp/quillbox.db"), base.get(), *runAnalyser);
-    orphan.Start();
-    orphan.WaitFor();
-    EXPECT_FALSE(orphan.FatalException.isEmpty());
+    addArticles(1, 3, QStringLiteral("cat dog"));
+    TScoreItemsThread thread(QStringLiteral("/nonexistent/quillbox.db"), base.get(), *runAnalyser);
+    thread.store = store.get();
+    thread.Start();
+    thread.WaitFor();
+    EXPECT_EQ(thread.articleCount, 3);
+    EXPECT_EQ(scored(), 3);
 }
 
 TEST_F(Scoring, AbortingTheThread)
 {
-    MemoryStore store;
-    for (int i = 0; i < 500; ++i)
-        store.Add(QStringLiteral("Title"), QStringLiteral("cat dog"));
-    TScoreItemsThread thread(QString(), base.get(), *runAnalyser);
-    thread.store = &store;
+    addArticles(1, 500, QStringLiteral("cat dog"));
+    TScoreItemsThread thread(dbPath(), base.get(), *runAnalyser);
     thread.OnProgress = [&](TScoreItemsThread *sender, const QString &text, int, int position) {
         if (text == "Scoring ..." && position == 20)
             sender->Abort();
@@ -416,6 +342,6 @@ TEST_F(Scoring, AbortingTheThread)
     thread.Start();
     thread.WaitFor();
     EXPECT_TRUE(thread.Terminated());
-    EXPECT_EQ(store.stats.size(), 21u);
     EXPECT_EQ(thread.articleCount, 500);
+    EXPECT_EQ(scored(), 21);
 }
