@@ -509,3 +509,47 @@ TEST_F(UpdateRun, WebPageAndMailboxSourcesGoToTheirReaders)
     // The page reader saved its source through the main thread.
     EXPECT_EQ(countRows(database.path(), "SELECT httpContentLength+0 FROM tblSource WHERE sourcetype=4"), 1234);
 }
+
+namespace {
+
+class DictionaryAnalyser : public IUpdateAnalyser {
+public:
+    void SetDictionary(TStringList *words, TStringList *exclude) override
+    {
+        dictionaryWords = words;
+        excludeWords = exclude;
+    }
+    void AddStatistics(TqxRSSItem &) override {}
+    std::unique_ptr<IVocabularyLearner> NewLearner(const QString &) override { return nullptr; }
+    TStringList *dictionaryWords = nullptr;
+    TStringList *excludeWords = nullptr;
+};
+
+} // namespace
+
+TEST(UpdateRunAlone, DictionaryListsGoToTheAnalyserOrTheStartWaitsForThem)
+{
+    TqxSourceCollection none;
+    TStringList words, exclude;
+    DictionaryAnalyser *made = nullptr;
+    auto factory = [&made]() -> std::unique_ptr<IUpdateAnalyser> {
+        auto analyser = std::make_unique<DictionaryAnalyser>();
+        made = analyser.get();
+        return analyser;
+    };
+    {
+        TReadInNewFeeds run(nullptr, false, true, &exclude, &words, &none, 6, factory);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->dictionaryWords, &words);
+        EXPECT_EQ(made->excludeWords, &exclude);
+        EXPECT_EQ(run.DictionaryList(), &words);
+    }
+    {
+        TReadInNewFeeds run(nullptr, false, true, nullptr, nullptr, &none, 6, factory);
+        RunRecord record;
+        record.listen(run);
+        waitUntil([] { return true; });
+        EXPECT_EQ(record.phases, QStringList({"About to load dictionary"}));
+        EXPECT_EQ(record.done, 0); // nothing starts before the caller does
+    }
+}
