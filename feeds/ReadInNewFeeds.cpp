@@ -58,7 +58,8 @@ void TakeOverReadResult(TqxBaseSource &source, const TqxBaseSource &read)
 
 TReadInNewFeedsThread::TReadInNewFeedsThread(TReadInNewFeeds *run, int workerNumber, int sourceCount,
                                              TCustomStorage *store)
-    : TMainDBThread(true), m_run(run), m_workerNumber(workerNumber), m_store(store), m_sourceCount(sourceCount)
+    : TMainDBThread(true), m_run(run), m_workerNumber(workerNumber), m_store(store),
+      m_lifeToken(std::make_shared<int>(workerNumber)), m_sourceCount(sourceCount)
 {
 }
 
@@ -132,6 +133,7 @@ TReadInNewFeeds::TReadInNewFeeds(TCustomStorage *store, bool startNow, bool useD
         worker->FreeOnTerminate = true;
         worker->OnTerminate = [this](TThread *thread) { ThreadDone(thread); };
         worker->Priority = TThreadPriority::tpLower;
+        m_workerLives.push_back(worker->m_lifeToken);
         m_waiting.push_back(std::move(worker));
     }
     if (useDictionary) {
@@ -160,9 +162,20 @@ TReadInNewFeeds::~TReadInNewFeeds()
     for (TReadInNewFeedsThread *worker : m_workers)
         if (worker)
             worker->Terminate();
-    // Workers that still run point at this run: wait for their ends (serving their calls).
-    plat::MainThreadDispatcher::instance().WaitUntil([this] { return finishedCount >= m_started; });
+    // Workers that still run point at this run: wait for their ends (serving their calls), and
+    // for the objects to be gone, so nothing of the run's outlives it.
     m_waiting.clear();
+    const bool fromOnDone = m_inThreadDone;
+    plat::MainThreadDispatcher::instance().WaitUntil([this, fromOnDone] {
+        if (finishedCount < m_started)
+            return false;
+        if (fromOnDone)
+            return true;
+        for (const std::weak_ptr<int> &life : m_workerLives)
+            if (!life.expired())
+                return false;
+        return true;
+    });
     newItems.reset();
     m_articles.clear();
 }
@@ -284,8 +297,13 @@ void TReadInNewFeeds::ThreadDone(TThread *thread)
         } catch (...) {
         }
     }
-    if (finishedCount == int(m_workers.size()) && OnDone)
-        OnDone(this); // last: the handler may free the run
+    if (finishedCount == int(m_workers.size()) && OnDone) {
+        const std::weak_ptr<bool> alive = m_alive;
+        m_inThreadDone = true;
+        OnDone(this); // the handler may free the run
+        if (alive.lock())
+            m_inThreadDone = false;
+    }
 }
 
 std::unique_ptr<TStringList> TReadInNewFeeds::TakeSources(int n)

@@ -50,6 +50,7 @@ private:
     TCustomStorage *m_store;
     std::unique_ptr<TReadInRSS> m_reader;
     std::unique_ptr<TStringList> m_batch;
+    std::shared_ptr<int> m_lifeToken; // expires when the worker object is gone
     int m_sourceCount;
     int m_cursor = 0;
     QString m_lastTitle;
@@ -70,7 +71,9 @@ public:
     TReadInNewFeeds(TCustomStorage *store, bool startNow, bool useDictionary, TStringList *excludeList,
                     TStringList *dictionaryList, TqxSourceCollection *sources, int workerCount,
                     const TUpdateAnalyserFactory &makeAnalyser = nullptr);
-    // Waits for workers that still run (after terminating them); frees the collected articles.
+    // Terminates workers that still run and waits until they are gone (serving their calls; not
+    // when destroyed from OnDone, where the last worker still waits for the handler); frees the
+    // collected articles. Never from OnProgress or OnFeedProgress (a worker waits for those).
     ~TReadInNewFeeds();
     TReadInNewFeeds(const TReadInNewFeeds &) = delete;
     TReadInNewFeeds &operator=(const TReadInNewFeeds &) = delete;
@@ -130,8 +133,10 @@ private:
     // remembered (until their ThreadDone) so that Abort can reach them.
     std::vector<std::unique_ptr<TReadInNewFeedsThread>> m_waiting;
     std::vector<TReadInNewFeedsThread *> m_workers;
+    std::vector<std::weak_ptr<int>> m_workerLives;
     int m_started = 0;
     bool m_destroying = false;
+    bool m_inThreadDone = false;
     TStringList *m_excludeList;
     TStringList *m_dictionaryList;
     std::vector<std::unique_ptr<TqxRSSItem>> m_articles;

@@ -6,11 +6,9 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -52,21 +50,13 @@ inline void serveFeed(qbtest::HttpTestServer &server, const QString &path, const
     });
 }
 
-// Turns the main loop (and the calls workers wait on) until the condition holds. The limit only
-// keeps a broken run from hanging the test program.
-inline bool waitUntil(const std::function<bool()> &done, int limitMs = 120000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        plat::ProcessMessages();
-        QThread::msleep(1);
-    }
-    plat::ProcessMessages();
-    return true;
-}
+// Serves the calls workers make on the main thread, as they come, until the condition holds
+// (checked after each call; change it only inside such calls or before waiting). The calls are
+// taken straight from the dispatcher, not through Qt's event queue.
+inline void waitUntil(const std::function<bool()> &done) { plat::MainThreadDispatcher::instance().WaitUntil(done); }
+
+// Runs the calls that wait for the main thread now, without waiting for more.
+inline void runPendingCalls() { plat::MainThreadDispatcher::instance().ProcessPending(); }
 
 // The first column of the first row of a query on the database file; -1 when it fails.
 inline int queryInt(const QString &path, const char *sql)

@@ -38,6 +38,19 @@ QString queryText(const QString &path, const QString &sql)
     return value;
 }
 
+// A thread that frees itself and says so: the test waits for that before it ends.
+template <class TBase> class Observed : public TBase {
+public:
+    template <class... Args> explicit Observed(std::atomic<bool> &gone, Args &&...args)
+        : TBase(std::forward<Args>(args)...), m_gone(gone)
+    {
+    }
+    ~Observed() override { m_gone = true; }
+
+private:
+    std::atomic<bool> &m_gone;
+};
+
 } // namespace
 
 TEST(AddNewFeed, WhatTheAddressHoldsDecidesTheEvent)
@@ -129,7 +142,8 @@ TEST(ImportOPML, CategoriesNestByLevelAndFeedsJoinThem)
     file.close();
 
     TqxSQLite store(database.path());
-    auto *thread = std::make_unique<TImportOPMLThread>("import.opml").release(); // frees itself
+    std::atomic<bool> gone{false};
+    auto *thread = std::make_unique<Observed<TImportOPMLThread>>(gone, "import.opml").release(); // frees itself
     thread->store = &store;
     thread->FreeOnTerminate = true;
     QStringList progress;
@@ -141,7 +155,8 @@ TEST(ImportOPML, CategoriesNestByLevelAndFeedsJoinThem)
     thread->OnDone = [&done](TImportOPMLThread *) { done = true; };
     thread->OnTerminate = [&ended](TThread *) { ended = true; };
     thread->Start();
-    ASSERT_TRUE(feedstest::waitUntil([&] { return ended.load(); }));
+    feedstest::waitUntil([&] { return gone.load(); });
+    EXPECT_TRUE(ended);
     EXPECT_TRUE(done);
 
     EXPECT_EQ(progress, QStringList({"Saving category - Imported 1/4", "Saving category - News 2/4",
@@ -203,7 +218,8 @@ TEST(SearchThread, ReportsEachArticleFoundAndLeavesTheStoreAsItWas)
     bool storeHandlerKept = false;
     store.OnItem = [&storeHandlerKept](TCustomStorage *, std::unique_ptr<TqxRSSItem>) { storeHandlerKept = true; };
 
-    auto *thread = std::make_unique<TSearchThread>(&store).release(); // frees itself
+    std::atomic<bool> gone{false};
+    auto *thread = std::make_unique<Observed<TSearchThread>>(gone, &store).release(); // frees itself
     thread->words.Add("Storm");
     thread->searchTitles = true;
     thread->searchDescriptions = false;
@@ -216,7 +232,8 @@ TEST(SearchThread, ReportsEachArticleFoundAndLeavesTheStoreAsItWas)
     };
     thread->OnTerminate = [&ended](TThread *) { ended = true; };
     thread->Start();
-    ASSERT_TRUE(feedstest::waitUntil([&] { return ended.load(); }));
+    feedstest::waitUntil([&] { return gone.load(); });
+    EXPECT_TRUE(ended);
     found.sort();
     EXPECT_EQ(found, QStringList({"Storm at sea", "Storm inland"}));
     EXPECT_EQ(indexes, QList<int>({1, 2}));

@@ -168,7 +168,7 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
     RunRecord record;
     record.listen(*run, store.get());
     run->Start();
-    ASSERT_TRUE(waitUntil(whileReading(record)));
+    waitUntil(whileReading(record));
 
     EXPECT_EQ(record.phases, QStringList({"About to update"}));
     EXPECT_EQ(record.done, 1);
@@ -250,7 +250,7 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
     RunRecord second;
     second.listen(*again);
     again->Start();
-    ASSERT_TRUE(waitUntil([&] { return second.done > 0; }));
+    waitUntil([&] { return second.done > 0; });
     EXPECT_EQ(again->newItems->Count(), 0);
     for (int number = 1; number <= FeedCount; ++number) {
         SCOPED_TRACE(number);
@@ -281,7 +281,7 @@ TEST_F(UpdateRun, FailedReachabilityCheckEndsInOnOffline)
         RunRecord record;
         record.listen(*run);
         run->Start();
-        waitUntil([] { return true; });
+        feedstest::runPendingCalls();
         EXPECT_EQ(record.offline, 1);
         EXPECT_TRUE(record.phases.isEmpty()); // no "About to update"
         EXPECT_EQ(record.done, 0);
@@ -297,7 +297,7 @@ TEST_F(UpdateRun, WithoutAReachabilityAddressTheCheckIsSkipped)
     RunRecord record;
     record.listen(*run);
     run->Start();
-    ASSERT_TRUE(waitUntil([&] { return record.done > 0; }));
+    waitUntil([&] { return record.done > 0; });
     EXPECT_EQ(record.offline, 0);
     EXPECT_EQ(record.sources.size(), FeedCount);
     for (const HttpRequest &request : server.requests())
@@ -326,7 +326,7 @@ TEST_F(SlowUpdateRun, AbortStopsEveryWorkerBeforeItsNextSource)
             aborting->Abort();
     };
     run->Start();
-    ASSERT_TRUE(waitUntil([&] { return record.done > 0; }));
+    waitUntil([&] { return record.done > 0; });
     EXPECT_EQ(record.done, 1);
     EXPECT_EQ(record.finishedBeforeDone, 6);
     // The reporting worker stopped at once; each other one read at most the source it held.
@@ -342,9 +342,9 @@ TEST_F(UpdateRun, DestroyingARunningRunWaitsForItsWorkers)
     RunRecord record;
     record.listen(*run);
     run->Start();
-    ASSERT_TRUE(waitUntil([&] { return !record.sources.isEmpty(); }));
+    waitUntil([&] { return !record.sources.isEmpty(); });
     run.reset(); // terminates and waits; nothing calls into the freed run afterwards
-    waitUntil([] { return true; });
+    feedstest::runPendingCalls();
     EXPECT_EQ(record.done, 0);
 }
 
@@ -378,7 +378,7 @@ TEST(UpdateRunAlone, NoSubscriptionsFinishesEveryWorkerAtOnce)
     RunRecord record;
     record.listen(run);
     run.Start();
-    ASSERT_TRUE(waitUntil([&] { return record.done > 0; }));
+    waitUntil([&] { return record.done > 0; });
     EXPECT_EQ(record.finishedBeforeDone, 6);
     EXPECT_TRUE(record.sources.isEmpty());
 }
@@ -481,7 +481,7 @@ TEST_F(UpdateRun, WebPageAndMailboxSourcesGoToTheirReaders)
     RunRecord record;
     record.listen(*run);
     run->Start();
-    ASSERT_TRUE(waitUntil(whileReading(record)));
+    waitUntil(whileReading(record));
     EXPECT_EQ(pagesRead, 1);
     EXPECT_EQ(mailboxesRead, 1);
     EXPECT_TRUE(onWorker);
@@ -548,7 +548,7 @@ TEST(UpdateRunAlone, DictionaryListsGoToTheAnalyserOrTheStartWaitsForThem)
         TReadInNewFeeds run(nullptr, false, true, nullptr, nullptr, &none, 6, factory);
         RunRecord record;
         record.listen(run);
-        waitUntil([] { return true; });
+        feedstest::runPendingCalls();
         EXPECT_EQ(record.phases, QStringList({"About to load dictionary"}));
         EXPECT_EQ(record.done, 0); // nothing starts before the caller does
     }
