@@ -117,7 +117,7 @@ void TReadInNewFeedsThread::Execute()
 // ---------------------------------------------------------------------------------------------
 
 TReadInNewFeeds::TReadInNewFeeds(TCustomStorage *store, bool startNow, bool useDictionary, TStringList *excludeList,
-                                 TStringList *dictionaryList, TqxSourceCollection *sources, int workerCount,
+                                 TDictionaryWords *dictionaryList, TqxSourceCollection *sources, int workerCount,
                                  const TUpdateAnalyserFactory &makeAnalyser)
     : store(store), sources(sources), m_excludeList(excludeList), m_dictionaryList(dictionaryList)
 {
@@ -180,7 +180,7 @@ TReadInNewFeeds::~TReadInNewFeeds()
     m_articles.clear();
 }
 
-void TReadInNewFeeds::SetDictionaryLists(TStringList *dictionaryList, TStringList *excludeList)
+void TReadInNewFeeds::SetDictionaryLists(TDictionaryWords *dictionaryList, TStringList *excludeList)
 {
     m_dictionaryList = dictionaryList;
     m_excludeList = excludeList;

@@ -24,6 +24,7 @@
 class TCustomStorage;
 class TReadInNewFeeds;
 class TReadInRSS;
+class TDictionaryWords;
 class TStringList;
 class TThreadSafeStringList;
 class TqxBaseSource;
@@ -69,7 +70,7 @@ public:
     // the store's collection (not owned; its cursor is set to -1). makeAnalyser makes the run's
     // text analyser; without one articles get no text statistics and nothing is learnt.
     TReadInNewFeeds(TCustomStorage *store, bool startNow, bool useDictionary, TStringList *excludeList,
-                    TStringList *dictionaryList, TqxSourceCollection *sources, int workerCount,
+                    TDictionaryWords *dictionaryList, TqxSourceCollection *sources, int workerCount,
                     const TUpdateAnalyserFactory &makeAnalyser = nullptr);
     // Terminates workers that still run and waits until they are gone (serving their calls; not
     // when destroyed from OnDone, where the last worker still waits for the handler); frees the
@@ -113,9 +114,9 @@ public:
     TFeedProgressEvent OnFeedProgress;
 
     // The word-class dictionary's lists for the run and its analyser (not owned).
-    void SetDictionaryLists(TStringList *dictionaryList, TStringList *excludeList);
+    void SetDictionaryLists(TDictionaryWords *dictionaryList, TStringList *excludeList);
     TStringList *ExcludeList() const { return m_excludeList; }
-    TStringList *DictionaryList() const { return m_dictionaryList; }
+    TDictionaryWords *DictionaryList() const { return m_dictionaryList; }
     int WorkerCount() const { return int(m_workers.size()); }
 
 private:
@@ -138,7 +139,7 @@ private:
     bool m_destroying = false;
     bool m_inThreadDone = false;
     TStringList *m_excludeList;
-    TStringList *m_dictionaryList;
+    TDictionaryWords *m_dictionaryList;
     std::vector<std::unique_ptr<TqxRSSItem>> m_articles;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for calls queued by the constructor
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class TDictionaryWords;
 class TStringList;
 class TVocaBase;
 class TqxRSSItem;
@@ -28,8 +29,8 @@ public:
 class IUpdateAnalyser {
 public:
     virtual ~IUpdateAnalyser() = default;
-    // The dictionary word list (words -> TWord) and the exclude list; both stay the caller's.
-    virtual void SetDictionary(TStringList *dictionaryWords, TStringList *excludeWords) = 0;
+    // The word-class dictionary and the exclude list; both stay the caller's.
+    virtual void SetDictionary(TDictionaryWords *dictionaryWords, TStringList *excludeWords) = 0;
     // images (of htmldescription), words, flesch (of description) of one article.
     virtual void AddStatistics(TqxRSSItem &item) = 0;
     // A vocabulary analyser over the same dictionary lists, learning into a new base kept in the

@@ -1,11 +1,15 @@
 // The saving thread: transactions with the step rule, articles already stored, the linked page
 // of short articles, and the texts handed to the vocabulary analyser.
 #include "../FeedsTestSupport.h"
+#include "../AnalysisTestSupport.h"
 
 #include "core/ThreadSafeStringList.h"
 #include "core/model/qxRSSItem.h"
 #include "core/store/clsSQLite.h"
 #include "feeds/SaveNewItemsThread.h"
+#include "feeds/UpdateAnalyser.h"
+#include "feeds/VocaBase.h"
+#include "feeds/qxTextAnalyser.h"
 #include "feeds/UpdateAnalysis.h"
 
 #include <mutex>
@@ -36,7 +40,7 @@ public:
         RecordingAnalyser &m_owner;
     };
 
-    void SetDictionary(TStringList *, TStringList *) override {}
+    void SetDictionary(TDictionaryWords *, TStringList *) override {}
     void AddStatistics(TqxRSSItem &) override {}
     std::unique_ptr<IVocabularyLearner> NewLearner(const QString &file) override
     {
@@ -213,4 +217,38 @@ TEST(SavingThread, WithoutAnalysisNothingIsFetchedOrLearnt)
     EXPECT_TRUE(analyser.learnt.empty());
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(storedArticles(database.path()), 1);
+}
+
+
+TEST(SavingThread, TheUpdateAnalyserGivesStatisticsAndLearnsTheNewArticles)
+{
+    feedstest::ScratchDatabase database;
+    TqxTextAnalyser::HyphenModule = QStringLiteral(QB_SOURCE_DIR "/tests/feeds/analyser/data/english_hyphens");
+    TqxTextAnalyser::FreeHyphenTable();
+    const auto dictionary = NewStandardDictionary();
+    TUpdateAnalyser analyser;
+    analyser.SetDictionary(&dictionary->words, &dictionary->exclude);
+
+    NewArticles articles;
+    TqxRSSItem *item = articles.add("g1", QStringLiteral("The happy cat sat on the red mat. The dog sat on the table."));
+    item->htmldescription += QStringLiteral("<img src=\"a.png\">");
+    analyser.AddStatistics(*item);
+    EXPECT_EQ(item->images, 1);
+    EXPECT_EQ(item->words, 14);
+    EXPECT_GT(item->flesch, 0);
+    EXPECT_EQ(item->itemsize, item->description.size());
+
+    // The base stays the thread object's: look at it while the thread object lives.
+    TSaveNewItemsThread thread(database.path(), 150, &analyser, &articles.list);
+    thread.analyseText = true;
+    TVocaBase *base = nullptr;
+    thread.OnVocaBase = [&base](TVocaBase *handed) { base = handed; };
+    thread.Start();
+    thread.WaitFor();
+    EXPECT_TRUE(thread.FatalException.isEmpty()) << thread.FatalException.toStdString();
+    EXPECT_EQ(storedArticles(database.path()), 1);
+    ASSERT_NE(base, nullptr);
+    for (const char *word : {"happy", "table"})
+        EXPECT_NE(base->FindConcept(QString::fromLatin1(word)), nullptr) << word;
+    EXPECT_EQ(base->FindConcept(QStringLiteral("the")), nullptr); // never counted
 }

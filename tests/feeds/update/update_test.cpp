@@ -7,6 +7,7 @@
 #include "core/ThreadSafeStringList.h"
 #include "core/model/qxRSSItem.h"
 #include "core/store/clsSQLite.h"
+#include "feeds/DictionaryWords.h"
 #include "feeds/ReadInNewFeeds.h"
 #include "feeds/ReadInRSS.h"
 #include "feeds/SaveNewItemsThread.h"
@@ -514,14 +515,14 @@ namespace {
 
 class DictionaryAnalyser : public IUpdateAnalyser {
 public:
-    void SetDictionary(TStringList *words, TStringList *exclude) override
+    void SetDictionary(TDictionaryWords *words, TStringList *exclude) override
     {
         dictionaryWords = words;
         excludeWords = exclude;
     }
     void AddStatistics(TqxRSSItem &) override {}
     std::unique_ptr<IVocabularyLearner> NewLearner(const QString &) override { return nullptr; }
-    TStringList *dictionaryWords = nullptr;
+    TDictionaryWords *dictionaryWords = nullptr;
     TStringList *excludeWords = nullptr;
 };
 
@@ -530,7 +531,8 @@ public:
 TEST(UpdateRunAlone, DictionaryListsGoToTheAnalyserOrTheStartWaitsForThem)
 {
     TqxSourceCollection none;
-    TStringList words, exclude;
+    TDictionaryWords words;
+    TStringList exclude;
     DictionaryAnalyser *made = nullptr;
     auto factory = [&made]() -> std::unique_ptr<IUpdateAnalyser> {
         auto analyser = std::make_unique<DictionaryAnalyser>();
