@@ -32,11 +32,11 @@ bool isHeading(const QString &name)
 // Block tags that hold content: every block tag but title, script and style.
 bool isContentBlock(const QString &name)
 {
-    static const QStringList names = {QStringLiteral("p"),  QStringLiteral("div"),
+    static const QStringList names = {QStringLiteral("p"),          QStringLiteral("div"),
                                       QStringLiteral("blockquote"), QStringLiteral("ol"),
-                                      QStringLiteral("ul"), QStringLiteral("li"),
-                                      QStringLiteral("table"), QStringLiteral("tr"),
-                                      QStringLiteral("td"), QStringLiteral("th")};
+                                      QStringLiteral("ul"),         QStringLiteral("li"),
+                                      QStringLiteral("table"),      QStringLiteral("tr"),
+                                      QStringLiteral("td"),         QStringLiteral("th")};
     return isHeading(name) || names.contains(name);
 }
 
@@ -48,11 +48,11 @@ bool isBlockTag(const QString &name)
 
 bool isInlineTag(const QString &name)
 {
-    static const QStringList names = {
-        QStringLiteral("b"),    QStringLiteral("i"), QStringLiteral("u"),
-        QStringLiteral("a"),    QStringLiteral("span"), QStringLiteral("s"),
-        QStringLiteral("strike"), QStringLiteral("strong"), QStringLiteral("cite"),
-        QStringLiteral("em")};
+    static const QStringList names = {QStringLiteral("b"),      QStringLiteral("i"),
+                                      QStringLiteral("u"),      QStringLiteral("a"),
+                                      QStringLiteral("span"),   QStringLiteral("s"),
+                                      QStringLiteral("strike"), QStringLiteral("strong"),
+                                      QStringLiteral("cite"),   QStringLiteral("em")};
     return names.contains(name);
 }
 
@@ -214,12 +214,12 @@ bool isScriptAddress(const QString &value, bool allowData)
 bool isAddressAttribute(const QString &name)
 {
     static const QStringList names = {
-        QStringLiteral("href"),     QStringLiteral("src"),        QStringLiteral("lowsrc"),
-        QStringLiteral("dynsrc"),   QStringLiteral("action"),     QStringLiteral("formaction"),
+        QStringLiteral("href"),       QStringLiteral("src"),      QStringLiteral("lowsrc"),
+        QStringLiteral("dynsrc"),     QStringLiteral("action"),   QStringLiteral("formaction"),
         QStringLiteral("background"), QStringLiteral("cite"),     QStringLiteral("longdesc"),
-        QStringLiteral("usemap"),   QStringLiteral("codebase"),   QStringLiteral("data"),
-        QStringLiteral("poster"),   QStringLiteral("profile"),    QStringLiteral("xlink:href"),
-        QStringLiteral("srcset"),   QStringLiteral("archive"),    QStringLiteral("classid")};
+        QStringLiteral("usemap"),     QStringLiteral("codebase"), QStringLiteral("data"),
+        QStringLiteral("poster"),     QStringLiteral("profile"),  QStringLiteral("xlink:href"),
+        QStringLiteral("srcset"),     QStringLiteral("archive"),  QStringLiteral("classid")};
     return names.contains(name);
 }
 
@@ -228,10 +228,10 @@ bool isAddressAttribute(const QString &name)
 void removeScriptFromTag(TzpMarkupTag &tag)
 {
     const bool isImage = tag.GetTagName() == QLatin1String("img");
-    const bool isRefresh =
-        tag.GetTagName() == QLatin1String("meta") &&
-        tag.GetAttribute(QStringLiteral("http-equiv")).trimmed().compare(
-            QLatin1String("refresh"), Qt::CaseInsensitive) == 0;
+    const bool isRefresh = tag.GetTagName() == QLatin1String("meta") &&
+                           tag.GetAttribute(QStringLiteral("http-equiv"))
+                                   .trimmed()
+                                   .compare(QLatin1String("refresh"), Qt::CaseInsensitive) == 0;
     for (int i = tag.GetAttributeCount() - 1; i >= 0; --i) {
         const QString name = tag.GetAttributeNameAt(i);
         const QString value = tag.GetAttributeValueAt(i);
@@ -276,10 +276,7 @@ void TzpHtmlContext::Clear()
 
 // ---- TzpHtmlImporter ----
 
-TzpHtmlImporter::TzpHtmlImporter()
-    : m_headTags({QStringLiteral("meta"), QStringLiteral("link")})
-{
-}
+TzpHtmlImporter::TzpHtmlImporter() : m_headTags({QStringLiteral("meta"), QStringLiteral("link")}) {}
 
 void TzpHtmlImporter::reset()
 {
@@ -427,8 +424,7 @@ void TzpHtmlImporter::tagStep(const QString &tagText)
             closeInline(name);
         return;
     }
-    if (name == QLatin1String("img") || name == QLatin1String("br") ||
-        m_headTags.contains(name)) {
+    if (name == QLatin1String("img") || name == QLatin1String("br") || m_headTags.contains(name)) {
         // Where the parser checks nesting (outside html and head) these are written empty:
         // an open one there would wait for a closing tag that never comes.
         if (isCheckedLevel())
@@ -548,9 +544,9 @@ void TzpHtmlImporter::ensureTextContainer()
     static const QStringList holders = {
         QStringLiteral("p"),  QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
         QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("div")};
-    static const QStringList others = {QStringLiteral("td"), QStringLiteral("th"),
+    static const QStringList others = {QStringLiteral("td"),         QStringLiteral("th"),
                                        QStringLiteral("blockquote"), QStringLiteral("ul"),
-                                       QStringLiteral("ol"), QStringLiteral("li")};
+                                       QStringLiteral("ol"),         QStringLiteral("li")};
     for (const QString &h : holders)
         if (m_context.Contains(h))
             return;
@@ -563,11 +559,11 @@ void TzpHtmlImporter::ensureTextContainer()
 bool TzpHtmlImporter::hasTextContainer() const
 {
     static const QStringList containers = {
-        QStringLiteral("p"),   QStringLiteral("h1"), QStringLiteral("h2"),
-        QStringLiteral("h3"),  QStringLiteral("h4"), QStringLiteral("h5"),
-        QStringLiteral("h6"),  QStringLiteral("div"), QStringLiteral("blockquote"),
-        QStringLiteral("ul"),  QStringLiteral("ol"), QStringLiteral("li"),
-        QStringLiteral("td"),  QStringLiteral("th")};
+        QStringLiteral("p"),  QStringLiteral("h1"),  QStringLiteral("h2"),
+        QStringLiteral("h3"), QStringLiteral("h4"),  QStringLiteral("h5"),
+        QStringLiteral("h6"), QStringLiteral("div"), QStringLiteral("blockquote"),
+        QStringLiteral("ul"), QStringLiteral("ol"),  QStringLiteral("li"),
+        QStringLiteral("td"), QStringLiteral("th")};
     return std::any_of(containers.begin(), containers.end(),
                        [this](const QString &c) { return m_context.Contains(c); });
 }

@@ -17,7 +17,8 @@
 using TSupportedCustomTagEvent = TzpMethod<void *, const TzpMarkupTag &, bool &>;
 
 // The names of the open block tags, in order.
-class TzpHtmlContext {
+class TzpHtmlContext
+{
 public:
     void Add(const QString &name);
     void Remove(const QString &name); // the last occurrence; nothing when absent
@@ -31,7 +32,8 @@ private:
     QHash<QString, int> m_counts;
 };
 
-class TzpHtmlImporter {
+class TzpHtmlImporter
+{
 public:
     TzpHtmlImporter();
 

@@ -8,7 +8,10 @@
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // Answers the importer's question about tags outside its vocabulary and notes the names asked.
 struct CustomTagJudge {
@@ -57,8 +60,7 @@ TEST(HtmlImporter, RepairsNestingAndAddsMissingBlocks)
         {"<p>a<p>b", false, "<p>a</p><p>b</p>"},
         {"<ul><li>a<li>b</ul>", false, "<ul><li>a</li><li>b</li></ul>"},
         {"<table><td>x</td></table>", false, "<table><tr><td>x</td></tr></table>"},
-        {"<table>junk<tr>more<td>x</td></tr></table>", false,
-         "<table><tr><td>x</td></tr></table>"},
+        {"<table>junk<tr>more<td>x</td></tr></table>", false, "<table><tr><td>x</td></tr></table>"},
         // Only cells of the same name close each other.
         {"<tr><th>a<td>b", false, "<tr><th>a<td>b</td></th></tr>"},
         {"<tr><td>a<td>b</tr>", false, "<tr><td>a</td><td>b</td></tr>"},
@@ -117,9 +119,9 @@ TEST(HtmlImporter, FontTagsBecomeStyledSpans)
     const struct {
         const char *size;
         const char *css;
-    } sizes[] = {{"1", "10px"},  {"2", "10pt"},   {"3", "16px"}, {"4", "0.19in"},
-                 {"5", "18pt"},  {"6", "24pt"},   {"7", "36pt"}, {"+1", "10px"},
-                 {"-1", "10px"}, {"0", "10px"},   {"12", "36pt"}, {"large", "large"},
+    } sizes[] = {{"1", "10px"},   {"2", "10pt"}, {"3", "16px"},  {"4", "0.19in"},
+                 {"5", "18pt"},   {"6", "24pt"}, {"7", "36pt"},  {"+1", "10px"},
+                 {"-1", "10px"},  {"0", "10px"}, {"12", "36pt"}, {"large", "large"},
                  {"12px", "12px"}};
     for (const auto &s : sizes)
         EXPECT_EQ(import((std::string("<p><font size=\"") + s.size + "\">x</font></p>").c_str()),
@@ -221,8 +223,7 @@ TEST(HtmlImporter, KeepsTheTextAfterBrokenMarkup)
         {"<p>a<!-- note <b>b</b></p><p>c</p>", false, "<p>ab</p><p>c</p>"},
         {"<p>a<!-- never closed", false, "<p>a</p>"},
         // A "<" that starts no tag is text, written so that no parser reads a tag into it.
-        {"<p>1 < 2 and 3 > 2</p><p>after</p>", false,
-         "<p>1 &lt; 2 and 3 > 2</p><p>after</p>"},
+        {"<p>1 < 2 and 3 > 2</p><p>after</p>", false, "<p>1 &lt; 2 and 3 > 2</p><p>after</p>"},
         {"<p>x <3 y</p>", false, "<p>x &lt;3 y</p>"},
         {"<p>a<</p>", false, "<p>a&lt;</p>"},
         {"<p>a <", false, "<p>a &lt;</p>"},
@@ -235,8 +236,7 @@ TEST(HtmlImporter, KeepsTheTextAfterBrokenMarkup)
 TEST(HtmlImporter, TextAfterImplicitlyClosedBlocksGetsAParagraph)
 {
     const ImportCase cases[] = {
-        {"<body><div><p>a</div>b</body>", false,
-         "<body><div><p>a</p></div><p>b</p></body>"},
+        {"<body><div><p>a</div>b</body>", false, "<body><div><p>a</p></div><p>b</p></body>"},
         {"<body><ul><li>a</ul>b</body>", false, "<body><ul><li>a</li></ul><p>b</p></body>"},
         {"<body><table><tr><td>a</table>b</body>", false,
          "<body><table><tr><td>a</td></tr></table><p>b</p></body>"},
@@ -274,7 +274,8 @@ TEST(HtmlImporter, WritesNestingTheParserAccepts)
 TEST(HtmlImporter, EveryImportStartsClean)
 {
     TzpHtmlImporter importer;
-    EXPECT_EQ(importer.Import(S("<html><head><style>x"), false), S("<html><head><style>x</style></head></html>"));
+    EXPECT_EQ(importer.Import(S("<html><head><style>x"), false),
+              S("<html><head><style>x</style></head></html>"));
     EXPECT_EQ(importer.Import(S("<p>a"), false), S("<p>a</p>"));
     EXPECT_EQ(importer.Import(S("<style>x"), true), S("<p></p>"));
     EXPECT_EQ(importer.Import(S("b"), false), S("b"));
