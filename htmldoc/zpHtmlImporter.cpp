@@ -81,17 +81,14 @@ bool startsTag(const QString &html, int pos)
     return isAsciiLetter(next) || next == u'/' || next == u'!' || next == u'?';
 }
 
-// A comment is written only when the parser is sure to read it as this same comment: nothing
-// inside may look like its end.
+// A comment is written only when the parser is sure to read it as this same comment: it ends
+// a comment at the first ">" after "--", so no ">" may stand inside.
 bool isPlainComment(const QString &tagText)
 {
     if (!tagText.startsWith(QLatin1String("<!--")))
         return true; // a declaration such as <!DOCTYPE ...> ends at its first ">" for both
-    if (tagText.size() < 7 || !tagText.endsWith(QLatin1String("-->")))
-        return false;
-    const QString inner = tagText.mid(4, tagText.size() - 7);
-    return !inner.contains(u'>') && !inner.contains(QLatin1String("--")) &&
-           !inner.startsWith(u'-') && !inner.endsWith(u'-');
+    return tagText.size() >= 7 && tagText.endsWith(QLatin1String("-->")) &&
+           !QStringView(tagText).mid(4, tagText.size() - 7).contains(u'>');
 }
 
 QString fontSizeToCss(const QString &size)

@@ -98,9 +98,9 @@ TEST(HtmlImporter, CommentsStayOnlyInsideBlocks)
         {"<table><!-- c --><tr><!-- d --><td>x</td></tr></table>", false,
          "<table><tr><!-- d --><td>x</td></tr></table>"},
         {"<!DOCTYPE html><p>x</p>", false, "<p>x</p>"},
-        // Comments whose end the parser could find elsewhere carry nothing worth the risk.
+        // A comment the parser would end at an inner ">" carries nothing worth the risk.
         {"<p>a<!-- x > y -->b</p>", false, "<p>ab</p>"},
-        {"<p>a<!-- x -- y -->b</p>", false, "<p>ab</p>"},
+        {"<p>a<!-- x -- y -->b</p>", false, "<p>a<!-- x -- y -->b</p>"},
     };
     expectImports(std::begin(cases), std::end(cases));
 }
