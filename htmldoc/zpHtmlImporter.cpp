@@ -220,6 +220,16 @@ bool isAddressAttribute(const QString &name)
     return names.contains(name);
 }
 
+// Attribute names of letters, digits and "-", "_", ":", ".". A browser cuts other names
+// apart ("x/onclick" holds the attribute onclick), so they cannot be judged whole.
+bool isPlainAttributeName(const QString &name)
+{
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' ||
+               c == u':' || c == u'.';
+    });
+}
+
 // Imported HTML ends up in published posts and in the browser preview, so nothing that runs
 // script is kept: event attributes, script addresses, and a refresh that leads to one.
 void removeScriptFromTag(TzpMarkupTag &tag)
@@ -232,7 +242,7 @@ void removeScriptFromTag(TzpMarkupTag &tag)
     for (int i = tag.GetAttributeCount() - 1; i >= 0; --i) {
         const QString name = tag.GetAttributeNameAt(i);
         const QString value = tag.GetAttributeValueAt(i);
-        bool drop = name.startsWith(QLatin1String("on"));
+        bool drop = !isPlainAttributeName(name) || name.startsWith(QLatin1String("on"));
         if (!drop && isAddressAttribute(name))
             drop = isScriptAddress(value, isImage && name == QLatin1String("src"));
         if (!drop && isRefresh && name == QLatin1String("content")) {
@@ -310,7 +320,8 @@ QString TzpHtmlImporter::Import(const QString &html, bool ensureParagraph)
         pos = lt;
         if (QStringView(html).mid(pos, 4) == QLatin1String("<!--")) {
             flushText();
-            const int end = html.indexOf(QLatin1String("-->"), pos + 4);
+            // "<!-->" and "<!--->" are whole (empty) comments, for browsers and the parser.
+            const int end = html.indexOf(QLatin1String("-->"), pos + 2);
             if (end >= 0) {
                 tagStep(html.mid(pos, end + 3 - pos));
                 pos = end + 3;

@@ -101,6 +101,7 @@ TEST(HtmlImporter, CommentsStayOnlyInsideBlocks)
         // A comment the parser would end at an inner ">" carries nothing worth the risk.
         {"<p>a<!-- x > y -->b</p>", false, "<p>ab</p>"},
         {"<p>a<!-- x -- y -->b</p>", false, "<p>a<!-- x -- y -->b</p>"},
+        {"<p>a<!-->b<!--->c<!---->d</p>", false, "<p>abc<!---->d</p>"},
     };
     expectImports(std::begin(cases), std::end(cases));
 }
@@ -163,6 +164,9 @@ TEST(HtmlImporter, KeepsNoScript)
         {"<head><style>p { color: red }</style></head>", false,
          "<head><style>p { color: red }</style></head>"},
         {"<body onload=\"go()\"><p OnClick=x>a</p></body>", false, "<body><p>a</p></body>"},
+        // A browser reads "x/onclick" as two attributes; names it would cut apart go.
+        {"<p x/onclick=\"alert(1)\" data-id=\"7\" xml:lang=en>a</p>", false,
+         "<p data-id=\"7\" xml:lang=\"en\">a</p>"},
         {"<p><a href=\"javascript:alert(1)\" onmouseover=\"x()\">l</a></p>", false,
          "<p><a>l</a></p>"},
         {"<p><a href=\" JaVaScRiPt:alert(1)\">l</a></p>", false, "<p><a>l</a></p>"},
