@@ -48,9 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The first byte picks the decoding: UTF-8, or raw UTF-16 units (lone surrogates too).
     const char *bytes = reinterpret_cast<const char *>(data + 1);
     const qsizetype n = qsizetype(size - 1);
-    const QString html = (data[0] & 1)
-                             ? QString(reinterpret_cast<const QChar *>(bytes), n / 2)
-                             : QString::fromUtf8(bytes, n);
+    const QString html = (data[0] & 1) ? QString(reinterpret_cast<const QChar *>(bytes), n / 2)
+                                       : QString::fromUtf8(bytes, n);
 
     TzpHtmlImporter importer;
     for (const bool load : {true, false}) {

@@ -69,8 +69,8 @@ void importAndParse(const QString &html, const QString &source)
         }
         ASSERT_TRUE(content);
         const QStringList script = scriptIn(*content);
-        EXPECT_TRUE(script.isEmpty()) << source.toStdString() << ": "
-                                      << script.join(u' ').toStdString();
+        EXPECT_TRUE(script.isEmpty())
+            << source.toStdString() << ": " << script.join(u' ').toStdString();
     }
 }
 
