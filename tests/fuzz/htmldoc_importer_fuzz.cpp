@@ -18,6 +18,16 @@ namespace {
     std::abort();
 }
 
+// Attributes a browser follows as addresses.
+bool isAddressAttribute(const QString &name)
+{
+    static const QStringList names = {
+        "href",       "src",     "lowsrc",     "dynsrc", "action",   "formaction",
+        "background", "cite",    "longdesc",   "usemap", "codebase", "data",
+        "poster",     "profile", "xlink:href", "srcset", "archive",  "classid"};
+    return names.contains(name);
+}
+
 void checkNoScript(const TzpDataChunk &chunk, const QString &imported)
 {
     for (const TzpChunkElement *e = chunk.First; e; e = e->Next) {
@@ -31,9 +41,10 @@ void checkNoScript(const TzpDataChunk &chunk, const QString &imported)
             for (const QChar c : tag.GetAttributeValueAt(i))
                 if (c.unicode() > 0x20)
                     value += c.toLower();
-            if (tag.GetAttributeNameAt(i).startsWith(QLatin1String("on")) ||
-                value.startsWith(QLatin1String("javascript:")) ||
-                value.startsWith(QLatin1String("vbscript:")))
+            const QString name = tag.GetAttributeNameAt(i);
+            if (name.startsWith(QLatin1String("on")) ||
+                (isAddressAttribute(name) && (value.startsWith(QLatin1String("javascript:")) ||
+                                              value.startsWith(QLatin1String("vbscript:")))))
                 fail("script attribute kept", tag.GetTagText(), imported);
         }
     }

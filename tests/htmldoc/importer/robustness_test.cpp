@@ -26,6 +26,16 @@ QString readText(const QString &path, qint64 maxSize = -1)
     return QString::fromUtf8(maxSize < 0 ? file.readAll() : file.read(maxSize));
 }
 
+// Attributes a browser follows as addresses.
+bool isAddressAttribute(const QString &name)
+{
+    static const QStringList names = {
+        "href",       "src",     "lowsrc",     "dynsrc", "action",   "formaction",
+        "background", "cite",    "longdesc",   "usemap", "codebase", "data",
+        "poster",     "profile", "xlink:href", "srcset", "archive",  "classid"};
+    return names.contains(name);
+}
+
 // Script left in the content: script tags, event attributes, script addresses.
 QStringList scriptIn(const TzpDataChunk &chunk)
 {
@@ -43,8 +53,8 @@ QStringList scriptIn(const TzpDataChunk &chunk)
                 if (c.unicode() > 0x20)
                     value += c.toLower();
             if (name.startsWith(QLatin1String("on")) ||
-                value.startsWith(QLatin1String("javascript:")) ||
-                value.startsWith(QLatin1String("vbscript:")))
+                (isAddressAttribute(name) && (value.startsWith(QLatin1String("javascript:")) ||
+                                              value.startsWith(QLatin1String("vbscript:")))))
                 found << tag.GetTagText();
         }
     }
