@@ -88,18 +88,18 @@ namespace {
 
 QString RandomHtml(std::mt19937 &random)
 {
-    static const char *const pieces[] = {
+    static const char *const fragments[] = {
         "<p>", "</p>", "<div class=\"a b\">", "</div>", "<UL>", "</ul>", "<li>", "</li>",
         "<table border=\"1\">", "<tr>", "<td>", "</td>", "</tr>", "</table>", "<h2>", "</h2>",
         "<b>", "</b>", "<a href=\"x y\">", "</a>", "<br />", "<img src=\"a b.png\" />",
         "<!-- a  comment -->", "<p />", " ", "  ", "   ", "\t", "\r\n", "\n", "word", "x",
         "a-long-word-without-any-spaces-at-all", "&nbsp;", "&amp;", "<", ">", "%v%"};
-    std::uniform_int_distribution<int> pick(0, int(std::size(pieces)) - 1);
+    std::uniform_int_distribution<int> pick(0, int(std::size(fragments)) - 1);
     std::uniform_int_distribution<int> count(0, 120);
     QString html;
     const int n = count(random);
     for (int i = 0; i < n; ++i)
-        html += S(pieces[pick(random)]);
+        html += S(fragments[pick(random)]);
     return html;
 }
 
