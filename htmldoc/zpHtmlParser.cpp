@@ -249,6 +249,34 @@ void MarkupInput::markInputRead()
     m_highWater = std::max(m_highWater, end);
 }
 
+QString MarkupInput::text(qsizetype from, qsizetype to) const
+{
+    const qsizetype pending = qsizetype(m_pendingReversed.size());
+    if (from >= pending)
+        return m_input.mid(m_position + from - pending, to - from);
+    QString out;
+    out.reserve(to - from);
+    for (qsizetype k = from; k < to; ++k)
+        out += at(k);
+    return out;
+}
+
+bool MarkupInput::nameIs(qsizetype from, qsizetype to, const QString &name) const
+{
+    // Plain ASCII names compare by length and letters; anything else as the tag reader folds.
+    bool ascii = true;
+    for (qsizetype k = from; k < to && ascii; ++k)
+        ascii = at(k).unicode() < 128;
+    if (!ascii)
+        return text(from, to).toLower() == name;
+    if (to - from != name.size())
+        return false;
+    for (qsizetype k = from; k < to; ++k)
+        if (at(k).toLower() != name[k - from])
+            return false;
+    return true;
+}
+
 bool MarkupInput::FindClosingTag(const QString &name, QString &innerText)
 {
     const qsizetype pending = qsizetype(m_pendingReversed.size());
@@ -269,32 +297,25 @@ bool MarkupInput::FindClosingTag(const QString &name, QString &innerText)
         if (end < 0)
             break;
         // The tag's name as the tag reader takes it: after blanks, up to a blank, the end of
-        // the tag or a "/" that is not its first character.
+        // the tag or a "/" that is not its first character; a leading "/" makes it closing.
         qsizetype j = k + 1;
         while (j < end - 1 && IsMarkupWhitespace(at(j)))
             ++j;
-        QString candidate;
+        qsizetype nameStart = j;
         for (; j < end - 1; ++j) {
             const QChar c = at(j);
-            if (c == u'>' || IsMarkupWhitespace(c) || (c == u'/' && !candidate.isEmpty()))
+            if (c == u'>' || IsMarkupWhitespace(c) || (c == u'/' && j > nameStart))
                 break;
-            candidate += c;
         }
-        if (candidate.startsWith(u'/'))
-            candidate.remove(0, 1);
-        if (candidate.toLower() == name) {
-            QString tagText;
-            for (qsizetype t = k; t < end; ++t)
-                tagText += at(t);
-            const TzpMarkupTag tag(tagText, false, true, true);
+        if (nameStart < j && at(nameStart) == u'/')
+            ++nameStart;
+        if (nameIs(nameStart, j, name)) {
+            const TzpMarkupTag tag(text(k, end), false, true, true);
             if (tag.GetTagKind() == zpTagOpening) {
                 ++depth;
             } else if (tag.GetTagKind() == zpTagClosing) {
                 if (depth == 0) {
-                    innerText.clear();
-                    innerText.reserve(k);
-                    for (qsizetype t = 0; t < k; ++t)
-                        innerText += at(t);
+                    innerText = text(0, k);
                     consume(end);
                     return true;
                 }
@@ -467,15 +488,10 @@ void TzpHtmlParser::tagToken()
     if (!m_in.ReadTagText(tagText))
         raiseIncompleteTag();
 
-    QString name;
-    uint8_t kind = zpTagOpening;
-    if (isComment(tagText)) {
-        name = QStringLiteral("!--");
-    } else {
-        const TzpMarkupTag tag(tagText, false, true, false);
-        name = tag.GetTagName();
-        kind = tag.GetTagKind();
-    }
+    // The element's tag, made now for its name and kind; body handlers may ask for another.
+    std::unique_ptr<TzpHtmlTag> tag = makeTag(tagText);
+    const QString name = tag->GetTagName();
+    const uint8_t kind = tag->GetTagKind();
 
     TzpParsingState state = m_states.Top();
     bool pop = false;
@@ -493,33 +509,35 @@ void TzpHtmlParser::tagToken()
 
     switch (state) {
     case zpHtml:
-        m_content->AppendTag(makeTag(tagText));
+        m_content->AppendTag(std::move(tag));
         break;
     case zpHead:
-        headTag(tagText);
+        headTag(tagText, std::move(tag));
         break;
     default:
-        bodyTag(tagText);
+        bodyTag(tagText, std::move(tag));
         break;
     }
     if (pop)
         m_states.Pop();
 }
 
-void TzpHtmlParser::headTag(const QString &tagText)
+void TzpHtmlParser::headTag(const QString &tagText, std::unique_ptr<TzpHtmlTag> tag)
 {
-    if (!isComment(tagText)) {
-        auto tag = std::make_unique<TzpMarkupTag>(tagText);
-        if (tag->GetTagName() == QLatin1String("meta") && OnParseMetaTag)
-            OnParseMetaTag(this, tag);
-        else if (tag->GetTagName() == QLatin1String("link") && OnParseLinkTag)
-            OnParseLinkTag(this, tag);
+    const uint8_t id = tag->GetTagId();
+    if ((id == zpTag::Meta && OnParseMetaTag) || (id == zpTag::Link && OnParseLinkTag)) {
+        auto markup = std::make_unique<TzpMarkupTag>(tagText);
+        if (id == zpTag::Meta)
+            OnParseMetaTag(this, markup);
+        else
+            OnParseLinkTag(this, markup);
     }
-    m_content->AppendTag(makeTag(tagText));
+    m_content->AppendTag(std::move(tag));
 }
 
-void TzpHtmlParser::bodyTag(QString tagText)
+void TzpHtmlParser::bodyTag(QString tagText, std::unique_ptr<TzpHtmlTag> tag)
 {
+    const QString original = tagText;
     if (OnParseTag) {
         TzpMarkupTag tag(tagText, false, true, false);
         const QString before = tag.GetTagText();
@@ -538,7 +556,8 @@ void TzpHtmlParser::bodyTag(QString tagText)
         }
     }
 
-    std::unique_ptr<TzpHtmlTag> tag = makeTag(tagText);
+    if (tagText != original)
+        tag = makeTag(tagText);
     const uint8_t id = tag->GetTagId();
     switch (id) {
     case zpTag::Unknown:

@@ -95,7 +95,7 @@ public:
             c = m_pendingReversed.back();
             m_pendingReversed.pop_back();
         } else if (m_position < m_input.size()) {
-            c = m_input[m_position++];
+            c = m_input.at(m_position++);
             if (m_position > m_highWater) {
                 m_recent.Add(c);
                 m_highWater = m_position;
@@ -141,6 +141,8 @@ public:
 private:
     QChar at(qsizetype k) const; // k-th character not read yet
     qsizetype tagEnd(qsizetype k) const; // index after the tag starting at k; -1 at the end
+    QString text(qsizetype from, qsizetype to) const; // characters from..to-1 not read yet
+    bool nameIs(qsizetype from, qsizetype to, const QString &name) const;
     void consume(qsizetype count);
     void markInputRead();
 
@@ -187,8 +189,8 @@ private:
     void textToken();
     bool runtimeVariable();
     void tagToken();
-    void headTag(const QString &tagText);
-    void bodyTag(QString tagText);
+    void headTag(const QString &tagText, std::unique_ptr<TzpHtmlTag> tag);
+    void bodyTag(QString tagText, std::unique_ptr<TzpHtmlTag> tag);
     void customTag(const QString &tagText);
     std::unique_ptr<TzpHtmlTag> makeTag(const QString &tagText) const;
     [[noreturn]] void raiseIncompleteTag() const;
