@@ -1,0 +1,77 @@
+#pragma once
+// TEmailSourceReader: the mailbox part of the source reader. It reads every POP3 account, looks at
+// the header of each message (TOP n 0), applies the mailbox's rules, and turns each selected
+// message (RETR n) into an article. Messages stay on the server.
+//
+// The update run's reader calls, for a TqxEmailSource:
+//     TEmailSourceReader mail;
+//     mail.OnItem = ...;                    // without save: receives every article (owns it)
+//     mail.SaveItem = ...;                  // with save: the store's article save
+//     mail.ReadMailbox(source, accounts, rules, save);
+// then reports its progress (and with save saves the source). A refused connection or login
+// raises out of ReadMailbox (plat::EPop3Error) after closing the connection; the accounts
+// before it have been read and the source's count says how many articles were made.
+//
+// One object serves one thread at a time.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TqxEmailSource;
+class TqxRSSItem;
+namespace plat {
+class MimeMessage;
+}
+
+// One POP3 account as the reader uses it: the server as the account names it ("host",
+// "host:port", "pop3s://host[:port]"), the user name and the password in plain text.
+struct TMailAccount {
+    QString server;
+    QString username;
+    QString password;
+};
+
+// One rule of a mailbox: ruleType 0 sender, 1 recipients, 2 subject; action 0 contains,
+// 1 starts with, 2 ends with.
+struct TMailRule {
+    QString pattern;
+    uint8_t ruleType = 0;
+    uint8_t action = 0;
+};
+
+class TEmailSourceReader {
+public:
+    using TItemEvent = std::function<void(std::unique_ptr<TqxRSSItem> item)>;
+    using TSaveItemEvent = std::function<void(TqxRSSItem &item)>;
+
+    static constexpr int ConnectTimeoutMs = 60000;
+    static constexpr int ReadTimeoutMs = 60000;
+
+    void ReadMailbox(TqxEmailSource &source, const std::vector<TMailAccount> &accounts,
+                     const std::vector<TMailRule> &rules, bool save);
+
+    // The recipient lines of a message: each addressee of To; when there is none, the header
+    // X-RCPT-TO without "<" and ">".
+    static QStringList RecipientLines(const plat::MimeMessage &message);
+    // Whether a rule selects the message: its field's lines (the sender's address, the
+    // recipient lines, the subject) and its pattern are compared without regard to case. An empty
+    // pattern selects nothing.
+    static bool RuleSelects(const TMailRule &rule, const plat::MimeMessage &message);
+    static bool Selects(const std::vector<TMailRule> &rules, const plat::MimeMessage &message);
+
+    // The article of a message. guid: the Message-ID; a message without one gets "mail:" and
+    // the MD5 of its whole text, the same at every reading. published: the message's date in
+    // UTC as "yyyy-mm-ddThh:nn:ssZ" (empty without a readable date).
+    static std::unique_ptr<TqxRSSItem> MakeMailItem(const plat::MimeMessage &message, const QByteArray &raw,
+                                                    int32_t sourceId);
+
+    TItemEvent OnItem;
+    TSaveItemEvent SaveItem;
+    // Certificates to trust for TLS in place of the system's ("" for the system's).
+    QString CaFile;
+};
