@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <vector>
 
 using qbtest::Pop3TestServer;
@@ -118,6 +120,24 @@ QList<QByteArray> craftedMails()
     return mails;
 }
 
+// Runs a test under another local time zone than the UTC of the test environment.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char *zone) : m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        qputenv("TZ", m_old);
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+};
+
 const QString kUser = QStringLiteral("reader");
 const QString kPassword = QStringLiteral("s3cret word");
 
@@ -210,6 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MailboxTest, SelectedMessagesBecomeArticles)
 {
+    const ScopedTimeZone zone("America/New_York"); // dates must not depend on the local zone
     reader.ReadMailbox(source, {account()}, {{"@", 0, 0}}, false);
     ASSERT_EQ(titles(), QStringList({W, N, B, Q, U, E1, E2}));
     for (const auto &item : items)

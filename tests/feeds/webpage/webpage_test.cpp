@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <optional>
 #include <vector>
 
@@ -274,6 +276,19 @@ TEST_F(ReadWebPageTest, AFailedDownloadKeepsTheOldStateForTheNextCheck)
 
 TEST_F(ReadWebPageTest, APageSavedByTheStoreYieldsArticlesAgain)
 {
+    // The stored zone and the local one differ.
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    tzset();
+    struct Restore {
+        QByteArray zone;
+        ~Restore()
+        {
+            qputenv("TZ", zone);
+            tzset();
+        }
+    } restore{oldZone};
+
     // After a save the store holds its own save time in ISO form; the page changed later.
     source.dateupdated = "2024-05-01T12:30:00+02:00";
     source.httpContentLength = length(kPage);
@@ -281,6 +296,12 @@ TEST_F(ReadWebPageTest, APageSavedByTheStoreYieldsArticlesAgain)
     reader.ReadWebPage(source, false);
     EXPECT_EQ(items.size(), 1u);
     EXPECT_EQ(source.dateupdated, QString::fromLatin1(kEleven));
+
+    // Saved again after a check at 13:30+02:00; the page has not changed since 11:00 GMT.
+    source.dateupdated = "2024-05-01T13:30:00+02:00";
+    source.httpContentLength = "1";
+    reader.ReadWebPage(source, false);
+    EXPECT_EQ(items.size(), 1u);
 }
 
 TEST_F(ReadWebPageTest, ShortAddressesAreSkipped)
