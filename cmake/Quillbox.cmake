@@ -51,13 +51,15 @@ function(qb_test label)
   endif()
   set(scratch ${CMAKE_CURRENT_BINARY_DIR}/scratch)
   file(MAKE_DIRECTORY ${scratch})
+  # The environment goes in front of each test command through env(1): a list-valued ENVIRONMENT
+  # property does not survive the test discovery (only its first entry would be set).
+  set(environment env QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C.UTF-8 ${ARG_ENV})
+  set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${environment}")
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${scratch}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C.UTF-8;${ARG_ENV}"
-      ${extra_properties})
+    PROPERTIES LABELS ${label} TIMEOUT 300 ${extra_properties})
 endfunction()
 
 # qb_bench(<name> SOURCES file... LINK lib...)

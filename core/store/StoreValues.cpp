@@ -1,0 +1,93 @@
+#include "core/store/StoreValues.h"
+
+namespace storevalues {
+
+QStringList SplitCommaText(const QString &text)
+{
+    // The rows are written by the string list's comma text: a field is either plain (no blank,
+    // comma or quote in it) or quoted with inner quotes doubled; fields are joined by ",".
+    QStringList fields;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (text[i] == u'"') {
+            QString field;
+            qsizetype from = i + 1;
+            for (;;) {
+                const qsizetype quote = text.indexOf(u'"', from);
+                if (quote < 0) { // unterminated: the rest is the field
+                    field += QStringView(text).mid(from);
+                    i = n;
+                    break;
+                }
+                field += QStringView(text).mid(from, quote - from);
+                if (quote + 1 < n && text[quote + 1] == u'"') {
+                    field += u'"';
+                    from = quote + 2;
+                    continue;
+                }
+                i = quote + 1;
+                break;
+            }
+            fields.append(field);
+        } else {
+            qsizetype comma = text.indexOf(u',', i);
+            if (comma < 0)
+                comma = n;
+            fields.append(text.mid(i, comma - i));
+            i = comma;
+        }
+        if (i < n && text[i] != u',') {
+            // Never written after a closing quote; skipped to the next field.
+            i = text.indexOf(u',', i);
+            if (i < 0)
+                break;
+        }
+        if (i < n) {
+            ++i; // the comma
+            if (i == n)
+                fields.append(QString()); // a trailing comma stands for one more, empty, field
+        }
+    }
+    return fields;
+}
+
+QList<QStringList> DataRows(const TStringList &table)
+{
+    QList<QStringList> rows;
+    rows.reserve(table.Count() > 0 ? table.Count() - 1 : 0);
+    for (int r = 1; r < table.Count(); ++r)
+        rows.append(SplitCommaText(table[r]));
+    return rows;
+}
+
+std::optional<int32_t> ToInt(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ToDouble(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+double SixDecimals(double value) { return QString::number(value, 'f', 6).toDouble(); }
+
+QList<int32_t> IdsOf(const TStringList &texts)
+{
+    QList<int32_t> ids;
+    for (const QString &text : texts)
+        if (const auto id = ToInt(text))
+            ids.append(*id);
+    return ids;
+}
+
+} // namespace storevalues

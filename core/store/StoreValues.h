@@ -1,0 +1,50 @@
+#pragma once
+// Reading the store's result tables: rows by position, numbers converted without regard to the
+// locale, with the default the store uses for a value that is not a number.
+#include "platform/rtl/StringList.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace storevalues {
+
+// The fields of one row of a result table (the comma text of its column values).
+QStringList SplitCommaText(const QString &text);
+
+// The data rows of a result table (row 0 is the header), each split into its column texts.
+QList<QStringList> DataRows(const TStringList &table);
+
+// The column's text; empty when the row has no such column.
+inline QString Column(const QStringList &row, int column)
+{
+    return column >= 0 && column < row.size() ? row[column] : QString();
+}
+
+// A decimal integer that fits 32 bits (blanks around it allowed); nothing otherwise.
+std::optional<int32_t> ToInt(const QString &text);
+inline int32_t IntOr(const QString &text, int32_t fallback) { return ToInt(text).value_or(fallback); }
+// A decimal number with optional fraction and exponent; nothing otherwise.
+std::optional<double> ToDouble(const QString &text);
+
+// Sets target when the text holds a number; a text that is not one leaves it alone.
+template <class T> void SetInt(T &target, const QString &text)
+{
+    if (const auto v = ToInt(text))
+        target = static_cast<T>(*v);
+}
+inline void SetDouble(double &target, const QString &text)
+{
+    if (const auto v = ToDouble(text))
+        target = *v;
+}
+
+// The value as six decimals keep it (floating values are stored that way).
+double SixDecimals(double value);
+
+// Integers of a list of decimal texts; texts that are not integers are left out.
+QList<int32_t> IdsOf(const TStringList &texts);
+
+} // namespace storevalues

@@ -1,0 +1,173 @@
+// The store object itself: connection, batch, value rules and the schema operations.
+#include "core/store/clsSQLite.h"
+
+#include "core/Stringutils.h"
+#include "core/sqlite/SQLite.h"
+#include "core/sqlite/SchemaUpgrade.h"
+#include "core/store/StoreValues.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+// Busy callbacks of one lock before the statement gives up and the retry loop takes over.
+constexpr int MaxBusyCalls = 100;
+constexpr int BusyTimeoutMs = 1000;
+// AddToBatch runs what it holds once it holds more than this many statements.
+constexpr int BatchFlushCount = 10;
+
+const QString BeginText = QStringLiteral("BEGIN TRANSACTION;");
+const QString EndText = QStringLiteral("END TRANSACTION;");
+
+std::mutex servicesLock;
+std::shared_ptr<IStoreServices> installedServices;
+
+} // namespace
+
+void TqxSQLite::SetServices(std::shared_ptr<IStoreServices> services)
+{
+    std::lock_guard<std::mutex> guard(servicesLock);
+    installedServices = std::move(services);
+}
+
+std::shared_ptr<IStoreServices> TqxSQLite::Services()
+{
+    std::lock_guard<std::mutex> guard(servicesLock);
+    return installedServices;
+}
+
+TqxSQLite::TqxSQLite(const QString &databasePath)
+    : connection(std::make_unique<TSQLite>(databasePath)), stringUtils(std::make_unique<TStringutils>())
+{
+    connection->SetBusyTimeout(BusyTimeoutMs);
+    connection->OnBusyWait = [](TSQLite *, const QString &, int busyCount, bool &cancel) {
+        cancel = busyCount > MaxBusyCalls;
+    };
+    DatabasePath = databasePath;
+}
+
+TqxSQLite::TqxSQLite() : TqxSQLite(QStringLiteral("marlo.db")) {}
+
+TqxSQLite::~TqxSQLite()
+{
+    connection->CancelRunning();
+    connection.reset();
+    categories.Clear();
+    items->FreeItems();
+}
+
+// --- Running statements ---
+
+bool TqxSQLite::run(const QString &sql, const QVariantList &params, TStringList *table)
+{
+    return connection->RunStatement(sql, params, table);
+}
+
+QList<QStringList> TqxSQLite::query(const QString &sql, const QVariantList &params, int *tableRows)
+{
+    TStringList table;
+    run(sql, params, &table);
+    if (tableRows)
+        *tableRows = table.Count();
+    return storevalues::DataRows(table);
+}
+
+void TqxSQLite::reportProgress(const QString &text, int position, int total, TCustomStorage *sender)
+{
+    if (OnProgress)
+        OnProgress(sender, text, position, total);
+}
+
+// --- Batch ---
+
+void TqxSQLite::BeginTransaction()
+{
+    // Statements already collected (by AddToBatch outside a batch) join the new transaction
+    // rather than being dropped.
+    const QString pending = batchText.startsWith(BeginText) ? batchText.mid(BeginText.size()) : batchText;
+    inBatch = true;
+    batchText = BeginText + pending;
+}
+
+bool TqxSQLite::CommitTransaction()
+{
+    bool applied = true;
+    if (batchCount > 0) {
+        connection->CancelRunning();
+        QString script = batchText;
+        if (script.startsWith(QLatin1String("BEGIN TRANSACTION")))
+            script += EndText;
+        applied = run(script, batchParams);
+    }
+    batchText.clear();
+    batchParams.clear();
+    batchGuids.clear();
+    batchCount = 0;
+    inBatch = false;
+    return applied;
+}
+
+void TqxSQLite::appendToBatch(const QString &statement, const QVariantList &params)
+{
+    batchText += statement;
+    batchParams += params;
+    ++batchCount;
+}
+
+void TqxSQLite::AddToBatch(const QString &statement, const QVariantList &params)
+{
+    appendToBatch(statement, params);
+    if (batchCount > BatchFlushCount) {
+        CommitTransaction();
+        BeginTransaction();
+    }
+}
+
+bool TqxSQLite::runOrCollect(const QString &sql, const QVariantList &params)
+{
+    connection->CancelRunning();
+    if (inBatch) {
+        appendToBatch(sql, params);
+        return false;
+    }
+    return run(sql, params);
+}
+
+// --- Value rules ---
+
+QString TqxSQLite::DateToIsoText(TDateTime date)
+{
+    if (date <= 0)
+        return QString();
+    const QDateTime local = plat::QDateTimeFromDateTime(date, Qt::LocalTime);
+    const int offsetMinutes = local.offsetFromUtc() / 60;
+    const int absolute = std::abs(offsetMinutes);
+    const QDate d = local.date();
+    const QTime t = local.time();
+    return QStringLiteral("%1-%2-%3T%4:%5:%6%7%8:%9")
+        .arg(d.year())
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour(), 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.second(), 2, 10, QLatin1Char('0'))
+        .arg(offsetMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(absolute / 60, 2, 10, QLatin1Char('0'))
+        .arg(absolute % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString TqxSQLite::NowAsIsoText() { return DateToIsoText(plat::Now()); }
+
+int32_t TqxSQLite::DayNumber(TDateTime date) { return static_cast<int32_t>(std::trunc(date)); }
+
+// --- Schema ---
+
+int TqxSQLite::GetDBVersion() { return ::GetDBVersion(*connection); }
+
+void TqxSQLite::AddMissingColumn(const QString &columnName, const QString &tableName)
+{
+    ::AddMissingColumn(*connection, columnName, tableName);
+}

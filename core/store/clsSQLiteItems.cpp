@@ -1,0 +1,242 @@
+// Articles (tblItem): saving, marks, reading time, scores, and the loads of the analysis and the
+// scoring runs.
+#include "core/Stringutils.h"
+#include "core/qxDateUtils.h"
+#include "core/sqlite/SQLite.h"
+#include "core/store/StoreStatements.h"
+#include "core/store/StoreValues.h"
+#include "core/store/clsSQLite.h"
+#include "platform/rtl/Format.h"
+
+using namespace storevalues;
+
+namespace {
+
+// Mark codes.
+constexpr uint8_t MarkUnread = 1;
+constexpr uint8_t MarkRemoved = 2;
+constexpr uint8_t MarkDeleted = 3;
+
+} // namespace
+
+// --- Saving ---
+
+bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
+{
+    item->title = stringUtils->StripHtmlTags(item->title);
+    // Any save may change the word-class counts the averages are made of.
+    averagesValid = false;
+
+    // The day the article counts as added: its published date when asked and readable, else now.
+    // A date text no reader understands must not cost the article itself.
+    const TDateTime now = plat::Now();
+    TDateTime added = now;
+    if (usePublishedDate) {
+        TqxDateUtils dates;
+        const QString published = dates.ParseIsoDate(item->published, false);
+        if (!published.isEmpty()) {
+            try {
+                added = TqxDateUtils::TextToDateTime(published);
+            } catch (const EConvertError &) {
+            }
+        }
+    }
+
+    QString sql;
+    QVariantList params{item->title,      item->url,         item->description, item->sourceID,
+                        item->htmldescription, item->crawlID, item->author,     item->published,
+                        item->guid,       DateToIsoText(now), item->comment,    item->flesch,
+                        item->words,      item->images,      item->itemsize,    item->preposition,
+                        item->verb,       item->adverb,      item->adjective,   item->noun,
+                        item->pronoun,    item->unknown,     item->male,        item->female};
+    // A guid collected in the running batch counts as stored: the batch will insert it.
+    if ((inBatch && batchGuids.contains(item->guid)) || ItemExists(item->guid)) {
+        // The stored article is rewritten by the object's own id; an object without one (a fresh
+        // copy of an article already stored) rewrites nothing.
+        if (item->id <= 0)
+            return false;
+        sql = storesql::SaveItemUpdate;
+        params << item->score << item->media << item->permalinksource << item->id;
+    } else if (item->id == 0) {
+        sql = storesql::SaveItemInsert;
+        params << MarkUnread << DayNumber(added) << item->score << item->media << item->permalinksource;
+        if (inBatch)
+            batchGuids.insert(item->guid);
+    } else {
+        return false; // a new guid on an object that has an id: nothing to write
+    }
+
+    const bool collected = inBatch;
+    const bool done = runOrCollect(sql, params);
+    if (!collected && !done)
+        throw Exception(connection->lastMessage());
+    return done;
+}
+
+bool TqxSQLite::SaveCurrentItem() { return currentItem && SaveItem(currentItem, true); }
+
+bool TqxSQLite::ItemExists(const QString &guid)
+{
+    connection->CancelRunning();
+    return !query(storesql::ItemExists, {guid}).isEmpty();
+}
+
+// --- Marks and reading ---
+
+void TqxSQLite::SetMark(int32_t itemId, uint8_t mark)
+{
+    run(storesql::SetMark, {mark, itemId});
+    if (TqxRSSItem *item = items->FindById(itemId))
+        item->markItem = mark;
+}
+
+void TqxSQLite::DeleteItem(int32_t itemId, bool forGood)
+{
+    items->DeleteById(itemId);
+    run(storesql::SetMark, {forGood ? MarkRemoved : MarkDeleted, itemId});
+}
+
+void TqxSQLite::MarkItemsInRange(const QString &from, const QString &to, const TStringList &sourceIds,
+                                 uint8_t mark)
+{
+    const auto rows = query(storesql::MarkItemsInRange(IdsOf(sourceIds)), {from, to});
+    for (const QStringList &row : rows)
+        if (const auto id = ToInt(Column(row, 0)))
+            SetMark(*id, mark);
+}
+
+void TqxSQLite::LogReading(int32_t itemId, int seconds, uint8_t interest)
+{
+    if (seconds <= 0) {
+        runOrCollect(storesql::LogReadingInterest, {interest, itemId});
+        return;
+    }
+    // The moment as a day number with fraction, in the locale-free decimal form.
+    runOrCollect(storesql::LogReadingTime, {plat::FloatToStr(plat::Now()), seconds, interest, itemId});
+    if (TqxRSSItem *item = items->FindById(itemId))
+        item->readtime += seconds;
+}
+
+// --- Scores and statistics ---
+
+void TqxSQLite::UpdateItemStatistics(int32_t score, int32_t itemId, double density, int32_t images,
+                                     int32_t words, int32_t itemsize, int32_t flesch,
+                                     const TWordClassCounts &counts)
+{
+    try {
+        // Codes: 0 noun, 1 adjective, 2 preposition, 3 pronoun, 4 unknown, 5 adverb, 6 verb,
+        // 7 male, 8 female.
+        AddToBatch(storesql::UpdateItemStatistics,
+                   {score, storevalues::SixDecimals(density), images, words, itemsize, flesch, counts[2],
+                    counts[6], counts[5], counts[1], counts[0], counts[3], counts[4], counts[7], counts[8],
+                    itemId});
+    } catch (...) {
+        // Scoring goes on with the next article.
+    }
+}
+
+void TqxSQLite::SetScore(int32_t score, int32_t itemId)
+{
+    try {
+        AddToBatch(storesql::SetScore, {score, itemId});
+    } catch (...) {
+    }
+}
+
+void TqxSQLite::ResetScores(TDateTime from, TDateTime to)
+{
+    run(storesql::ResetScores, {DayNumber(from), DayNumber(to)});
+}
+
+int TqxSQLite::GetMaxScore(TDateTime from, TDateTime to)
+{
+    const auto rows = from > 0 ? query(storesql::GetMaxScoreInRange, {DayNumber(from), DayNumber(to)})
+                               : query(storesql::GetMaxScore);
+    return rows.isEmpty() ? 0 : IntOr(Column(rows[0], 0), 0);
+}
+
+// --- Loads for the analysis and the scoring ---
+
+namespace {
+
+// Columns: title, description, source id, HTML description, date added, id, author, published,
+// link and, when present, category id.
+void readUnanalysed(TqxRSSItem &item, const QStringList &row)
+{
+    item.title = Column(row, 0);
+    item.description = Column(row, 1);
+    SetInt(item.sourceID, Column(row, 2));
+    item.htmldescription = Column(row, 3);
+    item.dateadded = Column(row, 4);
+    SetInt(item.id, Column(row, 5));
+    item.author = Column(row, 6);
+    item.published = Column(row, 7);
+    item.url = Column(row, 8);
+    if (row.size() > 9)
+        SetInt(item.categoryID, Column(row, 9));
+}
+
+} // namespace
+
+void TqxSQLite::LoadUnanalysedItems()
+{
+    items->FreeItems();
+    currentCrawlId = StartCrawl();
+    int tableRows = 0;
+    const auto rows = query(storesql::LoadUnanalysedItems, {}, &tableRows);
+    for (int r = 0; r < rows.size(); ++r) {
+        readUnanalysed(*items->Add(), rows[r]);
+        reportProgress(QString(), r + 1, tableRows);
+    }
+}
+
+void TqxSQLite::LoadUnanalysedItemsOf(int32_t id, int kind)
+{
+    items->FreeItems();
+    currentCrawlId = StartCrawl();
+    int tableRows = 0;
+    const auto rows = query(kind == 1 ? storesql::LoadUnanalysedItemsOfSource : storesql::LoadUnanalysedItemsOfCategory,
+                            {id}, &tableRows);
+    for (int r = 0; r < rows.size(); ++r) {
+        readUnanalysed(*items->Add(), rows[r]);
+        reportProgress(QString(), r + 1, tableRows);
+    }
+}
+
+void TqxSQLite::LoadUnscoredItems(int pastDays)
+{
+    items->FreeItems();
+    int tableRows = 0;
+    const auto rows = pastDays < 0
+        ? query(storesql::LoadUnscoredItems, {}, &tableRows)
+        : query(storesql::LoadUnscoredItemsSince, {DayNumber(plat::Now()) - pastDays}, &tableRows);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList &row = rows[r];
+        TqxRSSItem *item = items->Add();
+        item->title = Column(row, 0);
+        item->description = Column(row, 1);
+        SetInt(item->id, Column(row, 2));
+        item->htmldescription = Column(row, 3);
+        SetInt(item->sourceID, Column(row, 4));
+        item->permalinksource = Column(row, 5);
+        reportProgress(QString(), r + 1, tableRows);
+    }
+}
+
+// --- Other reads and upkeep ---
+
+std::unique_ptr<TStringList> TqxSQLite::GetUnreadCountsPerDay()
+{
+    auto days = std::make_unique<TStringList>();
+    days->SetSorted(true);
+    for (const QStringList &row : query(storesql::GetUnreadCountsPerDay)) {
+        const auto day = ToInt(Column(row, 0));
+        const auto count = ToInt(Column(row, 1));
+        if (!day || !count)
+            continue;
+        days->AddObject(QString::number(*day), reinterpret_cast<void *>(static_cast<intptr_t>(*count)));
+    }
+    return days;
+}
+
+void TqxSQLite::PurgeOrphanItems() { run(storesql::PurgeOrphanItems); }

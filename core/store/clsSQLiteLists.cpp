@@ -1,0 +1,281 @@
+// The article lists the user sees, with their computed values: reading time, word-class score,
+// the combined score rescaled against the list's own cap, and the score level.
+//
+// Divisions that stand for "a / b × k, truncated" are done exactly in integers, so that no
+// floating rounding moves a result across a whole number.
+#include "core/Stringutils.h"
+#include "core/sqlite/SQLite.h"
+#include "core/store/StoreStatements.h"
+#include "core/store/StoreValues.h"
+#include "core/store/clsSQLite.h"
+
+#include <algorithm>
+#include <limits>
+
+using namespace storevalues;
+
+namespace {
+
+constexpr int ScoreCapPercent = 95;
+constexpr int DefaultReadSpeed = 100; // words per minute
+
+// a × k / b truncated toward zero, without overflow.
+int64_t scaled(int64_t a, int64_t k, int64_t b) { return a * k / b; }
+
+int32_t clamped(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// Titles are stored as plain text already (SaveItem strips them); only a title that may hold
+// markup, entities or runs of blanks goes through the HTML stripper again.
+QString plainTitle(const QString &title, TStringutils &text)
+{
+    bool plain = !title.isEmpty() && !title.front().isSpace() && !title.back().isSpace();
+    for (qsizetype i = 0; plain && i < title.size(); ++i) {
+        const QChar c = title[i];
+        if (c == u'<' || c == u'&' || (c.isSpace() && (c != u' ' || title[i + 1] == u' ')))
+            plain = false;
+    }
+    return plain ? title : text.StripHtmlTags(title);
+}
+
+// Article fields by column position; word-class counts go to counts (positions 18 to 24).
+void readArticle(TqxRSSItem &item, const QStringList &row, std::array<int32_t, 7> &counts, TStringutils &text)
+{
+    counts.fill(0);
+    const int n = row.size();
+    if (n > 0)
+        item.title = plainTitle(row[0], text);
+    if (n > 1)
+        item.description = row[1];
+    if (n > 2)
+        item.sourceID = IntOr(row[2], -1);
+    if (n > 3)
+        item.htmldescription = row[3];
+    if (n > 4)
+        item.dateadded = row[4];
+    if (n > 5)
+        SetInt(item.id, row[5]);
+    if (n > 6)
+        item.author = row[6];
+    if (n > 7)
+        item.published = row[7];
+    if (n > 8)
+        item.url = row[8];
+    if (n > 9)
+        item.score = IntOr(row[9], -1);
+    if (n > 10)
+        item.density = row[10].isEmpty() ? 0 : ToDouble(row[10]).value_or(item.density);
+    if (n > 11)
+        SetInt(item.images, row[11]);
+    if (n > 12)
+        SetInt(item.words, row[12]);
+    if (n > 13)
+        SetInt(item.itemsize, row[13]);
+    if (n > 14)
+        SetInt(item.flesch, row[14]);
+    if (n > 15)
+        item.comment = row[15];
+    if (n > 16)
+        SetInt(item.markItem, row[16]);
+    if (n > 17)
+        SetInt(item.flagID, row[17]);
+    for (int c = 0; c < 7 && 18 + c < n; ++c)
+        SetInt(counts[c], row[18 + c]);
+    if (n > 25)
+        item.media = row[25];
+    if (n > 26)
+        SetInt(item.sourceScore, row[26]);
+    if (n > 27)
+        SetInt(item.userscore, row[27]);
+    if (n > 28)
+        SetInt(item.sourcetype, row[28]);
+    if (n > 29)
+        SetInt(item.categoryID, row[29]);
+    if (n > 30)
+        SetInt(item.readtime, row[30]);
+}
+
+QVariantList dayRange(TDateTime from, TDateTime to)
+{
+    return {TqxSQLite::DayNumber(from), TqxSQLite::DayNumber(to)};
+}
+
+} // namespace
+
+// --- Queries ---
+
+void TqxSQLite::LoadItems(int32_t sourceId, bool deletedOnly, TDateTime from, TDateTime to, int limit,
+                          bool readList)
+{
+    const bool withDates = !deletedOnly && from > 0 && to > 0;
+    QVariantList params;
+    if (!deletedOnly && sourceId != 0)
+        params << sourceId;
+    if (withDates)
+        params += dayRange(from, to);
+    LoadArticleList(storesql::LoadItems(sourceId, deletedOnly, withDates, limit, readList), params);
+}
+
+void TqxSQLite::LoadItemsByWords(const TStringList &searchWords, TDateTime from, TDateTime to)
+{
+    const bool withDates = from > 0 && to > 0;
+    QVariantList params;
+    for (const QString &w : searchWords)
+        params << u'%' + w + u'%';
+    if (withDates)
+        params += dayRange(from, to);
+    LoadArticleList(storesql::LoadItemsByWords(searchWords.Count(), withDates), params);
+}
+
+void TqxSQLite::LoadItemsByIds(const TIntegerList *ids)
+{
+    if (!ids)
+        return;
+    LoadArticleList(storesql::LoadItemsByIds(ids->Values()));
+}
+
+// --- The list load ---
+
+void TqxSQLite::LoadArticleList(const QString &sql, const QVariantList &params)
+{
+    items->FreeItems();
+    items = std::make_unique<TqxRSSCollection>();
+    maxScore = 0;
+    connection->CancelRunning();
+    int tableRows = 0;
+    const auto rows = query(sql, params, &tableRows);
+
+    int largestWordClassScore = 0;
+    std::array<int32_t, 7> counts{};
+    for (int r = 0; r < rows.size(); ++r) {
+        TqxRSSItem *item = items->Add();
+        readArticle(*item, rows[r], counts, *stringUtils);
+        item->rowNumber = r + 1;
+        item->readingTime = ReadingTime(item->description);
+        item->wordClassScore = WordClassScore(counts);
+        largestWordClassScore = std::max(largestWordClassScore, item->wordClassScore);
+        reportProgress(QStringLiteral("loaditems"), r + 1, tableRows);
+    }
+    if (largestWordClassScore > 0)
+        for (int i = 0; i < items->Count(); ++i) {
+            TqxRSSItem *item = items->GetItem(i);
+            item->wordClassScore = clamped(scaled(item->wordClassScore, 100, largestWordClassScore));
+        }
+    maxScore = ScoreCap(*items, ScoreCapPercent);
+    if (maxScore > 0) {
+        for (int i = 0; i < items->Count(); ++i) {
+            TqxRSSItem *item = items->GetItem(i);
+            item->score = clamped(scaled(item->score, 100, maxScore));
+        }
+        SetScoreLevels();
+    }
+    readListsLoaded = false;
+}
+
+std::unique_ptr<TqxRSSItem> TqxSQLite::GetItem(int32_t itemId, bool relative)
+{
+    const auto rows = query(storesql::GetItem, {itemId});
+    if (rows.size() != 1)
+        return nullptr;
+    auto item = std::make_unique<TqxRSSItem>();
+    std::array<int32_t, 7> counts{};
+    readArticle(*item, rows[0], counts, *stringUtils);
+    item->rowNumber = 1;
+    item->readingTime = ReadingTime(item->description);
+    item->wordClassScore = WordClassScore(counts);
+    item->score = CombinedScore(*item);
+    // Without a cap (no list loaded, or a list whose scores are all 0 or less) the score stays as
+    // combined, as the list load leaves it.
+    if (relative && maxScore > 0)
+        item->score = clamped(scaled(item->score, 100, maxScore));
+    return item;
+}
+
+// --- Computed values ---
+
+int TqxSQLite::ReadingTime(const QString &text)
+{
+    if (!readSpeedKnown) {
+        const auto services = Services();
+        readSpeedNormal = services ? services->ReadSpeedNormal() : DefaultReadSpeed;
+        readSpeedKnown = true;
+    }
+    int words = 0;
+    QString plain = text;
+    plain.replace(u'\r', u' ').replace(u'\n', u' ');
+    for (const QStringView piece : QStringView(plain).split(u' '))
+        if (!piece.isEmpty())
+            ++words;
+    // A speed of 0 or less would divide by zero: such a setting reads at the default speed.
+    const int speed = readSpeedNormal > 0 ? readSpeedNormal : DefaultReadSpeed;
+    return clamped(scaled(words, 60, speed));
+}
+
+void TqxSQLite::GetWordClassAverages()
+{
+    const auto rows = query(storesql::GetWordClassAverages);
+    std::array<int32_t, 9> values{};
+    int32_t largest = 0;
+    for (int c = 0; c < 9; ++c) {
+        const auto value = rows.isEmpty() ? std::nullopt : ToDouble(Column(rows[0], c));
+        values[c] = value ? clamped(static_cast<int64_t>(*value)) : 0;
+        largest = std::max(largest, values[c]);
+    }
+    for (int c = 0; c < 7; ++c)
+        wordClassAverages[c] = largest > 0 ? clamped(scaled(values[c], 10, largest)) : values[c];
+    averagesValid = true;
+}
+
+int TqxSQLite::WordClassScore(const std::array<int32_t, 7> &counts)
+{
+    if (!averagesValid)
+        GetWordClassAverages();
+    int64_t weighted = 0;
+    int64_t divisor = 0;
+    for (int c = 0; c < 7; ++c) {
+        weighted += int64_t(counts[c]) * wordClassAverages[c];
+        if (c != 6) // the "unknown" words weigh in but do not divide
+            divisor += counts[c];
+    }
+    if (divisor <= 0)
+        return 0;
+    return clamped(weighted / divisor);
+}
+
+int TqxSQLite::CombinedScore(const TqxRSSItem &item) const
+{
+    // Wide arithmetic, held within 32 bits at the end: large scores must not wrap round.
+    int64_t t = int64_t(item.score) + item.sourceScore;
+    t *= 1 + item.wordClassScore / 100;
+    t += item.userscore;
+    t *= 1 + item.userscore / 10;
+    return clamped(t);
+}
+
+int TqxSQLite::ScoreCap(TqxRSSCollection &collection, int percent)
+{
+    std::vector<int32_t> scores;
+    scores.reserve(collection.Count());
+    for (int i = 0; i < collection.Count(); ++i) {
+        TqxRSSItem *item = collection.GetItem(i);
+        item->score = CombinedScore(*item);
+        scores.push_back(item->score);
+    }
+    std::sort(scores.begin(), scores.end(), std::greater<>());
+    const int64_t dropped = int64_t(scores.size()) * (100 - percent) / 100;
+    if (dropped >= int64_t(scores.size()))
+        return 0;
+    // A list whose scores are all 0 or less has no cap.
+    return std::max(0, scores[size_t(dropped)]);
+}
+
+void TqxSQLite::SetScoreLevels()
+{
+    for (int i = 0; i < items->Count(); ++i) {
+        TqxRSSItem *item = items->GetItem(i);
+        item->scoreLevel = TqxRSSItem::ScoreLevelOf(item->score);
+    }
+}
