@@ -60,3 +60,51 @@ public:
     TzpRectangleList Rectangles;
     uint8_t Mismatch = 0;
 };
+
+// ---- column widths of a table ----
+
+class TzpDataChunk;
+class TzpTableDataAccess;
+
+// Column width types, and sets of them (bit 1 pixels, 2 percent, 4 not set).
+constexpr uint8_t zpColumnPixels = 0, zpColumnPercent = 1, zpColumnNotSet = 2;
+using TzpColumnWidthTypes = uint8_t;
+constexpr TzpColumnWidthTypes zpColumnTypeBit(uint8_t type) { return TzpColumnWidthTypes(1u << type); }
+
+// The widths of a table's columns as its first row gives them: pixels, percent, or none.
+class TzpColumnWidthList {
+public:
+    struct Column {
+        int32_t Width = 0; // pixels or percent; 0 when not set
+        uint8_t WidthType = zpColumnNotSet;
+    };
+
+    void AddColumn(int32_t width, uint8_t widthType);
+    void Clear() { m_columns.clear(); }
+    int GetCount() const { return int(m_columns.size()); }
+    // Indexes are not checked beyond what the vector's at() does (std::out_of_range).
+    int32_t GetWidth(int index) const { return m_columns.at(size_t(index)).Width; }
+    void SetWidth(int index, int32_t width) { m_columns.at(size_t(index)).Width = width; }
+    uint8_t GetWidthType(int index) const { return m_columns.at(size_t(index)).WidthType; }
+    // The types in use; raises EzpHtmlEditException for a type other than 0, 1, 2.
+    TzpColumnWidthTypes GetColumnWidthTypes() const;
+    int32_t SumWidthsOfTypes(TzpColumnWidthTypes types) const;
+    bool AllColumnsOfType(uint8_t widthType) const; // true for no columns
+    bool AllColumnsSameType() const;                // true for no columns
+    // The first row of the chunk's first table.
+    void LoadFromTable(TzpDataChunk &chunk);
+    void LoadFromAccess(const TzpTableDataAccess &access);
+    // A column's width in pixels for a table of the total width: percent columns share the
+    // total (rounding left to the column with the smallest rounding error); pixel columns share
+    // what is left over equally; 0 for mixed types or columns without width.
+    int32_t GetColumnPixelWidth(int index, int32_t total) const;
+    // The column's left edge (cell spacing before each column) and width; the last column
+    // reaches the table's width.
+    void GetColumnPlacement(int index, int32_t spacing, int32_t total, int32_t &left,
+                            int32_t &width) const;
+
+private:
+    int32_t percentColumnPixelWidth(int index, int32_t total) const;
+
+    std::vector<Column> m_columns;
+};

@@ -389,6 +389,9 @@ void TThread::run()
 // race with the worker's last wake-up. This is the program's one list of such suppressions.
 extern "C" const char *__tsan_default_suppressions()
 {
-    return "race:QWaitCondition::~QWaitCondition\n";
+    // The C library guards its time-zone state with a lock the sanitizer cannot see, so two
+    // threads reading the local time look like a race inside tzset.
+    return "race:QWaitCondition::~QWaitCondition\n"
+           "race:tzset_internal\n";
 }
 #endif
