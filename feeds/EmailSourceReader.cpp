@@ -1,6 +1,8 @@
 #include "feeds/EmailSourceReader.h"
 
 #include "core/Md5.h"
+#include "core/qxEmailAccounts.h"
+#include "core/qxEmailFilters.h"
 #include "core/model/qxBaseSource.h"
 #include "core/model/qxRSSItem.h"
 #include "feeds/MimeMessage.h"
@@ -140,4 +142,35 @@ void TEmailSourceReader::ReadMailbox(TqxEmailSource &source, const std::vector<T
         }
         pop.disconnect();
     }
+}
+
+std::vector<TMailAccount> TEmailSourceReader::LoadAccounts(const QString &fileName)
+{
+    TqxEmailAccounts accounts;
+    accounts.FileName = fileName;
+    accounts.Load();
+    std::vector<TMailAccount> result;
+    for (int i = 0; i < accounts.Count(); ++i) {
+        const TqxEmailAccount *account = accounts.GetAccount(i);
+        result.push_back({account->server, account->username, account->password});
+    }
+    return result;
+}
+
+std::vector<TMailRule> TEmailSourceReader::RulesOf(const TqxEmailSource &source)
+{
+    std::vector<TMailRule> rules;
+    if (!source.emailfilter)
+        return rules;
+    for (int i = 0; i < source.emailfilter->RuleCount(); ++i) {
+        const TqxEmailFilter *rule = source.emailfilter->GetRule(i);
+        rules.push_back({rule->pattern, rule->ruleType, rule->action});
+    }
+    return rules;
+}
+
+void TEmailSourceReader::ReadMailbox(TqxEmailSource &source, bool save)
+{
+    const QString file = AccountsFile.isEmpty() ? TqxEmailAccounts::DefaultFileName() : AccountsFile;
+    ReadMailbox(source, LoadAccounts(file), RulesOf(source), save);
 }

@@ -7,7 +7,7 @@
 //     TEmailSourceReader mail;
 //     mail.OnItem = ...;                    // without save: receives every article (owns it)
 //     mail.SaveItem = ...;                  // with save: the store's article save
-//     mail.ReadMailbox(source, accounts, rules, save);
+//     mail.ReadMailbox(source, save);       // every account of "emailaccounts.xml"
 // then reports its progress (and with save saves the source). A refused connection or login
 // raises out of ReadMailbox (plat::EPop3Error) after closing the connection; the accounts
 // before it have been read and the source's count says how many articles were made.
@@ -52,8 +52,18 @@ public:
     static constexpr int ConnectTimeoutMs = 60000;
     static constexpr int ReadTimeoutMs = 60000;
 
+    // Reads every account of the accounts file (AccountsFile, else "emailaccounts.xml" in the
+    // data folder) with the source's rules (none when it has no rule set).
+    void ReadMailbox(TqxEmailSource &source, bool save);
+    // The same with the accounts and rules given.
     void ReadMailbox(TqxEmailSource &source, const std::vector<TMailAccount> &accounts,
                      const std::vector<TMailRule> &rules, bool save);
+
+    // The accounts of an accounts file (TqxEmailAccounts), passwords in plain text; a missing or
+    // damaged file has none.
+    static std::vector<TMailAccount> LoadAccounts(const QString &fileName);
+    // The rules of a mailbox's rule set, in order.
+    static std::vector<TMailRule> RulesOf(const TqxEmailSource &source);
 
     // The recipient lines of a message: each addressee of To; when there is none, the header
     // X-RCPT-TO without "<" and ">".
@@ -72,6 +82,7 @@ public:
 
     TItemEvent OnItem;
     TSaveItemEvent SaveItem;
+    QString AccountsFile; // "" for the data folder's "emailaccounts.xml"
     // Certificates to trust for TLS in place of the system's ("" for the system's).
     QString CaFile;
 };

@@ -1,10 +1,13 @@
 // Mailbox subscriptions against a real POP3 server (dovecot on 127.0.0.1): which messages the rules
 // select, and the articles they become.
 #include "core/model/qxBaseSource.h"
+#include "core/qxEmailAccounts.h"
+#include "core/qxEmailFilters.h"
 #include "core/model/qxRSSItem.h"
 #include "feeds/EmailSourceReader.h"
 #include "feeds/MimeMessage.h"
 #include "platform/net/Pop3Client.h"
+#include "tests/core/ScratchUserFolders.h"
 #include "tests/support/Pop3TestServer.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +273,43 @@ TEST_F(MailboxTest, SelectedMessagesBecomeArticles)
     EXPECT_NE(one->guid, two->guid);
     EXPECT_EQ(one->published, "2024-05-05T10:00:00Z");
     EXPECT_EQ(two->published, "") << "no date, no invented one";
+}
+
+TEST_F(MailboxTest, AccountsFromTheirFileAndRulesFromTheSource)
+{
+    const ScratchUserFolders folders;
+    {
+        TqxEmailAccounts accounts;
+        accounts.FileName = TqxEmailAccounts::DefaultFileName();
+        TqxEmailAccount *first = accounts.Add();
+        first->name = "Home";
+        first->server = server.server();
+        first->username = kUser;
+        first->password = kPassword;
+        accounts.Add()->server = "unused.example.org"; // no user name: not kept
+        accounts.Save();
+    }
+    QFile file(TqxEmailAccounts::DefaultFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(kPassword.toUtf8())) << "the password is kept protected";
+
+    source.emailfilter = std::make_shared<TqxEmailFilters>();
+    source.emailfilter->LoadFromText(R"(<?xml version="1.0"?><filters>)"
+                                     R"(<filter action="1" type="2" id="1">Weekly</filter>)"
+                                     R"(<filter action="0" type="1" id="2">TEAM@example.net</filter></filters>)");
+    reader.ReadMailbox(source, false);
+    EXPECT_EQ(titles(), QStringList({W, N}));
+
+    // A mailbox without rules selects nothing; an accounts file that is missing has no accounts.
+    items.clear();
+    source.emailfilter.reset();
+    reader.ReadMailbox(source, false);
+    reader.AccountsFile = folders.root() + "missing.xml";
+    source.emailfilter = std::make_shared<TqxEmailFilters>();
+    source.emailfilter->LoadFromText(R"(<filters><filter action="0" type="0" id="1">@</filter></filters>)");
+    reader.ReadMailbox(source, false);
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(source.count, 0);
 }
 
 TEST_F(MailboxTest, MessagesStayAndKeepTheirKeys)
