@@ -9,6 +9,7 @@
 #include "platform/rtl/TextDecode.h"
 
 #include <QDate>
+#include <QIODevice>
 #include <QLocale>
 
 const QString TLinkSourceReader::UserAgent = QStringLiteral("Quillbox 0.99");
@@ -43,6 +44,21 @@ TDateTime headerDate(TqxDateUtils &dates, const QString &text, bool applyZone)
     return TqxDateUtils::TextToDateTime(dates.ParseRfc822Date(text, applyZone));
 }
 
+// Counts what is written to it and keeps nothing: measures a page of any size.
+class ByteCounter : public QIODevice {
+public:
+    ByteCounter() { open(QIODevice::WriteOnly); }
+    qint64 count = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 length) override
+    {
+        count += length;
+        return length;
+    }
+};
+
 } // namespace
 
 bool TLinkSourceReader::CheckPage(const QString &address, QString &lastModified, int &status, QString &contentLength)
@@ -68,10 +84,13 @@ bool TLinkSourceReader::CheckPage(const QString &address, QString &lastModified,
         return changed;
 
     QString newLength;
-    if (http.hasResponseHeader(QStringLiteral("Content-Length")))
+    if (http.hasResponseHeader(QStringLiteral("Content-Length"))) {
         newLength = http.responseHeader(QStringLiteral("Content-Length")).trimmed();
-    else
-        newLength = QString::number(http.Get(address).size());
+    } else {
+        ByteCounter body;
+        http.Get(address, &body);
+        newLength = QString::number(body.count);
+    }
     if (newLength.compare(contentLength, Qt::CaseInsensitive) == 0)
         changed = false;
     else
