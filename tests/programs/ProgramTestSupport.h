@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "tests/support/PumpUntil.h"
+
 #include <memory>
 #include <vector>
 
@@ -22,19 +24,10 @@ namespace progtest {
 inline QString QuillboxProgram() { return QStringLiteral(QB_DIST_DIR "/desktop client/Quillbox"); }
 inline QString AddFeedProgram() { return QStringLiteral(QB_DIST_DIR "/AddFeedToQuillbox"); }
 
-// Runs the event loop until pred holds; the deadline only keeps a broken build from hanging.
 template <class Pred>
 bool pumpUntil(Pred pred, int ms = 60000)
 {
-    QDeadlineTimer deadline(ms);
-    QTimer tick;
-    tick.start(10);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return qbtest::PumpUntil(pred, ms);
 }
 
 // Sets an environment variable of this process for the life of the object.

@@ -8,23 +8,16 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "tests/support/PumpUntil.h"
+
 #include <memory>
 
 namespace peer {
 
-// Runs the event loop until pred holds; the deadline only keeps a broken build from hanging.
 template <class Pred>
 bool pumpUntil(Pred pred, int ms = 30000)
 {
-    QDeadlineTimer deadline(ms);
-    QTimer tick;
-    tick.start(10);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return qbtest::PumpUntil(pred, ms);
 }
 
 class Process {
