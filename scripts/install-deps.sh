@@ -12,6 +12,9 @@ packages=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth locales
+  # data of the text analyser (built into the install tree) and its tests
+  wordnet-base hyphen-en-us snowball-data
+  # the POP3 server that mailbox tests start
   dovecot-core dovecot-pop3d
 )
 

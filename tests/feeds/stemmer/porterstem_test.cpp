@@ -38,3 +38,42 @@ TEST(PorterStem, YIsAVowelOnlyAfterAConsonant)
     EXPECT_EQ(PorterStem("yes"), "ye");
     EXPECT_EQ(PorterStem("boy"), "boi");
 }
+
+#include <QFile>
+#include <QRegularExpression>
+
+// Martin Porter's published vocabulary and its stems, from Debian's snowball-data. Those stems are
+// the published rules', so the three departures of the reference implementation differ from them on
+// purpose: words of two letters stay, "bli" becomes "ble" (assembly -> assembl, not assembli) and
+// "logi" becomes "log" (apology -> apolog). Every other word must agree.
+TEST(PorterStem, StemsThePublishedVocabulary)
+{
+    const QString folder = QStringLiteral("/usr/share/snowball/data/porter/");
+    QFile voc(folder + "voc.txt");
+    QFile out(folder + "output.txt");
+    ASSERT_TRUE(voc.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly))
+        << "snowball-data is missing: scripts/install-deps.sh installs it";
+    const QList<QByteArray> words = voc.readAll().split('\n');
+    const QList<QByteArray> stems = out.readAll().split('\n');
+    ASSERT_EQ(words.size(), stems.size());
+    ASSERT_GT(words.size(), 20000);
+    const QRegularExpression departure(QStringLiteral("^..?$|(bl|log)[iy]"));
+    int wrong = 0;
+    int departures = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString word = QString::fromLatin1(words[i]);
+        const QString stem = PorterStem(word);
+        if (stem == QString::fromLatin1(stems[i]))
+            continue;
+        if (departure.match(word).hasMatch()) {
+            ++departures;
+            continue;
+        }
+        if (++wrong <= 10)
+            ADD_FAILURE() << words[i].toStdString() << " -> " << stem.toStdString() << ", expected "
+                          << stems[i].toStdString();
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(departures, 0);
+    EXPECT_LT(departures, 200);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Article scoring: after an update has saved its new articles, TScoreItems refreshes the read lists
+// and gives every unscored article a score of how well its words match the user's vocabulary base,
+// with its text statistics. TScoreItemsThread runs it on a thread and a store connection of its own.
+//
+// The read lists are the user's file ("Quillbox/smartfeeds.xml" below the documents folder), read
+// and written back by the pass.
+#include "feeds/qxTextAnalyser.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Thread.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TConceptList;
+class TVocaBase;
+class TqxSQLite;
+
+class TScoreItems {
+public:
+    using TProgressEvent = std::function<void(TScoreItems *sender, const QString &text, int maximum, int position)>;
+
+    // An analyser of its own with hyphenation, over the dictionary word list and exclude list of the
+    // given analyser.
+    explicit TScoreItems(TqxTextAnalyser &textAnalyser);
+    ~TScoreItems();
+
+    // The whole pass: read lists, the rescoring range (both days above 0), then every unscored
+    // article of the last pastDays days.
+    void Start(TDateTime endDate, TDateTime startDate);
+    // The score of one text's words against the concepts (sorted by word, not case-sensitive).
+    static int Score(const TWords &words, const TConceptList &concepts, int sourceId);
+    // Stops the pass before the next article.
+    void Abort() { aborted = true; }
+
+    TqxSQLite *store = nullptr;     // not owned
+    TVocaBase *vocaBase = nullptr;  // not owned; only read
+    int articleCount = 0;
+    int readListsDone = 0;
+    int readListCount = 0;
+    int pastDays = 3;
+    std::atomic<bool> aborted{false};
+    TProgressEvent OnProgress;
+    // Shows a message to the user; called once in a pass whose analysis fails ("Error in
+    // TScoreItems.Start"), not once per article.
+    std::function<void(const QString &message)> OnError;
+
+    TqxTextAnalyser &TextAnalyser() { return *m_textAnalyser; }
+
+private:
+    void progress(const QString &text, int maximum, int position);
+
+    std::unique_ptr<TqxTextAnalyser> m_textAnalyser;
+};
+
+class TScoreItemsThread : public TThread {
+public:
+    // Created suspended.
+    TScoreItemsThread(const QString &databasePath, TVocaBase *vocaBase, TqxTextAnalyser &textAnalyser);
+    ~TScoreItemsThread() override;
+
+    // Stops the pass before its next article, then terminates the thread.
+    void Abort();
+
+    QString databasePath;
+    TqxSQLite *store = nullptr;   // given by the creator (not owned); none: a connection of its own
+    TDateTime rescoreFrom = 0;    // the rescoring range; both 0: none
+    TDateTime rescoreTo = 0;
+    int pastDays = 3;
+    int articleCount = 0; // articles selected for scoring, when the pass has ended
+    // Both run on the main thread.
+    std::function<void(TScoreItemsThread *sender, const QString &text, int maximum, int position)> OnProgress;
+    std::function<void(TScoreItemsThread *sender, const QString &message)> OnError;
+
+protected:
+    void Execute() override;
+
+private:
+    TVocaBase *m_vocaBase;
+    std::unique_ptr<TScoreItems> m_score;
+    std::unique_ptr<TqxSQLite> m_ownStore;
+};
