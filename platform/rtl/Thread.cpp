@@ -392,6 +392,8 @@ extern "C" const char *__tsan_default_suppressions()
     // The C library guards its time-zone state with a lock the sanitizer cannot see, so two
     // threads reading the local time look like a race inside tzset.
     return "race:QWaitCondition::~QWaitCondition\n"
-           "race:tzset_internal\n";
+           "race:tzset_internal\n"
+           // The dispatcher wakes the main thread through Qt's event queue, also unseen.
+           "race:MainThreadDispatcher::Impl::post\n";
 }
 #endif

@@ -1,6 +1,6 @@
 #include "feeds/qxTextAnalyser.h"
 
-#include "../FeedsTestSupport.h"
+#include "../AnalysisTestSupport.h"
 #include "core/Stringutils.h"
 #include "feeds/Grammar.h"
 

@@ -1,6 +1,6 @@
 #include "feeds/LoadDictionary.h"
 
-#include "../FeedsTestSupport.h"
+#include "../AnalysisTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

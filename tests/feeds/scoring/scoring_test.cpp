@@ -4,7 +4,7 @@
 #include "tests/core/store/StoreTestSupport.h"
 
 #define QB_FEEDS_TESTS_WITH_STORE
-#include "../FeedsTestSupport.h"
+#include "../AnalysisTestSupport.h"
 #include "core/qxSmartFeeds.h"
 #include "feeds/VocaBase.h"
 #include "platform/rtl/DateTime.h"

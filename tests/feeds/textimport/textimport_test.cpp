@@ -1,6 +1,6 @@
 #include "feeds/ImportText.h"
 
-#include "../FeedsTestSupport.h"
+#include "../AnalysisTestSupport.h"
 #include "core/FileUtils.h"
 #include "feeds/MailFolder.h"
 

@@ -1,6 +1,6 @@
 #include "feeds/VocaBaseAnalyser.h"
 
-#include "../FeedsTestSupport.h"
+#include "../AnalysisTestSupport.h"
 #include "feeds/DataFolder.h"
 #include "feeds/LoadDictionary.h"
 #include "feeds/VocaBase.h"

@@ -1,6 +1,6 @@
 #include "feeds/VocaBase.h"
 
-#include "../FeedsTestSupport.h"
+#include "../AnalysisTestSupport.h"
 #include "feeds/DataFolder.h"
 
 #include <QDir>

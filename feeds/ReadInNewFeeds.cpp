@@ -1,0 +1,343 @@
+#include "feeds/ReadInNewFeeds.h"
+
+#include "core/ThreadSafeStringList.h"
+#include "core/model/qxBaseSource.h"
+#include "core/model/qxRSSItem.h"
+#include "core/model/qxSourceCollection.h"
+#include "feeds/BoundedGet.h"
+#include "feeds/ReadInRSS.h"
+
+namespace {
+
+// The address a worker reports: that of a feed or web page, none for a mailbox.
+QString addressOf(const TqxBaseSource &source)
+{
+    if (auto *feed = dynamic_cast<const TqxBlogSource *>(&source))
+        return feed->url;
+    if (auto *page = dynamic_cast<const TqxLinkSource *>(&source))
+        return page->url;
+    return QString();
+}
+
+} // namespace
+
+std::unique_ptr<TqxBaseSource> CopyOfSource(const TqxBaseSource &source)
+{
+    if (auto *feed = dynamic_cast<const TqxBlogSource *>(&source))
+        return std::make_unique<TqxBlogSource>(*feed);
+    if (auto *page = dynamic_cast<const TqxLinkSource *>(&source))
+        return std::make_unique<TqxLinkSource>(*page);
+    if (auto *mailbox = dynamic_cast<const TqxEmailSource *>(&source))
+        return std::make_unique<TqxEmailSource>(*mailbox);
+    return nullptr;
+}
+
+void TakeOverReadResult(TqxBaseSource &source, const TqxBaseSource &read)
+{
+    source.count = read.count;
+    auto *http = dynamic_cast<TqxHttpSource *>(&source);
+    auto *readHttp = dynamic_cast<const TqxHttpSource *>(&read);
+    if (http && readHttp) {
+        http->dateupdated = readHttp->dateupdated;
+        http->httpContentLength = readHttp->httpContentLength;
+    }
+    auto *feed = dynamic_cast<TqxBlogSource *>(&source);
+    auto *readFeed = dynamic_cast<const TqxBlogSource *>(&read);
+    if (feed && readFeed) {
+        feed->image = readFeed->image;
+        feed->description = readFeed->description;
+        feed->domainname = readFeed->domainname;
+        feed->language = readFeed->language;
+        feed->url = readFeed->url;
+        feed->sourcetype = readFeed->sourcetype;
+        feed->parseerror = readFeed->parseerror;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TReadInNewFeedsThread::TReadInNewFeedsThread(TReadInNewFeeds *run, int workerNumber, int sourceCount,
+                                             TCustomStorage *store)
+    : TMainDBThread(true), m_run(run), m_workerNumber(workerNumber), m_store(store),
+      m_lifeToken(std::make_shared<int>(workerNumber)), m_sourceCount(sourceCount)
+{
+}
+
+TReadInNewFeedsThread::~TReadInNewFeedsThread() = default;
+
+TqxBaseSource *TReadInNewFeedsThread::takeSource()
+{
+    TqxBaseSource *source = nullptr;
+    if (!m_batch || m_batch->Count() == 0)
+        m_batch = m_run->TakeSources(TReadInNewFeeds::BatchSize);
+    if (m_batch->Count() > 0) {
+        source = m_batch->ObjectAs<TqxBaseSource>(0);
+        m_batch->Delete(0);
+    }
+    m_cursor = m_run->Cursor();
+    return source;
+}
+
+void TReadInNewFeedsThread::Execute()
+{
+    if (!m_reader) {
+        m_reader = std::make_unique<TReadInRSS>(m_workerNumber);
+        m_reader->SetStore(m_store);
+        m_reader->SetTextAnalyser(m_run->textAnalyser.get());
+        m_reader->OnItem = [this](TReadInRSS *sender, std::unique_ptr<TqxRSSItem> item) {
+            Synchronize([&] { m_run->AddItem(sender, std::move(item)); });
+        };
+    }
+    while (!Terminated()) {
+        TqxBaseSource *source = nullptr;
+        std::unique_ptr<TqxBaseSource> copy;
+        int position = 0;
+        Synchronize([&] {
+            source = takeSource();
+            position = m_cursor;
+            if (source)
+                copy = CopyOfSource(*source);
+        });
+        if (!source)
+            break;
+        try {
+            if (copy)
+                m_reader->ReadSource(copy.get(), false);
+        } catch (...) {
+            // one source never stops the worker; a feed's failure is in its parseerror
+        }
+        try {
+            Synchronize([&] { m_run->sourceRead(this, source, copy.get(), position); });
+        } catch (...) {
+            // a failing progress display does not stop the reading either
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TReadInNewFeeds::TReadInNewFeeds(TCustomStorage *store, bool startNow, bool useDictionary, TStringList *excludeList,
+                                 TDictionaryWords *dictionaryList, TqxSourceCollection *sources, int workerCount,
+                                 const TUpdateAnalyserFactory &makeAnalyser)
+    : store(store), sources(sources), m_excludeList(excludeList), m_dictionaryList(dictionaryList)
+{
+    if (sources) {
+        sourceCount = sources->Count();
+        sources->cursor = -1;
+    }
+    if (makeAnalyser)
+        textAnalyser = makeAnalyser();
+    newItems = std::make_unique<TThreadSafeStringList>(true, false, false);
+    for (int i = 0; i < workerCount; ++i) {
+        auto worker = std::make_unique<TReadInNewFeedsThread>(this, i + 1, sourceCount, store);
+        worker->FreeOnTerminate = true;
+        worker->OnTerminate = [this](TThread *thread) { ThreadDone(thread); };
+        worker->Priority = TThreadPriority::tpLower;
+        m_workerLives.push_back(worker->m_lifeToken);
+        m_waiting.push_back(std::move(worker));
+    }
+    if (useDictionary) {
+        if (dictionaryList) {
+            if (textAnalyser)
+                textAnalyser->SetDictionary(dictionaryList, excludeList);
+            if (startNow)
+                Start();
+        } else {
+            // Shown once the creator has set the events and is back in the main loop.
+            std::weak_ptr<bool> alive = m_alive;
+            TThread::Queue([this, alive] {
+                if (alive.lock())
+                    feedProgress(1, 0, nullptr, -1, QString(), QStringLiteral("About to load dictionary"));
+            });
+        }
+    } else if (startNow) {
+        Start();
+    }
+}
+
+TReadInNewFeeds::~TReadInNewFeeds()
+{
+    m_destroying = true;
+    m_alive.reset();
+    for (TReadInNewFeedsThread *worker : m_workers)
+        if (worker)
+            worker->Terminate();
+    // Workers that still run point at this run: wait for their ends (serving their calls), and
+    // for the objects to be gone, so nothing of the run's outlives it.
+    m_waiting.clear();
+    const bool fromOnDone = m_inThreadDone;
+    plat::MainThreadDispatcher::instance().WaitUntil([this, fromOnDone] {
+        if (finishedCount < m_started)
+            return false;
+        if (fromOnDone)
+            return true;
+        for (const std::weak_ptr<int> &life : m_workerLives)
+            if (!life.expired())
+                return false;
+        return true;
+    });
+    newItems.reset();
+    m_articles.clear();
+}
+
+void TReadInNewFeeds::SetDictionaryLists(TDictionaryWords *dictionaryList, TStringList *excludeList)
+{
+    m_dictionaryList = dictionaryList;
+    m_excludeList = excludeList;
+    if (textAnalyser)
+        textAnalyser->SetDictionary(dictionaryList, excludeList);
+}
+
+bool TReadInNewFeeds::reachable()
+{
+    const QString address = ReachabilityAddress.trimmed();
+    if (address.isEmpty())
+        return true;
+    try {
+        plat::HttpClient http;
+        plat::BoundedGet(http, address, plat::DownloadLimits{1024 * 1024, 30000});
+        return http.responseCode() == 200;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TReadInNewFeeds::Start()
+{
+    if (!reachable()) {
+        if (OnOffline)
+            OnOffline(this);
+        return;
+    }
+    feedProgress(1, 0, nullptr, -1, QString(), QStringLiteral("About to update"));
+    if (m_waiting.empty() && m_workers.empty()) {
+        readWithoutWorkers();
+        return;
+    }
+    std::vector<std::unique_ptr<TReadInNewFeedsThread>> starting = std::move(m_waiting);
+    m_waiting.clear();
+    for (auto &worker : starting) {
+        TReadInNewFeedsThread *running = worker.release(); // frees itself from now on
+        m_workers.push_back(running);
+        ++m_started;
+        running->Start();
+    }
+}
+
+void TReadInNewFeeds::readWithoutWorkers()
+{
+    TReadInRSS reader(-1);
+    reader.SetStore(store);
+    reader.SetTextAnalyser(textAnalyser.get());
+    reader.OnItem = [this](TReadInRSS *sender, std::unique_ptr<TqxRSSItem> item) { AddItem(sender, std::move(item)); };
+    if (sources) {
+        for (TqxBaseSource *source = sources->First(); source; source = sources->Next()) {
+            try {
+                reader.ReadSource(source, false);
+            } catch (...) {
+            }
+            const QString address = dynamic_cast<TqxBlogSource *>(source) ? addressOf(*source) : QString();
+            if (OnProgress)
+                OnProgress(this, sourceCount, -1, address, source->title, readCount);
+            lastSource = readCount == sourceCount;
+            ++readCount;
+        }
+    }
+    if (OnDone)
+        OnDone(this);
+}
+
+void TReadInNewFeeds::Abort()
+{
+    for (TReadInNewFeedsThread *worker : m_workers) {
+        try {
+            if (worker)
+                worker->Terminate();
+        } catch (...) {
+        }
+    }
+}
+
+QString TReadInNewFeeds::ArticleKey(TqxRSSItem &item)
+{
+    if (item.guid.trimmed().isEmpty())
+        item.guid = item.url;
+    return item.guid;
+}
+
+void TReadInNewFeeds::AddItem(TReadInRSS *, std::unique_ptr<TqxRSSItem> item)
+{
+    if (!item)
+        return;
+    m_articles.push_back(std::move(item));
+    try {
+        TqxRSSItem *article = m_articles.back().get();
+        newItems->AddObject(ArticleKey(*article), article);
+    } catch (...) {
+        m_articles.pop_back(); // a duplicate key: the later article is dropped
+    }
+}
+
+void TReadInNewFeeds::ThreadDone(TThread *thread)
+{
+    ++finishedCount;
+    int workerNumber = 0;
+    for (TReadInNewFeedsThread *&worker : m_workers) {
+        if (worker && worker->ThreadID() == thread->ThreadID()) {
+            workerNumber = worker->WorkerNumber();
+            worker = nullptr; // it frees itself after this call: Abort must not reach it any more
+            break;
+        }
+    }
+    if (m_destroying)
+        return;
+    if (workerNumber != 0 && OnProgress) {
+        try {
+            OnProgress(this, 1, workerNumber, QString(), QStringLiteral("Finished"), 1);
+        } catch (...) {
+        }
+    }
+    if (finishedCount == int(m_workers.size()) && OnDone) {
+        const std::weak_ptr<bool> alive = m_alive;
+        m_inThreadDone = true;
+        OnDone(this); // the handler may free the run
+        if (alive.lock())
+            m_inThreadDone = false;
+    }
+}
+
+std::unique_ptr<TStringList> TReadInNewFeeds::TakeSources(int n)
+{
+    auto batch = std::make_unique<TStringList>();
+    if (!sources)
+        return batch;
+    for (int i = 0; i < n; ++i)
+        if (TqxBaseSource *source = sources->Next())
+            batch->AddObject(QString(), source);
+    return batch;
+}
+
+int TReadInNewFeeds::Cursor() const { return sources ? sources->cursor : 0; }
+
+void TReadInNewFeeds::feedProgress(int maximum, int position, TqxBaseSource *source, int kind, const QString &status,
+                                   const QString &detail)
+{
+    if (!OnFeedProgress)
+        return;
+    TFeedProgressInfo info;
+    info.source = source;
+    info.kind = kind;
+    info.statusText = status;
+    info.detailText = detail;
+    OnFeedProgress(maximum, position, info);
+}
+
+void TReadInNewFeeds::sourceRead(TReadInNewFeedsThread *worker, TqxBaseSource *source, const TqxBaseSource *readCopy,
+                                 int position)
+{
+    if (readCopy)
+        TakeOverReadResult(*source, *readCopy);
+    worker->m_lastTitle = source->title;
+    worker->m_lastAddress = addressOf(*source);
+    feedProgress(sourceCount, position, source, worker->WorkerNumber(), worker->m_lastAddress, worker->m_lastTitle);
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The feed update run: reads every subscription of the store once in worker threads (six in the
+// program), collects the new articles of all sources in one thread-safe list keyed by article id,
+// and reports each step to the main form.
+//
+// Threads: the run lives in the main thread. Its workers reach the source collection, the list of
+// new articles and the main form only by synchronising with the main thread. A worker reads a copy
+// of its source, made when it takes the source; what the reading changed is copied back into the
+// collection's source when the worker reports, so the main thread never sees a source change
+// under its feet.
+//
+// Ownership: the run owns the articles it collected (duplicates are freed at once); they live
+// until the run is destroyed, so the saving thread may use them after OnDone.
+#include "core/store/MainDBThread.h"
+#include "feeds/FeedProgress.h"
+#include "feeds/UpdateAnalysis.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCustomStorage;
+class TReadInNewFeeds;
+class TReadInRSS;
+class TDictionaryWords;
+class TStringList;
+class TThreadSafeStringList;
+class TqxBaseSource;
+class TqxRSSItem;
+class TqxSourceCollection;
+
+class TReadInNewFeedsThread : public TMainDBThread {
+public:
+    TReadInNewFeedsThread(TReadInNewFeeds *run, int workerNumber, int sourceCount, TCustomStorage *store);
+    ~TReadInNewFeedsThread() override;
+
+    int WorkerNumber() const { return m_workerNumber; }
+
+protected:
+    void Execute() override;
+
+private:
+    friend class TReadInNewFeeds;
+    // Main thread: the next source of the batch, a new batch of ten when it is empty.
+    TqxBaseSource *takeSource();
+
+    TReadInNewFeeds *m_run;
+    const int m_workerNumber;
+    TCustomStorage *m_store;
+    std::unique_ptr<TReadInRSS> m_reader;
+    std::unique_ptr<TStringList> m_batch;
+    std::shared_ptr<int> m_lifeToken; // expires when the worker object is gone
+    int m_sourceCount;
+    int m_cursor = 0;
+    QString m_lastTitle;
+    QString m_lastAddress;
+};
+
+class TReadInNewFeeds {
+public:
+    using TProgressEvent = std::function<void(TReadInNewFeeds *run, int maximum, int workerNumber,
+                                              const QString &address, const QString &title, int position)>;
+    using TRunEvent = std::function<void(TReadInNewFeeds *run)>;
+
+    static constexpr int BatchSize = 10;
+
+    // dictionaryList and excludeList are the word-class dictionary's lists (not owned); sources is
+    // the store's collection (not owned; its cursor is set to -1). makeAnalyser makes the run's
+    // text analyser; without one articles get no text statistics and nothing is learnt.
+    TReadInNewFeeds(TCustomStorage *store, bool startNow, bool useDictionary, TStringList *excludeList,
+                    TDictionaryWords *dictionaryList, TqxSourceCollection *sources, int workerCount,
+                    const TUpdateAnalyserFactory &makeAnalyser = nullptr);
+    // Terminates workers that still run and waits until they are gone (serving their calls; not
+    // when destroyed from OnDone, where the last worker still waits for the handler); frees the
+    // collected articles. Never from OnProgress or OnFeedProgress (a worker waits for those).
+    ~TReadInNewFeeds();
+    TReadInNewFeeds(const TReadInNewFeeds &) = delete;
+    TReadInNewFeeds &operator=(const TReadInNewFeeds &) = delete;
+
+    // The reachability check, then the workers (or reading in the calling thread without workers).
+    void Start();
+    // Stops every worker before its next source; the run still ends through OnDone.
+    void Abort();
+    // Main thread: keys the article and keeps it; a duplicate key drops it.
+    void AddItem(TReadInRSS *reader, std::unique_ptr<TqxRSSItem> item);
+    // Main thread: the workers' OnTerminate.
+    void ThreadDone(TThread *thread);
+    // Main thread: the next n sources of the collection's cursor.
+    std::unique_ptr<TStringList> TakeSources(int n);
+    int Cursor() const;
+
+    // The article key: the guid, or the link when the guid is blank (the guid then becomes it).
+    static QString ArticleKey(TqxRSSItem &item);
+
+    TCustomStorage *store;
+    TqxSourceCollection *sources;
+    int sourceCount = 0;
+    int finishedCount = 0;
+    // sorted, not case-sensitive, duplicates refused: article key -> TqxRSSItem (owned by the run)
+    std::unique_ptr<TThreadSafeStringList> newItems;
+    std::unique_ptr<IUpdateAnalyser> textAnalyser; // may be none
+    int readCount = 0;
+    bool lastSource = false;
+
+    // GET to this address must answer 200 before anything is read; empty: no check.
+    QString ReachabilityAddress;
+
+    TProgressEvent OnProgress;
+    TRunEvent OnDone;
+    TRunEvent OnOffline;
+    // The main form's progress display (TFeedProgressInfo); also the source to save after each read.
+    TFeedProgressEvent OnFeedProgress;
+
+    // The word-class dictionary's lists for the run and its analyser (not owned).
+    void SetDictionaryLists(TDictionaryWords *dictionaryList, TStringList *excludeList);
+    TStringList *ExcludeList() const { return m_excludeList; }
+    TDictionaryWords *DictionaryList() const { return m_dictionaryList; }
+    int WorkerCount() const { return int(m_workers.size()); }
+
+private:
+    friend class TReadInNewFeedsThread;
+
+    bool reachable();
+    void readWithoutWorkers();
+    void feedProgress(int maximum, int position, TqxBaseSource *source, int kind, const QString &status,
+                      const QString &detail);
+    // Main thread: copies the result of reading back and reports the source to the main form.
+    void sourceRead(TReadInNewFeedsThread *worker, TqxBaseSource *source, const TqxBaseSource *readCopy,
+                    int position);
+
+    // Workers not yet started are owned here; started workers free themselves and are only
+    // remembered (until their ThreadDone) so that Abort can reach them.
+    std::vector<std::unique_ptr<TReadInNewFeedsThread>> m_waiting;
+    std::vector<TReadInNewFeedsThread *> m_workers;
+    std::vector<std::weak_ptr<int>> m_workerLives;
+    int m_started = 0;
+    bool m_destroying = false;
+    bool m_inThreadDone = false;
+    TStringList *m_excludeList;
+    TDictionaryWords *m_dictionaryList;
+    std::vector<std::unique_ptr<TqxRSSItem>> m_articles;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for calls queued by the constructor
+};
+
+// A copy of a subscription of the kinds the run reads (feed, web page, mailbox); null otherwise.
+std::unique_ptr<TqxBaseSource> CopyOfSource(const TqxBaseSource &source);
+// Copies what reading a source may change (count, Last-Modified, length, and a feed's channel
+// fields, address, kind and parseerror) from the read copy into the source.
+void TakeOverReadResult(TqxBaseSource &source, const TqxBaseSource &read);

@@ -1,0 +1,103 @@
+#include "feeds/SaveNewItemsThread.h"
+
+#include "core/FileUtils.h"
+#include "core/Stringutils.h"
+#include "core/ThreadSafeStringList.h"
+#include "core/model/qxRSSItem.h"
+#include "core/store/clsSQLite.h"
+#include "feeds/UpdateAnalysis.h"
+#include "feeds/qxFollowLinks.h"
+
+#include <QFile>
+
+namespace {
+
+// The sentences of a plain text, one a line.
+QString sentencesOf(TStringutils &strings, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    const TStringList sentences = strings.ExtractSentences(text);
+    QStringList lines;
+    for (int i = 0; i < sentences.Count(); ++i)
+        lines << sentences[i];
+    return lines.join(QStringLiteral("\r\n")).trimmed();
+}
+
+} // namespace
+
+TSaveNewItemsThread::TSaveNewItemsThread(const QString &databasePath, int scoreWeight, IUpdateAnalyser *textAnalyser,
+                                         TThreadSafeStringList *newItems)
+    : TProgressThread(true), scoreWeight(scoreWeight), m_databasePath(databasePath), m_textAnalyser(textAnalyser),
+      m_newItems(newItems)
+{
+}
+
+TSaveNewItemsThread::~TSaveNewItemsThread()
+{
+    if (Started() && !Finished()) {
+        Terminate();
+        WaitFor();
+    }
+    m_learner.reset();
+    m_store.reset();
+    if (!m_vocaBaseFile.isEmpty())
+        QFile::remove(m_vocaBaseFile);
+}
+
+int TSaveNewItemsThread::StepFor(int count) { return qBound(10, count / 100, 50); }
+
+void TSaveNewItemsThread::Execute()
+{
+    if (analyseText && m_textAnalyser) {
+        m_vocaBaseFile = TFileUtils::CreateTempFileName(QStringLiteral(".txt"));
+        m_learner = m_textAnalyser->NewLearner(m_vocaBaseFile);
+    }
+    ReportProgress(QStringLiteral("About to save"), 1, 0);
+    TqxFollowLinks links;
+    TStringutils strings;
+
+    m_store = std::make_unique<TqxSQLite>(m_databasePath);
+    m_store->BeginTransaction();
+    const int n = m_newItems->Count();
+    const int step = StepFor(n);
+    int saved = 0;
+    for (int i = 0; i < n; ++i) {
+        try {
+            QString text;
+            if (saved % step == 0)
+                ReportProgress(QStringLiteral("Processing... (%1 of %2)").arg(i).arg(n), n, i);
+            auto *item = static_cast<TqxRSSItem *>(m_newItems->GetObject(i));
+            if (m_store->ItemExists(item->guid))
+                continue;
+            ++saved;
+            if (saved % step == 0) {
+                ReportProgress(QStringLiteral("Saving... (%1 of %2)").arg(i).arg(n), n, i);
+                m_store->CommitTransaction();
+                m_store->BeginTransaction();
+            }
+            if (analyseText) {
+                if (item->description.size() < 100 && followPermalink) {
+                    if (item->url.right(3).compare(QLatin1String("mp3"), Qt::CaseInsensitive) != 0) {
+                        ReportProgress(QStringLiteral("Downloading... ") + item->url, n, i);
+                        item->permalinksource = links.GetPage(item->url, true);
+                        item->permalinksource = sentencesOf(strings, strings.StripHtmlTags(item->permalinksource));
+                        text = item->title + QLatin1Char(' ') + item->description + QLatin1Char(' ')
+                               + item->permalinksource;
+                        ReportProgress(QStringLiteral("Processing... (%1 of %2)").arg(i).arg(n), n, i);
+                    }
+                } else {
+                    text = item->description;
+                }
+            }
+            m_store->SaveItem(item, publishDateFlag);
+            if (!text.isEmpty() && m_learner)
+                m_learner->AnalyseText(text, scoreWeight);
+        } catch (...) {
+            // one article that fails is skipped; the transaction goes on
+        }
+    }
+    m_store->CommitTransaction();
+    if (OnVocaBase)
+        OnVocaBase(analyseText && m_learner ? m_learner->VocaBase() : nullptr);
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The feed reader: a conditional request for one feed address, then the document parsed into a
+// channel record and item records. Reads RSS 0.9x and 2.0, RDF 1.0 and Atom 0.3 and 1.0, and
+// recognises OPML without reading it.
+//
+// TCustomRSSFeeds adds the HTTP client and the conditional load to the RSS document base; TqxRDF
+// (this file) and TqxRSS (qxRSS.h) derive from it. A reader keeps no state between runs: the
+// caller keeps the Last-Modified text and passes it in.
+#include "core/CustomXML.h"
+#include "feeds/BoundedGet.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TStringutils;
+class TqxDateUtils;
+
+// The enclosure a writer puts into an item (only the RSS writer uses it).
+struct TRDFEnclosure {
+    QString url;
+    qint64 length = 0;
+    QString type;
+};
+
+// One parsed feed item.
+struct TRDFItem {
+    QString title;           // plain text (tags stripped, entities decoded)
+    QString link;
+    QString description;     // plain text
+    QString htmlDescription; // the markup
+    QString author;
+    QString date;            // exactly as the feed gives it
+    QString guid;            // the link when the feed gives none
+    QString comments;
+    QString enclosure;       // address of an audio/mpeg enclosure (RSS)
+    std::optional<TRDFEnclosure> mediaEnclosure;
+};
+
+using TRDFItemList = std::vector<std::unique_ptr<TRDFItem>>;
+
+// Kind of a feed document.
+enum TFeedKind : uint8_t { fkRSS = 0, fkAtom = 1, fkRDF = 2, fkOther = 3, fkOPML = 5 };
+
+// One parsed channel.
+struct TChannelInfo {
+    QString title;
+    QString description;   // RSS/RDF description, Atom 0.3 tagline, Atom 1.0 subtitle
+    QString link;
+    QString imageUrl;
+    QString date;          // RSS pubDate, RDF dc:date
+    QString lastBuildDate; // RSS lastBuildDate, Atom modified (0.3) / updated (1.0)
+    QString language;
+    QString version;
+    uint8_t kind = fkOther;
+    QString url;           // the address read
+};
+
+class TCustomRSSFeeds : public TCustomRSS {
+public:
+    static const QString UserAgent; // "Quillbox 0.99"
+    static constexpr int ReadTimeoutMs = 10000;
+
+    explicit TCustomRSSFeeds(const plat::DownloadLimits &limits = plat::DownloadLimits());
+    ~TCustomRSSFeeds() override;
+
+    // The conditional request: whether the document is to be loaded. lastModified goes in as the
+    // stored Last-Modified text and comes out as the server's (on status 200). status is the
+    // answer's code. Raises for error statuses (other than a refused HEAD) and network failures.
+    bool Check(const QString &address, QString &lastModified, int &status);
+    // Check, then the document; never raises. lastModified as in Check. Returns the loaded flag.
+    bool Load(const QString &address, QString &lastModified);
+
+    plat::HttpClient &http() { return *m_http; }
+
+    plat::XmlNode channelNode; // the first "channel" element after the load
+    QString lastModified;      // the caller's value, replaced by the server's after a successful load
+    bool loaded = false;
+
+protected:
+    QByteArray fetch(const QString &address);
+
+    std::unique_ptr<plat::HttpClient> m_http;
+    plat::DownloadLimits m_limits;
+    // The body of a GET that stood in for a HEAD the server refused.
+    std::optional<QByteArray> m_prefetched;
+};
+
+class TqxRDF : public TCustomRSSFeeds {
+public:
+    // Fetches conditionally and parses at once; never raises for network or parse failures
+    // (loaded and ErrorCode tell).
+    TqxRDF(const QString &address, const QString &lastModified = QString(),
+           const plat::DownloadLimits &limits = plat::DownloadLimits());
+    ~TqxRDF() override;
+
+    std::unique_ptr<TChannelInfo> GetChannelInfo();
+    // The items in document order; null for documents of kinds other and OPML.
+    std::unique_ptr<TRDFItemList> GetItems();
+
+    const QString address;
+
+    // Kind of the document by its element's name.
+    uint8_t DocumentKind() const;
+
+private:
+    void readRssChannel(TChannelInfo &info) const;
+    void readRdfChannel(TChannelInfo &info) const;
+    void readAtomChannel(TChannelInfo &info) const;
+    std::unique_ptr<TRDFItemList> readRssItems();
+    std::unique_ptr<TRDFItemList> readAtomEntries();
+    QString plainText(const QString &html);
+
+    std::unique_ptr<TStringutils> m_strings;
+};

@@ -1,0 +1,717 @@
+#include "htmldoc/zpHtmlParser.h"
+
+#include "htmldoc/zpLookupLists.h"
+
+#include <QHash>
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace {
+
+const QString kIncompleteTag = QStringLiteral(
+    "Tag could not be parsed completely because the parser reached the end of the input stream");
+const QString kInvalidTag = QStringLiteral("Tag is not valid in current context");
+
+QString parsingError(const QString &reason, const QString &recentInput)
+{
+    return QStringLiteral("Parsing error: \"%1\" near \"%2\".").arg(reason, recentInput);
+}
+
+QString readWholeStream(QIODevice &stream)
+{
+    if (!stream.isSequential())
+        stream.seek(0);
+    return QString::fromUtf8(stream.readAll());
+}
+
+// The named references of HTML 4 beyond the editor's own entity table, so that a page written
+// with "&mdash;" or "&hellip;" loads as those characters instead of as the reference's text
+// (which every save would then escape once more).
+struct NamedReference {
+    const char16_t *Name;
+    char16_t Code;
+};
+
+const NamedReference kMoreNamedReferences[] = {
+    {u"apos", 0x0027}, {u"OElig", 0x0152}, {u"oelig", 0x0153}, {u"Scaron", 0x0160},
+    {u"scaron", 0x0161}, {u"Yuml", 0x0178}, {u"fnof", 0x0192}, {u"circ", 0x02C6},
+    {u"tilde", 0x02DC}, {u"Alpha", 0x0391}, {u"Beta", 0x0392}, {u"Gamma", 0x0393},
+    {u"Delta", 0x0394}, {u"Epsilon", 0x0395}, {u"Zeta", 0x0396}, {u"Eta", 0x0397},
+    {u"Theta", 0x0398}, {u"Iota", 0x0399}, {u"Kappa", 0x039A}, {u"Lambda", 0x039B},
+    {u"Mu", 0x039C}, {u"Nu", 0x039D}, {u"Xi", 0x039E}, {u"Omicron", 0x039F},
+    {u"Pi", 0x03A0}, {u"Rho", 0x03A1}, {u"Sigma", 0x03A3}, {u"Tau", 0x03A4},
+    {u"Upsilon", 0x03A5}, {u"Phi", 0x03A6}, {u"Chi", 0x03A7}, {u"Psi", 0x03A8},
+    {u"Omega", 0x03A9}, {u"alpha", 0x03B1}, {u"beta", 0x03B2}, {u"gamma", 0x03B3},
+    {u"delta", 0x03B4}, {u"epsilon", 0x03B5}, {u"zeta", 0x03B6}, {u"eta", 0x03B7},
+    {u"theta", 0x03B8}, {u"iota", 0x03B9}, {u"kappa", 0x03BA}, {u"lambda", 0x03BB},
+    {u"mu", 0x03BC}, {u"nu", 0x03BD}, {u"xi", 0x03BE}, {u"omicron", 0x03BF},
+    {u"pi", 0x03C0}, {u"rho", 0x03C1}, {u"sigmaf", 0x03C2}, {u"sigma", 0x03C3},
+    {u"tau", 0x03C4}, {u"upsilon", 0x03C5}, {u"phi", 0x03C6}, {u"chi", 0x03C7},
+    {u"psi", 0x03C8}, {u"omega", 0x03C9}, {u"thetasym", 0x03D1}, {u"upsih", 0x03D2},
+    {u"piv", 0x03D6}, {u"ensp", 0x2002}, {u"emsp", 0x2003}, {u"thinsp", 0x2009},
+    {u"zwnj", 0x200C}, {u"zwj", 0x200D}, {u"lrm", 0x200E}, {u"rlm", 0x200F},
+    {u"ndash", 0x2013}, {u"mdash", 0x2014}, {u"lsquo", 0x2018}, {u"rsquo", 0x2019},
+    {u"sbquo", 0x201A}, {u"ldquo", 0x201C}, {u"rdquo", 0x201D}, {u"bdquo", 0x201E},
+    {u"dagger", 0x2020}, {u"Dagger", 0x2021}, {u"bull", 0x2022}, {u"hellip", 0x2026},
+    {u"permil", 0x2030}, {u"prime", 0x2032}, {u"Prime", 0x2033}, {u"lsaquo", 0x2039},
+    {u"rsaquo", 0x203A}, {u"oline", 0x203E}, {u"frasl", 0x2044}, {u"euro", 0x20AC},
+    {u"image", 0x2111}, {u"weierp", 0x2118}, {u"real", 0x211C}, {u"trade", 0x2122},
+    {u"alefsym", 0x2135}, {u"larr", 0x2190}, {u"uarr", 0x2191}, {u"rarr", 0x2192},
+    {u"darr", 0x2193}, {u"harr", 0x2194}, {u"crarr", 0x21B5}, {u"lArr", 0x21D0},
+    {u"uArr", 0x21D1}, {u"rArr", 0x21D2}, {u"dArr", 0x21D3}, {u"hArr", 0x21D4},
+    {u"forall", 0x2200}, {u"part", 0x2202}, {u"exist", 0x2203}, {u"empty", 0x2205},
+    {u"nabla", 0x2207}, {u"isin", 0x2208}, {u"notin", 0x2209}, {u"ni", 0x220B},
+    {u"prod", 0x220F}, {u"sum", 0x2211}, {u"minus", 0x2212}, {u"lowast", 0x2217},
+    {u"radic", 0x221A}, {u"prop", 0x221D}, {u"infin", 0x221E}, {u"ang", 0x2220},
+    {u"and", 0x2227}, {u"or", 0x2228}, {u"cap", 0x2229}, {u"cup", 0x222A},
+    {u"int", 0x222B}, {u"there4", 0x2234}, {u"sim", 0x223C}, {u"cong", 0x2245},
+    {u"asymp", 0x2248}, {u"ne", 0x2260}, {u"equiv", 0x2261}, {u"le", 0x2264},
+    {u"ge", 0x2265}, {u"sub", 0x2282}, {u"sup", 0x2283}, {u"nsub", 0x2284},
+    {u"sube", 0x2286}, {u"supe", 0x2287}, {u"oplus", 0x2295}, {u"otimes", 0x2297},
+    {u"perp", 0x22A5}, {u"sdot", 0x22C5}, {u"lceil", 0x2308}, {u"rceil", 0x2309},
+    {u"lfloor", 0x230A}, {u"rfloor", 0x230B}, {u"lang", 0x2329}, {u"rang", 0x232A},
+    {u"loz", 0x25CA}, {u"spades", 0x2660}, {u"clubs", 0x2663}, {u"hearts", 0x2665},
+    {u"diams", 0x2666},
+};
+
+const QHash<QString, char16_t> &moreNamedReferences()
+{
+    static const QHash<QString, char16_t> table = [] {
+        QHash<QString, char16_t> t;
+        for (const NamedReference &r : kMoreNamedReferences)
+            t.insert(QString::fromUtf16(r.Name), r.Code);
+        return t;
+    }();
+    return table;
+}
+
+// A decoded reference as text: one character, two beyond U+FFFF; empty for a number that is no
+// character.
+QString codeToText(int32_t code)
+{
+    if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return QString();
+    const char32_t c = char32_t(code);
+    return QString::fromUcs4(&c, 1);
+}
+
+// Body text: "&" up to the next ";" becomes its character when the entity table knows it (names
+// with regard to case, numeric references by their full value), or when it names a character
+// of HTML 4; anything else stays as written.
+QString decodeBodyText(const QString &text)
+{
+    const qsizetype first = text.indexOf(u'&');
+    if (first < 0)
+        return text;
+    // No reference is longer than this; a longer stretch up to a ";" is plain text.
+    constexpr qsizetype longestReference = 32;
+    const TzpHtmlCodeTable &table = HtmlCodeTable();
+    QString out = text.left(first);
+    const qsizetype n = text.size();
+    qsizetype semi = first;
+    for (qsizetype i = first; i < n;) {
+        const QChar c = text[i];
+        if (c == u'&') {
+            if (semi >= 0 && semi <= i)
+                semi = text.indexOf(u';', i + 1);
+            if (semi > 0 && semi - i < longestReference) {
+                const QString reference = text.mid(i, semi - i + 1);
+                int32_t code = -1;
+                QString decoded;
+                if (table.DecodeEntity(reference, code)) {
+                    decoded = codeToText(code);
+                } else {
+                    const auto &more = moreNamedReferences();
+                    const auto it = more.constFind(reference.mid(1, reference.size() - 2));
+                    if (it != more.constEnd())
+                        decoded = QChar(*it);
+                }
+                if (!decoded.isEmpty()) {
+                    out += decoded;
+                    i = semi + 1;
+                    continue;
+                }
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+bool isComment(const QString &tagText)
+{
+    return tagText.startsWith(QLatin1String("<!--"));
+}
+
+} // namespace
+
+// ---- TzpParsingStateStack ----
+
+void TzpParsingStateStack::Pop()
+{
+    if (!m_states.empty())
+        m_states.pop_back();
+}
+
+// ---- plat::MarkupInput ----
+
+namespace plat {
+
+void MarkupInput::SetInput(const QString &text)
+{
+    m_input = text;
+    m_position = 0;
+    m_highWater = 0;
+    m_expansionEnds.clear();
+    m_expansionBudget = ExpansionBudgetBase + text.size();
+}
+
+void MarkupInput::FreeInput()
+{
+    m_input.clear();
+    m_input.squeeze();
+    m_position = 0;
+    m_highWater = 0;
+}
+
+void MarkupInput::Insert(const QString &text)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        m_pendingReversed.push_back(text[i]);
+}
+
+bool MarkupInput::ReadTagText(QString &tagText)
+{
+    tagText.clear();
+    QChar c;
+    while (Read(c)) {
+        tagText += c;
+        if (c == u'>') {
+            if (!tagText.startsWith(QLatin1String("<!--")) ||
+                (tagText.size() >= 5 && tagText.endsWith(QLatin1String("-->"))))
+                return true;
+        }
+    }
+    return false;
+}
+
+QChar MarkupInput::at(qsizetype k) const
+{
+    const qsizetype pending = qsizetype(m_pendingReversed.size());
+    if (k < pending)
+        return m_pendingReversed[size_t(pending - 1 - k)];
+    const qsizetype i = m_position + k - pending;
+    return i < m_input.size() ? m_input[i] : QChar();
+}
+
+qsizetype MarkupInput::tagEnd(qsizetype k) const
+{
+    const qsizetype pending = qsizetype(m_pendingReversed.size());
+    const qsizetype total = Remaining();
+    // The next ">" from j on, or -1.
+    const auto find = [&](qsizetype j) -> qsizetype {
+        for (; j < pending; ++j)
+            if (at(j) == u'>')
+                return j;
+        const qsizetype i = m_input.indexOf(u'>', m_position + j - pending);
+        return i < 0 ? -1 : i - m_position + pending;
+    };
+    const bool comment =
+        k + 3 < total && at(k + 1) == u'!' && at(k + 2) == u'-' && at(k + 3) == u'-';
+    if (!comment) {
+        const qsizetype g = find(k + 1);
+        return g < 0 ? -1 : g + 1;
+    }
+    for (qsizetype j = k + 4;;) {
+        const qsizetype g = find(j);
+        if (g < 0)
+            return -1;
+        if (at(g - 1) == u'-' && at(g - 2) == u'-')
+            return g + 1;
+        j = g + 1;
+    }
+}
+
+void MarkupInput::consume(qsizetype count)
+{
+    QChar c;
+    for (qsizetype i = 0; i < count; ++i)
+        Read(c);
+}
+
+void MarkupInput::markInputRead()
+{
+    const qsizetype end = m_input.size();
+    for (qsizetype i = std::max(m_highWater, end - 50); i < end; ++i)
+        m_recent.Add(m_input[i]);
+    m_highWater = std::max(m_highWater, end);
+}
+
+bool MarkupInput::FindClosingTag(const QString &name, QString &innerText)
+{
+    const qsizetype pending = qsizetype(m_pendingReversed.size());
+    const qsizetype total = Remaining();
+    int depth = 0;
+    qsizetype k = 0;
+    while (k < total) {
+        if (k >= pending) {
+            const qsizetype i = m_input.indexOf(u'<', m_position + k - pending);
+            if (i < 0)
+                break;
+            k = i - m_position + pending;
+        } else if (at(k) != u'<') {
+            ++k;
+            continue;
+        }
+        const qsizetype end = tagEnd(k);
+        if (end < 0)
+            break;
+        // The tag's name as the tag reader takes it: after blanks, up to a blank, the end of
+        // the tag or a "/" that is not its first character.
+        qsizetype j = k + 1;
+        while (j < end - 1 && IsMarkupWhitespace(at(j)))
+            ++j;
+        QString candidate;
+        for (; j < end - 1; ++j) {
+            const QChar c = at(j);
+            if (c == u'>' || IsMarkupWhitespace(c) || (c == u'/' && !candidate.isEmpty()))
+                break;
+            candidate += c;
+        }
+        if (candidate.startsWith(u'/'))
+            candidate.remove(0, 1);
+        if (candidate.toLower() == name) {
+            QString tagText;
+            for (qsizetype t = k; t < end; ++t)
+                tagText += at(t);
+            const TzpMarkupTag tag(tagText, false, true, true);
+            if (tag.GetTagKind() == zpTagOpening) {
+                ++depth;
+            } else if (tag.GetTagKind() == zpTagClosing) {
+                if (depth == 0) {
+                    innerText.clear();
+                    innerText.reserve(k);
+                    for (qsizetype t = 0; t < k; ++t)
+                        innerText += at(t);
+                    consume(end);
+                    return true;
+                }
+                --depth;
+            }
+        }
+        k = end;
+    }
+    markInputRead();
+    return false;
+}
+
+bool MarkupInput::MayExpand(qsizetype tokenStart)
+{
+    std::erase_if(m_expansionEnds, [&](qsizetype end) { return end >= tokenStart; });
+    return int(m_expansionEnds.size()) < MaxExpansionDepth && m_expansionBudget > 0;
+}
+
+void MarkupInput::InsertExpansion(const QString &text)
+{
+    const qsizetype here = Remaining();
+    std::erase_if(m_expansionEnds, [&](qsizetype end) { return end >= here; });
+    m_expansionEnds.push_back(here);
+    --m_expansionBudget;
+    Insert(text);
+}
+
+bool MarkupInput::ReadRuntimeVariable(QString &name, QString &rawText)
+{
+    QChar c;
+    Read(c); // the "%"
+    rawText = QStringLiteral("%");
+    name.clear();
+    while (Read(c)) {
+        rawText += c;
+        if (c == u'<')
+            return false;
+        if (c == u'%')
+            return true;
+        name += c;
+    }
+    return false;
+}
+
+} // namespace plat
+
+// ---- TzpHtmlParser ----
+
+TzpHtmlParser::TzpHtmlParser(const QString &editingPositionComment)
+    : EditingPositionComment(editingPositionComment)
+{
+}
+
+std::unique_ptr<TzpDataChunk> TzpHtmlParser::Parse(QIODevice &stream, bool checkSyntax)
+{
+    return Parse(readWholeStream(stream), checkSyntax);
+}
+
+std::unique_ptr<TzpDataChunk> TzpHtmlParser::Parse(const QString &text, bool checkSyntax)
+{
+    m_caretFound = false;
+    m_states.Clear();
+    m_in.SetInput(text);
+    if (checkSyntax)
+        m_checker = std::make_unique<TzpHtmlSyntaxChecker>();
+    m_content = std::make_unique<TzpDataChunk>();
+    const auto cleanUp = [this] {
+        m_checker.reset();
+        m_in.FreeInput();
+    };
+    try {
+        bool variableText = false;
+        int tokens = 0;
+        QChar c;
+        while (m_in.Read(c)) {
+            m_in.PushBack(); // each token starts by reading its first character again
+            m_tokenStart = m_in.Remaining();
+            if (c == u'%') {
+                if (variableText) {
+                    textToken();
+                    variableText = false;
+                } else {
+                    variableText = !runtimeVariable();
+                }
+            } else if (c == u'<') {
+                tagToken();
+            } else {
+                textToken();
+            }
+            if (tokens == 100) {
+                bool abort = false;
+                if (OnQueryAbort)
+                    OnQueryAbort(this, abort);
+                if (abort) {
+                    m_content.reset();
+                    cleanUp();
+                    return nullptr;
+                }
+                tokens = 0;
+            } else {
+                ++tokens;
+            }
+        }
+    } catch (...) {
+        m_content.reset();
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+    return std::move(m_content);
+}
+
+void TzpHtmlParser::raiseIncompleteTag() const
+{
+    throw EzpHtmlEditParserError(parsingError(kIncompleteTag, m_in.RecentInput()));
+}
+
+void TzpHtmlParser::textToken()
+{
+    const TzpParsingState state = m_states.Top();
+    const bool body = state == zpNone || state == zpBody;
+    QString run;
+    QChar c;
+    while (m_in.Read(c)) {
+        if (c == u'<' || (body && c == u'%' && !run.isEmpty())) {
+            m_in.PushBack();
+            break;
+        }
+        // A tab stands for TabStops no-break spaces in the body; head text is taken as written
+        // (it is never decoded, so entity text there would stay text).
+        if (c == u'\t' && body)
+            run += QString(std::max(TabStops, int32_t(1)), HtmlCodeTable().GetNbspChar());
+        else
+            run += c;
+    }
+    m_content->AppendText(body ? decodeBodyText(run) : run);
+}
+
+bool TzpHtmlParser::runtimeVariable()
+{
+    const qsizetype start = m_tokenStart;
+    QString name, raw;
+    if (m_in.ReadRuntimeVariable(name, raw) && m_in.MayExpand(start)) {
+        QString replacement;
+        if (OnParseDocumentRuntimeVariable)
+            OnParseDocumentRuntimeVariable(this, name, replacement);
+        if (!replacement.isEmpty()) {
+            m_in.InsertExpansion(QStringLiteral("<@drv name=\"") + name + QStringLiteral("\">") +
+                                 replacement + QStringLiteral("</@drv>"));
+            return true;
+        }
+    }
+    m_in.Insert(raw);
+    return false;
+}
+
+std::unique_ptr<TzpHtmlTag> TzpHtmlParser::makeTag(const QString &tagText) const
+{
+    std::unique_ptr<TzpHtmlTag> tag = TzpHtmlTag::CreateFromText(TagCallbacks, tagText);
+    // "<!--x-->" reads as a tag named "!--x--": a comment is recognised by its start.
+    if (isComment(tagText) && tag->GetTagId() != zpTag::Comment)
+        tag = TzpHtmlTag::CreateFromTagId(TagCallbacks, std::min<uint8_t>(tag->GetTagKind(), 2),
+                                          zpTag::Comment);
+    return tag;
+}
+
+void TzpHtmlParser::tagToken()
+{
+    QString tagText;
+    if (!m_in.ReadTagText(tagText))
+        raiseIncompleteTag();
+
+    QString name;
+    uint8_t kind = zpTagOpening;
+    if (isComment(tagText)) {
+        name = QStringLiteral("!--");
+    } else {
+        const TzpMarkupTag tag(tagText, false, true, false);
+        name = tag.GetTagName();
+        kind = tag.GetTagKind();
+    }
+
+    TzpParsingState state = m_states.Top();
+    bool pop = false;
+    if (name == QLatin1String("html") || name == QLatin1String("head") ||
+        name == QLatin1String("body")) {
+        if (kind == zpTagOpening) {
+            state = name == QLatin1String("html") ? zpHtml
+                    : name == QLatin1String("head") ? zpHead
+                                                      : zpBody;
+            m_states.Push(state);
+        } else if (kind == zpTagClosing) {
+            pop = true;
+        }
+    }
+
+    switch (state) {
+    case zpHtml:
+        m_content->AppendTag(makeTag(tagText));
+        break;
+    case zpHead:
+        headTag(tagText);
+        break;
+    default:
+        bodyTag(tagText);
+        break;
+    }
+    if (pop)
+        m_states.Pop();
+}
+
+void TzpHtmlParser::headTag(const QString &tagText)
+{
+    if (!isComment(tagText)) {
+        auto tag = std::make_unique<TzpMarkupTag>(tagText);
+        if (tag->GetTagName() == QLatin1String("meta") && OnParseMetaTag)
+            OnParseMetaTag(this, tag);
+        else if (tag->GetTagName() == QLatin1String("link") && OnParseLinkTag)
+            OnParseLinkTag(this, tag);
+    }
+    m_content->AppendTag(makeTag(tagText));
+}
+
+void TzpHtmlParser::bodyTag(QString tagText)
+{
+    if (OnParseTag) {
+        TzpMarkupTag tag(tagText, false, true, false);
+        const QString before = tag.GetTagText();
+        OnParseTag(this, tag);
+        const QString after = tag.GetTagText();
+        // The tag reader keeps no text of comments and declarations: those keep their own text
+        // unless the handler changed them.
+        if (!tagText.startsWith(QLatin1String("<!")) || after != before)
+            tagText = after;
+    }
+    if (OnParseImageTag && tagText.toLower().contains(QLatin1String("img"))) {
+        TzpMarkupTag tag(tagText, false, true, false);
+        if (tag.GetTagName() == QLatin1String("img")) {
+            OnParseImageTag(this, tag);
+            tagText = tag.GetTagText();
+        }
+    }
+
+    std::unique_ptr<TzpHtmlTag> tag = makeTag(tagText);
+    const uint8_t id = tag->GetTagId();
+    switch (id) {
+    case zpTag::Unknown:
+        customTag(tagText);
+        return;
+    case zpTag::Img:
+        if (tag->GetTagKind() != zpTagEmpty)
+            tag->SetTagKind(zpTagEmpty);
+        break;
+    case zpTag::Cust:
+    case zpTag::Drv:
+        tag->CustomTagText = m_customTagText;
+        tag->CustomInnerText = m_customInnerText;
+        tag->CustomHasEndTag = m_customHasEndTag ? 1 : 0;
+        break;
+    case zpTag::Comment:
+        if (!m_caretFound &&
+            QString::compare(tagText, EditingPositionComment, Qt::CaseInsensitive) == 0) {
+            m_content->AppendCaret();
+            m_caretFound = true;
+        } else {
+            tag->SetTagKind(zpTagEmpty);
+            tag->CommentText = tagText;
+        }
+        break;
+    default:
+        break;
+    }
+    if (m_checker && !m_checker->CheckTag(tag->GetTagKind(), id))
+        throw EzpHtmlEditParserSyntaxError(parsingError(kInvalidTag, m_in.RecentInput()));
+    TzpChunkElement *element = m_content->AppendTag(std::move(tag));
+    if (id == zpTag::Img && OnImageTagAdded)
+        OnImageTagAdded(this, *element->Tag);
+}
+
+void TzpHtmlParser::customTag(const QString &tagText)
+{
+    const qsizetype start = m_tokenStart;
+    m_customTagText = tagText;
+    m_customHasEndTag = true;
+    m_customInnerText.clear();
+    TzpMarkupTag tag(tagText, false, true, true);
+    if (tag.GetTagKind() != zpTagEmpty &&
+        !m_in.FindClosingTag(tag.GetTagName(), m_customInnerText)) {
+        m_customInnerText.clear();
+        tag.SetTagKind(zpTagEmpty);
+        m_customTagText = tag.GetTagText();
+        m_customHasEndTag = false;
+    }
+
+    const bool expand = m_in.MayExpand(start);
+    QString replacement;
+    if (tag.GetTagKind() == zpTagEmpty) {
+        if (expand && OnParseCustomTag)
+            OnParseCustomTag(this, tag, replacement);
+    } else if (expand) {
+        try {
+            tag.SetInnerText(m_customInnerText);
+            replacement = m_customInnerText;
+            if (OnParseCustomTag)
+                OnParseCustomTag(this, tag, replacement);
+        } catch (...) {
+            raiseIncompleteTag();
+        }
+    }
+    const QString pair = QStringLiteral("<@cust>") + replacement + QStringLiteral("</@cust>");
+    if (expand)
+        m_in.InsertExpansion(pair);
+    else
+        m_in.Insert(pair);
+}
+
+// ---- TzpMarkupParser ----
+
+void TzpMarkupParser::Parse(QIODevice &stream)
+{
+    ParseText(readWholeStream(stream));
+}
+
+void TzpMarkupParser::ParseText(const QString &text)
+{
+    m_in.SetInput(text);
+    bool variableText = false;
+    int tokens = 0;
+    QChar c;
+    try {
+        while (m_in.Read(c)) {
+            m_in.PushBack();
+            m_tokenStart = m_in.Remaining();
+            if ((c == u'%' && variableText) || (c != u'<' && c != u'%')) {
+                if (c == u'%')
+                    variableText = false;
+                QString run;
+                while (m_in.Read(c)) {
+                    if (c == u'<' || (c == u'%' && !run.isEmpty())) {
+                        m_in.PushBack();
+                        break;
+                    }
+                    run += c;
+                }
+                TextStep(run);
+            } else if (c == u'%') {
+                variableText = !runtimeVariable();
+            } else {
+                QString tagText;
+                if (!m_in.ReadTagText(tagText))
+                    throw EzpHtmlEditParserError(parsingError(kIncompleteTag, m_in.RecentInput()));
+                TagStep(tagText);
+            }
+            if (tokens == 100) {
+                bool abort = false;
+                if (OnQueryAbort)
+                    OnQueryAbort(this, abort);
+                if (abort) {
+                    AbortStep();
+                    break;
+                }
+                tokens = 0;
+            } else {
+                ++tokens;
+            }
+        }
+    } catch (...) {
+        m_in.FreeInput();
+        throw;
+    }
+    m_in.FreeInput();
+}
+
+bool TzpMarkupParser::runtimeVariable()
+{
+    const qsizetype start = m_tokenStart;
+    QString name, raw;
+    if (m_in.ReadRuntimeVariable(name, raw) && m_in.MayExpand(start)) {
+        QString replacement;
+        if (OnParseDocumentRuntimeVariable)
+            OnParseDocumentRuntimeVariable(this, name, replacement);
+        if (!replacement.isEmpty()) {
+            m_in.InsertExpansion(QStringLiteral("<@drv name=\"") + name + QStringLiteral("\">") +
+                                 replacement + QStringLiteral("</@drv>"));
+            return true;
+        }
+    }
+    m_in.Insert(raw);
+    return false;
+}
+
+// ---- TzpDocumentImageTagProcessor ----
+
+QString TzpDocumentImageTagProcessor::Process(const QString &html)
+{
+    m_output.clear();
+    ParseText(html);
+    return std::move(m_output);
+}
+
+void TzpDocumentImageTagProcessor::TextStep(const QString &text)
+{
+    m_output += text;
+}
+
+void TzpDocumentImageTagProcessor::TagStep(const QString &tagText)
+{
+    if (tagText.toLower().contains(QLatin1String("img"))) {
+        TzpMarkupTag tag(tagText, false, false, false);
+        if (tag.GetTagName() == QLatin1String("img")) {
+            const QString original = tag.GetTagText();
+            QString replacement = original;
+            if (OnImageTag)
+                OnImageTag(this, tag, replacement);
+            m_output += replacement != original ? replacement : tag.GetTagText();
+            return;
+        }
+    }
+    m_output += tagText;
+}

@@ -1,0 +1,344 @@
+// The feed reader against feeds served on 127.0.0.1: each dialect into golden records, and the
+// conditional request (HEAD, If-Modified-Since, 304, older dates, refused HEAD, errors, limits).
+#include "feeds/qxRDF.h"
+#include "tests/support/HttpTestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+using qbtest::HttpRequest;
+using qbtest::HttpResponse;
+using qbtest::HttpTestServer;
+
+namespace {
+
+QString escaped(const QString &value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    out.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    out.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return out;
+}
+
+// Everything the reader hands its callers, one field a line.
+QString record(TqxRDF &reader)
+{
+    QString out;
+    QTextStream s(&out);
+    s << "loaded: " << (reader.loaded ? "true" : "false") << "\n";
+    if (reader.ErrorCode > 0)
+        s << "error: parser, line " << reader.ErrorLine << "\n";
+    else
+        s << "error: " << reader.ErrorCode << "\n";
+    auto info = reader.GetChannelInfo();
+    s << "channel\n";
+    s << "  kind: " << info->kind << "\n";
+    s << "  version: " << escaped(info->version) << "\n";
+    s << "  title: " << escaped(info->title) << "\n";
+    s << "  description: " << escaped(info->description) << "\n";
+    s << "  link: " << escaped(info->link) << "\n";
+    s << "  imageUrl: " << escaped(info->imageUrl) << "\n";
+    s << "  date: " << escaped(info->date) << "\n";
+    s << "  lastBuildDate: " << escaped(info->lastBuildDate) << "\n";
+    s << "  language: " << escaped(info->language) << "\n";
+    auto items = reader.GetItems();
+    if (!items) {
+        s << "items: none\n";
+        return out;
+    }
+    s << "items: " << items->size() << "\n";
+    int n = 0;
+    for (const auto &item : *items) {
+        s << "item " << ++n << "\n";
+        s << "  title: " << escaped(item->title) << "\n";
+        s << "  link: " << escaped(item->link) << "\n";
+        s << "  description: " << escaped(item->description) << "\n";
+        s << "  htmlDescription: " << escaped(item->htmlDescription) << "\n";
+        s << "  author: " << escaped(item->author) << "\n";
+        s << "  date: " << escaped(item->date) << "\n";
+        s << "  guid: " << escaped(item->guid) << "\n";
+        s << "  comments: " << escaped(item->comments) << "\n";
+        s << "  enclosure: " << escaped(item->enclosure) << "\n";
+    }
+    return out;
+}
+
+QString readGolden(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(missing golden file %1)").arg(path);
+    return QString::fromUtf8(file.readAll());
+}
+
+class FeedServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new HttpTestServer;
+        server->serveFolder("/feeds/", QStringLiteral(QB_TEST_DATA "/feeds"));
+        server->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { server->clearRequests(); }
+
+    static HttpTestServer *server;
+};
+HttpTestServer *FeedServer::server = nullptr;
+
+} // namespace
+
+// --- Dialects -----------------------------------------------------------------------------------
+
+class Dialect : public FeedServer, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(Dialect, GivesTheGoldenRecords)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    TqxRDF reader(server->url("/feeds/" + name));
+    const QString actual = record(reader);
+    const QString goldenPath = QStringLiteral(QB_TEST_DATA "/golden/") + name + QStringLiteral(".txt");
+    if (qEnvironmentVariableIsSet("QB_WRITE_GOLDEN")) {
+        QDir().mkpath(QStringLiteral(QB_TEST_DATA "/golden"));
+        QFile file(goldenPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(actual.toUtf8());
+    }
+    EXPECT_EQ(actual.toStdString(), readGolden(goldenPath).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Feeds, Dialect,
+                         ::testing::Values("rss091.xml", "rss20.xml", "rdf10.xml", "atom03.xml", "atom10.xml",
+                                           "malformed.xml", "page.xhtml", "page.html", "subscriptions.opml"),
+                         [](const auto &info) {
+                             QString name = QString::fromLatin1(info.param);
+                             name.replace(QLatin1Char('.'), QLatin1Char('_'));
+                             return name.toStdString();
+                         });
+
+// --- The conditional request --------------------------------------------------------------------
+
+TEST_F(FeedServer, FirstReadAsksHeadThenGetWithoutCondition)
+{
+    TqxRDF reader(server->url("/feeds/rss20.xml"));
+    ASSERT_TRUE(reader.loaded);
+    EXPECT_EQ(reader.ErrorCode, 0);
+    const QList<HttpRequest> requests = server->requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].method, "HEAD");
+    EXPECT_EQ(requests[1].method, "GET");
+    for (const HttpRequest &r : requests) {
+        EXPECT_EQ(r.header("User-Agent"), "Quillbox 0.99");
+        EXPECT_FALSE(r.hasHeader("If-Modified-Since"));
+    }
+    // The server's Last-Modified becomes the reader's.
+    EXPECT_FALSE(reader.lastModified.isEmpty());
+    EXPECT_FALSE(reader.channelNode.isNull());
+}
+
+TEST_F(FeedServer, UnchangedFeedAnswers304AndLoadsNothing)
+{
+    QString stamp;
+    {
+        TqxRDF first(server->url("/feeds/rss20.xml"));
+        stamp = first.lastModified;
+    }
+    ASSERT_FALSE(stamp.isEmpty());
+    server->clearRequests();
+
+    TqxRDF again(server->url("/feeds/rss20.xml"), stamp);
+    EXPECT_FALSE(again.loaded);
+    EXPECT_EQ(again.ErrorCode, 0);
+    EXPECT_EQ(again.lastModified, stamp);
+    ASSERT_EQ(server->requestCount(), 1);
+    EXPECT_EQ(server->lastRequest().method, "HEAD");
+    EXPECT_EQ(server->lastRequest().header("If-Modified-Since"), stamp);
+    // The reader that loaded nothing still holds its empty rss element: an RSS channel without items.
+    EXPECT_EQ(again.GetChannelInfo()->kind, fkRSS);
+    auto items = again.GetItems();
+    ASSERT_TRUE(items);
+    EXPECT_TRUE(items->empty());
+}
+
+TEST_F(FeedServer, OlderLastModifiedOn200IsNotLoadedButHandedBack)
+{
+    const QByteArray older = "Fri, 31 Dec 2004 10:00:00 GMT";
+    const QString stored = "Sat, 01 Jan 2005 10:00:00 GMT";
+    server->on("/older.xml", [older](const HttpRequest &) {
+        return HttpResponse::ok("<rss version=\"2.0\"><channel/></rss>", "text/xml").withHeader("Last-Modified", older);
+    });
+
+    TqxRDF reader(server->url("/older.xml"), stored);
+    EXPECT_FALSE(reader.loaded);
+    EXPECT_EQ(reader.ErrorCode, 0);
+    EXPECT_EQ(reader.lastModified, stored); // the reader keeps the stored text when nothing loaded
+    EXPECT_EQ(server->requestCount(), 1);
+
+    // Load hands the response's text back to its caller.
+    QString handed = stored;
+    EXPECT_FALSE(reader.Load(server->url("/older.xml"), handed));
+    EXPECT_EQ(handed, QString::fromLatin1(older));
+}
+
+TEST_F(FeedServer, NewerLastModifiedLoadsAndReplacesTheStoredText)
+{
+    const QByteArray newer = "Sun, 02 Jan 2005 10:00:00 GMT";
+    server->on("/newer.xml", [newer](const HttpRequest &) {
+        return HttpResponse::ok("<rss version=\"2.0\"><channel><title>N</title></channel></rss>", "text/xml")
+            .withHeader("Last-Modified", newer);
+    });
+    TqxRDF reader(server->url("/newer.xml"), "Sat, 01 Jan 2005 10:00:00 GMT");
+    EXPECT_TRUE(reader.loaded);
+    EXPECT_EQ(reader.lastModified, QString::fromLatin1(newer));
+    EXPECT_EQ(reader.GetChannelInfo()->title, "N");
+}
+
+TEST_F(FeedServer, MissingLastModifiedEmptiesTheStoredText)
+{
+    server->on("/nodate.xml", [](const HttpRequest &) {
+        return HttpResponse::ok("<rss version=\"2.0\"><channel/></rss>", "text/xml");
+    });
+    TqxRDF reader(server->url("/nodate.xml"), "Sat, 01 Jan 2005 10:00:00 GMT");
+    EXPECT_TRUE(reader.loaded);
+    EXPECT_EQ(reader.lastModified, "");
+}
+
+TEST_F(FeedServer, UnreadableStoredDateStillLoads)
+{
+    server->on("/odd.xml", [](const HttpRequest &) {
+        return HttpResponse::ok("<rss version=\"2.0\"><channel/></rss>", "text/xml")
+            .withHeader("Last-Modified", "sometime last week");
+    });
+    TqxRDF first(server->url("/odd.xml"));
+    ASSERT_TRUE(first.loaded);
+    ASSERT_EQ(first.lastModified, "sometime last week");
+    TqxRDF second(server->url("/odd.xml"), first.lastModified);
+    EXPECT_TRUE(second.loaded);
+    EXPECT_EQ(second.ErrorCode, 0);
+}
+
+TEST_F(FeedServer, RefusedHeadFallsBackToOneConditionalGet)
+{
+    const QByteArray stamp = "Sat, 01 Jan 2005 10:00:00 GMT";
+    for (int refusal : {405, 501}) {
+        SCOPED_TRACE(refusal);
+        server->clearRequests();
+        const QString path = QStringLiteral("/nohead%1.xml").arg(refusal);
+        server->on(path, [refusal, stamp](const HttpRequest &r) {
+            if (r.method == "HEAD")
+                return HttpResponse::withStatus(refusal);
+            if (r.header("If-Modified-Since") == QString::fromLatin1(stamp))
+                return HttpResponse::withStatus(304);
+            return HttpResponse::ok("<rss version=\"2.0\"><channel><title>G</title></channel></rss>", "text/xml")
+                .withHeader("Last-Modified", stamp);
+        });
+
+        TqxRDF reader(server->url(path));
+        EXPECT_TRUE(reader.loaded);
+        EXPECT_EQ(reader.GetChannelInfo()->title, "G");
+        EXPECT_EQ(reader.lastModified, QString::fromLatin1(stamp));
+        const QList<HttpRequest> requests = server->requests();
+        ASSERT_EQ(requests.size(), 2); // the body of the fallback GET is used, not fetched again
+        EXPECT_EQ(requests[0].method, "HEAD");
+        EXPECT_EQ(requests[1].method, "GET");
+
+        server->clearRequests();
+        TqxRDF unchanged(server->url(path), QString::fromLatin1(stamp));
+        EXPECT_FALSE(unchanged.loaded);
+        EXPECT_EQ(unchanged.ErrorCode, 0);
+        EXPECT_EQ(server->requests().size(), 2);
+    }
+}
+
+TEST_F(FeedServer, FailuresAreRecordedNotRaised)
+{
+    server->serve("/gone.xml", HttpResponse::withStatus(404));
+    server->on("/getfails.xml", [](const HttpRequest &r) {
+        return r.method == "HEAD" ? HttpResponse::ok("", "text/xml") : HttpResponse::withStatus(500);
+    });
+    server->serve("/tofile.xml", HttpResponse::redirect("file:///etc/passwd"));
+
+    const QString addresses[] = {
+        server->url("/gone.xml"),
+        server->url("/getfails.xml"),
+        server->url("/tofile.xml"),
+        QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(HttpTestServer::unusedPort()),
+        QStringLiteral("file://") + QStringLiteral(QB_TEST_DATA "/feeds/rss20.xml"),
+        QStringLiteral("ftp://127.0.0.1/feed.xml"),
+        QString(),
+    };
+    for (const QString &address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        TqxRDF reader(address);
+        EXPECT_FALSE(reader.loaded);
+        EXPECT_EQ(reader.ErrorCode, -1);
+        EXPECT_TRUE(reader.channelNode.isNull());
+    }
+}
+
+TEST_F(FeedServer, DownloadsStayWithinTheirLimits)
+{
+    QByteArray big = "<rss version=\"2.0\"><channel>";
+    big += QByteArray(4096, ' ');
+    big += "</channel></rss>";
+    server->serve("/big.xml", HttpResponse::ok(big, "text/xml"));
+    server->on("/slow.xml", [](const HttpRequest &r) {
+        HttpResponse response = HttpResponse::ok("<rss version=\"2.0\"><channel/></rss>", "text/xml");
+        if (r.method == "GET")
+            response.delayMs = 1500;
+        return response;
+    });
+
+    plat::DownloadLimits small;
+    small.maxBytes = 1024;
+    TqxRDF tooBig(server->url("/big.xml"), QString(), small);
+    EXPECT_FALSE(tooBig.loaded);
+    EXPECT_EQ(tooBig.ErrorCode, -1);
+
+    plat::DownloadLimits roomy;
+    roomy.maxBytes = 8192;
+    TqxRDF fits(server->url("/big.xml"), QString(), roomy);
+    EXPECT_TRUE(fits.loaded);
+
+    plat::DownloadLimits hurried;
+    hurried.totalTimeoutMs = 300;
+    TqxRDF slow(server->url("/slow.xml"), QString(), hurried);
+    EXPECT_FALSE(slow.loaded);
+    EXPECT_EQ(slow.ErrorCode, -1);
+}
+
+TEST(BoundedGet, RaisesTooLargeAndTimeout)
+{
+    HttpTestServer server;
+    server.serve("/ten", HttpResponse::ok(QByteArray(10, 'x')));
+    HttpResponse late = HttpResponse::ok("late");
+    late.delayMs = 1500;
+    server.serve("/late", late);
+    HttpResponse drip = HttpResponse::ok(QByteArray(64 * 1024, 'y'));
+    drip.chunked = true;
+    server.serve("/chunked", drip);
+    server.start();
+
+    plat::HttpClient http;
+    plat::DownloadLimits limits;
+    limits.maxBytes = 10;
+    EXPECT_EQ(plat::BoundedGet(http, server.url("/ten"), limits), QByteArray(10, 'x'));
+    limits.maxBytes = 9;
+    EXPECT_THROW(plat::BoundedGet(http, server.url("/ten"), limits), plat::EHttpTooLarge);
+    limits.maxBytes = 1000;
+    EXPECT_THROW(plat::BoundedGet(http, server.url("/chunked"), limits), plat::EHttpTooLarge);
+
+    plat::DownloadLimits quick;
+    quick.totalTimeoutMs = 200;
+    plat::HttpClient patient;
+    patient.setReadTimeout(10000);
+    EXPECT_THROW(plat::BoundedGet(patient, server.url("/late"), quick), plat::EHttpTimeout);
+    EXPECT_EQ(patient.connectTimeout(), 200);
+}
