@@ -3,6 +3,8 @@
 #include "core/Md5.h"
 #include "core/qxEmailAccounts.h"
 #include "core/qxEmailFilters.h"
+#include "core/store/CustomStorage.h"
+#include "feeds/ReadInRSS.h"
 #include "core/model/qxBaseSource.h"
 #include "core/model/qxRSSItem.h"
 #include "feeds/MimeMessage.h"
@@ -173,4 +175,25 @@ void TEmailSourceReader::ReadMailbox(TqxEmailSource &source, bool save)
 {
     const QString file = AccountsFile.isEmpty() ? TqxEmailAccounts::DefaultFileName() : AccountsFile;
     ReadMailbox(source, LoadAccounts(file), RulesOf(source), save);
+}
+
+void TEmailSourceReader::ReadEmailSource(TReadInRSS &reader, TqxBaseSource &base, bool save)
+{
+    auto *source = dynamic_cast<TqxEmailSource *>(&base);
+    if (!source)
+        return;
+    TEmailSourceReader mail;
+    mail.OnItem = [&reader](std::unique_ptr<TqxRSSItem> item) { reader.HandOn(std::move(item)); };
+    if (save && reader.Store())
+        mail.SaveItem = [&reader](TqxRSSItem &item) { reader.Store()->SaveItem(&item, true); };
+    try {
+        mail.ReadMailbox(*source, save);
+        reader.Progress(1, QString(), source->title, 0);
+        if (save)
+            reader.SaveSource(source);
+    } catch (...) {
+        reader.Progress(1, QString(), QString(), 1);
+        throw;
+    }
+    reader.Progress(1, QString(), QString(), 1);
 }

@@ -3,14 +3,11 @@
 // the header of each message (TOP n 0), applies the mailbox's rules, and turns each selected
 // message (RETR n) into an article. Messages stay on the server.
 //
-// The update run's reader calls, for a TqxEmailSource:
-//     TEmailSourceReader mail;
-//     mail.OnItem = ...;                    // without save: receives every article (owns it)
-//     mail.SaveItem = ...;                  // with save: the store's article save
-//     mail.ReadMailbox(source, save);       // every account of "emailaccounts.xml"
-// then reports its progress (and with save saves the source). A refused connection or login
-// raises out of ReadMailbox (plat::EPop3Error) after closing the connection; the accounts
-// before it have been read and the source's count says how many articles were made.
+// The source reader (TReadInRSS) hands every TqxEmailSource to ReadEmailSource, which reads every
+// account of "emailaccounts.xml" with its own TEmailSourceReader (articles to the reader's
+// OnItem, or with save to its store), reports the progress and with save saves the source. A
+// refused connection or login raises (plat::EPop3Error) after closing the connection; the
+// accounts before it have been read and the source's count says how many articles were made.
 //
 // One object serves one thread at a time.
 #include <QByteArray>
@@ -22,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+class TReadInRSS;
+class TqxBaseSource;
 class TqxEmailSource;
 class TqxRSSItem;
 namespace plat {
@@ -51,6 +50,11 @@ public:
 
     static constexpr int ConnectTimeoutMs = 60000;
     static constexpr int ReadTimeoutMs = 60000;
+
+    // The mailbox reading of TReadInRSS: ReadMailbox, the progress (1, 0, no address, title), with
+    // save the source saved through the reader's store, and whatever happens the closing progress
+    // (1, 1). Sources of other classes are passed over.
+    static void ReadEmailSource(TReadInRSS &reader, TqxBaseSource &source, bool save);
 
     // Reads every account of the accounts file (AccountsFile, else "emailaccounts.xml" in the
     // data folder) with the source's rules (none when it has no rule set).

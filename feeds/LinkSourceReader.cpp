@@ -4,16 +4,17 @@
 #include "core/model/qxBaseSource.h"
 #include "core/model/qxRSSItem.h"
 #include "core/qxDateUtils.h"
+#include "core/store/CustomStorage.h"
+#include "feeds/ReadInRSS.h"
+#include "feeds/qxFollowLinks.h"
 #include "platform/net/HttpClient.h"
 #include "platform/rtl/DateTime.h"
-#include "platform/rtl/TextDecode.h"
 
 #include <QDate>
 #include <QIODevice>
 #include <QLocale>
 
 const QString TLinkSourceReader::UserAgent = QStringLiteral("Quillbox 0.99");
-const QString TLinkSourceReader::PageUserAgent = QStringLiteral("Quillbox 0.9");
 
 namespace {
 
@@ -117,19 +118,6 @@ bool TLinkSourceReader::CheckPage(const QString &address, QString &lastModified,
     return changed;
 }
 
-QString TLinkSourceReader::DownloadPage(const QString &address)
-{
-    try {
-        plat::HttpClient http;
-        http.setUserAgent(PageUserAgent);
-        http.setConnectTimeout(PageConnectTimeoutMs);
-        http.setReadTimeout(ReadTimeoutMs);
-        return plat::DecodeFileText(http.Get(address));
-    } catch (const std::exception &) {
-        return QString();
-    }
-}
-
 std::unique_ptr<TqxRSSItem> TLinkSourceReader::MakePageItem(const TqxLinkSource &source, const QString &page)
 {
     auto item = std::make_unique<TqxRSSItem>();
@@ -161,7 +149,7 @@ void TLinkSourceReader::ReadWebPage(TqxLinkSource &source, bool save)
     if (!CheckPage(source.url, lastModified, status, contentLength))
         return;
 
-    const QString page = DownloadPage(source.url);
+    const QString page = TqxFollowLinks().GetPage(source.url, false);
     if (page.isEmpty())
         return;
     source.dateupdated = lastModified;
@@ -173,4 +161,24 @@ void TLinkSourceReader::ReadWebPage(TqxLinkSource &source, bool save)
     source.count = 1;
     if (OnItem)
         OnItem(std::move(item));
+}
+
+void TLinkSourceReader::ReadLinkSource(TReadInRSS &reader, TqxBaseSource &base, bool save)
+{
+    auto *source = dynamic_cast<TqxLinkSource *>(&base);
+    if (!source)
+        return;
+    TLinkSourceReader pages;
+    pages.OnItem = [&reader](std::unique_ptr<TqxRSSItem> item) { reader.HandOn(std::move(item)); };
+    if (save && reader.Store())
+        pages.SaveItem = [&reader](TqxRSSItem &item) { reader.Store()->SaveItem(&item, true); };
+    try {
+        pages.ReadWebPage(*source, save);
+        reader.Progress(1, source->url, source->title, 0);
+        reader.SaveSource(source);
+    } catch (...) {
+        reader.Progress(1, QString(), QString(), 1);
+        throw;
+    }
+    reader.Progress(1, QString(), QString(), 1);
 }

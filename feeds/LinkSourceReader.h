@@ -3,13 +3,10 @@
 // changed (a conditional HEAD, then its length and date) and turns a changed page into one article
 // a day.
 //
-// The update run's reader calls, for a TqxLinkSource:
-//     TLinkSourceReader pages;
-//     pages.OnItem = ...;                          // receives every article (owns it)
-//     pages.SaveItem = ...;                        // only with save: the store's article save
-//     pages.ReadWebPage(source, save);
-// then reports its progress and saves the source itself. Errors of the check (no answer, an
-// error status) raise out of ReadWebPage to the caller, which swallows them.
+// The source reader (TReadInRSS) hands every TqxLinkSource to ReadLinkSource, which reads the
+// page with its own TLinkSourceReader (articles to the reader's OnItem, with save also to its
+// store), reports the progress and saves the source. Errors of the check (no answer, an error
+// status) raise to the caller, which swallows them.
 //
 // One object serves one thread at a time; each check makes its own HTTP clients.
 #include <QString>
@@ -17,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class TReadInRSS;
+class TqxBaseSource;
 class TqxLinkSource;
 class TqxRSSItem;
 
@@ -25,11 +24,9 @@ public:
     using TItemEvent = std::function<void(std::unique_ptr<TqxRSSItem> item)>;
     using TSaveItemEvent = std::function<void(TqxRSSItem &item)>;
 
-    static const QString UserAgent;     // of the check: "Quillbox 0.99"
-    static const QString PageUserAgent; // of the page download: "Quillbox 0.9"
-    // Time-outs of the clients the reader makes (the check's own; the download connects within 10 s).
+    static const QString UserAgent; // of the check: "Quillbox 0.99"
+    // Time-outs of the check's client (the page itself comes through the page downloader).
     static constexpr int CheckConnectTimeoutMs = 60000;
-    static constexpr int PageConnectTimeoutMs = 10000;
     static constexpr int ReadTimeoutMs = 30000;
 
     // Whether the page at the address changed since lastModified and contentLength were taken.
@@ -51,12 +48,14 @@ public:
     // keeps its old date and length so that the next check asks again.
     void ReadWebPage(TqxLinkSource &source, bool save);
 
+    // The web-page reading of TReadInRSS: ReadWebPage, the progress (1, 0, url, title), the source
+    // saved through the reader's store (also without save), and whatever happens the closing
+    // progress (1, 1). Sources of other classes are passed over.
+    static void ReadLinkSource(TReadInRSS &reader, TqxBaseSource &source, bool save);
+
     // The article of a page read now: guid = url + "#" + today's date (yyyy-mm-dd), so a page
     // yields at most one article a day.
     static std::unique_ptr<TqxRSSItem> MakePageItem(const TqxLinkSource &source, const QString &page);
-
-    // The page as text ("" for any failure), with redirects followed.
-    static QString DownloadPage(const QString &address);
 
     TItemEvent OnItem;
     TSaveItemEvent SaveItem;
