@@ -193,9 +193,10 @@ QByteArray Pop3Client::perform(const QByteArray &path, const QByteArray &command
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_CAINFO, m_caFile.isEmpty() ? nullptr : caFile.constData());
-    if (m_caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr); // the default bundle only
+    // Without a file of its own the handle keeps libcurl's default, the system's certificates
+    // (each connection has a fresh handle).
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     long useSsl = CURLUSESSL_TRY;
     if (m_tlsMode == TlsMode::Required)
         useSsl = CURLUSESSL_ALL;

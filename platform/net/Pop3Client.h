@@ -74,7 +74,7 @@ public:
     void setUserName(const QString &user) { m_user = user; }
     void setPassword(const QString &password) { m_password = password; }
 
-    // A PEM file of certificates to trust in place of the system's; empty for the system's.
+    // A PEM file of certificates to trust in place of the system's (set before connect()).
     void setCaFile(const QString &path) { m_caFile = path; }
 
     // Time-outs in milliseconds, 0 = none. The read time-out is the longest time without data.
