@@ -3,6 +3,8 @@
 #include "core/model/qxBaseSource.h"
 #include "core/model/qxRSSItem.h"
 #include "core/store/CustomStorage.h"
+#include "feeds/EmailSourceReader.h"
+#include "feeds/LinkSourceReader.h"
 #include "feeds/UpdateAnalysis.h"
 #include "feeds/qxRDF.h"
 #include "platform/rtl/Thread.h"
@@ -13,8 +15,8 @@ namespace {
 
 struct SourceReaders {
     std::mutex lock;
-    TReadInRSS::TSourceReader link;
-    TReadInRSS::TSourceReader email;
+    TReadInRSS::TSourceReader link = &TLinkSourceReader::ReadLinkSource;
+    TReadInRSS::TSourceReader email = &TEmailSourceReader::ReadEmailSource;
 };
 
 SourceReaders &sourceReaders()

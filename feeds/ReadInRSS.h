@@ -1,8 +1,8 @@
 #pragma once
 // TReadInRSS: the reader of one source. It reads a feed itself and hands web pages and mailboxes to
-// the readers of those kinds, which the program sets once at start-up (SetLinkSourceReader,
-// SetEmailSourceReader). Used by the workers of the update run (one reader each) and, in the main
-// thread, by the command that updates one source.
+// the readers of those kinds (LinkSourceReader.h, EmailSourceReader.h; replaceable with
+// SetLinkSourceReader, SetEmailSourceReader). Used by the workers of the update run (one reader
+// each) and, in the main thread, by the command that updates one source.
 #include "feeds/FeedProgress.h"
 
 #include <QString>
@@ -59,8 +59,9 @@ public:
     // Saves the source through the store, in the main thread when called from a worker.
     void SaveSource(TqxBaseSource *source);
 
-    // The readers of web pages and mailboxes, for every reader of the process: set them before
-    // any update runs. Unset kinds are passed over.
+    // The readers of web pages and mailboxes, for every reader of the process: at first
+    // TLinkSourceReader::ReadLinkSource and TEmailSourceReader::ReadEmailSource. Set others before
+    // any update runs; kinds set to none are passed over.
     static void SetLinkSourceReader(TSourceReader reader);
     static void SetEmailSourceReader(TSourceReader reader);
 

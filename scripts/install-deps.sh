@@ -14,6 +14,8 @@ packages=(
   xvfb xauth locales
   # data of the text analyser (built into the install tree) and its tests
   wordnet-base hyphen-en-us snowball-data
+  # the POP3 server that mailbox tests start
+  dovecot-core dovecot-pop3d
 )
 
 missing=()
@@ -29,3 +31,12 @@ sudo=""
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# The mailbox tests start dovecot themselves; the system's own mail service is not wanted.
+if [[ " ${missing[*]} " == *" dovecot-core "* ]]; then
+  if command -v systemctl >/dev/null && [[ -d /run/systemd/system ]]; then
+    $sudo systemctl disable --now dovecot.service dovecot.socket >/dev/null 2>&1 || true
+  elif command -v service >/dev/null; then
+    $sudo service dovecot stop >/dev/null 2>&1 || true
+  fi
+fi
