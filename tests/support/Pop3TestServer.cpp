@@ -17,9 +17,11 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <stdexcept>
 
 namespace qbtest {
@@ -281,6 +283,8 @@ void Pop3TestServer::start()
 
         d->process = std::make_unique<QProcess>();
         d->process->setProcessChannelMode(QProcess::MergedChannels);
+        // A test that dies never leaves its server behind.
+        d->process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         d->process->start(program, {QStringLiteral("-F"), QStringLiteral("-c"), conf});
         if (!d->process->waitForStarted(10000))
             throw std::runtime_error("Pop3TestServer: dovecot did not start: " + d->process->errorString().toStdString());
