@@ -44,7 +44,8 @@ function(qb_test label)
   target_compile_definitions(${exe} PRIVATE
     QB_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QB_DIST_DIR="${QB_DIST_DIR}")
+    QB_DIST_DIR="${QB_DIST_DIR}"
+    QB_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
   set(extra_properties)
   if(ARG_RESOURCE_LOCK)
     list(APPEND extra_properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})

@@ -12,6 +12,8 @@ packages=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth locales
+  # the windows: pictures of the icon theme, the fonts that stand in for Arial, Times and Courier
+  adwaita-icon-theme fonts-liberation
   # data of the text analyser (built into the install tree) and its tests
   wordnet-base hyphen-en-us snowball-data
   # the POP3 server that mailbox tests start

@@ -3,6 +3,8 @@
 #include "core/Stringutils.h"
 #include "mainwindow/StartUp.h"
 #include "mainwindow/ui/Form1.h"
+#include "mainwindow/ui/WidgetPrompter.h"
+#include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/ui/formSplashScreen.h"
 
 #include <QApplication>
@@ -54,6 +56,10 @@ int main(int argc, char **argv)
     splash->FadeIn();
     splash->repaint();
 
+    plat::SetPrompter(std::make_unique<WidgetPrompter>());
+    QApplication::setWindowIcon(plat::TableIcon(QStringLiteral("form"), 5));
+    // The window hides to the tray when closed; only "Exit" ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillbox"));
     // Where the help commands find the help file.
@@ -62,6 +68,8 @@ int main(int argc, char **argv)
     int exitCode = 0;
     {
         TForm1 form;
+        if (form.LoadFailed())
+            return 1;
         form.show();
         if (!start.address.isEmpty())
             form.OpenStartAddress(start.address, start.kind);

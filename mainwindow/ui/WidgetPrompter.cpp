@@ -1,0 +1,69 @@
+#include "mainwindow/ui/WidgetPrompter.h"
+
+#include "mainwindow/ui/formAskDownloadFeeds.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+
+int WidgetPrompter::Ask(plat::PromptRequest &request)
+{
+    using namespace plat;
+    QWidget *owner = QApplication::activeWindow();
+    if (request.hasShowAgain) {
+        TfrmMessageDialog dialog(owner);
+        dialog.setWindowTitle(request.title);
+        dialog.SetMessage(request.text);
+        dialog.SetDefaultButton(request.defaultButton);
+        dialog.SetCancelButton(request.cancelButton);
+        dialog.SetButtons(request.buttons);
+        dialog.chkShowDialogAgain->setChecked(request.showAgain);
+        const int result = dialog.exec();
+        request.showAgain = dialog.GetShowAgain();
+        return result;
+    }
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (request.kind) {
+    case PromptKind::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case PromptKind::Error:
+        icon = QMessageBox::Critical;
+        break;
+    case PromptKind::Question:
+        icon = QMessageBox::Question;
+        break;
+    default:
+        break;
+    }
+    QMessageBox box(icon, request.title.isEmpty() ? QApplication::applicationDisplayName() : request.title,
+                    QString(request.text).replace(u'\r', u'\n'), QMessageBox::NoButton, owner);
+    struct Map {
+        int button;
+        QMessageBox::StandardButton standard;
+    };
+    static const Map map[] = {{pbYes, QMessageBox::Yes},
+                              {pbNo, QMessageBox::No},
+                              {pbOk, QMessageBox::Ok},
+                              {pbCancel, QMessageBox::Cancel},
+                              {pbAll, QMessageBox::YesToAll}};
+    for (const Map &m : map)
+        if (request.buttons & m.button) {
+            QPushButton *button = box.addButton(m.standard);
+            if (m.button == pbAll)
+                button->setText(QStringLiteral("All"));
+            if (m.button == request.defaultButton)
+                box.setDefaultButton(button);
+            if (m.button == request.cancelButton)
+                box.setEscapeButton(button);
+        }
+    if (!request.buttons)
+        box.addButton(QMessageBox::Ok);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const Map &m : map)
+        if (clicked == m.standard)
+            return ResultOfButton(m.button);
+    return request.buttons ? mrCancel : mrOk;
+}

@@ -1,0 +1,121 @@
+// Pictures of the main window (empty and with a store), the about box and the message dialog.
+#include "core/qxPreferences.h"
+#include "mainwindow/Prompter.h"
+#include "mainwindow/ui/Form1.h"
+#include "mainwindow/ui/aboutdlg.h"
+#include "mainwindow/ui/formAskDownloadFeeds.h"
+#include "mainwindow/ui/formBlogTree.h"
+#include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/support/PumpUntil.h"
+#include "tests/support/Screens.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Screens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { qbtest::PrepareScreens(); }
+    void SetUp() override
+    {
+        TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
+        QDir().mkpath(m_home.dataFolder());
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.SetUseDictionary(false);
+        prefs.SetHasWizardBeenRun(true);
+        prefs.Save();
+    }
+    std::unique_ptr<TForm1> form()
+    {
+        auto f = std::make_unique<TForm1>();
+        f->show();
+        EXPECT_TRUE(qbtest::PumpUntil([&] { return f->Store() != nullptr; }, 10000));
+        return f;
+    }
+    // A picture that is not one flat colour.
+    static bool hasContent(const QString &file)
+    {
+        const QImage image(file);
+        if (image.isNull())
+            return false;
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                if (image.pixel(x, y) != first)
+                    return true;
+        return false;
+    }
+    mwtest::TempHome m_home;
+    plat::ScopedPrompter m_prompter;
+};
+
+TEST_F(Screens, MainWindowEmpty)
+{
+    auto f = form();
+    const QString file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-empty"), QSize(960, 640));
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(hasContent(file));
+}
+
+TEST_F(Screens, MainWindowWithAStoreAndANotice)
+{
+    const QString path = mwtest::MakeFixtureStore(m_home.path() + QStringLiteral("/fixture.db"));
+    {
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetLastAccessedFile(path);
+        prefs.Save();
+    }
+    auto f = form();
+    TBlogTree &tree = *f->frmBlogTree1;
+    tree.SetExpanded(mwtest::Find(tree, nkSubscriptions, QStringLiteral("News")), true);
+    tree.SetExpanded(mwtest::Find(tree, nkSubscriptions, QStringLiteral("News/Tech")), true);
+    tree.SetExpanded(mwtest::Find(tree, nkSubscriptions, QStringLiteral("Sport")), true);
+    tree.AddToCount(mwtest::Find(tree, nkSubscriptions, QStringLiteral("News/Tech/Gadgets")), 12);
+    tree.AddToCount(mwtest::Find(tree, nkSubscriptions, QStringLiteral("News/Daily")), 3);
+    f->WMCopyData(1, QStringLiteral("http://example.com/feed.xml"));
+    f->ShowNotice(QStringLiteral("<b>Update Subscriptions</b><br>Do you want to update your subscriptions now?"),
+                  plat::pbYes | plat::pbNo, true);
+    f->resize(960, 640);
+    for (int i = 0; i < 39; ++i)
+        f->tmrMiniAlertTimer();
+    const QString file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-store"), QSize(960, 640));
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(hasContent(file));
+}
+
+TEST_F(Screens, AboutBox)
+{
+    Tabout about;
+    about.SetTitle(QStringLiteral("About Quillbox"));
+    about.SetAppName(QStringLiteral("Quillbox"));
+    about.SetCompany(QStringLiteral("orlith"));
+    about.SetTagline(QStringLiteral("Read, learn, write and share: a reading workbench for one person."));
+    about.AddLine(QStringLiteral("Quillbox brings your feeds, web pages and mail into one place."));
+    about.AddLine(QStringLiteral("Built with Qt, SQLite, libxml2 and libcurl."));
+    const QString file = qbtest::SaveScreen(&about, QStringLiteral("about"));
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(QImage(file).size(), QSize(450, 399));
+}
+
+TEST_F(Screens, MessageDialog)
+{
+    TfrmMessageDialog dialog;
+    dialog.SetMessage(QStringLiteral("Do you want to update your subscriptions now?"));
+    dialog.SetDefaultButton(plat::pbYes);
+    dialog.SetCancelButton(plat::pbNo);
+    dialog.SetButtons(plat::pbYes | plat::pbNo);
+    EXPECT_FALSE(qbtest::SaveScreen(&dialog, QStringLiteral("frmMessageDialog")).isEmpty());
+
+    TfrmMessageDialog browser;
+    browser.setWindowTitle(QStringLiteral("Default browser"));
+    browser.SetMessage(QStringLiteral("Quillbox is not your default browser,\rdo you want to make quillbox your "
+                                      "default browser?"));
+    browser.SetButtons(plat::pbYes | plat::pbNo);
+    EXPECT_FALSE(qbtest::SaveScreen(&browser, QStringLiteral("frmMessageDialog-twolines")).isEmpty());
+}
+
+} // namespace
