@@ -3,7 +3,6 @@
 #include "publishing/BlogComments.h"
 #include "publishing/Blogs.h"
 #include "publishing/UserProfile.h"
-
 #include "tests/core/QtPrint.h"
 
 #include <gtest/gtest.h>

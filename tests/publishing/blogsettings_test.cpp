@@ -3,11 +3,10 @@
 #include "platform/xml/XmlDocument.h"
 #include "publishing/BlogSettings.h"
 #include "tests/core/ScratchUserFolders.h"
+#include "tests/core/QtPrint.h"
 
 #include <QDir>
 #include <QFile>
-#include "tests/core/QtPrint.h"
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -3,12 +3,11 @@
 #include "platform/rtl/DateTime.h"
 #include "publishing/Blogs.h"
 #include "publishing/LocalXML.h"
+#include "tests/core/QtPrint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "tests/core/QtPrint.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -288,4 +287,23 @@ TEST_F(LocalXMLTest, FindBlogIgnoresLetterCase)
 {
     EXPECT_EQ(m_store->FindBlog("MY BLOG"), m_blogs.GetItem(0));
     EXPECT_EQ(m_store->FindBlog("nobody"), nullptr);
+}
+
+TEST_F(LocalXMLTest, NumbersDoNotFollowTheLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto item = post("Sommer", at(2008, 7, 14, 18));
+    item->DateModified = at(2008, 7, 14, 18) + 0.25;
+    m_store->AddItem(item.get());
+    const QByteArray bytes = readFile(month(2008, 7));
+    m_store->LoadItemsBetween(at(2008, 7, 1), at(2008, 7, 31));
+    QLocale::setDefault(before);
+
+    EXPECT_TRUE(bytes.contains("<datecreated>39643.75</datecreated>")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("<datemodified>39644</datemodified>"));
+    ASSERT_EQ(m_store->Items->Count(), 1);
+    EXPECT_DOUBLE_EQ(m_store->Items->GetItem(0)->DateCreated, at(2008, 7, 14, 18));
+    ASSERT_EQ(m_store->DayCounts.Count(), 1);
+    EXPECT_EQ(m_store->DayCounts[0], "14.07.2008"); // the user's short date form
 }

@@ -9,14 +9,13 @@
 #include "publishing/Blogs.h"
 #include "publishing/LocalXML.h"
 #include "publishing/PublishItem.h"
+#include "tests/core/QtPrint.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include "tests/core/QtPrint.h"
-
 #include <gtest/gtest.h>
 
 namespace {
