@@ -343,7 +343,10 @@ void TForm1::constructAndLoad()
 
 void TForm1::FormCreate()
 {
-    FAlertClient = std::make_unique<TAlertClient>();
+    // QB_NO_ALERTER=1 (the program tests) runs without the alerter program: it would outlive the
+    // test and hold the alerter's port.
+    FAlertClient = std::make_unique<TAlertClient>(
+        qEnvironmentVariableIsSet("QB_NO_ALERTER") ? QString() : TAlertClient::DefaultAlerterProgram());
     EnsureAlerterRunning();
     FMinimized = false;
 

@@ -47,6 +47,7 @@ Tabout::Tabout(QWidget *owner) : QDialog(owner)
     lblVersion = label("lblVersion", 66, 20, 9, false);
     lblCompanyName = label("lblCompanyName", 88, 20, 9, false);
     lblTagline = label("lblTagline", 116, 40, 10, false);
+    lblTagline->setFixedWidth(250); // clear of the quill
     lblTagline->setWordWrap(true);
 
     stDescription = new QTextEdit(this);

@@ -80,6 +80,8 @@ inline QProcessEnvironment programEnvironment()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QB_AUTOCLOSE_MESSAGES"), QStringLiteral("1"));
+    // The main program started here never starts the alerter program (it would hold its port).
+    env.insert(QStringLiteral("QB_NO_ALERTER"), QStringLiteral("1"));
     return env;
 }
 
