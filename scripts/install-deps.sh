@@ -7,6 +7,8 @@ packages=(
   # build
   cmake ninja-build ccache g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the web view (platform/web): Chromium inside Qt, with its headers and the fonts pages fall back to
+  qt6-webengine-dev libqt6webenginecore6-bin fonts-liberation
   libsqlite3-dev libpcre2-dev libxml2-dev libxslt1-dev libcurl4-openssl-dev libssl-dev
   zlib1g-dev libjpeg-dev libgmime-3.0-dev
   # tests
