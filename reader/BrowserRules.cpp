@@ -102,8 +102,15 @@ QString FeedSubscribeAddress(const QString &address)
 QString ReplaceFeedUrl(const QString &html, const QString &address)
 {
     QString result = html;
-    const QString marker = QStringLiteral("[FEEDURL]");
-    const qsizetype at = result.indexOf(marker, 0, Qt::CaseInsensitive);
+    // An HTML transformation writes the placeholder of an href attribute URI-escaped.
+    QString marker = QStringLiteral("[FEEDURL]");
+    qsizetype at = result.indexOf(marker, 0, Qt::CaseInsensitive);
+    const QString escaped = QStringLiteral("%5BFEEDURL%5D");
+    const qsizetype atEscaped = result.indexOf(escaped, 0, Qt::CaseInsensitive);
+    if (atEscaped >= 0 && (at < 0 || atEscaped < at)) {
+        at = atEscaped;
+        marker = escaped;
+    }
     if (at >= 0)
         result.replace(at, marker.size(), address.toHtmlEscaped());
     return result;
@@ -157,13 +164,14 @@ QString PreviewPage(const QString &address, int zoom, bool withScript)
     const QUrl url(address.trimmed());
     const bool web = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
     const QString src = web ? address.trimmed().toHtmlEscaped() : QStringLiteral("about:blank");
-    // The zoom is a style property ("zoom:N%"); the engine shows built pages without scripts, so
-    // the frame is sized by the style alone.
-    const QString frame = QStringLiteral("<iframe id=\"glu\" style=\"zoom:%1%;border:0\" width=\"%2\" height=\"%2\"%3 src=\"%4\"></iframe>")
-                              .arg(zoom)
-                              .arg(zoom > 0 ? QString::number(10000 / zoom) + QLatin1Char('%') : QStringLiteral("100%"))
-                              .arg(withScript ? QStringLiteral(" onload=\"resize_iframe()\"") : QString())
-                              .arg(src);
+    // The frame is laid out at the virtual width and scaled down to the window, so the page
+    // looks as it would at that width.
+    const double factor = zoom > 0 ? zoom / 100.0 : 1.0;
+    const QString size = QString::number(100.0 / factor, 'f', 2) + QLatin1Char('%');
+    const QString frame = QStringLiteral("<iframe id=\"glu\" style=\"transform:scale(%1);transform-origin:0 0;border:0\" "
+                                         "width=\"%2\" height=\"%2\"%3 src=\"%4\"></iframe>")
+                              .arg(QString::number(factor, 'g', 15), size,
+                                   withScript ? QStringLiteral(" onload=\"resize_iframe()\"") : QString(), src);
     QStringList lines;
     lines << QStringLiteral("<HTML>");
     if (withScript) {
@@ -180,8 +188,6 @@ QString PreviewPage(const QString &address, int zoom, bool withScript)
         lines << QStringLiteral("<BODY style=\"margin:0px;overflow:hidden\">");
     }
     lines << frame << QStringLiteral("</BODY>");
-    if (!withScript)
-        return lines.join(QLatin1String("\r\n"));
     return lines.join(QLatin1String("\r\n"));
 }
 

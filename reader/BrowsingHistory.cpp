@@ -67,7 +67,7 @@ QString number(double value)
 
 QDate dayOf(TDateTime value)
 {
-    return QDateTimeFromDateTime(value).date();
+    return plat::QDateTimeFromDateTime(value).date();
 }
 
 } // namespace
@@ -76,7 +76,7 @@ TBrowsingHistory::TBrowsingHistory(const QString &folder) : m_folder(folder) {}
 
 TDateTime TBrowsingHistory::now() const
 {
-    return Now ? Now() : DateTimeFromQDateTime(QDateTime::currentDateTime());
+    return Now ? Now() : plat::DateTimeFromQDateTime(QDateTime::currentDateTime());
 }
 
 QString TBrowsingHistory::FormatLine(const THistoryItem &item)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QUrl>
 
 const QString TFaviconCache::UserAgent = QStringLiteral("Tidewell 0.2");
 
@@ -38,12 +39,10 @@ QString TFaviconCache::FindIconLink(const QList<QPair<QString, QString>> &links,
     for (const auto &[rel, href] : links) {
         if (rel.compare(QLatin1String("icon"), Qt::CaseInsensitive) != 0)
             continue;
-        if (href.startsWith(QLatin1Char('/'))) {
-            QString base = pageUrl;
-            if (base.endsWith(QLatin1Char('/')))
-                base.chop(1);
-            return base + href;
-        }
+        // A relative address is read against the page's address, as the browser reads it
+        // ("/i.ico" on "http://host/a/b" is "http://host/i.ico").
+        if (!href.contains(QLatin1String("://")))
+            return QUrl(pageUrl).resolved(QUrl(href)).toString();
         return href;
     }
     return QString();

@@ -28,9 +28,8 @@ public:
     // The icon of a page: the given icon address, else the page's icon link, else the page's
     // address + "/favicon.ico", and when that gives none, the host's "/favicon.ico".
     QImage GetFavicon(const QString &iconAddress, const QString &pageUrl, const QString &iconLink);
-    // The first link whose rel is "icon" (whole value, case ignored); an href beginning with "/"
-    // gets the page's address (less one trailing "/") in front. links: (rel, href) pairs in
-    // document order.
+    // The first link whose rel is "icon" (whole value, case ignored); a relative href is read
+    // against the page's address. links: (rel, href) pairs in document order.
     static QString FindIconLink(const QList<QPair<QString, QString>> &links, const QString &pageUrl);
     // Only for web addresses: the cached icon, downloaded when there is none (or when forced).
     QImage FetchFavicon(const QString &address, bool forceDownload);

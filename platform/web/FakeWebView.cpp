@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QUrl>
 
 namespace plat {
 
@@ -41,7 +42,11 @@ QString FakeWebView::url() const
 
 void FakeWebView::navigate(const QString &address)
 {
-    load(address, WebNavigationKind::Typed, true);
+    // As the engine reads typed addresses: a bare host name becomes an http address.
+    const QString text = address.trimmed();
+    const bool plain = text.isEmpty() || text.startsWith(QLatin1String("about:"), Qt::CaseInsensitive);
+    load(plain ? (text.isEmpty() ? QStringLiteral("about:blank") : text) : QUrl::fromUserInput(text).toString(),
+         WebNavigationKind::Typed, true);
 }
 
 void FakeWebView::showPage(const QString &html)
@@ -54,10 +59,6 @@ void FakeWebView::showPage(const QString &html)
 
 void FakeWebView::clickLink(const QString &address)
 {
-    if (!IsAllowedFromContent(address)) {
-        emit navigationRefused(address);
-        return;
-    }
     load(address, WebNavigationKind::LinkClicked, true);
 }
 
@@ -102,6 +103,13 @@ void FakeWebView::load(const QString &address, WebNavigationKind kind, bool addT
     emit navigating(address, kind, true, &cancel);
     if (cancel)
         return;
+    // What a page starts keeps to the web, the program's pages and about:blank.
+    const bool fromPage = kind == WebNavigationKind::LinkClicked || kind == WebNavigationKind::FormSubmitted ||
+                          kind == WebNavigationKind::Redirect;
+    if (fromPage && !IsAllowedFromContent(address)) {
+        emit navigationRefused(address);
+        return;
+    }
     if (addToHistory) {
         while (m_history.size() > m_index + 1)
             m_history.removeLast();

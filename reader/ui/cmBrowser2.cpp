@@ -463,7 +463,7 @@ void TqxBrowser::RecordVisit(int tab, const QString &url, const QString &title)
         auto item = std::make_shared<TTabHistoryItem>();
         item->url = url;
         item->title = title;
-        item->visitTime = DateTimeFromQDateTime(QDateTime::currentDateTime());
+        item->visitTime = plat::DateTimeFromQDateTime(QDateTime::currentDateTime());
         info.AddHistoryItem(std::move(item));
     }
     if (OnTabInfo)
@@ -628,7 +628,7 @@ void TqxBrowser::handleDocumentComplete(plat::IWebView *view, const QString &add
     }
     if (isRawFeed(facts, address) && OnFeedDisplayed)
         showRawFeed(view, address);
-    BrowserTabs->setTabText(tab, browser_rules::TabCaption(title));
+    BrowserTabs->setTabText(tab, browser_rules::TabCaption(PageTitle(view->title(), address)));
     RecordVisit(tab, address, title);
     if (OnDocumentComplete)
         OnDocumentComplete(view, address, tab, view != m_current, title, facts);
@@ -642,7 +642,7 @@ void TqxBrowser::showRawFeed(plat::IWebView *view, const QString &address)
     QString xml;
     if (feed.loaded) {
         const auto info = feed.GetChannelInfo();
-        const uint8_t type = info ? info->kind : fkOther;
+        const uint8_t type = info ? info->kind : uint8_t(fkOther);
         kind = (type == fkRSS || type == fkAtom || type == fkRDF) ? 1 : type == fkOPML ? 0 : 2;
         xml = feed.GetXml();
         const QString html = built_pages::FeedPage(m_feedStyleSheet, xml, address);

@@ -19,6 +19,10 @@ TfrmPopupBrowser::TfrmPopupBrowser(plat::IWebViewFactory &factory, QWidget *owne
         if (!title.isEmpty())
             setWindowTitle(title);
     });
+    connect(m_browser.get(), &plat::IWebView::loadFinished, this, [this](bool) {
+        if (!m_browser->title().isEmpty())
+            setWindowTitle(m_browser->title());
+    });
     // No further windows from a pop-up.
     connect(m_browser.get(), &plat::IWebView::newWindowRequested, this,
             [](plat::WebNewWindowRequest &request) { request.target = nullptr; });

@@ -4,6 +4,7 @@
 #include "reader/BrowserRules.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -43,11 +44,11 @@ TfrmPreviewBrowser::TfrmPreviewBrowser(plat::IWebViewFactory &factory, QWidget *
     spdbtRefresh->setAutoRaise(true);
     captionLayout->addWidget(spdbtRefresh);
     captionLayout->addStretch(1);
-    auto *close = new QToolButton(pnlCaption);
-    close->setText(QStringLiteral("x"));
-    close->setAutoRaise(true);
-    captionLayout->addWidget(close);
-    connect(close, &QToolButton::clicked, this, &QWidget::hide);
+    auto *closeButton = new QToolButton(pnlCaption);
+    closeButton->setText(QStringLiteral("x"));
+    closeButton->setAutoRaise(true);
+    captionLayout->addWidget(closeButton);
+    connect(closeButton, &QToolButton::clicked, this, &QWidget::hide);
     connect(spdbtRefresh, &QToolButton::clicked, this, [this] {
         if (!m_address.isEmpty())
             ShowUrl(m_address, m_title, true);
@@ -98,7 +99,8 @@ void TfrmPreviewBrowser::ShowUrl(const QString &address, const QString &title, b
     m_address = address;
     m_title = title;
     setWindowTitle(QStringLiteral("Preview - ") + title);
-    const int zoom = browser_rules::PreviewZoom(m_browser->widget()->width(), m_virtualWidth);
+    // The browser fills the window (it may not be laid out yet).
+    const int zoom = browser_rules::PreviewZoom(std::max(m_browser->widget()->width(), width()), m_virtualWidth);
     zoomLevel->setText(browser_rules::ZoomText(zoom));
     zoomLevel->show();
     zoomImage->show();

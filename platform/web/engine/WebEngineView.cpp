@@ -110,7 +110,7 @@ public:
             emitCommandState();
             emit urlChanged(u.toString());
         });
-        connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString &t) { emit titleChanged(t); });
+        connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString &) { emit titleChanged(title()); });
         connect(m_page, &QWebEnginePage::iconUrlChanged, this,
                 [this](const QUrl &u) { emit iconUrlChanged(u.toString()); });
         connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &u) { emit linkHovered(u); });
@@ -336,7 +336,8 @@ void RegisterWebSchemes()
     own.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     QWebEngineUrlScheme::registerScheme(own);
     QWebEngineUrlScheme feed("feed");
-    feed.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    feed.setSyntax(QWebEngineUrlScheme::Syntax::HostAndPort);
+    feed.setDefaultPort(80);
     QWebEngineUrlScheme::registerScheme(feed);
 }
 

@@ -47,6 +47,11 @@ TEST(FaviconCacheTest, IconLinkOfAPage)
     EXPECT_EQ(TFaviconCache::FindIconLink(L{{"stylesheet", "/s.css"}, {"ICON", "/i.ico"}, {"icon", "/j.ico"}}, page),
               QStringLiteral("http://a.example/i.ico"));
     EXPECT_EQ(TFaviconCache::FindIconLink(L{{"shortcut icon", "/i.ico"}}, page), QString());
+    // Relative to the page, wherever the page lies.
+    EXPECT_EQ(TFaviconCache::FindIconLink(L{{"icon", "/i.ico"}}, QStringLiteral("http://a.example/news/today")),
+              QStringLiteral("http://a.example/i.ico"));
+    EXPECT_EQ(TFaviconCache::FindIconLink(L{{"icon", "i.ico"}}, QStringLiteral("http://a.example/news/today")),
+              QStringLiteral("http://a.example/news/i.ico"));
     EXPECT_EQ(TFaviconCache::FindIconLink(L{{"icon", "http://cdn.example/i.png"}}, page),
               QStringLiteral("http://cdn.example/i.png"));
 }

@@ -100,7 +100,8 @@ TEST(BrowserRulesTest, PreviewPageEscapesTheAddress)
     const QString page = PreviewPage(QStringLiteral("http://a.example/?q=\"><script>x</script>"), 50, false);
     EXPECT_FALSE(page.contains(QStringLiteral("<script>x")));
     EXPECT_TRUE(page.contains(QStringLiteral("src=\"http://a.example/?q=&quot;&gt;&lt;script&gt;")));
-    EXPECT_TRUE(page.contains(QStringLiteral("zoom:50%")));
+    EXPECT_TRUE(page.contains(QStringLiteral("transform:scale(0.5)")));
+    EXPECT_TRUE(page.contains(QStringLiteral("width=\"200.00%\"")));
     // Only web addresses go into the frame.
     for (const char *address : {"javascript:alert(1)", "file:///etc/passwd", "data:text/html,x"})
         EXPECT_TRUE(PreviewPage(QString::fromUtf8(address), 50, true).contains(QStringLiteral("src=\"about:blank\""))) << address;

@@ -88,7 +88,7 @@ TEST_F(ScreensTest, BrowserAreaWithTwoTabs)
     const QImage shot = area.grab().toImage();
     ASSERT_TRUE(shot.save(screensDir() + QStringLiteral("frmBrowser.png")));
     EXPECT_FALSE(mostlyOneColour(shot));
-    EXPECT_EQ(area.brwsrMessage->TabCaption(2), QStringLiteral(" Tide tables for the... "));
+    EXPECT_EQ(area.brwsrMessage->TabCaption(2), QStringLiteral(" Tide tables for the ... "));
 }
 
 TEST_F(ScreensTest, PreviewWindow)

@@ -6,12 +6,15 @@
 #include "reader/ui/formBrowser.h"
 #include "reader/ui/formPopupBrowser.h"
 
+#include "tests/htmldoc/PrintQString.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -61,14 +64,14 @@ TEST_F(BrowserTest, TabsOpenInFrontOrBehindAndTheNewTabPageStaysLast)
 
 TEST_F(BrowserTest, ClosingHidesTabsAndKeepsIndexes)
 {
+    frame->AddTab(QStringLiteral("http://a.example/"), false);
+    frame->AddTab(QStringLiteral("http://b.example/"), false);
     int stateChanges = 0;
     frame->OnTabStateChange = [&](const QString &address, bool, int tab, int, int, const QString &) {
         ++stateChanges;
         EXPECT_TRUE(address.isEmpty());
         EXPECT_EQ(tab, -1);
     };
-    frame->AddTab(QStringLiteral("http://a.example/"), false);
-    frame->AddTab(QStringLiteral("http://b.example/"), false);
     EXPECT_EQ(frame->ActiveIndex(), 2);
     frame->CloseTab(2);
     EXPECT_FALSE(frame->IsTabVisible(2));
@@ -157,7 +160,7 @@ TEST_F(BrowserTest, ScriptLocalAndDataAddressesFromPagesAreRefused)
         tab->clickLink(QString::fromUtf8(address));
         EXPECT_EQ(frame->lastRefused, QString::fromUtf8(address));
         EXPECT_EQ(tab->url(), QStringLiteral("http://a.example/"));
-        plat::WebNewWindowRequest request{QString::fromUtf8(address), plat::WebNewWindowRequest::Kind::BackgroundTab, true};
+        plat::WebNewWindowRequest request{QString::fromUtf8(address), plat::WebNewWindowRequest::Kind::BackgroundTab, true, QRect()};
         const int tabs = frame->TabCount();
         tab->requestWindow(request); // a middle-click
         EXPECT_EQ(frame->TabCount(), tabs) << address;
@@ -170,7 +173,7 @@ TEST_F(BrowserTest, PopupsAreBlockedUnlessTheUserAskedAndLinksToNewWindowsOpenTa
     auto *tab = static_cast<FakeWebView *>(frame->AddTab(QStringLiteral("http://a.example/"), false));
     using Kind = plat::WebNewWindowRequest::Kind;
     plat::WebNewWindowRequest p1{QStringLiteral("http://ads.example/1"), Kind::Window, false, QRect(20, 30, 300, 200)};
-    plat::WebNewWindowRequest p2{QStringLiteral("http://ads.example/2"), Kind::Window, false};
+    plat::WebNewWindowRequest p2{QStringLiteral("http://ads.example/2"), Kind::Window, false, QRect()};
     tab->requestWindow(p1);
     tab->requestWindow(p2);
     EXPECT_EQ(frame->BlockedPopups().size(), 2);
@@ -186,12 +189,12 @@ TEST_F(BrowserTest, PopupsAreBlockedUnlessTheUserAskedAndLinksToNewWindowsOpenTa
     EXPECT_EQ(frame->PopupWindows()[0]->size(), QSize(300, 200));
 
     // A pop-up the user asked for opens; a link aimed at a new window opens a tab.
-    plat::WebNewWindowRequest user{QStringLiteral("http://ok.example/"), Kind::Window, true};
+    plat::WebNewWindowRequest user{QStringLiteral("http://ok.example/"), Kind::Window, true, QRect()};
     tab->requestWindow(user);
     EXPECT_EQ(frame->PopupWindows().size(), 2);
     EXPECT_EQ(frame->PopupWindows()[1]->browser()->url(), QStringLiteral("http://ok.example/"));
     const int tabs = frame->TabCount();
-    plat::WebNewWindowRequest blank{QStringLiteral("http://new.example/"), Kind::Tab, false};
+    plat::WebNewWindowRequest blank{QStringLiteral("http://new.example/"), Kind::Tab, false, QRect()};
     tab->requestWindow(blank);
     EXPECT_EQ(frame->TabCount(), tabs + 1);
     EXPECT_EQ(frame->CurrentBrowser()->url(), QStringLiteral("http://new.example/"));

@@ -86,7 +86,8 @@ TEST_F(EngineTest, TabsInFrontAndBehindWithTheirOwnBackAndForward)
     plat::IWebView *behind = frame->AddTab(server.url(QStringLiteral("/c")), true);
     EXPECT_EQ(frame->ActiveIndex(), 1);
     ASSERT_TRUE(waitTitle(behind, QStringLiteral("Page c")));
-    EXPECT_EQ(frame->TabCaption(2), QStringLiteral(" Page c "));
+    EXPECT_TRUE(qbtest::PumpUntil([&] { return frame->TabCaption(2) == QLatin1String(" Page c "); }, 3000))
+        << frame->TabCaption(2).toStdString() << " / " << behind->title().toStdString();
 
     ASSERT_TRUE(qbtest::PumpUntil([&] { return frame->GetTabInfo(1).canGoBack; }, kWaitMs));
     EXPECT_FALSE(behind->canGoBack());
@@ -118,7 +119,9 @@ TEST_F(EngineTest, PopupsBlockedThenAllowed)
     ASSERT_TRUE(qbtest::PumpUntil([&] { return !frame->PopupWindows().isEmpty(); }, kWaitMs));
     TfrmPopupBrowser *popup = frame->PopupWindows()[0];
     ASSERT_TRUE(waitTitle(popup->browser(), QStringLiteral("The pop-up")));
-    EXPECT_EQ(popup->windowTitle(), QStringLiteral("The pop-up"));
+    qbtest::PumpUntil([&] { return popup->windowTitle() == QLatin1String("The pop-up"); }, 3000);
+    EXPECT_EQ(popup->windowTitle(), QStringLiteral("The pop-up")) << frame->PopupWindows().size();
+    EXPECT_EQ(popup->size(), QSize(320, 240));
 }
 
 TEST_F(EngineTest, RawFeedShownThroughTheStyleSheetWithoutScripts)
@@ -164,6 +167,9 @@ TEST_F(EngineTest, RawFeedShownThroughTheStyleSheetWithoutScripts)
 
 TEST_F(EngineTest, BuiltPagesRunNoScriptAndReadNoLocalFile)
 {
+    server.serve(QStringLiteral("/js"),
+                 qbtest::HttpResponse::ok(page(QStringLiteral("before"), QStringLiteral("<script>document.title='after';</script>")),
+                                          "text/html"));
     open();
     plat::IWebView *main = frame->GetMainBrowser();
     area->ShowItemsPage(QStringLiteral(
@@ -181,15 +187,12 @@ TEST_F(EngineTest, BuiltPagesRunNoScriptAndReadNoLocalFile)
     QFile host(QStringLiteral("/etc/hostname"));
     if (host.open(QIODevice::ReadOnly)) {
         const QString text = QString::fromUtf8(host.readAll()).trimmed();
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             EXPECT_FALSE(frameText.toString().contains(text));
+        }
     }
 
     // An ordinary web page keeps its scripts.
-    server.serve(QStringLiteral("/js"),
-                 qbtest::HttpResponse::ok(page(QStringLiteral("before"), QStringLiteral("<script>document.title='after';</script>")),
-                                          "text/html"));
-    server.start();
     main->navigate(server.url(QStringLiteral("/js")));
     EXPECT_TRUE(waitTitle(main, QStringLiteral("after")));
 }
