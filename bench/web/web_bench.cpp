@@ -30,8 +30,10 @@ QString articlePage(int paragraphs)
 bool waitLoaded(plat::IWebView *view, bool &done)
 {
     QDeadlineTimer deadline(30000);
+    QTimer tick; // wakes the loop to look at the deadline
+    tick.start(20);
     while (!done && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done;
 }
 
