@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Quillbox need, only those missing.
-# Quiet and quick when everything is there.
+# Quiet and quick when everything is there. With --fuzz, also what the fuzz targets need.
 set -euo pipefail
 
 packages=(
@@ -17,6 +17,10 @@ packages=(
   # the POP3 server that mailbox tests start
   dovecot-core dovecot-pop3d
 )
+# scripts/fuzz.sh: clang with its sanitizer and libFuzzer runtimes.
+if [[ ${1:-} == --fuzz ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

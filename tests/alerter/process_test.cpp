@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 
 #include "platform/os/Instance.h"
+#include "platform/os/UdpOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,7 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the QuillboxAlerter target first";
     {
         QUdpSocket probe;
+        plat::NoProxy(probe);
         ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 9945, QAbstractSocket::DontShareAddress))
             << "127.0.0.1 port 9945 is taken: is a QuillboxAlerter left running?";
     }
@@ -109,6 +111,7 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
     // The alerter opens its port soon after it starts; repeat the text until the popup has risen.
     // The small-letter "__close__" is a text like any other and must not end the program.
     QUdpSocket sender;
+    plat::NoProxy(sender);
     QDeadlineTimer deadline(60000);
     while (!QFileInfo::exists(shot)) {
         ASSERT_FALSE(deadline.hasExpired()) << "no popup: " << alerter.readAll().toStdString();

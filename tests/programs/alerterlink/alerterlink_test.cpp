@@ -2,6 +2,7 @@
 // window, ended by "__CLOSE__".
 #include "core/Stringutils.h"
 #include "mainwindow/AlertClient.h"
+#include "platform/os/UdpOwner.h"
 #include "tests/programs/ProgramTestSupport.h"
 
 #include <QHostAddress>
@@ -21,6 +22,7 @@ protected:
         // Never leave an alerter behind on the shared port.
         if (alerterWindow()) {
             QUdpSocket socket;
+            plat::NoProxy(socket);
             socket.writeDatagram("__CLOSE__", QHostAddress(QHostAddress::LocalHost), TAlertClient::DefaultPort);
             progtest::pumpUntil([] { return !alerterWindow(); });
         }
