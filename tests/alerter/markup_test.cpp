@@ -57,6 +57,7 @@ TEST(MiniMarkup, BidirectionalControlsAreDropped)
 {
     struct Case { const char16_t *markup; const char16_t *text; } cases[] = {
         {u"Invoice \u202Efdp.exe", u"Invoice fdp.exe"},
+        {u"\u202Ereversed", u"reversed"},
         {u"a\u202Ab\u202Bc\u202Cd\u202De", u"abcde"},
         {u"\u2066x\u2067y\u2068z\u2069", u"xyz"},
         {u"\u200Eleft\u200Fright\u061C", u"leftright"},
@@ -108,7 +109,6 @@ TEST(MiniMarkup, EverythingElseStaysLiteralText)
         "<br x>",
         "<font color=red>",
         "<p>",
-        "\xe2\x80\xae" "reversed",
     };
     for (const char *markup : cases) {
         const QString text = QString::fromUtf8(markup);
