@@ -77,10 +77,12 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
     const QString program = QStringLiteral(QB_DIST_DIR "/desktop client/QuillboxAlerter");
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the QuillboxAlerter target first";
     {
+        // The port is fixed and machine-wide: another program holding it (an alerter of another
+        // checkout or session) leaves nothing to test here.
         QUdpSocket probe;
         plat::NoProxy(probe);
-        ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 9945, QAbstractSocket::DontShareAddress))
-            << "127.0.0.1 port 9945 is taken: is a QuillboxAlerter left running?";
+        if (!probe.bind(QHostAddress::LocalHost, 9945, QAbstractSocket::DontShareAddress))
+            GTEST_SKIP() << "127.0.0.1 port 9945 is held by another program (a QuillboxAlerter left running?)";
     }
     ASSERT_FALSE(plat::WindowExists(QStringLiteral("quillboxalerter"))) << "a QuillboxAlerter is running";
 

@@ -32,6 +32,14 @@ protected:
 TEST_F(AlerterLink, StartsTheAlerterAndClosesIt)
 {
     ASSERT_TRUE(m_session.isValid());
+    {
+        // The port is fixed and machine-wide: another program holding it (an alerter of another
+        // checkout or session) leaves nothing to test here.
+        QUdpSocket probe;
+        plat::NoProxy(probe);
+        if (!probe.bind(QHostAddress::LocalHost, TAlertClient::DefaultPort, QAbstractSocket::DontShareAddress))
+            GTEST_SKIP() << "127.0.0.1 port 9945 is held by another program (a QuillboxAlerter left running?)";
+    }
     TAlertClient alerts(QStringLiteral(QB_DIST_DIR "/desktop client/QuillboxAlerter"));
     alerts.EnsureAlerterRunning();
     EXPECT_EQ(alerts.AlerterStart(), TAlertClient::AlerterStarted);
