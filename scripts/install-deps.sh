@@ -16,6 +16,10 @@ packages=(
   wordnet-base hyphen-en-us snowball-data
   # the POP3 server that mailbox tests start
   dovecot-core dovecot-pop3d
+  # spell checking: libhunspell with the English and German dictionaries, ispell with its
+  # dictionaries; the command-line tools give the verdicts the engines' tests compare with
+  libhunspell-dev hunspell hunspell-en-us hunspell-de-de
+  ispell iamerican ingerman wamerican
 )
 
 missing=()
