@@ -3,6 +3,7 @@
 // these. A message has an identifier, a routing kind, a target, a position, mouse and keyboard
 // state and general payload slots whose meaning belongs to the handler of each identifier.
 #include "htmldoc/zpGeometry.h"
+#include "htmldoc/zpGlobals.h"
 #include "htmledit/zpFlags.h"
 
 #include <QString>
@@ -116,7 +117,7 @@ protected:
 
 class TzpNotifyDocumentChangeMsg : public TzpMessage {
 public:
-    TzpNotifyDocumentChangeMsg(uint8_t changeKind, TzpWindow *target);
+    TzpNotifyDocumentChangeMsg(uint8_t changeKind, TzpWindow *target); // a TzpDocumentChange
     std::unique_ptr<TzpMessage> Clone(TzpWindow *target = nullptr) const override;
     uint8_t ChangeKind;
 };
