@@ -4,13 +4,18 @@
 #include "htmledit/zpScrollCanvas.h"
 
 #include <QPainter>
-#include <cmath>
 
 TzpImageResizingObject::TzpImageResizingObject(TzpAbstractCanvas *canvas, const QImage *graphic,
                                                int alphaPercent)
     : Canvas(canvas), Graphic(graphic)
 {
-    Alpha = std::min(255, int(std::nearbyint(alphaPercent * 2.55)));
+    // percent x 2.55 in exact integers (2.55 has no exact binary form), halves to even.
+    const int scaled = alphaPercent * 255;
+    int alpha = scaled / 100;
+    const int remainder = scaled % 100;
+    if (remainder > 50 || (remainder == 50 && alpha % 2 == 1))
+        ++alpha;
+    Alpha = std::min(255, alpha);
 }
 
 TzpImageResizingObject::~TzpImageResizingObject()
