@@ -12,10 +12,16 @@ packages=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth locales
+  # fonts of the drawing tests (stand-ins for Times New Roman, Arial and Courier New)
+  fonts-liberation
   # data of the text analyser (built into the install tree) and its tests
   wordnet-base hyphen-en-us snowball-data
   # the POP3 server that mailbox tests start
   dovecot-core dovecot-pop3d
+  # spell checking: libhunspell with the English and German dictionaries, ispell with its
+  # dictionaries; the command-line tools give the verdicts the engines' tests compare with
+  libhunspell-dev hunspell hunspell-en-us hunspell-de-de
+  ispell iamerican ingerman wamerican
 )
 # scripts/fuzz.sh: clang with its sanitizer and libFuzzer runtimes.
 if [[ ${1:-} == --fuzz ]]; then
