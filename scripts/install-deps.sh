@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Quillbox need, only those missing.
-# Quiet and quick when everything is there.
+# Quiet and quick when everything is there. With --fuzz, also what the fuzz targets need.
 set -euo pipefail
 
 packages=(
@@ -14,11 +14,21 @@ packages=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth locales
+  # fonts of the drawing tests (stand-ins for Times New Roman, Arial and Courier New)
+  fonts-liberation
   # data of the text analyser (built into the install tree) and its tests
   wordnet-base hyphen-en-us snowball-data
   # the POP3 server that mailbox tests start
   dovecot-core dovecot-pop3d
+  # spell checking: libhunspell with the English and German dictionaries, ispell with its
+  # dictionaries; the command-line tools give the verdicts the engines' tests compare with
+  libhunspell-dev hunspell hunspell-en-us hunspell-de-de
+  ispell iamerican ingerman wamerican
 )
+# scripts/fuzz.sh: clang with its sanitizer and libFuzzer runtimes.
+if [[ ${1:-} == --fuzz ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
