@@ -20,14 +20,15 @@ function(qb_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
 endfunction()
 
-# qb_test(<label> [GUI] [LINK lib...] [ENV var=value...] [RESOURCE_LOCK name])
+# qb_test(<label> [GUI | GUIAPP] [LINK lib...] [ENV var=value...] [RESOURCE_LOCK name])
 #   One test program of every *_test.cpp in the current folder, labelled for `ctest -L <label>`.
 #   RESOURCE_LOCK keeps its tests from running at the same time as other tests holding the same
 #   lock (for example a fixed port).
 #   Test data lies in the folder's data/ (QB_TEST_DATA), scratch files go to the build tree.
-#   GUI tests get a QApplication on the offscreen platform; others a QCoreApplication.
+#   GUI tests get a QApplication on the offscreen platform, GUIAPP tests a QGuiApplication (fonts
+#   and images without widgets); others a QCoreApplication.
 function(qb_test label)
-  cmake_parse_arguments(ARG "GUI" "RESOURCE_LOCK" "LINK;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;GUIAPP" "RESOURCE_LOCK" "LINK;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -37,6 +38,8 @@ function(qb_test label)
   add_executable(${exe} ${sources})
   if(ARG_GUI)
     target_link_libraries(${exe} PRIVATE qb_test_main_gui)
+  elseif(ARG_GUIAPP)
+    target_link_libraries(${exe} PRIVATE qb_test_main_guiapp)
   else()
     target_link_libraries(${exe} PRIVATE qb_test_main)
   endif()
@@ -54,7 +57,36 @@ function(qb_test label)
   file(MAKE_DIRECTORY ${scratch})
   # The environment goes in front of each test command through env(1): a list-valued ENVIRONMENT
   # property does not survive the test discovery (only its first entry would be set).
-  set(environment env QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C.UTF-8 ${ARG_ENV})
+  # Sanitizer builds: reports that lie wholly inside Qt or the test servers are suppressed, each
+  # with its reason in the file; every report with our code on both sides still fails. A test's own
+  # sanitizer options (ENV "TSAN_OPTIONS=...") are added to these.
+  set(sanitizer_options)
+  if(QB_SANITIZE STREQUAL "thread")
+    set(sanitizer_options TSAN_OPTIONS suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt)
+  elseif(QB_SANITIZE STREQUAL "address")
+    set(sanitizer_options LSAN_OPTIONS suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt)
+  endif()
+  set(test_env)
+  foreach(entry IN LISTS ARG_ENV)
+    if(sanitizer_options AND entry MATCHES "^([A-Z]+_OPTIONS)=(.*)$")
+      list(GET sanitizer_options 0 name)
+      if(name STREQUAL CMAKE_MATCH_1)
+        list(GET sanitizer_options 1 value)
+        set(sanitizer_options ${name} "${value}:${CMAKE_MATCH_2}")
+        continue()
+      endif()
+    endif()
+    list(APPEND test_env "${entry}")
+  endforeach()
+  if(sanitizer_options)
+    list(GET sanitizer_options 0 name)
+    list(GET sanitizer_options 1 value)
+    list(APPEND test_env "${name}=${value}")
+  endif()
+  if(QB_SANITIZE STREQUAL "address")
+    list(APPEND test_env "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  set(environment env QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C.UTF-8 ${test_env})
   set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${environment}")
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${scratch}
