@@ -196,7 +196,7 @@ void Analysis(benchmark::State &state)
         }
         benchmark::DoNotOptimize(counted);
     }
-    state.counters["dictionary"] = c.working.Count();
+    state.counters["names"] = c.working.Count() - c.dictionary->words.Count();
 }
 
 void VocabularyUpdate(benchmark::State &state)
