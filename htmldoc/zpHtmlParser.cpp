@@ -182,6 +182,20 @@ void MarkupInput::Insert(const QString &text)
         m_pendingReversed.push_back(text[i]);
 }
 
+void MarkupInput::Skip(qsizetype count)
+{
+    if (count <= 0)
+        return;
+    const qsizetype end = m_position + count;
+    // The recent input keeps the last 50 characters: of a long run only those can remain.
+    const qsizetype firstNew = std::max(m_position, m_highWater);
+    for (qsizetype i = std::max(firstNew, end - 50); i < end; ++i)
+        m_recent.Add(m_input[i]);
+    m_highWater = std::max(m_highWater, end);
+    m_lastChar = m_input[end - 1];
+    m_position = end;
+}
+
 bool MarkupInput::ReadTagText(QString &tagText)
 {
     tagText.clear();
@@ -437,19 +451,52 @@ void TzpHtmlParser::textToken()
 {
     const TzpParsingState state = m_states.Top();
     const bool body = state == zpNone || state == zpBody;
+    // A tab stands for TabStops no-break spaces in the body; head text is taken as written
+    // (it is never decoded, so entity text there would stay text).
+    const QString tab(std::max(TabStops, int32_t(1)), HtmlCodeTable().GetNbspChar());
     QString run;
     QChar c;
-    while (m_in.Read(c)) {
-        if (c == u'<' || (body && c == u'%' && !run.isEmpty())) {
-            m_in.PushBack();
-            break;
+    for (;;) {
+        if (m_in.HasPending()) {
+            if (!m_in.Read(c))
+                break;
+            if (c == u'<' || (body && c == u'%' && !run.isEmpty())) {
+                m_in.PushBack();
+                break;
+            }
+            if (c == u'\t' && body)
+                run += tab;
+            else
+                run += c;
+            continue;
         }
-        // A tab stands for TabStops no-break spaces in the body; head text is taken as written
-        // (it is never decoded, so entity text there would stay text).
-        if (c == u'\t' && body)
-            run += QString(std::max(TabStops, int32_t(1)), HtmlCodeTable().GetNbspChar());
-        else
-            run += c;
+        // The rest of the input, taken in one run up to the character that ends the text.
+        const QStringView rest = m_in.PlainInput();
+        if (rest.isEmpty())
+            break;
+        qsizetype k = 0;
+        bool stop = false;
+        for (; k < rest.size(); ++k) {
+            const QChar d = rest[k];
+            if (d == u'<' || (body && d == u'%' && (k > 0 || !run.isEmpty()))) {
+                stop = true;
+                break;
+            }
+        }
+        const QStringView taken = rest.left(k);
+        if (body && taken.contains(u'\t')) {
+            for (const QChar d : taken) {
+                if (d == u'\t')
+                    run += tab;
+                else
+                    run += d;
+            }
+        } else {
+            run += taken;
+        }
+        m_in.Skip(k);
+        if (stop)
+            break;
     }
     m_content->AppendText(body ? decodeBodyText(run) : run);
 }
