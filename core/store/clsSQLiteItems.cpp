@@ -23,7 +23,8 @@ constexpr uint8_t MarkDeleted = 3;
 
 bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
 {
-    item->title = stringUtils->StripHtmlTags(item->title);
+    // The title is stored as the reader made it: readers hand over plain text already, and
+    // stripping plain text again loses what looks like a tag ("the <blink> tag", "I <3 feeds").
     // Any save may change the word-class counts the averages are made of.
     averagesValid = false;
 
@@ -33,7 +34,8 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
     TDateTime added = now;
     if (usePublishedDate) {
         TqxDateUtils dates;
-        const QString published = dates.ParseIsoDate(item->published, false);
+        // A date that names its zone is that moment, whatever its dialect.
+        const QString published = dates.ParseIsoDate(item->published, true);
         if (!published.isEmpty()) {
             try {
                 added = TqxDateUtils::TextToDateTime(published);
