@@ -34,11 +34,15 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
     TDateTime added = now;
     if (usePublishedDate) {
         TqxDateUtils dates;
-        // A date that names its zone is that moment, whatever its dialect.
-        const QString published = dates.ParseIsoDate(item->published, true);
-        if (!published.isEmpty()) {
+        // A date that names its zone is that moment, whatever its dialect; a zone name nobody
+        // knows ("CEST") still leaves the date and time as written.
+        for (const bool applyZone : {true, false}) {
+            const QString published = dates.ParseIsoDate(item->published, applyZone);
+            if (published.isEmpty())
+                break;
             try {
                 added = TqxDateUtils::TextToDateTime(published);
+                break;
             } catch (const EConvertError &) {
             }
         }

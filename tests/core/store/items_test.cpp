@@ -100,6 +100,13 @@ TEST_F(SaveItemTest, TheDayAddedComesFromThePublishedDateWhenAsked)
         {"2007-05-14T09:03:07+02:00", true, may14},
         {"Mon, 14 May 2007 09:03:07 GMT", true, may14},
         {"2007-05-14T09:03:07+02:00", false, today()},
+        // The moment the date names, not its wall-clock time: late on the 14th in New York is the 15th.
+        {"Mon, 14 May 2007 23:30:00 -0500", true, may14 + 1},
+        {"Mon, 14 May 2007 21:30:00 EDT", true, may14 + 1},
+        {"2007-05-14T23:30:00-05:00", true, may14 + 1},
+        // A zone name no table holds still leaves the date as written.
+        {"Mon, 14 May 2007 09:03:07 CEST", true, may14},
+        {"Mon, 14 May 2007 09:03:07 UTC", true, may14},
         // A date text no reader understands: the article is still saved, as of today.
         {"sometime last week", true, today()},
         {"", true, today()},
