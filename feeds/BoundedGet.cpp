@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QIODevice>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace plat {
 
@@ -51,6 +54,15 @@ QByteArray BoundedGet(HttpClient &http, const QString &url, const DownloadLimits
         http.setReadTimeout(limits.totalTimeoutMs); // a stall after the last byte ends too
     BoundedBuffer buffer(limits);
     buffer.open(QIODevice::WriteOnly);
+    // Room for the announced body at once (never more than the ceiling: the length is the
+    // server's word).
+    const auto previous = std::exchange(http.OnBodyLength, [&buffer, &limits](qint64 length) {
+        const qint64 ceiling = limits.maxBytes >= 0 ? qMin(limits.maxBytes, HttpClient::MaxMemoryBody)
+                                                    : HttpClient::MaxMemoryBody;
+        if (length > 0)
+            buffer.data.reserve(qsizetype(qMin(length, ceiling)));
+    });
+    const auto restore = qScopeGuard([&http, &previous] { http.OnBodyLength = previous; });
     try {
         http.Get(url, &buffer);
     } catch (const EHttpProtocolError &) {

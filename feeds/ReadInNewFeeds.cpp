@@ -7,6 +7,9 @@
 #include "feeds/BoundedGet.h"
 #include "feeds/ReadInRSS.h"
 
+#include <algorithm>
+#include <deque>
+
 namespace {
 
 // The address a worker reports: that of a feed or web page, none for a mailbox.
@@ -20,6 +23,14 @@ QString addressOf(const TqxBaseSource &source)
 }
 
 } // namespace
+
+// Sources taken together from the collection's cursor. Main thread only.
+struct TSourceBatch {
+    std::vector<TqxBaseSource *> sources; // in the collection's order
+    std::deque<TqxBaseSource *> waiting;  // not yet taken by any worker
+    std::vector<TqxBaseSource *> read;    // reported, not yet handed to OnSourcesRead
+    int unreported = 0;                   // taken or waiting, not yet reported
+};
 
 std::unique_ptr<TqxBaseSource> CopyOfSource(const TqxBaseSource &source)
 {
@@ -65,14 +76,18 @@ TReadInNewFeedsThread::TReadInNewFeedsThread(TReadInNewFeeds *run, int workerNum
 
 TReadInNewFeedsThread::~TReadInNewFeedsThread() = default;
 
-TqxBaseSource *TReadInNewFeedsThread::takeSource()
+TqxBaseSource *TReadInNewFeedsThread::takeSource(std::shared_ptr<TSourceBatch> &batch)
 {
     TqxBaseSource *source = nullptr;
-    if (!m_batch || m_batch->Count() == 0)
-        m_batch = m_run->TakeSources(TReadInNewFeeds::BatchSize);
-    if (m_batch->Count() > 0) {
-        source = m_batch->ObjectAs<TqxBaseSource>(0);
-        m_batch->Delete(0);
+    if (!m_batch || m_batch->waiting.empty())
+        m_batch = m_run->nextBatch();
+    if (m_batch && !m_batch->waiting.empty()) {
+        source = m_batch->waiting.front();
+        m_batch->waiting.pop_front();
+        batch = m_batch;
+    } else {
+        m_batch.reset();
+        source = m_run->takeWaitingSource(batch);
     }
     m_cursor = m_run->Cursor();
     return source;
@@ -84,16 +99,23 @@ void TReadInNewFeedsThread::Execute()
         m_reader = std::make_unique<TReadInRSS>(m_workerNumber);
         m_reader->SetStore(m_store);
         m_reader->SetTextAnalyser(m_run->textAnalyser.get());
-        m_reader->OnItem = [this](TReadInRSS *sender, std::unique_ptr<TqxRSSItem> item) {
-            Synchronize([&] { m_run->AddItem(sender, std::move(item)); });
+        // Kept here and handed over with the source's report: one call to the main thread per
+        // source, not one per article. Packed first, here in the worker, since the run holds every
+        // article until the save.
+        m_reader->OnItem = [this](TReadInRSS *, std::unique_ptr<TqxRSSItem> item) {
+            if (!item)
+                return;
+            item->PackTexts();
+            m_found.push_back(std::move(item));
         };
     }
     while (!Terminated()) {
         TqxBaseSource *source = nullptr;
+        std::shared_ptr<TSourceBatch> batch;
         std::unique_ptr<TqxBaseSource> copy;
         int position = 0;
         Synchronize([&] {
-            source = takeSource();
+            source = takeSource(batch);
             position = m_cursor;
             if (source)
                 copy = CopyOfSource(*source);
@@ -107,10 +129,14 @@ void TReadInNewFeedsThread::Execute()
             // one source never stops the worker; a feed's failure is in its parseerror
         }
         try {
-            Synchronize([&] { m_run->sourceRead(this, source, copy.get(), position); });
+            Synchronize([&] {
+                m_run->AddItems(m_reader.get(), std::move(m_found));
+                m_run->sourceRead(this, batch.get(), source, copy.get(), position);
+            });
         } catch (...) {
             // a failing progress display does not stop the reading either
         }
+        m_found.clear();
     }
 }
 
@@ -127,7 +153,9 @@ TReadInNewFeeds::TReadInNewFeeds(TCustomStorage *store, bool startNow, bool useD
     }
     if (makeAnalyser)
         textAnalyser = makeAnalyser();
-    newItems = std::make_unique<TThreadSafeStringList>(true, false, false);
+    // Keys compare exactly: the store's guid index does, and an article whose guid differs from
+    // another's only in letter case is another article.
+    newItems = std::make_unique<TThreadSafeStringList>(true, true, false);
     for (int i = 0; i < workerCount; ++i) {
         auto worker = std::make_unique<TReadInNewFeedsThread>(this, i + 1, sourceCount, store);
         worker->FreeOnTerminate = true;
@@ -229,7 +257,11 @@ void TReadInNewFeeds::readWithoutWorkers()
     TReadInRSS reader(-1);
     reader.SetStore(store);
     reader.SetTextAnalyser(textAnalyser.get());
-    reader.OnItem = [this](TReadInRSS *sender, std::unique_ptr<TqxRSSItem> item) { AddItem(sender, std::move(item)); };
+    reader.OnItem = [this](TReadInRSS *sender, std::unique_ptr<TqxRSSItem> item) {
+        if (item)
+            item->PackTexts();
+        AddItem(sender, std::move(item));
+    };
     if (sources) {
         for (TqxBaseSource *source = sources->First(); source; source = sources->Next()) {
             try {
@@ -278,6 +310,67 @@ void TReadInNewFeeds::AddItem(TReadInRSS *, std::unique_ptr<TqxRSSItem> item)
     }
 }
 
+void TReadInNewFeeds::AddItems(TReadInRSS *reader, std::vector<std::unique_ptr<TqxRSSItem>> items)
+{
+    for (auto &item : items)
+        AddItem(reader, std::move(item));
+}
+
+std::shared_ptr<TSourceBatch> TReadInNewFeeds::nextBatch()
+{
+    const std::unique_ptr<TStringList> taken = TakeSources(BatchSize);
+    if (taken->Count() == 0)
+        return nullptr;
+    auto batch = std::make_shared<TSourceBatch>();
+    for (int i = 0; i < taken->Count(); ++i)
+        batch->sources.push_back(taken->ObjectAs<TqxBaseSource>(i));
+    batch->waiting.assign(batch->sources.begin(), batch->sources.end());
+    batch->unreported = int(batch->sources.size());
+    m_batches.push_back(batch);
+    return batch;
+}
+
+TqxBaseSource *TReadInNewFeeds::takeWaitingSource(std::shared_ptr<TSourceBatch> &from)
+{
+    // From the batch that holds the most: its owner would reach its last source latest.
+    std::shared_ptr<TSourceBatch> fullest;
+    for (const auto &batch : m_batches)
+        if (!batch->waiting.empty() && (!fullest || batch->waiting.size() > fullest->waiting.size()))
+            fullest = batch;
+    if (!fullest)
+        return nullptr;
+    TqxBaseSource *source = fullest->waiting.back();
+    fullest->waiting.pop_back();
+    from = fullest;
+    return source;
+}
+
+void TReadInNewFeeds::batchRead(TSourceBatch &batch)
+{
+    if (batch.read.empty())
+        return;
+    // In the batch's order, whoever read them.
+    std::vector<TqxBaseSource *> sources;
+    for (TqxBaseSource *source : batch.sources)
+        if (std::find(batch.read.begin(), batch.read.end(), source) != batch.read.end())
+            sources.push_back(source);
+    batch.read.clear();
+    if (OnSourcesRead)
+        OnSourcesRead(this, sources);
+}
+
+void TReadInNewFeeds::flushBatches()
+{
+    std::vector<std::shared_ptr<TSourceBatch>> batches = std::move(m_batches);
+    m_batches.clear();
+    for (const auto &batch : batches) {
+        try {
+            batchRead(*batch);
+        } catch (...) {
+        }
+    }
+}
+
 void TReadInNewFeeds::ThreadDone(TThread *thread)
 {
     ++finishedCount;
@@ -297,6 +390,8 @@ void TReadInNewFeeds::ThreadDone(TThread *thread)
         } catch (...) {
         }
     }
+    if (finishedCount == int(m_workers.size()))
+        flushBatches(); // what an abort left in unfinished batches
     if (finishedCount == int(m_workers.size()) && OnDone) {
         const std::weak_ptr<bool> alive = m_alive;
         m_inThreadDone = true;
@@ -332,12 +427,26 @@ void TReadInNewFeeds::feedProgress(int maximum, int position, TqxBaseSource *sou
     OnFeedProgress(maximum, position, info);
 }
 
-void TReadInNewFeeds::sourceRead(TReadInNewFeedsThread *worker, TqxBaseSource *source, const TqxBaseSource *readCopy,
-                                 int position)
+void TReadInNewFeeds::sourceRead(TReadInNewFeedsThread *worker, TSourceBatch *batch, TqxBaseSource *source,
+                                 const TqxBaseSource *readCopy, int position)
 {
     if (readCopy)
         TakeOverReadResult(*source, *readCopy);
     worker->m_lastTitle = source->title;
     worker->m_lastAddress = addressOf(*source);
+    if (batch) {
+        batch->read.push_back(source);
+        --batch->unreported;
+    }
     feedProgress(sourceCount, position, source, worker->WorkerNumber(), worker->m_lastAddress, worker->m_lastTitle);
+    if (batch && batch->unreported == 0) {
+        const auto found = std::find_if(m_batches.begin(), m_batches.end(),
+                                        [batch](const std::shared_ptr<TSourceBatch> &b) { return b.get() == batch; });
+        std::shared_ptr<TSourceBatch> done;
+        if (found != m_batches.end()) {
+            done = *found;
+            m_batches.erase(found);
+        }
+        batchRead(*batch);
+    }
 }

@@ -7,10 +7,17 @@
 // new articles and the main form only by synchronising with the main thread. A worker reads a copy
 // of its source, made when it takes the source; what the reading changed is copied back into the
 // collection's source when the worker reports, so the main thread never sees a source change
-// under its feet.
+// under its feet. The articles of a source are handed over once, with that report.
+//
+// Batches: a worker takes ten sources at a time from the collection's cursor. A worker that finds
+// its batch empty and the cursor at the end takes a source another worker's batch still holds
+// (one that worker has not started), so one slow feed holds up no other feed of its batch while
+// workers sit idle. When every source of a batch has been read (or the run ends), OnSourcesRead
+// gets the batch's sources, so that the main form can save them in one transaction.
 //
 // Ownership: the run owns the articles it collected (duplicates are freed at once); they live
-// until the run is destroyed, so the saving thread may use them after OnDone.
+// until the run is destroyed, so the saving thread may use them after OnDone. Their long texts
+// are held packed (TqxRSSItem::PackTexts): a reader of them unpacks first.
 #include "core/store/MainDBThread.h"
 #include "feeds/FeedProgress.h"
 #include "feeds/UpdateAnalysis.h"
@@ -30,6 +37,7 @@ class TThreadSafeStringList;
 class TqxBaseSource;
 class TqxRSSItem;
 class TqxSourceCollection;
+struct TSourceBatch;
 
 class TReadInNewFeedsThread : public TMainDBThread {
 public:
@@ -43,14 +51,16 @@ protected:
 
 private:
     friend class TReadInNewFeeds;
-    // Main thread: the next source of the batch, a new batch of ten when it is empty.
-    TqxBaseSource *takeSource();
+    // Main thread: the next source of the batch, a new batch of ten when it is empty, else a
+    // source not yet started of another worker's batch; batch receives the batch it came from.
+    TqxBaseSource *takeSource(std::shared_ptr<TSourceBatch> &batch);
 
     TReadInNewFeeds *m_run;
     const int m_workerNumber;
     TCustomStorage *m_store;
     std::unique_ptr<TReadInRSS> m_reader;
-    std::unique_ptr<TStringList> m_batch;
+    std::shared_ptr<TSourceBatch> m_batch;
+    std::vector<std::unique_ptr<TqxRSSItem>> m_found; // the articles of the source being read
     std::shared_ptr<int> m_lifeToken; // expires when the worker object is gone
     int m_sourceCount;
     int m_cursor = 0;
@@ -85,6 +95,8 @@ public:
     void Abort();
     // Main thread: keys the article and keeps it; a duplicate key drops it.
     void AddItem(TReadInRSS *reader, std::unique_ptr<TqxRSSItem> item);
+    // Main thread: AddItem for each article of one source, in order.
+    void AddItems(TReadInRSS *reader, std::vector<std::unique_ptr<TqxRSSItem>> items);
     // Main thread: the workers' OnTerminate.
     void ThreadDone(TThread *thread);
     // Main thread: the next n sources of the collection's cursor.
@@ -98,7 +110,8 @@ public:
     TqxSourceCollection *sources;
     int sourceCount = 0;
     int finishedCount = 0;
-    // sorted, not case-sensitive, duplicates refused: article key -> TqxRSSItem (owned by the run)
+    // sorted, duplicates refused: article key -> TqxRSSItem (owned by the run). Keys compare
+    // exactly: guids that differ only in letter case name different articles.
     std::unique_ptr<TThreadSafeStringList> newItems;
     std::unique_ptr<IUpdateAnalyser> textAnalyser; // may be none
     int readCount = 0;
@@ -112,6 +125,9 @@ public:
     TRunEvent OnOffline;
     // The main form's progress display (TFeedProgressInfo); also the source to save after each read.
     TFeedProgressEvent OnFeedProgress;
+    // Main thread: the sources of one batch, once all of them have been read and reported (at the
+    // end of the run also the read ones of a batch an abort left unfinished), in the batch's order.
+    std::function<void(TReadInNewFeeds *run, const std::vector<TqxBaseSource *> &sources)> OnSourcesRead;
 
     // The word-class dictionary's lists for the run and its analyser (not owned).
     void SetDictionaryLists(TDictionaryWords *dictionaryList, TStringList *excludeList);
@@ -127,8 +143,13 @@ private:
     void feedProgress(int maximum, int position, TqxBaseSource *source, int kind, const QString &status,
                       const QString &detail);
     // Main thread: copies the result of reading back and reports the source to the main form.
-    void sourceRead(TReadInNewFeedsThread *worker, TqxBaseSource *source, const TqxBaseSource *readCopy,
-                    int position);
+    void sourceRead(TReadInNewFeedsThread *worker, TSourceBatch *batch, TqxBaseSource *source,
+                    const TqxBaseSource *readCopy, int position);
+    // Main thread: a new batch from the cursor, or a not yet started source of another batch.
+    std::shared_ptr<TSourceBatch> nextBatch();
+    TqxBaseSource *takeWaitingSource(std::shared_ptr<TSourceBatch> &from);
+    void batchRead(TSourceBatch &batch);
+    void flushBatches();
 
     // Workers not yet started are owned here; started workers free themselves and are only
     // remembered (until their ThreadDone) so that Abort can reach them.
@@ -141,6 +162,7 @@ private:
     TStringList *m_excludeList;
     TDictionaryWords *m_dictionaryList;
     std::vector<std::unique_ptr<TqxRSSItem>> m_articles;
+    std::vector<std::shared_ptr<TSourceBatch>> m_batches; // batches with sources not yet reported
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for calls queued by the constructor
 };
 

@@ -50,6 +50,13 @@ TReadInRSS::TReadInRSS(int workerNumber) : m_workerNumber(workerNumber) {}
 
 TReadInRSS::~TReadInRSS() = default;
 
+plat::HttpClient &TReadInRSS::Http()
+{
+    if (!m_http)
+        m_http = std::make_unique<plat::HttpClient>();
+    return *m_http;
+}
+
 void TReadInRSS::SetLinkSourceReader(TSourceReader reader)
 {
     SourceReaders &readers = sourceReaders();
@@ -108,7 +115,7 @@ int32_t TReadInRSS::LoadFeed(TqxBlogSource *source, bool analyse)
         return source->parseerror;
     int handedOn = 0;
     try {
-        TqxRDF reader(source->url, source->dateupdated);
+        TqxRDF reader(source->url, source->dateupdated, plat::DownloadLimits(), &Http());
         if (reader.loaded) {
             const std::unique_ptr<TChannelInfo> info = reader.GetChannelInfo();
             source->image = info->imageUrl;

@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 
+namespace plat {
+class HttpClient;
+}
 class IUpdateAnalyser;
 class TCustomStorage;
 class TqxBaseSource;
@@ -58,6 +61,9 @@ public:
     void Progress(int maximum, const QString &address, const QString &title, int position);
     // Saves the source through the store, in the main thread when called from a worker.
     void SaveSource(TqxBaseSource *source);
+    // The reader's HTTP client: one per reader (one per worker), so that the HEAD and GET of a
+    // feed and the next feeds of the same host go over one kept connection.
+    plat::HttpClient &Http();
 
     // The readers of web pages and mailboxes, for every reader of the process: at first
     // TLinkSourceReader::ReadLinkSource and TEmailSourceReader::ReadEmailSource. Set others before
@@ -72,4 +78,5 @@ private:
     TCustomStorage *m_store = nullptr;
     IUpdateAnalyser *m_textAnalyser = nullptr;
     int m_workerNumber;
+    std::unique_ptr<plat::HttpClient> m_http;
 };

@@ -9,6 +9,7 @@
 #include "feeds/qxFollowLinks.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -70,6 +71,10 @@ void TSaveNewItemsThread::Execute()
             auto *item = static_cast<TqxRSSItem *>(m_newItems->GetObject(i));
             if (m_store->ItemExists(item->guid))
                 continue;
+            // The run holds its articles' long texts packed: back for the save and the analysis,
+            // dropped again afterwards (this thread does not change them).
+            item->UnpackTexts();
+            const auto repack = qScopeGuard([item] { item->DropUnpackedTexts(); });
             ++saved;
             if (saved % step == 0) {
                 ReportProgress(QStringLiteral("Saving... (%1 of %2)").arg(i).arg(n), n, i);

@@ -184,9 +184,12 @@ constexpr int UnsupportedEncoding = 32;
 
 const QString TCustomRSSFeeds::UserAgent = QStringLiteral("Quillbox 0.99");
 
-TCustomRSSFeeds::TCustomRSSFeeds(const plat::DownloadLimits &limits)
-    : m_http(std::make_unique<plat::HttpClient>()), m_limits(limits)
+TCustomRSSFeeds::TCustomRSSFeeds(const plat::DownloadLimits &limits, plat::HttpClient *client)
+    : m_ownHttp(client ? nullptr : std::make_unique<plat::HttpClient>()),
+      m_http(client ? client : m_ownHttp.get()), m_limits(limits)
 {
+    if (client)
+        client->clearCookies();
     m_http->setReadTimeout(ReadTimeoutMs);
     m_http->setConnectTimeout(ReadTimeoutMs);
 }
@@ -281,8 +284,9 @@ bool TCustomRSSFeeds::Load(const QString &address, QString &lastModifiedInOut)
 
 // ---------------------------------------------------------------------------------------------
 
-TqxRDF::TqxRDF(const QString &address, const QString &lastModifiedText, const plat::DownloadLimits &limits)
-    : TCustomRSSFeeds(limits), address(address), m_strings(std::make_unique<TStringutils>())
+TqxRDF::TqxRDF(const QString &address, const QString &lastModifiedText, const plat::DownloadLimits &limits,
+               plat::HttpClient *client)
+    : TCustomRSSFeeds(limits, client), address(address), m_strings(std::make_unique<TStringutils>())
 {
     QString modified = lastModifiedText;
     Load(address, modified);

@@ -71,7 +71,10 @@ public:
     static const QString UserAgent; // "Quillbox 0.99"
     static constexpr int ReadTimeoutMs = 10000;
 
-    explicit TCustomRSSFeeds(const plat::DownloadLimits &limits = plat::DownloadLimits());
+    // With a client the reader uses that one (a worker's, so that its requests reuse connections;
+    // cookies are cleared first, so nothing of an earlier feed goes along); else one of its own.
+    explicit TCustomRSSFeeds(const plat::DownloadLimits &limits = plat::DownloadLimits(),
+                             plat::HttpClient *client = nullptr);
     ~TCustomRSSFeeds() override;
 
     // The conditional request: whether the document is to be loaded. lastModified goes in as the
@@ -90,7 +93,8 @@ public:
 protected:
     QByteArray fetch(const QString &address);
 
-    std::unique_ptr<plat::HttpClient> m_http;
+    std::unique_ptr<plat::HttpClient> m_ownHttp;
+    plat::HttpClient *m_http;
     plat::DownloadLimits m_limits;
     // The address the document came from (the last one after redirects): relative links start there.
     QString m_documentAddress;
@@ -103,7 +107,7 @@ public:
     // Fetches conditionally and parses at once; never raises for network or parse failures
     // (loaded and ErrorCode tell).
     TqxRDF(const QString &address, const QString &lastModified = QString(),
-           const plat::DownloadLimits &limits = plat::DownloadLimits());
+           const plat::DownloadLimits &limits = plat::DownloadLimits(), plat::HttpClient *client = nullptr);
     ~TqxRDF() override;
 
     std::unique_ptr<TChannelInfo> GetChannelInfo();

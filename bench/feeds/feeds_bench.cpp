@@ -1,143 +1,237 @@
-// The feed update against what the network and the parser do on their own, for 300 feeds of 50
-// articles each served from 127.0.0.1:
-//   UpdateRun     the whole update: six workers (HEAD, GET, parse, articles) and the saving
-//                 thread writing every new article into a fresh copy of clean.db;
-//   NetworkFloor  the same bodies fetched with one plain libcurl handle in a loop;
-//   ParseFloor    the same bodies parsed with libxml2 alone;
-//   ReaderOnly    the feed reader alone in one thread (request, parse, item records).
-// Each reports feeds per second (items_per_second). Run by hand: build/bench/feeds_bench.
+// The feed update against a floor that does the same work minimally, for 300 feeds of 50 articles
+// (descriptions of 1 to 2 KB, as real feeds carry) served from 127.0.0.1 by a server in a process
+// of its own (its memory and its threads are not the update's):
+//   UpdateRun/6, /12       the whole update into a fresh copy of clean.db: the run's workers (HEAD,
+//                          GET, parse, articles), the main form's source saves (a batch of sources
+//                          per transaction) and the saving thread; peak_MB is the process's peak
+//                          resident memory during the update
+//   CombinedFloor          six threads with one libcurl handle each, libxml2 parsing the items'
+//                          fields (tags stripped from the descriptions in one pass), then the same
+//                          rows inserted raw in one transaction
+//   NothingNewRun          the update again over stored sources: every feed answers 304 to its
+//                          conditional HEAD
+//   ConditionalFloor       six libcurl handles sending the same conditional requests
+// After the runs the ratios project / floor are printed. Run by hand: build/bench/feeds_bench.
 #include "core/ThreadSafeStringList.h"
+#include "core/sqlite/SQLite.h"
 #include "core/store/clsSQLite.h"
 #include "feeds/ReadInNewFeeds.h"
 #include "feeds/SaveNewItemsThread.h"
-#include "feeds/qxRDF.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <sqlite3.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int Feeds = 300;
 constexpr int ItemsPerFeed = 50;
+const char *const LastModified = "Sat, 01 Jan 2005 10:00:00 GMT";
 
-QByteArray feedXml(int feed)
+int serverPort = 0;
+
+// ---- The feeds and their server ----------------------------------------------------------------
+
+std::string paragraph(int feed, int item)
 {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>";
-    xml += "<title>Feed " + QByteArray::number(feed) + "</title><link>http://feed" + QByteArray::number(feed)
+    static const char *const words[] = {"harbour", "master", "reported", "a", "change", "of", "wind", "boats",
+                                        "stayed", "in", "the", "forecast", "speaks", "calmer", "seas", "tomorrow",
+                                        "with", "fog", "morning", "and", "sun", "later", "on", "council", "met"};
+    // 1 to 2 KB of text in paragraphs, some words marked up.
+    const size_t target = 1000 + size_t((feed * 7919 + item * 104729) % 1000);
+    std::string text = "&lt;p&gt;";
+    unsigned seed = unsigned(feed * 131 + item);
+    while (text.size() < target) {
+        seed = seed * 1103515245u + 12345u;
+        const char *word = words[(seed >> 16) % 25];
+        if ((seed >> 8) % 17 == 0)
+            text += std::string("&lt;b&gt;") + word + "&lt;/b&gt; ";
+        else
+            text += std::string(word) + ((seed >> 4) % 11 == 0 ? ". " : " ");
+        if ((seed >> 12) % 97 == 0)
+            text += "&lt;/p&gt;&lt;p&gt;";
+    }
+    return text + "&lt;/p&gt;";
+}
+
+std::string feedXml(int feed)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>";
+    xml += "<title>Feed " + std::to_string(feed) + "</title><link>http://feed" + std::to_string(feed)
            + ".test/</link><description>Bench feed</description>";
     for (int n = 1; n <= ItemsPerFeed; ++n) {
-        const QByteArray id = QByteArray::number(feed) + "-" + QByteArray::number(n);
+        const std::string id = std::to_string(feed) + "-" + std::to_string(n);
         xml += "<item><title>Article " + id + " about weather &amp; ships</title>";
-        xml += "<link>http://feed" + QByteArray::number(feed) + ".test/" + QByteArray::number(n) + "</link>";
+        xml += "<link>http://feed" + std::to_string(feed) + ".test/" + std::to_string(n) + "</link>";
         xml += "<guid>bench-" + id + "</guid><pubDate>Tue, 04 Jan 2005 09:15:00 GMT</pubDate>";
-        xml += "<description>&lt;p&gt;The harbour master reported a change of wind on day " + id
-               + ". Boats stayed in. The forecast speaks of calmer seas tomorrow, with fog in the "
-                 "morning and sun later on.&lt;/p&gt;</description></item>";
+        xml += "<description>" + paragraph(feed, n) + "</description></item>";
     }
     return xml + "</channel></rss>\n";
 }
 
-// The local server: one fixed document per feed, Last-Modified on each answer. Small answers go
-// out at once (no waiting for the client's acknowledgement of the headers).
-class FeedServer {
-public:
-    FeedServer()
-    {
-        for (int feed = 1; feed <= Feeds; ++feed)
-            bodies.push_back(feedXml(feed).toStdString());
-        m_server.set_tcp_nodelay(true);
-        m_server.Get(R"(/feed/(\d+)\.xml)", [this](const httplib::Request &request, httplib::Response &response) {
-            const int feed = std::stoi(request.matches[1]);
-            if (feed < 1 || feed > Feeds) {
-                response.status = 404;
-                return;
-            }
-            response.set_header("Last-Modified", "Sat, 01 Jan 2005 10:00:00 GMT");
-            response.set_content(bodies[feed - 1], "application/rss+xml");
-        });
-        port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
-    ~FeedServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    std::string url(int feed) const
-    {
-        return "http://127.0.0.1:" + std::to_string(port) + "/feed/" + std::to_string(feed) + ".xml";
-    }
-
-    std::vector<std::string> bodies;
-    int port = 0;
-
-private:
-    httplib::Server m_server;
-    std::thread m_thread;
-};
-
-FeedServer &server()
+// Runs in the forked child: answers every feed, 304 to a matching If-Modified-Since.
+[[noreturn]] void serveFeeds(int portPipe)
 {
-    static FeedServer s;
-    return s;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::vector<std::string> bodies;
+    for (int feed = 1; feed <= Feeds; ++feed)
+        bodies.push_back(feedXml(feed));
+    httplib::Server server;
+    server.set_tcp_nodelay(true);
+    server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    server.Get(R"(/feed/(\d+)\.xml)", [&bodies](const httplib::Request &request, httplib::Response &response) {
+        const int feed = std::stoi(request.matches[1]);
+        if (feed < 1 || feed > Feeds) {
+            response.status = 404;
+            return;
+        }
+        response.set_header("Last-Modified", LastModified);
+        if (request.get_header_value("If-Modified-Since") == LastModified) {
+            response.status = 304;
+            return;
+        }
+        response.set_content(bodies[size_t(feed - 1)], "application/rss+xml");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    if (write(portPipe, &port, sizeof port) != sizeof port)
+        _exit(1);
+    close(portPipe);
+    server.listen_after_bind();
+    _exit(0);
 }
 
-// Serves the workers' calls on the main thread as they come, until the condition holds.
-void waitUntil(const std::function<bool()> &done) { plat::MainThreadDispatcher::instance().WaitUntil(done); }
+std::string feedUrl(int feed)
+{
+    return "http://127.0.0.1:" + std::to_string(serverPort) + "/feed/" + std::to_string(feed) + ".xml";
+}
+
+// ---- Peak memory -------------------------------------------------------------------------------
+
+void resetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+double peakMemoryMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0; // kB
+    return 0;
+}
+
+// ---- The project's update ---------------------------------------------------------------------
+
+QString freshStore(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("bench.db"));
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    QFile::copy(QStringLiteral(QB_DIST_DIR "/clean.db"), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    TqxSQLite store(path);
+    TqxCategory category;
+    category.categoryName = QStringLiteral("Bench");
+    store.SaveCategory(&category);
+    store.BeginTransaction();
+    for (int feed = 1; feed <= Feeds; ++feed) {
+        TqxBlogSource source;
+        source.title = QStringLiteral("Feed %1").arg(feed);
+        source.url = QString::fromStdString(feedUrl(feed));
+        source.categoryID = category.categoryID;
+        int32_t id = 0;
+        store.SaveSource(&source, id);
+    }
+    store.CommitTransaction();
+    return path;
+}
+
+// One update as the main form runs it: the run with its source saves, then the saving thread.
+// Answers the number of new articles.
+int update(const QString &path, int workers)
+{
+    TqxSQLite store(path);
+    store.LoadSources();
+    TReadInNewFeeds run(&store, false, false, nullptr, nullptr, &store.sources, workers);
+    bool done = false;
+    run.OnDone = [&done](TReadInNewFeeds *) { done = true; };
+    run.OnSourcesRead = [&store](TReadInNewFeeds *, const std::vector<TqxBaseSource *> &sources) {
+        store.SaveSources(sources);
+    };
+    run.Start();
+    plat::MainThreadDispatcher::instance().WaitUntil([&done] { return done; });
+
+    TSaveNewItemsThread saver(path, 100, nullptr, run.newItems.get());
+    saver.Start();
+    saver.WaitFor();
+    return run.newItems->Count();
+}
+
+int storedArticles(const QString &path)
+{
+    TSQLite connection(path);
+    TSqlRows rows;
+    connection.Query(QStringLiteral("SELECT count(*) FROM tblItem"), {}, rows);
+    return rows.isEmpty() ? -1 : int(rows[0][0].toLongLong());
+}
 
 void UpdateRun(benchmark::State &state)
 {
-    FeedServer &feeds = server();
+    QTemporaryDir dir;
+    double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("bench.db"));
-        QFile::copy(QStringLiteral(QB_DIST_DIR "/clean.db"), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        TqxSQLite store(path);
-        TqxCategory category;
-        category.categoryName = QStringLiteral("Bench");
-        store.SaveCategory(&category);
-        for (int feed = 1; feed <= Feeds; ++feed) {
-            TqxBlogSource source;
-            source.title = QStringLiteral("Feed %1").arg(feed);
-            source.url = QString::fromStdString(feeds.url(feed));
-            source.categoryID = category.categoryID;
-            int32_t id = 0;
-            store.SaveSource(&source, id);
-        }
-        store.LoadSources();
+        const QString path = freshStore(dir);
+        resetPeakMemory();
         state.ResumeTiming();
 
-        TReadInNewFeeds run(&store, false, false, nullptr, nullptr, &store.sources, 6);
-        bool done = false;
-        run.OnDone = [&done](TReadInNewFeeds *) { done = true; };
-        run.Start();
-        waitUntil([&done] { return done; });
-
-        TSaveNewItemsThread saver(path, 100, nullptr, run.newItems.get());
-        saver.Start();
-        saver.WaitFor();
+        const int found = update(path, int(state.range(0)));
 
         state.PauseTiming();
-        if (run.newItems->Count() != Feeds * ItemsPerFeed)
-            state.SkipWithError("not every article was read");
+        peak = std::max(peak, peakMemoryMB());
+        if (found != Feeds * ItemsPerFeed || storedArticles(path) != Feeds * ItemsPerFeed)
+            state.SkipWithError("not every article was read and stored");
         state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
+    state.SetItemsProcessed(state.iterations() * Feeds * ItemsPerFeed);
+}
+
+void NothingNewRun(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = freshStore(dir);
+    update(path, 6); // stores every Last-Modified
+    for (auto _ : state) {
+        if (update(path, 6) != 0)
+            state.SkipWithError("a conditional request found something new");
     }
     state.SetItemsProcessed(state.iterations() * Feeds);
 }
+
+// ---- The floor ---------------------------------------------------------------------------------
 
 size_t collect(char *data, size_t size, size_t count, void *user)
 {
@@ -145,67 +239,227 @@ size_t collect(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
-void NetworkFloor(benchmark::State &state)
+struct Row {
+    std::string title, link, guid, date, html, plain;
+};
+
+std::string textOf(xmlNode *node)
 {
-    FeedServer &feeds = server();
-    CURL *curl = curl_easy_init();
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    size_t bytes = 0;
-    for (auto _ : state) {
-        for (int feed = 1; feed <= Feeds; ++feed) {
-            body.clear();
-            curl_easy_setopt(curl, CURLOPT_URL, feeds.url(feed).c_str());
-            curl_easy_perform(curl);
-            bytes += body.size();
-        }
-    }
-    curl_easy_cleanup(curl);
-    state.SetItemsProcessed(state.iterations() * Feeds);
-    state.SetBytesProcessed(int64_t(bytes));
+    xmlChar *content = xmlNodeGetContent(node);
+    std::string text = content ? reinterpret_cast<const char *>(content) : "";
+    xmlFree(content);
+    return text;
 }
 
-void ParseFloor(benchmark::State &state)
+// Tags out, one pass.
+std::string stripTags(const std::string &html)
 {
-    FeedServer &feeds = server();
-    for (auto _ : state) {
-        for (const std::string &body : feeds.bodies) {
-            xmlDocPtr doc = xmlReadMemory(body.data(), int(body.size()), nullptr, nullptr, XML_PARSE_NONET);
-            benchmark::DoNotOptimize(doc);
-            xmlFreeDoc(doc);
+    std::string out;
+    out.reserve(html.size());
+    bool inTag = false;
+    for (char c : html) {
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag)
+            out += c;
+    }
+    return out;
+}
+
+void parseItems(const std::string &body, std::vector<Row> &rows)
+{
+    xmlDocPtr doc = xmlReadMemory(body.data(), int(body.size()), nullptr, nullptr, XML_PARSE_NONET);
+    if (!doc)
+        return;
+    xmlNode *channel = xmlDocGetRootElement(doc)->children;
+    for (; channel && channel->type != XML_ELEMENT_NODE; channel = channel->next) {
+    }
+    for (xmlNode *item = channel ? channel->children : nullptr; item; item = item->next) {
+        if (item->type != XML_ELEMENT_NODE || xmlStrcmp(item->name, BAD_CAST "item") != 0)
+            continue;
+        Row row;
+        for (xmlNode *field = item->children; field; field = field->next) {
+            if (field->type != XML_ELEMENT_NODE)
+                continue;
+            const std::string name = reinterpret_cast<const char *>(field->name);
+            if (name == "title")
+                row.title = textOf(field);
+            else if (name == "link")
+                row.link = textOf(field);
+            else if (name == "guid")
+                row.guid = textOf(field);
+            else if (name == "pubDate")
+                row.date = textOf(field);
+            else if (name == "description") {
+                row.html = textOf(field);
+                row.plain = stripTags(row.html);
+            }
         }
+        rows.push_back(std::move(row));
+    }
+    xmlFreeDoc(doc);
+}
+
+// Six threads take feeds from one counter, each with its own handle (connections kept).
+template <class PerFeed> void sixFetchers(const char *ifModifiedSince, PerFeed perFeed)
+{
+    std::atomic<int> next{1};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            CURL *curl = curl_easy_init();
+            std::string body;
+            curl_slist *headers = nullptr;
+            if (ifModifiedSince)
+                headers = curl_slist_append(headers, (std::string("If-Modified-Since: ") + ifModifiedSince).c_str());
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            for (int feed; (feed = next.fetch_add(1)) <= Feeds;) {
+                body.clear();
+                curl_easy_setopt(curl, CURLOPT_URL, feedUrl(feed).c_str());
+                curl_easy_perform(curl);
+                long status = 0;
+                curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+                perFeed(t, int(status), body);
+            }
+            curl_slist_free_all(headers);
+            curl_easy_cleanup(curl);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+void insertRaw(const QString &path, const std::vector<std::vector<Row>> &perThread)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO tblItem (title,url,description,sourceID,htmldescription,crawlID,guid,published,"
+                       "dateadded,markItem,dateadded_daynum,score,readtime) VALUES (?,?,?,1,?,-1,?,?,?,1,46000,-1,0)",
+                       -1, &stmt, nullptr);
+    const char *added = "2026-12-17T07:00:00+00:00";
+    for (const auto &rows : perThread) {
+        for (const Row &row : rows) {
+            sqlite3_bind_text(stmt, 1, row.title.data(), int(row.title.size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 2, row.link.data(), int(row.link.size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 3, row.plain.data(), int(row.plain.size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 4, row.html.data(), int(row.html.size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 5, row.guid.data(), int(row.guid.size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 6, row.date.data(), int(row.date.size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 7, added, -1, SQLITE_STATIC);
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void CombinedFloor(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = freshStore(dir);
+        state.ResumeTiming();
+
+        std::vector<std::vector<Row>> rows(6);
+        sixFetchers(nullptr, [&rows](int thread, int status, const std::string &body) {
+            if (status == 200)
+                parseItems(body, rows[size_t(thread)]);
+        });
+        insertRaw(path, rows);
+
+        state.PauseTiming();
+        if (storedArticles(path) != Feeds * ItemsPerFeed)
+            state.SkipWithError("not every article was stored");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Feeds * ItemsPerFeed);
+}
+
+void ConditionalFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::atomic<int> unchanged{0};
+        sixFetchers(LastModified, [&unchanged](int, int status, const std::string &) {
+            if (status == 304)
+                ++unchanged;
+        });
+        if (unchanged != Feeds)
+            state.SkipWithError("the server did not answer 304");
     }
     state.SetItemsProcessed(state.iterations() * Feeds);
 }
 
-void ReaderOnly(benchmark::State &state)
-{
-    FeedServer &feeds = server();
-    for (auto _ : state)
-        for (int feed = 1; feed <= Feeds; ++feed) {
-            TqxRDF rdf(QString::fromStdString(feeds.url(feed)));
-            auto items = rdf.GetItems();
-            benchmark::DoNotOptimize(items);
-        }
-    state.SetItemsProcessed(state.iterations() * Feeds);
-}
-BENCHMARK(UpdateRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(NetworkFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ParseFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReaderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(UpdateRun)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(CombinedFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(NothingNewRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(ConditionalFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Keeps each run's time per iteration to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (!run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void ratio(const char *what, const std::string &project, const std::string &floor, double goal) const
+    {
+        const auto p = times.find(project), f = times.find(floor);
+        if (p == times.end() || f == times.end() || f->second <= 0)
+            return;
+        const double r = p->second / f->second;
+        std::printf("%-44s %6.2f   (goal %s %.1f)\n", what, r, r <= goal ? "met:" : "MISSED:", goal);
+    }
+    std::map<std::string, double> times;
+};
 
 } // namespace
 
-// The run's threads need the main loop of an application object.
 int main(int argc, char **argv)
 {
+    // The server first, before any thread exists: fork is only safe then.
+    int ports[2];
+    if (pipe(ports) != 0)
+        return 1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ports[0]);
+        serveFeeds(ports[1]);
+    }
+    close(ports[1]);
+    if (read(ports[0], &serverPort, sizeof serverPort) != sizeof serverPort)
+        return 1;
+    close(ports[0]);
+
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nproject / floor, same run:\n");
+    reporter.ratio("update 300 x 50 (6 workers) / combined floor", "UpdateRun/6/iterations:3/real_time",
+                   "CombinedFloor/iterations:3/real_time", 2.0);
+    reporter.ratio("nothing-new run / conditional floor", "NothingNewRun/iterations:5/real_time",
+                   "ConditionalFloor/iterations:5/real_time", 1.5);
+    reporter.ratio("12 workers / 6 workers", "UpdateRun/12/iterations:3/real_time",
+                   "UpdateRun/6/iterations:3/real_time", 1.0);
     benchmark::Shutdown();
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
     return 0;
 }

@@ -1,11 +1,15 @@
-// The store's bulk paths against what the disk and the library do on their own:
-//   SaveItemBatches     100,000 articles through SaveItem, committed in batches of 50 as the
-//                       saving thread does;
-//   PlainInsert         the same rows through one prepared statement in one transaction: the
-//                       physical reference of this machine;
-//   LoadArticleList     an article list of 10,000 rows with its computed scores;
-//   PlainSelect         the same query stepped through with the library alone.
-// Each reports rows per second (items_per_second). Run by hand: build/bench/store_bench.
+// The store's bulk paths against what the library does on its own, each pair in the same run:
+//   SaveItemBatches / RawInsertBatches    100,000 articles through SaveItem, committed every 50
+//                                         (as the saving thread does), against one prepared
+//                                         INSERT with the same commits
+//   SaveItemOneTransaction / RawInsertOneTransaction
+//                                         the same 100,000 articles in one transaction
+//   ListOneSource / RawSelectOneSource    the article list of one source of 10,000 articles in a
+//                                         store of 100,000, with its computed scores, against the
+//                                         same SELECT stepped through (integer columns as integers)
+//   ListAll / RawSelectAll                the list of all 100,000 articles
+// After the runs the ratios project / floor are printed. Run by hand: build/bench/store_bench.
+#include "core/store/StoreStatements.h"
 #include "core/store/clsSQLite.h"
 
 #include <QFile>
@@ -13,30 +17,39 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
 
 constexpr int SavedArticles = 100000;
-constexpr int ListedArticles = 10000;
+constexpr int Sources = 10; // the large store: 10,000 articles each
+constexpr int ListedSource = 3;
 constexpr int BatchStep = 50; // count / 100, held within 10 to 50
 
 QString templatePath() { return QStringLiteral(QB_DIST_DIR "/clean.db"); }
 
-// A fresh copy of the template with one category and one feed.
-QString freshDatabase(const QTemporaryDir &dir)
+// A fresh copy of the template with one category and the feeds.
+QString freshDatabase(const QTemporaryDir &dir, const QString &name = QStringLiteral("bench.db"))
 {
-    const QString path = dir.filePath(QStringLiteral("bench.db"));
-    QFile::remove(path);
+    const QString path = dir.filePath(name);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
     QFile::copy(templatePath(), path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "INSERT INTO tblSourceCategory (categoryID, categoryName, parentID) VALUES (1, 'News', 0);"
-                 "INSERT INTO tblSource (ID, title, url, categoryID, sourcetype, Score, userscore, private) "
-                 "VALUES (1, 'Feed', 'http://feed.example/rss', 1, 0, 5, 1, 0);",
+    sqlite3_exec(db, "INSERT INTO tblSourceCategory (categoryID, categoryName, parentID) VALUES (1, 'News', 0);",
                  nullptr, nullptr, nullptr);
+    for (int s = 1; s <= Sources; ++s) {
+        const QByteArray sql = QStringLiteral("INSERT INTO tblSource (ID, title, url, categoryID, sourcetype, Score, "
+                                              "userscore, private) VALUES (%1, 'Feed %1', 'http://feed%1.example/rss', "
+                                              "1, 0, 5, 1, 0);")
+                                   .arg(s)
+                                   .toUtf8();
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    }
     sqlite3_close(db);
     return path;
 }
@@ -65,7 +78,7 @@ std::unique_ptr<TqxRSSItem> article(int n)
     item->htmldescription = QStringLiteral("<p>") + item->description + QStringLiteral("</p>");
     item->author = QStringLiteral("Author %1").arg(n % 50);
     item->published = QStringLiteral("2007-05-14T09:03:07+02:00");
-    item->sourceID = 1;
+    item->sourceID = 1 + n % Sources;
     item->crawlID = -1;
     item->score = n % 97;
     item->words = 120;
@@ -75,76 +88,94 @@ std::unique_ptr<TqxRSSItem> article(int n)
     return item;
 }
 
-void SaveItemBatches(benchmark::State &state)
+std::vector<std::unique_ptr<TqxRSSItem>> articles()
+{
+    std::vector<std::unique_ptr<TqxRSSItem>> items;
+    items.reserve(SavedArticles);
+    for (int n = 0; n < SavedArticles; ++n)
+        items.push_back(article(n));
+    return items;
+}
+
+void saveItems(benchmark::State &state, int commitEvery)
 {
     QTemporaryDir dir;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshDatabase(dir);
-        TqxSQLite store(path);
-        std::vector<std::unique_ptr<TqxRSSItem>> items;
-        items.reserve(SavedArticles);
-        for (int n = 0; n < SavedArticles; ++n)
-            items.push_back(article(n));
+        auto items = articles();
+        auto store = std::make_unique<TqxSQLite>(path);
         state.ResumeTiming();
 
-        store.BeginTransaction();
+        store->BeginTransaction();
         for (int n = 0; n < SavedArticles; ++n) {
-            store.SaveItem(items[size_t(n)].get(), true);
-            if ((n + 1) % BatchStep == 0) {
-                store.CommitTransaction();
-                store.BeginTransaction();
+            store->SaveItem(items[size_t(n)].get(), true);
+            if (commitEvery > 0 && (n + 1) % commitEvery == 0) {
+                store->CommitTransaction();
+                store->BeginTransaction();
             }
         }
-        store.CommitTransaction();
+        store->CommitTransaction();
+
+        state.PauseTiming();
+        store.reset();
+        items.clear();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * SavedArticles);
 }
 
-void PlainInsert(benchmark::State &state)
+// The same rows and columns as SaveItem writes, through one prepared statement.
+void rawInsert(benchmark::State &state, int commitEvery)
 {
     QTemporaryDir dir;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshDatabase(dir);
-        std::vector<std::unique_ptr<TqxRSSItem>> items;
-        items.reserve(SavedArticles);
-        for (int n = 0; n < SavedArticles; ++n)
-            items.push_back(article(n));
+        auto items = articles();
         sqlite3 *db = nullptr;
         sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
         state.ResumeTiming();
 
         sqlite3_stmt *stmt = nullptr;
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO tblItem (title,url,description,sourceID,htmldescription,crawlID,author,"
-                           "published,guid,dateadded,markItem,dateadded_daynum,score,words,itemsize,noun,verb,"
-                           "readtime) VALUES (?,?,?,?,?,?,?,?,?,?,1,?,?,?,?,?,?,0)",
-                           -1, &stmt, nullptr);
+        const QByteArray sql = storesql::SaveItemInsert.toUtf8();
+        sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
         const QByteArray added = TqxSQLite::NowAsIsoText().toUtf8();
+        int n = 0;
         for (const auto &item : items) {
-            const QByteArray texts[] = {item->title.toUtf8(),  item->url.toUtf8(),       item->description.toUtf8(),
-                                        item->htmldescription.toUtf8(), item->author.toUtf8(),
-                                        item->published.toUtf8(), item->guid.toUtf8()};
-            sqlite3_bind_text(stmt, 1, texts[0].constData(), int(texts[0].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 2, texts[1].constData(), int(texts[1].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 3, texts[2].constData(), int(texts[2].size()), SQLITE_TRANSIENT);
+            const QByteArray texts[] = {item->title.toUtf8(),     item->url.toUtf8(),       item->description.toUtf8(),
+                                        item->htmldescription.toUtf8(), item->author.toUtf8(), item->published.toUtf8(),
+                                        item->guid.toUtf8(),      item->comment.toUtf8(),   item->media.toUtf8(),
+                                        item->permalinksource.toUtf8()};
+            auto text = [stmt](int index, const QByteArray &value) {
+                sqlite3_bind_text(stmt, index, value.constData(), int(value.size()), SQLITE_STATIC);
+            };
+            text(1, texts[0]);
+            text(2, texts[1]);
+            text(3, texts[2]);
             sqlite3_bind_int(stmt, 4, item->sourceID);
-            sqlite3_bind_text(stmt, 5, texts[3].constData(), int(texts[3].size()), SQLITE_TRANSIENT);
+            text(5, texts[3]);
             sqlite3_bind_int(stmt, 6, item->crawlID);
-            sqlite3_bind_text(stmt, 7, texts[4].constData(), int(texts[4].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 8, texts[5].constData(), int(texts[5].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 9, texts[6].constData(), int(texts[6].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 10, added.constData(), int(added.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(stmt, 11, 39216);
-            sqlite3_bind_int(stmt, 12, item->score);
-            sqlite3_bind_int(stmt, 13, item->words);
-            sqlite3_bind_int(stmt, 14, item->itemsize);
-            sqlite3_bind_int(stmt, 15, item->noun);
-            sqlite3_bind_int(stmt, 16, item->verb);
+            text(7, texts[4]);
+            text(8, texts[5]);
+            text(9, texts[6]);
+            text(10, added);
+            text(11, texts[7]);
+            const int ints[] = {item->flesch, item->words, item->images, item->itemsize, item->preposition, item->verb,
+                                item->adverb, item->adjective, item->noun, item->pronoun, item->unknown, item->male,
+                                item->female, 1, 46000, item->score};
+            for (int i = 0; i < 16; ++i)
+                sqlite3_bind_int(stmt, 12 + i, ints[i]);
+            text(28, texts[8]);
+            text(29, texts[9]);
             sqlite3_step(stmt);
             sqlite3_reset(stmt);
+            if (commitEvery > 0 && ++n % commitEvery == 0) {
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            }
         }
         sqlite3_finalize(stmt);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -156,70 +187,124 @@ void PlainInsert(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * SavedArticles);
 }
 
-// A database holding the listed articles, made once.
-const QString &listDatabase()
+void SaveItemBatches(benchmark::State &state) { saveItems(state, BatchStep); }
+void RawInsertBatches(benchmark::State &state) { rawInsert(state, BatchStep); }
+void SaveItemOneTransaction(benchmark::State &state) { saveItems(state, 0); }
+void RawInsertOneTransaction(benchmark::State &state) { rawInsert(state, 0); }
+
+// The store of 100,000 articles, made once.
+const QString &largeStore()
 {
     static QTemporaryDir dir;
     static const QString path = [] {
-        const QString p = freshDatabase(dir);
+        const QString p = freshDatabase(dir, QStringLiteral("large.db"));
         TqxSQLite store(p);
         store.BeginTransaction();
-        for (int n = 0; n < ListedArticles; ++n) {
+        for (int n = 0; n < SavedArticles; ++n) {
             auto item = article(n);
             store.SaveItem(item.get(), false);
-            if ((n + 1) % BatchStep == 0) {
-                store.CommitTransaction();
-                store.BeginTransaction();
-            }
         }
         store.CommitTransaction();
+        store.Connection().Checkpoint();
         return p;
     }();
     return path;
 }
 
-void LoadArticleList(benchmark::State &state)
+void list(benchmark::State &state, int sourceId, int expected)
 {
-    TqxSQLite store(listDatabase());
+    TqxSQLite store(largeStore());
     for (auto _ : state) {
-        store.LoadItems(1, false, 0, 0, 0, false);
-        if (store.items->Count() != ListedArticles)
+        store.LoadItems(sourceId, false, 0, 0, 0, false);
+        if (store.items->Count() != expected)
             state.SkipWithError("wrong number of rows");
     }
-    state.SetItemsProcessed(state.iterations() * ListedArticles);
+    state.SetItemsProcessed(state.iterations() * expected);
 }
 
-void PlainSelect(benchmark::State &state)
+// The same statement with the same values, stepped through: integer columns read as integers,
+// texts as the library's text.
+void rawSelect(benchmark::State &state, int sourceId, int expected)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open(listDatabase().toUtf8().constData(), &db);
-    const QByteArray sql = (QStringLiteral("SELECT ") + QStringLiteral(
-        "i.title,i.description,i.sourceid,i.htmlDescription,i.dateAdded,i.id,i.author, i.published,i.url,"
-        "i.score,i.density,i.images,i.words,i.itemsize,i.flesch,i.comment,i.markItem,i.flagID, "
-        "i.Preposition, i.Verb, i.Adverb, i.Adjective, i.Noun, i.Pronoun, i.Unknown,i.media,s.score,"
-        "s.userscore,s.sourceType,s.categoryID,i.readtime")
-        + QStringLiteral(" FROM tblItem i INNER JOIN tblSource s ON i.sourceID = s.ID WHERE i.sourceID=1 AND "
-                         "i.markItem NOT IN (3,2) ORDER BY i.score DESC")).toUtf8();
+    sqlite3_open(largeStore().toUtf8().constData(), &db);
+    const QByteArray sql = storesql::LoadItems(sourceId, false, false, 0, false).toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
     for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+        if (sourceId != 0)
+            sqlite3_bind_int(stmt, 1, sourceId);
         int rows = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER)
+                    benchmark::DoNotOptimize(sqlite3_column_int(stmt, c));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            }
             ++rows;
         }
-        sqlite3_finalize(stmt);
-        if (rows != ListedArticles)
+        sqlite3_reset(stmt);
+        if (rows != expected)
             state.SkipWithError("wrong number of rows");
     }
+    sqlite3_finalize(stmt);
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * ListedArticles);
+    state.SetItemsProcessed(state.iterations() * expected);
 }
+
+void ListOneSource(benchmark::State &state) { list(state, ListedSource, SavedArticles / Sources); }
+void RawSelectOneSource(benchmark::State &state) { rawSelect(state, ListedSource, SavedArticles / Sources); }
+void ListAll(benchmark::State &state) { list(state, 0, SavedArticles); }
+void RawSelectAll(benchmark::State &state) { rawSelect(state, 0, SavedArticles); }
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (!run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void ratio(const char *what, const std::string &project, const std::string &floor, double goal) const
+    {
+        const auto p = times.find(project), f = times.find(floor);
+        if (p == times.end() || f == times.end() || f->second <= 0)
+            return;
+        const double r = p->second / f->second;
+        std::printf("%-48s %6.2f   (goal %s %.1f)\n", what, r, r <= goal ? "met:" : "MISSED:", goal);
+    }
+    std::map<std::string, double> times;
+};
 
 } // namespace
 
-BENCHMARK(SaveItemBatches)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(PlainInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(LoadArticleList)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SaveItemBatches)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(RawInsertBatches)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(SaveItemOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(RawInsertOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(ListOneSource)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(RawSelectOneSource)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(ListAll)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(RawSelectAll)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nproject / floor, same run:\n");
+    reporter.ratio("SaveItem, commits every 50 / raw inserts", "SaveItemBatches/iterations:2/real_time",
+                   "RawInsertBatches/iterations:2/real_time", 2.0);
+    reporter.ratio("SaveItem, one transaction / raw inserts", "SaveItemOneTransaction/iterations:2/real_time",
+                   "RawInsertOneTransaction/iterations:2/real_time", 3.0);
+    reporter.ratio("list of one source (10,000) / raw SELECT", "ListOneSource/iterations:5/real_time",
+                   "RawSelectOneSource/iterations:5/real_time", 3.0);
+    reporter.ratio("list of all (100,000) / raw SELECT", "ListAll/iterations:2/real_time",
+                   "RawSelectAll/iterations:2/real_time", 3.0);
+    benchmark::Shutdown();
+    return 0;
+}

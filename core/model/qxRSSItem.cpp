@@ -2,6 +2,45 @@
 
 TqxRSSItem::TqxRSSItem() { readLists.SetSorted(true); }
 
+void TqxRSSItem::PackTexts()
+{
+    // UTF-8 of both texts in one block (the plain text mostly repeats the markup's words, which
+    // one compressed stream finds again), the first one's length in front.
+    const QByteArray plain = description.toUtf8();
+    const QByteArray markup = htmldescription.toUtf8();
+    QByteArray block;
+    block.reserve(4 + plain.size() + markup.size());
+    const quint32 length = quint32(plain.size());
+    block.append(char(length >> 24)).append(char(length >> 16)).append(char(length >> 8)).append(char(length));
+    block.append(plain).append(markup);
+    packedTexts = qCompress(block, 1); // speed over size: the block lives only until saved
+    description = QString();
+    htmldescription = QString();
+}
+
+void TqxRSSItem::UnpackTexts()
+{
+    if (packedTexts.isEmpty())
+        return;
+    const QByteArray block = qUncompress(packedTexts);
+    if (block.size() < 4)
+        return;
+    const auto *b = reinterpret_cast<const uchar *>(block.constData());
+    const qsizetype length = qsizetype((quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | b[3]);
+    if (length > block.size() - 4)
+        return;
+    description = QString::fromUtf8(block.constData() + 4, length);
+    htmldescription = QString::fromUtf8(block.constData() + 4 + length, block.size() - 4 - length);
+}
+
+void TqxRSSItem::DropUnpackedTexts()
+{
+    if (packedTexts.isEmpty())
+        return;
+    description = QString();
+    htmldescription = QString();
+}
+
 uint8_t TqxRSSItem::ScoreLevelOf(int32_t score)
 {
     if (score >= 50 && score <= 1000)

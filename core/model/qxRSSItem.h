@@ -4,6 +4,7 @@
 #include "core/model/IntegerList.h"
 #include "platform/rtl/StringList.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,15 @@ public:
 
     // 1 for 50..1000, 2 for 20..49, 3 for 0..19, 0 otherwise.
     static uint8_t ScoreLevelOf(int32_t score);
+
+    // The long texts (description and htmldescription) held compressed: an update run holds every
+    // new article until the saving thread stores it. PackTexts moves them into one compressed
+    // block and leaves both empty; UnpackTexts brings them back and keeps the block, so that
+    // DropUnpackedTexts can empty them again at no cost (for a holder that did not change them).
+    void PackTexts();
+    void UnpackTexts();
+    void DropUnpackedTexts();
+    bool TextsPacked() const { return !packedTexts.isEmpty(); }
 
     QString url;
     QString title;
@@ -62,6 +72,9 @@ public:
     uint8_t scoreLevel = 0;
     TStringList readLists; // sorted: the sourceid of every read list holding the article
     int32_t readtime = 0;
+
+private:
+    QByteArray packedTexts;
 };
 
 class TqxRSSCollection {

@@ -18,6 +18,9 @@ namespace {
 // Every connection of the process appends to the one log file.
 std::mutex logLock;
 
+// Longest wait of a new connection for another one that switches the file to WAL.
+constexpr int SwitchTimeoutMs = 1000;
+
 const QString cannotStartTransaction =
     QStringLiteral("cannot start a transaction within a transaction");
 
@@ -106,7 +109,17 @@ TSQLite::TSQLite(const QString &databasePath)
         m_version = QString::fromUtf8(sqlite3_libversion());
         m_isOpen = true;
         m_lastResult = 0;
-        m_lastMessage = errorMessage(db);
+        // WAL: commits append to the "-wal" file and need no wait for the disk with synchronous
+        // NORMAL; readers and the writer do not block each other. The mode stays with the file.
+        // While another connection holds a lock the switch fails, and that connection's mode
+        // (or the next opening) decides; synchronous NORMAL belongs to this connection alone.
+        m_lastMessage = errorMessage(db); // of the opening, not of the switches below
+        // The switch to WAL takes the file for a moment: connections opened at the same time wait
+        // for each other here rather than meeting the lock in their first statement.
+        sqlite3_busy_timeout(db, SwitchTimeoutMs);
+        execQuietly("PRAGMA journal_mode=WAL;");
+        execQuietly("PRAGMA synchronous=NORMAL;");
+        sqlite3_busy_timeout(db, 0);
         return;
     }
     m_lastMessage = db ? errorMessage(db) : QStringLiteral("out of memory");
@@ -115,20 +128,111 @@ TSQLite::TSQLite(const QString &databasePath)
     sqlite3_close(db);
 }
 
+// A statement kept for the next run of the same text: prepared once per connection.
+struct TSQLite::CachedStatement {
+    QByteArray text;            // the exact script bytes it was prepared from, through its end
+    sqlite3_stmt *stmt = nullptr;
+    bool inUse = false;         // a run that raises rows into a handler may start another run
+};
+
+namespace {
+
+// Statements are found by this many first bytes of their text; shorter ones are not kept.
+constexpr int StatementKeyLength = 16;
+// More kept statements than this (texts built with numbers in them): start over.
+constexpr size_t MaxKeptStatements = 256;
+
+} // namespace
+
 TSQLite::~TSQLite()
 {
     if (m_db) {
         sqlite3_interrupt(m_db);
+        forgetStatements();
         sqlite3_close_v2(m_db);
     }
 }
 
+void TSQLite::forgetStatements()
+{
+    std::vector<std::unique_ptr<CachedStatement>> kept;
+    for (auto &entry : m_statements) {
+        if (entry->inUse) {
+            kept.push_back(std::move(entry));
+            continue;
+        }
+        sqlite3_finalize(entry->stmt);
+    }
+    m_statements = std::move(kept);
+    m_statementIndex.clear();
+    for (auto &entry : m_statements)
+        m_statementIndex[entry->text.left(StatementKeyLength)].append(entry.get());
+}
+
+TSQLite::CachedStatement *TSQLite::cachedAt(const char *next, const char *end)
+{
+    const qsizetype rest = end - next;
+    if (rest < StatementKeyLength)
+        return nullptr;
+    const auto found = m_statementIndex.constFind(QByteArray::fromRawData(next, StatementKeyLength));
+    if (found == m_statementIndex.constEnd())
+        return nullptr;
+    for (CachedStatement *entry : *found) {
+        const qsizetype length = entry->text.size();
+        if (entry->inUse || length > rest || std::memcmp(entry->text.constData(), next, size_t(length)) != 0)
+            continue;
+        // The same bytes up to a closing ";" parse into the same statement; without one the
+        // statement must be all that is left.
+        if (entry->text.endsWith(';') || length == rest)
+            return entry;
+    }
+    return nullptr;
+}
+
+void TSQLite::keep(const char *text, const char *tail, sqlite3_stmt *stmt)
+{
+    if (m_statements.size() >= MaxKeptStatements)
+        forgetStatements();
+    auto entry = std::make_unique<CachedStatement>();
+    entry->text = QByteArray(text, qsizetype(tail - text));
+    entry->stmt = stmt;
+    m_statementIndex[entry->text.left(StatementKeyLength)].append(entry.get());
+    m_statements.push_back(std::move(entry));
+}
+
 bool TSQLite::RunStatement(const QString &sql, TStringList *table)
 {
-    return RunStatement(sql, QVariantList(), table);
+    return runAll(sql, QVariantList(), table, nullptr);
 }
 
 bool TSQLite::RunStatement(const QString &sql, const QVariantList &params, TStringList *table)
+{
+    return runAll(sql, params, table, nullptr);
+}
+
+bool TSQLite::Query(const QString &sql, const QVariantList &params, TSqlRows &rows)
+{
+    rows.clear();
+    return runAll(sql, params, nullptr, &rows);
+}
+
+int TSQLite::collectedRows() const
+{
+    if (m_rows)
+        return int(m_rows->size());
+    return m_table ? m_table->Count() : 0;
+}
+
+void TSQLite::truncateRows(int count)
+{
+    if (m_rows && m_rows->size() > count)
+        m_rows->resize(count);
+    if (m_table)
+        while (m_table->Count() > count)
+            m_table->Delete(m_table->Count() - 1);
+}
+
+bool TSQLite::runAll(const QString &sql, const QVariantList &params, TStringList *table, TSqlRows *rows)
 {
     m_lastResult = 1;
     if (!m_isOpen)
@@ -138,6 +242,7 @@ bool TSQLite::RunStatement(const QString &sql, const QVariantList &params, TStri
     QString message;
     m_busy = true;
     m_table = table;
+    m_rows = rows;
     if (table)
         table->Clear();
     m_busyCalls = 0;
@@ -147,9 +252,7 @@ bool TSQLite::RunStatement(const QString &sql, const QVariantList &params, TStri
         Position resume;
         bool retry = true;
         for (int attempt = 0; retry && attempt < MaxAttempts; ++attempt) {
-            if (m_table)
-                while (m_table->Count() > resume.tableRows)
-                    m_table->Delete(m_table->Count() - 1);
+            truncateRows(resume.tableRows);
             Attempt a;
             runScript(script, params, resume, a);
             m_lastResult = a.result;
@@ -195,6 +298,7 @@ bool TSQLite::RunStatement(const QString &sql, const QVariantList &params, TStri
 
     m_changes = sqlite3_changes(m_db);
     m_table = nullptr;
+    m_rows = nullptr;
     m_busy = false;
     if (OnStatementDone && !raised) {
         try {
@@ -211,6 +315,43 @@ bool TSQLite::RunStatement(const QString &sql, const QVariantList &params, TStri
     return !raised && m_lastResult == SQLITE_OK;
 }
 
+namespace {
+
+// Gives a statement back when its run ends, however it ends: a kept one is reset for its next
+// run, any other one finalized.
+struct StatementUse {
+    sqlite3_stmt *stmt = nullptr;
+    bool *inUse = nullptr; // set for a kept statement
+    ~StatementUse()
+    {
+        if (!stmt)
+            return;
+        if (inUse) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            *inUse = false;
+        } else {
+            sqlite3_finalize(stmt);
+        }
+    }
+};
+
+QVariant columnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant(columnText(stmt, column));
+    }
+}
+
+} // namespace
+
 void TSQLite::runScript(const QByteArray &script, const QVariantList &params, Position pos,
                         Attempt &a)
 {
@@ -224,23 +365,40 @@ void TSQLite::runScript(const QByteArray &script, const QVariantList &params, Po
     };
 
     while (next < end) {
-        const Position here{int(next - base), pos.param, m_table ? m_table->Count() : 0};
-        sqlite3_stmt *raw = nullptr;
-        const char *tail = nullptr;
-        const int prepared = sqlite3_prepare_v2(m_db, next, int(end - next), &raw, &tail);
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, &sqlite3_finalize);
-        if (prepared != SQLITE_OK)
-            return fail(prepared, errorMessage(m_db), here);
-        next = tail;
-        if (!stmt)
-            continue; // blanks or a comment
+        const Position here{int(next - base), pos.param, collectedRows()};
+        StatementUse use;
+        if (CachedStatement *kept = cachedAt(next, end)) {
+            kept->inUse = true;
+            use.stmt = kept->stmt;
+            use.inUse = &kept->inUse;
+            next += kept->text.size();
+        } else {
+            sqlite3_stmt *raw = nullptr;
+            const char *tail = nullptr;
+            const int prepared = sqlite3_prepare_v3(m_db, next, int(end - next), SQLITE_PREPARE_PERSISTENT,
+                                                    &raw, &tail);
+            if (prepared != SQLITE_OK)
+                return fail(prepared, errorMessage(m_db), here);
+            const char *const text = next;
+            next = tail;
+            if (!raw)
+                continue; // blanks or a comment
+            use.stmt = raw;
+            if (tail - text >= StatementKeyLength) {
+                keep(text, tail, raw);
+                CachedStatement *kept = m_statements.back().get();
+                kept->inUse = true;
+                use.inUse = &kept->inUse;
+            }
+        }
+        sqlite3_stmt *const stmt = use.stmt;
 
-        const int needed = sqlite3_bind_parameter_count(stmt.get());
+        const int needed = sqlite3_bind_parameter_count(stmt);
         if (pos.param + needed > params.size())
             return fail(SQLITE_RANGE, QStringLiteral("too few values for the parameters of the statement"),
                         here);
         for (int i = 0; i < needed; ++i) {
-            const int bound = bindValue(stmt.get(), i + 1, params[pos.param + i]);
+            const int bound = bindValue(stmt, i + 1, params[pos.param + i]);
             if (bound != SQLITE_OK)
                 return fail(bound, errorMessage(m_db), here);
         }
@@ -250,23 +408,35 @@ void TSQLite::runScript(const QByteArray &script, const QVariantList &params, Po
             return fail(SQLITE_RANGE, QStringLiteral("more values than parameters of the statement"), here);
 
         const bool wasInTransaction = inTransaction();
-        const int columns = sqlite3_column_count(stmt.get());
+        int columns = -1;
         QStringList names;
         int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            // Counted once it runs: a kept statement is prepared again inside its first step when
+            // the schema changed, and may then have other columns.
+            if (columns < 0)
+                columns = sqlite3_column_count(stmt);
+            if (m_rows) {
+                TSqlRow row;
+                row.reserve(columns);
+                for (int c = 0; c < columns; ++c)
+                    row.append(columnValue(stmt, c));
+                m_rows->append(std::move(row));
+                continue;
+            }
             if (!m_table && !OnRow)
                 continue;
             if (names.isEmpty())
                 for (int c = 0; c < columns; ++c)
-                    names << QString::fromUtf8(sqlite3_column_name(stmt.get(), c));
+                    names << QString::fromUtf8(sqlite3_column_name(stmt, c));
             QStringList values;
             values.reserve(columns);
             for (int c = 0; c < columns; ++c)
-                values << columnText(stmt.get(), c);
+                values << columnText(stmt, c);
             CollectRow(values, names);
         }
         if (rc != SQLITE_DONE) {
-            a.failedAtCommit = wasInTransaction && endsTransaction(stmt.get());
+            a.failedAtCommit = wasInTransaction && endsTransaction(stmt);
             return fail(rc, errorMessage(m_db), here);
         }
         if (!wasInTransaction && inTransaction())
@@ -276,7 +446,7 @@ void TSQLite::runScript(const QByteArray &script, const QVariantList &params, Po
     }
     if (pos.param != params.size())
         fail(SQLITE_RANGE, QStringLiteral("more values than parameters of the statement"),
-             Position{int(script.size()), pos.param, m_table ? m_table->Count() : 0});
+             Position{int(script.size()), pos.param, collectedRows()});
 }
 
 void TSQLite::CollectRow(const QStringList &values, const QStringList &names)
@@ -349,6 +519,61 @@ int TSQLite::LastInsertId() const
     if (!m_isOpen)
         return -1;
     return static_cast<int>(sqlite3_last_insert_rowid(m_db));
+}
+
+bool TSQLite::Checkpoint()
+{
+    if (!m_isOpen)
+        return false;
+    int logFrames = -1, checkpointed = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &checkpointed);
+    m_lastMessage = errorMessage(m_db);
+    return rc == SQLITE_OK && logFrames == checkpointed;
+}
+
+QString TSQLite::JournalMode()
+{
+    TSqlRows rows;
+    if (!Query(QStringLiteral("PRAGMA journal_mode;"), {}, rows) || rows.isEmpty() || rows[0].isEmpty())
+        return QString();
+    return rows[0][0].toString();
+}
+
+bool BackupDatabase(const QString &from, const QString &to, QString *error)
+{
+    auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    sqlite3 *source = nullptr;
+    if (sqlite3_open_v2(from.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const QString why = source ? errorMessage(source) : QStringLiteral("out of memory");
+        sqlite3_close(source);
+        return failed(why);
+    }
+    sqlite3 *target = nullptr;
+    if (sqlite3_open_v2(to.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        const QString why = target ? errorMessage(target) : QStringLiteral("out of memory");
+        sqlite3_close(target);
+        sqlite3_close(source);
+        return failed(why);
+    }
+    sqlite3_busy_timeout(source, 5000);
+    sqlite3_busy_timeout(target, 5000);
+    QString why;
+    if (sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main")) {
+        const int stepped = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (stepped != SQLITE_DONE)
+            why = errorMessage(target);
+    } else {
+        why = errorMessage(target);
+    }
+    sqlite3_close(target);
+    sqlite3_close(source);
+    return why.isEmpty() ? true : failed(why);
 }
 
 bool TSQLite::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }

@@ -5,19 +5,40 @@
 //
 // Text is handed to SQLite as UTF-8. Values can be bound to "?" placeholders, so that no
 // value can change what a statement does.
+//
+// Speed: a connection keeps its prepared statements (one per statement text) and walks a script
+// statement by statement, reusing them; Query hands rows over as typed values. Every connection
+// runs in WAL journal mode with synchronous NORMAL: a commit appends to the "-wal" file without
+// waiting for the disk, and a crash of the program loses nothing committed. A database file is
+// copied, moved or replaced only after Checkpoint, or copied with BackupDatabase, so no committed
+// page stays behind in a "-wal" file.
 #include "platform/rtl/StringList.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The system's message text for an error number; -1 stands for the calling thread's errno.
 // "ERROR" when the system has no text for it.
 QString SystemErrorText(int code = -1);
+
+// One result row: a value per column in statement order; integers as qint64, floating values
+// as double, texts (and blobs) as QString, NULL as an invalid QVariant.
+using TSqlRow = QVariantList;
+using TSqlRows = QList<TSqlRow>;
+
+// Copies a database file through SQLite's backup API: a consistent copy that includes what is
+// committed but still waits in the source's "-wal" file. The destination is replaced. Answers
+// false (with the reason in error) when it cannot.
+bool BackupDatabase(const QString &from, const QString &to, QString *error = nullptr);
 
 class TSQLite {
 public:
@@ -54,6 +75,16 @@ public:
     // The same with values bound to the "?" placeholders of the script, in order across its
     // statements. Supported values: null, bool, integers, floating point, QString, QByteArray.
     bool RunStatement(const QString &sql, const QVariantList &params, TStringList *table = nullptr);
+    // The same, handing the result rows over as values (no header row): rows is cleared and
+    // receives one row per result row of the script's statements.
+    bool Query(const QString &sql, const QVariantList &params, TSqlRows &rows);
+
+    // Moves every committed page from the "-wal" file into the database file and empties the
+    // "-wal" file (wal_checkpoint(TRUNCATE)). False when another connection's reading or writing
+    // kept some pages back, or when not open.
+    bool Checkpoint();
+    // The journal mode in use ("wal", or "delete" etc. where WAL could not be switched on).
+    QString JournalMode();
 
     bool CancelRunning();          // interrupts a running statement; false when none runs
     bool InterruptConnection();    // interrupts the connection; false when not open
@@ -88,7 +119,15 @@ private:
         bool failedAtCommit = false;
     };
 
+    struct CachedStatement;
+    bool runAll(const QString &sql, const QVariantList &params, TStringList *table, TSqlRows *rows);
     void runScript(const QByteArray &script, const QVariantList &params, Position from, Attempt &a);
+    int collectedRows() const;
+    void truncateRows(int count);
+    // The kept statement whose text the script continues with at next, or null.
+    CachedStatement *cachedAt(const char *next, const char *end);
+    void keep(const char *text, const char *tail, sqlite3_stmt *stmt);
+    void forgetStatements();
     void CollectRow(const QStringList &values, const QStringList &names);
     static int AskBusy(void *context, int busyCount);
     void appendToLog(int attempt, const QString &sql, const QString &message);
@@ -102,6 +141,10 @@ private:
     int m_lastResult = 1;
     QString m_version;
     TStringList *m_table = nullptr;
+    TSqlRows *m_rows = nullptr;
+    // Prepared statements of this connection by the first bytes of their text.
+    std::vector<std::unique_ptr<CachedStatement>> m_statements;
+    QHash<QByteArray, QList<CachedStatement *>> m_statementIndex;
     TStringList m_columnNames;
     TStringList m_columnValues;
     int m_busyTimeout = 0;

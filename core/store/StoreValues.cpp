@@ -1,5 +1,8 @@
 #include "core/store/StoreValues.h"
 
+#include <cmath>
+#include <limits>
+
 namespace storevalues {
 
 QStringList SplitCommaText(const QString &text)
@@ -59,6 +62,61 @@ QList<QStringList> DataRows(const TStringList &table)
     for (int r = 1; r < table.Count(); ++r)
         rows.append(SplitCommaText(table[r]));
     return rows;
+}
+
+const QVariant &Value(const QVariantList &row, int column)
+{
+    static const QVariant none;
+    return column >= 0 && column < row.size() ? row[column] : none;
+}
+
+QString TextOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        QString text = QString::number(d, 'g', 15);
+        if (std::isfinite(d) && !text.contains(u'.') && !text.contains(u'e'))
+            text += QStringLiteral(".0");
+        return text;
+    }
+    default:
+        return value.toString();
+    }
+}
+
+std::optional<int32_t> ToInt(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong: {
+        const qint64 v = value.toLongLong();
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+            return std::nullopt;
+        return int32_t(v);
+    }
+    case QMetaType::QString:
+        return ToInt(value.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<double> ToDouble(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return double(value.toLongLong());
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QString:
+        return ToDouble(value.toString());
+    default:
+        return std::nullopt;
+    }
 }
 
 std::optional<int32_t> ToInt(const QString &text)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
 #include <optional>
 
@@ -21,6 +22,25 @@ QList<QStringList> DataRows(const TStringList &table);
 inline QString Column(const QStringList &row, int column)
 {
     return column >= 0 && column < row.size() ? row[column] : QString();
+}
+
+// --- Rows handed over as values (TSqlRow: qint64, double, QString or null per column) ---
+
+// The column's value; null when the row has no such column.
+const QVariant &Value(const QVariantList &row, int column);
+// The column as the library writes it as text (a NULL as the empty text, a floating value as
+// "%!.15g" does, so 5.0 is "5.0").
+QString TextOf(const QVariant &value);
+inline QString Column(const QVariantList &row, int column) { return TextOf(Value(row, column)); }
+// An integer value that fits 32 bits, or a text that holds one; nothing otherwise (a floating
+// value is not an integer, as its text "5.0" is not).
+std::optional<int32_t> ToInt(const QVariant &value);
+std::optional<double> ToDouble(const QVariant &value);
+inline int32_t IntOr(const QVariant &value, int32_t fallback) { return ToInt(value).value_or(fallback); }
+template <class T> void SetInt(T &target, const QVariant &value)
+{
+    if (const auto v = ToInt(value))
+        target = static_cast<T>(*v);
 }
 
 // A decimal integer that fits 32 bits (blanks around it allowed); nothing otherwise.

@@ -66,13 +66,13 @@ bool TqxSQLite::run(const QString &sql, const QVariantList &params, TStringList 
     return connection->RunStatement(sql, params, table);
 }
 
-QList<QStringList> TqxSQLite::query(const QString &sql, const QVariantList &params, int *tableRows)
+TSqlRows TqxSQLite::query(const QString &sql, const QVariantList &params, int *tableRows)
 {
-    TStringList table;
-    run(sql, params, &table);
-    if (tableRows)
-        *tableRows = table.Count();
-    return storevalues::DataRows(table);
+    TSqlRows rows;
+    connection->Query(sql, params, rows);
+    if (tableRows) // as a result table counts them: a header row above the data rows
+        *tableRows = rows.isEmpty() ? 0 : int(rows.size()) + 1;
+    return rows;
 }
 
 void TqxSQLite::reportProgress(const QString &text, int position, int total, TCustomStorage *sender)

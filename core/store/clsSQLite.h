@@ -12,6 +12,7 @@
 // through AddToBatch, which runs what it holds once it passes 10 statements (statements added
 // while no batch was begun run as a plain script then); SaveItem and LogReading join a begun
 // batch without that flush; every other writer runs at once.
+#include "core/sqlite/SQLite.h"
 #include "core/store/CustomStorage.h"
 
 #include <QSet>
@@ -99,6 +100,10 @@ public:
     void ResetScores(TDateTime from, TDateTime to) override;
 
     // --- Sources ---
+    // SaveSource for each source, all in one transaction (the main form's saves of a batch of
+    // sources an update run has read). A source whose save raises is left out; the first such
+    // error is raised again once the others are committed.
+    void SaveSources(const std::vector<TqxBaseSource *> &sources);
     void SaveFeedSource(TqxBlogSource *feed);
     void SaveWebPageSource(TqxLinkSource *page);
     void SaveMailboxSource(TqxEmailSource *mailbox);
@@ -152,11 +157,11 @@ private:
     // Runs one statement at once; table receives the rows when given.
     bool run(const QString &sql, const QVariantList &params = {}, TStringList *table = nullptr);
     // Runs a statement into a table and answers its data rows, each split into its columns.
-    QList<QStringList> query(const QString &sql, const QVariantList &params = {}, int *tableRows = nullptr);
+    TSqlRows query(const QString &sql, const QVariantList &params = {}, int *tableRows = nullptr);
     // A statement of SaveItem or LogReading: joins a begun batch, else runs at once.
     bool runOrCollect(const QString &sql, const QVariantList &params);
     void appendToBatch(const QString &statement, const QVariantList &params);
-    void fillWords(const QList<QStringList> &rows, bool countMustBeNumber);
+    void fillWords(const TSqlRows &rows, bool countMustBeNumber);
     QList<int32_t> crawlIdsInRange(TDateTime from, TDateTime to);
     void retire(TqxBaseSource *source);
     void reportProgress(const QString &text, int position, int total, TCustomStorage *sender = nullptr);

@@ -15,14 +15,14 @@ using namespace storevalues;
 std::unique_ptr<TqxFlags> TqxSQLite::LoadFlags()
 {
     auto flags = std::make_unique<TqxFlags>();
-    for (const QStringList &row : query(storesql::LoadFlags)) {
+    for (const TSqlRow &row : query(storesql::LoadFlags)) {
         TColor colour = clWhite;
         try {
             colour = StringToColor(Column(row, 2));
         } catch (const EConvertError &) {
             // A colour text nobody can read shows white.
         }
-        flags->Add(Column(row, 1), colour, IntOr(Column(row, 0), -1));
+        flags->Add(Column(row, 1), colour, IntOr(Value(row, 0), -1));
     }
     return flags;
 }
@@ -48,7 +48,7 @@ void TqxSQLite::AddLinkToItem(const QString &url, int32_t itemId)
         run(storesql::InsertLink, {address});
         linkId = connection->LastInsertId();
     } else {
-        linkId = IntOr(Column(found[0], 0), 0);
+        linkId = IntOr(Value(found[0], 0), 0);
     }
     if (query(storesql::FindLinkOnItem, {itemId, linkId}).isEmpty())
         run(storesql::InsertLinkOnItem, {itemId, linkId});
@@ -57,7 +57,7 @@ void TqxSQLite::AddLinkToItem(const QString &url, int32_t itemId)
 std::unique_ptr<TObjectStringList<TGraphData>> TqxSQLite::GetSharedLinks()
 {
     auto links = std::make_unique<TObjectStringList<TGraphData>>();
-    for (const QStringList &row : query(storesql::GetSharedLinks)) {
+    for (const TSqlRow &row : query(storesql::GetSharedLinks)) {
         auto record = std::make_unique<TGraphData>();
         record->linkID = Column(row, 0);
         record->sourceTitle = Column(row, 1);
@@ -73,8 +73,8 @@ void TqxSQLite::LoadReadListMembership()
 {
     if (readListsLoaded)
         return;
-    for (const QStringList &row : query(storesql::LoadReadListMembership)) {
-        const auto itemId = ToInt(Column(row, 0));
+    for (const TSqlRow &row : query(storesql::LoadReadListMembership)) {
+        const auto itemId = ToInt(Value(row, 0));
         if (!itemId)
             continue;
         if (TqxRSSItem *item = items->FindById(*itemId))
@@ -120,9 +120,9 @@ void TqxSQLite::RefreshReadList(IReadList &readList, bool rebuild)
         for (const TStringList *list : {&andWords, &orWords, &notWords})
             for (const QString &word : *list)
                 patterns << u'%' + word + u'%';
-        for (const QStringList &row : query(sql, patterns)) {
+        for (const TSqlRow &row : query(sql, patterns)) {
             try {
-                if (const auto itemId = ToInt(Column(row, 0)))
+                if (const auto itemId = ToInt(Value(row, 0)))
                     AddToBatch(storesql::InsertReadListItem, {*itemId, sourceId});
             } catch (...) {
             }
@@ -165,25 +165,25 @@ void TqxSQLite::Search(const TStringList &searchWords, bool inTitles, bool inDes
     int tableRows = 0;
     const auto rows = query(sql, params, &tableRows);
     for (int r = 0; r < rows.size(); ++r) {
-        const QStringList &row = rows[r];
+        const TSqlRow &row = rows[r];
         auto item = std::make_unique<TqxRSSItem>();
         item->title = Column(row, 0);
         item->description = Column(row, 1);
-        SetInt(item->sourceID, Column(row, 2));
+        SetInt(item->sourceID, Value(row, 2));
         item->htmldescription = Column(row, 3);
         item->dateadded = Column(row, 4);
-        SetInt(item->id, Column(row, 5));
+        SetInt(item->id, Value(row, 5));
         item->author = Column(row, 6);
         item->published = Column(row, 7);
         item->url = Column(row, 8);
-        SetInt(item->score, Column(row, 9));
+        SetInt(item->score, Value(row, 9));
         item->density = 0;
         SetDouble(item->density, Column(row, 10));
-        SetInt(item->images, Column(row, 11));
-        SetInt(item->words, Column(row, 12));
-        SetInt(item->itemsize, Column(row, 13));
-        SetInt(item->flesch, Column(row, 14));
-        SetInt(item->markItem, Column(row, 15));
+        SetInt(item->images, Value(row, 11));
+        SetInt(item->words, Value(row, 12));
+        SetInt(item->itemsize, Value(row, 13));
+        SetInt(item->flesch, Value(row, 14));
+        SetInt(item->markItem, Value(row, 15));
         reportProgress(QString(), r + 1, tableRows);
         if (OnItem)
             OnItem(nullptr, std::move(item));
@@ -200,11 +200,11 @@ std::unique_ptr<TObjectStringList<TqxMediaType>> TqxSQLite::GetMediaItems(const 
     if (withDates)
         params << DayNumber(from) << DayNumber(to);
     auto media = std::make_unique<TObjectStringList<TqxMediaType>>();
-    for (const QStringList &row : query(storesql::GetMediaItems(IdsOf(sourceIds), withDates), params)) {
+    for (const TSqlRow &row : query(storesql::GetMediaItems(IdsOf(sourceIds), withDates), params)) {
         auto record = std::make_unique<TqxMediaType>();
         record->title = Column(row, 0);
         record->media = Column(row, 1);
-        SetInt(record->id, Column(row, 2));
+        SetInt(record->id, Value(row, 2));
         media->AddOwned(Column(row, 2), std::move(record));
     }
     return media;
@@ -261,7 +261,7 @@ void TqxSQLite::ExportReadItems(QString &text)
     QList<int32_t> exported;
     text = QStringLiteral("<items>") + LineEnd;
     for (int r = 0; r < rows.size(); ++r) {
-        const QStringList &row = rows[r];
+        const TSqlRow &row = rows[r];
         text += QStringLiteral("<item id=\"%1\">").arg(r + 1) + LineEnd;
         // One element each; an element that cannot be written is left out.
         const std::function<QString()> parts[] = {
@@ -293,12 +293,12 @@ void TqxSQLite::ExportReadItems(QString &text)
             [&] { return element(QStringLiteral("sourcetype"), escaped(Column(row, 13))); },
             [&] { return element(QStringLiteral("readtime"), escaped(Column(row, 14))); },
             [&] {
-                const auto read = ToDouble(Column(row, 15));
+                const auto read = ToDouble(Value(row, 15));
                 return element(QStringLiteral("datelastread"),
                                TqxDateUtils::DateTimeToIso(read ? *read : plat::Now()));
             },
             [&] {
-                if (IntOr(Column(row, 16), 0) == 0)
+                if (IntOr(Value(row, 16), 0) == 0)
                     return QStringLiteral("<images/>") + LineEnd;
                 QString images = QStringLiteral("<images>") + LineEnd;
                 for (const QString &address : TStringutils::ExtractImageUrls(Column(row, 3)))
@@ -313,7 +313,7 @@ void TqxSQLite::ExportReadItems(QString &text)
             }
         }
         text += QStringLiteral("</item>") + LineEnd;
-        if (const auto id = ToInt(Column(row, 17)))
+        if (const auto id = ToInt(Value(row, 17)))
             exported << *id;
     }
     text += QStringLiteral("</items>") + LineEnd;

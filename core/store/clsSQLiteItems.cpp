@@ -106,8 +106,8 @@ void TqxSQLite::MarkItemsInRange(const QString &from, const QString &to, const T
                                  uint8_t mark)
 {
     const auto rows = query(storesql::MarkItemsInRange(IdsOf(sourceIds)), {from, to});
-    for (const QStringList &row : rows)
-        if (const auto id = ToInt(Column(row, 0)))
+    for (const TSqlRow &row : rows)
+        if (const auto id = ToInt(Value(row, 0)))
             SetMark(*id, mark);
 }
 
@@ -158,7 +158,7 @@ int TqxSQLite::GetMaxScore(TDateTime from, TDateTime to)
 {
     const auto rows = from > 0 ? query(storesql::GetMaxScoreInRange, {DayNumber(from), DayNumber(to)})
                                : query(storesql::GetMaxScore);
-    return rows.isEmpty() ? 0 : IntOr(Column(rows[0], 0), 0);
+    return rows.isEmpty() ? 0 : IntOr(Value(rows[0], 0), 0);
 }
 
 // --- Loads for the analysis and the scoring ---
@@ -167,19 +167,19 @@ namespace {
 
 // Columns: title, description, source id, HTML description, date added, id, author, published,
 // link and, when present, category id.
-void readUnanalysed(TqxRSSItem &item, const QStringList &row)
+void readUnanalysed(TqxRSSItem &item, const TSqlRow &row)
 {
     item.title = Column(row, 0);
     item.description = Column(row, 1);
-    SetInt(item.sourceID, Column(row, 2));
+    SetInt(item.sourceID, Value(row, 2));
     item.htmldescription = Column(row, 3);
     item.dateadded = Column(row, 4);
-    SetInt(item.id, Column(row, 5));
+    SetInt(item.id, Value(row, 5));
     item.author = Column(row, 6);
     item.published = Column(row, 7);
     item.url = Column(row, 8);
     if (row.size() > 9)
-        SetInt(item.categoryID, Column(row, 9));
+        SetInt(item.categoryID, Value(row, 9));
 }
 
 } // namespace
@@ -217,13 +217,13 @@ void TqxSQLite::LoadUnscoredItems(int pastDays)
         ? query(storesql::LoadUnscoredItems, {}, &tableRows)
         : query(storesql::LoadUnscoredItemsSince, {DayNumber(plat::Now()) - pastDays}, &tableRows);
     for (int r = 0; r < rows.size(); ++r) {
-        const QStringList &row = rows[r];
+        const TSqlRow &row = rows[r];
         TqxRSSItem *item = items->Add();
         item->title = Column(row, 0);
         item->description = Column(row, 1);
-        SetInt(item->id, Column(row, 2));
+        SetInt(item->id, Value(row, 2));
         item->htmldescription = Column(row, 3);
-        SetInt(item->sourceID, Column(row, 4));
+        SetInt(item->sourceID, Value(row, 4));
         item->permalinksource = Column(row, 5);
         reportProgress(QString(), r + 1, tableRows);
     }
@@ -235,9 +235,9 @@ std::unique_ptr<TStringList> TqxSQLite::GetUnreadCountsPerDay()
 {
     auto days = std::make_unique<TStringList>();
     days->SetSorted(true);
-    for (const QStringList &row : query(storesql::GetUnreadCountsPerDay)) {
-        const auto day = ToInt(Column(row, 0));
-        const auto count = ToInt(Column(row, 1));
+    for (const TSqlRow &row : query(storesql::GetUnreadCountsPerDay)) {
+        const auto day = ToInt(Value(row, 0));
+        const auto count = ToInt(Value(row, 1));
         if (!day || !count)
             continue;
         days->AddObject(QString::number(*day), reinterpret_cast<void *>(static_cast<intptr_t>(*count)));

@@ -42,32 +42,37 @@ QString plainTitle(const QString &title, TStringutils &text)
 }
 
 // Article fields by column position; word-class counts go to counts (positions 18 to 24).
-void readArticle(TqxRSSItem &item, const QStringList &row, std::array<int32_t, 7> &counts, TStringutils &text)
+void readArticle(TqxRSSItem &item, const TSqlRow &row, std::array<int32_t, 7> &counts, TStringutils &text)
 {
     counts.fill(0);
-    const int n = row.size();
+    const int n = int(row.size());
+    auto texts = [&row](int c) { return Column(row, c); };
     if (n > 0)
-        item.title = plainTitle(row[0], text);
+        item.title = plainTitle(texts(0), text);
     if (n > 1)
-        item.description = row[1];
+        item.description = texts(1);
     if (n > 2)
         item.sourceID = IntOr(row[2], -1);
     if (n > 3)
-        item.htmldescription = row[3];
+        item.htmldescription = texts(3);
     if (n > 4)
-        item.dateadded = row[4];
+        item.dateadded = texts(4);
     if (n > 5)
         SetInt(item.id, row[5]);
     if (n > 6)
-        item.author = row[6];
+        item.author = texts(6);
     if (n > 7)
-        item.published = row[7];
+        item.published = texts(7);
     if (n > 8)
-        item.url = row[8];
+        item.url = texts(8);
     if (n > 9)
         item.score = IntOr(row[9], -1);
     if (n > 10)
-        item.density = row[10].isEmpty() ? 0 : ToDouble(row[10]).value_or(item.density);
+    {
+        const QVariant &density = row[10];
+        const bool empty = density.isNull() || (density.typeId() == QMetaType::QString && density.toString().isEmpty());
+        item.density = empty ? 0 : ToDouble(density).value_or(item.density);
+    }
     if (n > 11)
         SetInt(item.images, row[11]);
     if (n > 12)
@@ -77,7 +82,7 @@ void readArticle(TqxRSSItem &item, const QStringList &row, std::array<int32_t, 7
     if (n > 14)
         SetInt(item.flesch, row[14]);
     if (n > 15)
-        item.comment = row[15];
+        item.comment = texts(15);
     if (n > 16)
         SetInt(item.markItem, row[16]);
     if (n > 17)
@@ -85,7 +90,7 @@ void readArticle(TqxRSSItem &item, const QStringList &row, std::array<int32_t, 7
     for (int c = 0; c < 7 && 18 + c < n; ++c)
         SetInt(counts[c], row[18 + c]);
     if (n > 25)
-        item.media = row[25];
+        item.media = texts(25);
     if (n > 26)
         SetInt(item.sourceScore, row[26]);
     if (n > 27)
@@ -203,12 +208,15 @@ int TqxSQLite::ReadingTime(const QString &text)
         readSpeedNormal = services ? services->ReadSpeedNormal() : DefaultReadSpeed;
         readSpeedKnown = true;
     }
+    // The non-empty pieces between blanks, line breaks counting as blanks: counted in one pass.
     int words = 0;
-    QString plain = text;
-    plain.replace(u'\r', u' ').replace(u'\n', u' ');
-    for (const QStringView piece : QStringView(plain).split(u' '))
-        if (!piece.isEmpty())
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool separator = c == u' ' || c == u'\r' || c == u'\n';
+        if (!separator && !inWord)
             ++words;
+        inWord = !separator;
+    }
     // A speed of 0 or less would divide by zero: such a setting reads at the default speed.
     const int speed = readSpeedNormal > 0 ? readSpeedNormal : DefaultReadSpeed;
     return clamped(scaled(words, 60, speed));
@@ -220,7 +228,7 @@ void TqxSQLite::GetWordClassAverages()
     std::array<int32_t, 9> values{};
     int32_t largest = 0;
     for (int c = 0; c < 9; ++c) {
-        const auto value = rows.isEmpty() ? std::nullopt : ToDouble(Column(rows[0], c));
+        const auto value = rows.isEmpty() ? std::nullopt : ToDouble(Value(rows[0], c));
         values[c] = value ? clamped(static_cast<int64_t>(*value)) : 0;
         largest = std::max(largest, values[c]);
     }

@@ -5,6 +5,7 @@
 #include "core/store/clsSQLite.h"
 
 #include <cxxabi.h>
+#include <exception>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -60,6 +61,29 @@ int32_t TqxSQLite::SaveSource(TqxBaseSource *source, int32_t &id)
         return 0;
     id = source->ID;
     return source->ID;
+}
+
+void TqxSQLite::SaveSources(const std::vector<TqxBaseSource *> &sources)
+{
+    if (sources.empty())
+        return;
+    // IMMEDIATE: the write lock from the start, so no statement inside meets another writer.
+    // Inside a begun batch (or a transaction of the caller's) the saves simply join it.
+    const bool own = !inBatch && run(QStringLiteral("BEGIN IMMEDIATE TRANSACTION;"));
+    std::exception_ptr first;
+    for (TqxBaseSource *source : sources) {
+        try {
+            int32_t id = source->ID;
+            SaveSource(source, id);
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (own && !run(QStringLiteral("COMMIT TRANSACTION;")))
+        run(QStringLiteral("ROLLBACK TRANSACTION;"));
+    if (first)
+        std::rethrow_exception(first);
 }
 
 void TqxSQLite::SaveFeedSource(TqxBlogSource *feed)
@@ -126,7 +150,7 @@ void TqxSQLite::SaveMailboxSource(TqxEmailSource *mailbox)
 int32_t TqxSQLite::FindSourceIdByUrl(const QString &url)
 {
     const auto rows = query(storesql::FindSourceIdByUrl, {url});
-    return rows.isEmpty() ? 0 : IntOr(Column(rows[0], 0), 0);
+    return rows.isEmpty() ? 0 : IntOr(Value(rows[0], 0), 0);
 }
 
 void TqxSQLite::LoadSources()
@@ -135,7 +159,7 @@ void TqxSQLite::LoadSources()
     int tableRows = 0;
     const auto rows = query(storesql::LoadSources, {}, &tableRows);
     for (int r = 0; r < rows.size(); ++r) {
-        const QStringList &row = rows[r];
+        const TSqlRow &row = rows[r];
         std::unique_ptr<TqxSubscription> source;
         switch (SourceKindOfRow(Column(row, 16))) {
         case TSourceRowKind::Feed: {
@@ -143,11 +167,11 @@ void TqxSQLite::LoadSources()
             feed->url = Column(row, 2);
             feed->domainname = Column(row, 3);
             feed->dateupdated = Column(row, 4);
-            feed->parseerror = IntOr(Column(row, 7), -1);
+            feed->parseerror = IntOr(Value(row, 7), -1);
             feed->language = Column(row, 12);
-            feed->userscore = IntOr(Column(row, 14), -1);
+            feed->userscore = IntOr(Value(row, 14), -1);
             feed->httpContentLength = Column(row, 17);
-            feed->counter = IntOr(Column(row, 18), -1);
+            feed->counter = IntOr(Value(row, 18), -1);
             feed->isPrivate = Column(row, 21) == QLatin1String("1");
             source = std::move(feed);
             break;
@@ -170,15 +194,15 @@ void TqxSQLite::LoadSources()
         case TSourceRowKind::None:
             continue;
         }
-        source->ID = IntOr(Column(row, 0), -1);
+        source->ID = IntOr(Value(row, 0), -1);
         source->title = Column(row, 1);
-        source->categoryID = IntOr(Column(row, 5), -1);
-        source->count = IntOr(Column(row, 6), -1);
-        source->score = IntOr(Column(row, 8), -1);
-        source->autoupdate = IntOr(Column(row, 9), -1);
+        source->categoryID = IntOr(Value(row, 5), -1);
+        source->count = IntOr(Value(row, 6), -1);
+        source->score = IntOr(Value(row, 8), -1);
+        source->autoupdate = IntOr(Value(row, 9), -1);
         source->image = Column(row, 10);
         source->cssfile = Column(row, 11);
-        source->showpopup = IntOr(Column(row, 13), -1) == 1;
+        source->showpopup = IntOr(Value(row, 13), -1) == 1;
         source->description = Column(row, 15);
         source->categoryname = Column(row, 20);
         reportProgress(QString(), r + 1, tableRows);
@@ -221,11 +245,11 @@ void TqxSQLite::DeleteCategory(int32_t categoryId)
 void TqxSQLite::LoadCategories()
 {
     categories.Clear();
-    for (const QStringList &row : query(storesql::LoadCategories)) {
+    for (const TSqlRow &row : query(storesql::LoadCategories)) {
         auto category = std::make_unique<TqxCategory>();
-        category->categoryID = IntOr(Column(row, 0), -1);
+        category->categoryID = IntOr(Value(row, 0), -1);
         category->categoryName = Column(row, 1);
-        category->parentID = IntOr(Column(row, 2), -1);
+        category->parentID = IntOr(Value(row, 2), -1);
         categories.Add(category.release());
     }
     BuildCategoryPaths();

@@ -35,9 +35,9 @@ const TWordCache &TqxSQLite::LoadWords()
     int tableRows = 0;
     const auto rows = query(storesql::LoadWords, {}, &tableRows);
     for (int r = 0; r < rows.size(); ++r) {
-        const QStringList &row = rows[r];
+        const TSqlRow &row = rows[r];
         auto word = std::make_unique<TWord>();
-        SetInt(word->id, Column(row, 0));
+        SetInt(word->id, Value(row, 0));
         word->word = Column(row, 1);
         word->wordtype = wordClassOf(Column(row, 2));
         wordCache.Add(std::move(word)); // the first, lowest id wins
@@ -51,7 +51,7 @@ int32_t TqxSQLite::GetWordId(const QString &word, bool fromDatabase)
 {
     if (fromDatabase) {
         const auto rows = query(storesql::GetWordId, {word});
-        return rows.isEmpty() ? 0 : IntOr(Column(rows[0], 0), 0);
+        return rows.isEmpty() ? 0 : IntOr(Value(rows[0], 0), 0);
     }
     const TWord *cached = wordCache.Find(word);
     return cached ? cached->id : 0;
@@ -77,7 +77,7 @@ std::unique_ptr<TStringList> TqxSQLite::GetStopWords()
     auto stopWords = std::make_unique<TStringList>();
     stopWords->SetSorted(true);
     stopWords->SetDuplicates(TDuplicates::dupIgnore);
-    for (const QStringList &row : query(storesql::GetStopWords))
+    for (const TSqlRow &row : query(storesql::GetStopWords))
         stopWords->Add(spacedWord(Column(row, 0)).remove(u'\''));
     return stopWords;
 }
@@ -91,7 +91,7 @@ int32_t TqxSQLite::StartCrawl()
 std::unique_ptr<TStringList> TqxSQLite::GetCrawlIdsInRange(TDateTime from, TDateTime to)
 {
     auto ids = std::make_unique<TStringList>();
-    for (const QStringList &row : query(storesql::GetCrawlIdsInRange, {DayNumber(from), DayNumber(to)}))
+    for (const TSqlRow &row : query(storesql::GetCrawlIdsInRange, {DayNumber(from), DayNumber(to)}))
         ids->Add(Column(row, 0));
     return ids;
 }
@@ -121,17 +121,17 @@ void TqxSQLite::AddOverallWord(const QString &word, int32_t count, double densit
 
 // --- Statistics loads ---
 
-void TqxSQLite::fillWords(const QList<QStringList> &rows, bool countMustBeNumber)
+void TqxSQLite::fillWords(const TSqlRows &rows, bool countMustBeNumber)
 {
-    for (const QStringList &row : rows) {
-        const auto count = ToInt(Column(row, 1));
+    for (const TSqlRow &row : rows) {
+        const auto count = ToInt(Value(row, 1));
         if (!count && countMustBeNumber)
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Column(row, 1)));
         TWord *word = words.AddWord(spacedWord(Column(row, 0)));
         word->wordcount = count.value_or(-1);
-        word->density = ToDouble(Column(row, 2)).value_or(0);
+        word->density = ToDouble(Value(row, 2)).value_or(0);
         if (row.size() > 3)
-            SetInt(word->id, Column(row, 3));
+            SetInt(word->id, Value(row, 3));
     }
 }
 
@@ -171,12 +171,12 @@ void TqxSQLite::LoadItemWords(int32_t itemId)
 namespace {
 
 // Rows of (wordcount, density, wordID): a word named by its id.
-void addIdWord(TWords &list, const QStringList &row)
+void addIdWord(TWords &list, const TSqlRow &row)
 {
     TWord *word = list.AddWord(Column(row, 2));
-    word->wordcount = IntOr(Column(row, 0), -1);
-    word->density = ToDouble(Column(row, 1)).value_or(0);
-    SetInt(word->id, Column(row, 2));
+    word->wordcount = IntOr(Value(row, 0), -1);
+    word->density = ToDouble(Value(row, 1)).value_or(0);
+    SetInt(word->id, Value(row, 2));
 }
 
 } // namespace
@@ -184,7 +184,7 @@ void addIdWord(TWords &list, const QStringList &row)
 std::unique_ptr<TWords> TqxSQLite::GetItemWords(int32_t itemId)
 {
     auto list = std::make_unique<TWords>();
-    for (const QStringList &row : query(storesql::GetItemWords, {itemId}))
+    for (const TSqlRow &row : query(storesql::GetItemWords, {itemId}))
         addIdWord(*list, row);
     return list;
 }
@@ -196,7 +196,7 @@ std::unique_ptr<TObjectStringList<TWords>> TqxSQLite::GetAllItemWords()
     all->SetDuplicates(TDuplicates::dupIgnore);
     QString groupItem;
     std::unique_ptr<TWords> group;
-    for (const QStringList &row : query(storesql::GetAllItemWords)) {
+    for (const TSqlRow &row : query(storesql::GetAllItemWords)) {
         const QString itemId = Column(row, 3);
         if (group && itemId != groupItem)
             all->AddOwned(groupItem, std::move(group));

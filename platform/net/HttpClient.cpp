@@ -45,7 +45,21 @@ struct TransferState {
     QElapsedTimer idle;
     qint64 lastMoved = -1;
     const std::function<void(qint64, qint64, bool)> *progress = nullptr;
+    const std::function<void(qint64)> *bodyLength = nullptr;
+    bool bodyStarted = false; // of the answer being received
     qint64 lastUp = -1, lastDown = -1;
+
+    // The answer's Content-Length; -1 when it has none or an unreadable one.
+    qint64 contentLength() const
+    {
+        for (const auto &h : headers)
+            if (h.first.compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0) {
+                bool ok = false;
+                const qint64 n = h.second.toLongLong(&ok);
+                return ok && n >= 0 ? n : -1;
+            }
+        return -1;
+    }
 
     bool isRedirectBeingFollowed() const
     {
@@ -68,6 +82,7 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
     if (line.startsWith("HTTP/")) {
         // a new answer begins (interim 1xx, redirect, proxy CONNECT or the final one)
         t->headers.clear();
+        t->bodyStarted = false;
         t->statusLine = QString::fromLatin1(line).trimmed();
         const QList<QByteArray> parts = line.split(' ');
         t->status = parts.size() > 1 ? parts[1].toInt() : 0;
@@ -93,6 +108,16 @@ size_t onWrite(char *data, size_t size, size_t count, void *user)
         if (t->errorBody.size() < MaxErrorBody)
             t->errorBody.append(data, qsizetype(qMin<qint64>(qint64(n), MaxErrorBody - t->errorBody.size())));
         return n;
+    }
+    if (!t->bodyStarted) {
+        // The whole body at once: no growing by small steps (the length only as a hint, held
+        // within the ceiling of a body kept in memory).
+        t->bodyStarted = true;
+        const qint64 length = t->contentLength();
+        if (t->bodyLength && *t->bodyLength)
+            (*t->bodyLength)(length);
+        if (t->memory && length > 0 && length <= HttpClient::MaxMemoryBody)
+            t->memory->reserve(qsizetype(length));
     }
     if (t->out) {
         if (t->out->write(data, qint64(n)) != qint64(n)) {
@@ -328,6 +353,7 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
     t.abortFlag = &m_abort;
     t.readTimeoutMs = m_readTimeoutMs;
     t.progress = &OnProgress;
+    t.bodyLength = &OnBodyLength;
     t.idle.start();
 
     char errorBuffer[CURL_ERROR_SIZE] = {0};

@@ -132,6 +132,10 @@ public:
     // Cookies set by servers are kept in memory for this client and sent back on later requests.
     void clearCookies();
 
+    // Called once before the first byte of the final answer's body with its Content-Length
+    // (-1 when it has none), so that a receiver can make room for the whole body at once.
+    std::function<void(qint64 length)> OnBodyLength;
+
     // Called while a body goes up or an answer comes down: bytes done and total (0 when unknown).
     std::function<void(qint64 done, qint64 total, bool upload)> OnProgress;
 

@@ -2,6 +2,35 @@
 
 #include "platform/rtl/StringList.h"
 
+#include <QHash>
+
+namespace {
+
+// Compiled patterns of this thread, by pattern and options: the text routines set the same few
+// patterns over and over (on fresh objects too), and compiling with JIT costs far more than a
+// match. Per thread, so that no compiled pattern is shared between threads. Patterns can come
+// from user data: the cache is emptied when it grows past a bound.
+constexpr int MaxCachedPatterns = 256;
+
+QRegularExpression compiled(const QString &pattern, QRegularExpression::PatternOptions options)
+{
+    thread_local QHash<QPair<QString, int>, QRegularExpression> cache;
+    const QPair<QString, int> key(pattern, int(options));
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    QRegularExpression re(pattern, options);
+    if (!re.isValid())
+        return re; // not kept: the caller raises
+    re.optimize();
+    if (cache.size() >= MaxCachedPatterns)
+        cache.clear();
+    cache.insert(key, re);
+    return re;
+}
+
+} // namespace
+
 void TPerlRegEx::forgetMatch()
 {
     m_it = QRegularExpressionMatchIterator();
@@ -12,6 +41,10 @@ void TPerlRegEx::forgetMatch()
 
 void TPerlRegEx::SetRegEx(const QString &pattern)
 {
+    if (pattern == m_pattern) {
+        forgetMatch(); // the compiled pattern stays
+        return;
+    }
     m_pattern = pattern;
     m_compiled = false;
     forgetMatch();
@@ -43,7 +76,7 @@ void TPerlRegEx::Compile()
         o |= QRegularExpression::ExtendedPatternSyntaxOption;
     if (m_options & preUnGreedy)
         o |= QRegularExpression::InvertedGreedinessOption;
-    m_re = QRegularExpression(m_pattern, o);
+    m_re = compiled(m_pattern, o);
     if (!m_re.isValid()) {
         m_compiled = false;
         throw ERegularExpressionError(QStringLiteral("%1 at offset %2 of the pattern \"%3\"")

@@ -16,9 +16,12 @@
 namespace plat {
 
 struct MainThreadDispatcher::Impl {
+    // One per synchronous call: its own wake-up, so a finished call wakes only the thread that
+    // waits for it (with a shared one, every reply woke every waiting worker).
     struct Waiter {
         bool done = false;
         std::exception_ptr error;
+        std::condition_variable cv;
     };
     struct Call {
         std::function<void()> fn;
@@ -27,7 +30,7 @@ struct MainThreadDispatcher::Impl {
 
     std::mutex m;
     std::condition_variable workCv; // main thread: a call arrived or a Signal
-    std::condition_variable doneCv; // other threads: a synchronous call ended or a Signal
+    std::condition_variable doneCv; // other threads waiting in WaitUntil: a Signal
     std::deque<Call> calls;
     bool wakePosted = false;
 
@@ -82,7 +85,7 @@ struct MainThreadDispatcher::Impl {
                 call.waiter->done = true;
                 call.waiter->error = error;
             }
-            doneCv.notify_all();
+            call.waiter->cv.notify_one();
         } else if (error) {
             try {
                 std::rethrow_exception(error);
@@ -120,7 +123,7 @@ void MainThreadDispatcher::Synchronize(const std::function<void()> &fn)
     d->post(Impl::Call{fn, waiter}, this);
     {
         std::unique_lock<std::mutex> lock(d->m);
-        d->doneCv.wait(lock, [&] { return waiter->done; });
+        waiter->cv.wait(lock, [&] { return waiter->done; });
     }
     if (waiter->error)
         std::rethrow_exception(waiter->error);

@@ -1,7 +1,7 @@
 // The whole update run against feeds served on 127.0.0.1: 25 feeds over six workers in batches of
 // ten, HEAD then GET, 304 on the second run, a 404 feed recorded in parseerror while the others go
-// on, the reachability check failing into OnOffline, abort mid-run, and the saving thread storing
-// the new articles into a copy of clean.db.
+// on, the reachability check failing into OnOffline, abort mid-run, one stalled feed holding up no
+// other, and the saving thread storing the new articles into a copy of clean.db.
 #include "../FeedsTestSupport.h"
 
 #include "core/ThreadSafeStringList.h"
@@ -13,6 +13,8 @@
 #include "feeds/SaveNewItemsThread.h"
 
 #include <QMap>
+#include <condition_variable>
+#include <mutex>
 #include <QSet>
 
 using feedstest::ScratchDatabase;
@@ -45,23 +47,27 @@ struct RunRecord {
     };
     QStringList phases;                 // phase messages of the progress display
     QList<SourceReport> sources;        // worker reports
+    QList<QList<TqxBaseSource *>> batchesRead; // what OnSourcesRead handed over, call by call
     QList<int> finished;                // worker numbers reported "Finished"
     int done = 0;
     int offline = 0;
     int finishedBeforeDone = -1;
 
-    void listen(TReadInNewFeeds &run, TCustomStorage *saveWith = nullptr)
+    // With a store, the sources are saved as the main form does while its progress window shows:
+    // a batch of sources at a time, in one transaction.
+    void listen(TReadInNewFeeds &run, TqxSQLite *saveWith = nullptr)
     {
-        run.OnFeedProgress = [this, saveWith](int maximum, int position, const TFeedProgressInfo &info) {
+        run.OnFeedProgress = [this](int maximum, int position, const TFeedProgressInfo &info) {
             if (info.kind <= 0) {
                 phases << info.detailText;
                 return;
             }
             sources.append({info.source, info.kind, maximum, position, info.statusText, info.detailText});
-            if (saveWith && info.source) { // as the main form does while its progress window shows
-                int32_t id = info.source->ID;
-                saveWith->SaveSource(info.source, id);
-            }
+        };
+        run.OnSourcesRead = [this, saveWith](TReadInNewFeeds *, const std::vector<TqxBaseSource *> &read) {
+            batchesRead.append(QList<TqxBaseSource *>(read.begin(), read.end()));
+            if (saveWith)
+                saveWith->SaveSources(read);
         };
         run.OnProgress = [this](TReadInNewFeeds *, int, int worker, const QString &, const QString &title, int) {
             if (title == QLatin1String("Finished"))
@@ -179,11 +185,10 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
     EXPECT_EQ(finished, QList<int>({1, 2, 3, 4, 5, 6}));
 
     // Every source reported once. A worker takes ten sources at a time from the collection (in
-    // its order, which is the order added here): each batch of ten is read by one worker.
+    // its order, which is the order added here); idle workers may read sources of another's
+    // batch, but the cursor still moves a batch at a time.
     ASSERT_EQ(record.sources.size(), FeedCount);
     QSet<TqxBaseSource *> reported;
-    QMap<int, QSet<int>> workersOfBatch;
-    QSet<int> readingWorkers;
     for (const auto &report : record.sources) {
         reported.insert(report.source);
         const int number = report.address.section('/', -1).section('.', 0, 0).toInt();
@@ -192,14 +197,21 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
         EXPECT_EQ(report.title, QStringLiteral("Feed %1").arg(number));
         EXPECT_GE(report.kind, 1);
         EXPECT_LE(report.kind, 6);
-        workersOfBatch[(number - 1) / 10].insert(report.kind);
-        readingWorkers.insert(report.kind);
     }
     EXPECT_EQ(reported.size(), FeedCount);
-    EXPECT_EQ(workersOfBatch.size(), 3);
-    for (const QSet<int> &workers : workersOfBatch)
-        EXPECT_EQ(workers.size(), 1);
-    EXPECT_LE(readingWorkers.size(), 3); // the other workers found nothing and finished at once
+    // Each batch of ten went to OnSourcesRead once, whole, in the collection's order.
+    ASSERT_EQ(record.batchesRead.size(), 3);
+    QList<QList<int>> batchNumbers;
+    for (const auto &batch : record.batchesRead) {
+        QList<int> numbers;
+        for (TqxBaseSource *source : batch)
+            numbers << source->title.section(' ', 1).toInt();
+        batchNumbers << numbers;
+    }
+    std::sort(batchNumbers.begin(), batchNumbers.end());
+    EXPECT_EQ(batchNumbers, (QList<QList<int>>{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                                               {11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+                                               {21, 22, 23, 24, 25}}));
 
     // HEAD then GET for each feed; the missing one fails at its HEAD, the others still read.
     for (int number = 1; number <= FeedCount; ++number) {
@@ -223,7 +235,16 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
     const int expected = (FeedCount - 1) * ItemsPerFeed - 1; // the shared guid once
     EXPECT_EQ(run->newItems->Count(), expected);
     EXPECT_NE(run->newItems->ObjectOf("shared"), nullptr);
-    EXPECT_NE(run->newItems->ObjectOf("F7-2"), nullptr); // keys compare without regard to case
+    EXPECT_NE(run->newItems->ObjectOf("f7-2"), nullptr);
+    EXPECT_EQ(run->newItems->ObjectOf("F7-2"), nullptr); // keys compare exactly
+    // The run holds the long texts packed; the saving thread unpacks them.
+    auto *held = static_cast<TqxRSSItem *>(run->newItems->ObjectOf("f7-2"));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->TextsPacked());
+    EXPECT_TRUE(held->htmldescription.isEmpty());
+    held->UnpackTexts();
+    EXPECT_EQ(held->htmldescription, "<p>Text of article 2 in Feed 7. It has a sentence or two.</p>");
+    held->DropUnpackedTexts();
 
     // The saving thread stores the new articles into the database.
     TSaveNewItemsThread saver(database.path(), 100, run->textAnalyser.get(), run->newItems.get());
@@ -239,6 +260,9 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
     ASSERT_FALSE(saving.isEmpty());
     EXPECT_EQ(saving.first(), "About to save");
     EXPECT_EQ(countRows(database.path(), "SELECT count(*) FROM tblItem"), expected);
+    EXPECT_EQ(countRows(database.path(),
+                        "SELECT count(*) FROM tblItem WHERE htmldescription LIKE '<p>Text of article %</p>'"),
+              expected);
     // The main form saved each source it was shown: the stored Last-Modified makes the next run conditional.
     EXPECT_EQ(countRows(database.path(), "SELECT count(*) FROM tblSource WHERE parseerror=-1"), 1);
     EXPECT_EQ(countRows(database.path(), "SELECT count(*) FROM tblSource WHERE dateupdated LIKE '%GMT'"), FeedCount - 1);
@@ -333,6 +357,16 @@ TEST_F(SlowUpdateRun, AbortStopsEveryWorkerBeforeItsNextSource)
     // The reporting worker stopped at once; each other one read at most the source it held.
     EXPECT_GE(record.sources.size(), 1);
     EXPECT_LE(record.sources.size(), 1 + 5);
+    // Every source read went to OnSourcesRead once, also from batches the abort left unfinished.
+    QList<TqxBaseSource *> handedOver;
+    for (const auto &batch : record.batchesRead)
+        handedOver += batch;
+    QList<TqxBaseSource *> reportedSources;
+    for (const auto &report : record.sources)
+        reportedSources << report.source;
+    std::sort(handedOver.begin(), handedOver.end());
+    std::sort(reportedSources.begin(), reportedSources.end());
+    EXPECT_EQ(handedOver, reportedSources);
     // Aborting again after the end reaches no worker (they have freed themselves).
     run->Abort();
 }
@@ -398,7 +432,8 @@ TEST(UpdateRunAlone, ArticlesAreKeyedByGuidOrLinkAndDuplicatesDropped)
         {"g-1", "http://a.test/1", true, "g-1"},
         {"", "http://a.test/2", true, "http://a.test/2"},
         {"   ", "http://a.test/3", true, "http://a.test/3"},
-        {"G-1", "http://a.test/4", false, "g-1"},             // same key without regard to case
+        {"G-1", "http://a.test/4", true, "G-1"},              // letter case makes another guid
+        {"g-1", "http://a.test/6", false, "g-1"},
         {"http://a.test/2", "http://a.test/5", false, "http://a.test/2"},
         {"", "", true, ""},
         {"", "", false, ""},
@@ -554,4 +589,118 @@ TEST(UpdateRunAlone, DictionaryListsGoToTheAnalyserOrTheStartWaitsForThem)
         EXPECT_EQ(record.phases, QStringList({"About to load dictionary"}));
         EXPECT_EQ(record.done, 0); // nothing starts before the caller does
     }
+}
+
+// --- One stalled feed among 30 -----------------------------------------------------------------
+
+namespace {
+
+// Holds the first request of one path until released (or, as a last resort that makes the test
+// fail instead of hang, until a long wait has passed).
+class Stall {
+public:
+    qbtest::HttpTestServer::Handler hold(qbtest::HttpTestServer::Handler answer)
+    {
+        return [this, answer](const HttpRequest &request) {
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                if (!m_heldOnce) {
+                    m_heldOnce = true;
+                    m_arrived = true;
+                    m_cv.wait_for(lock, std::chrono::seconds(60), [this] { return m_released; });
+                }
+            }
+            return answer(request);
+        };
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_released = true;
+        }
+        m_cv.notify_all();
+    }
+    bool arrived()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_arrived;
+    }
+    ~Stall() { release(); }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_heldOnce = false;
+    bool m_arrived = false;
+    bool m_released = false;
+};
+
+} // namespace
+
+// The first feed of the first batch stalls. Its worker waits, but the other nine feeds of its
+// batch are taken by workers that have nothing else to do: every other feed is read and reported
+// while the stalled one is still held, and the stalled one comes last, after its release. (The
+// client's read time-out is 10 s; the others need a fraction of that.)
+TEST(UpdateRunStalledFeed, OtherFeedsOfItsBatchAreReadWhileItIsHeld)
+{
+    constexpr int Feeds = 30;
+    constexpr int Stalled = 1;
+    ScratchDatabase database;
+    HttpTestServer server;
+    Stall stall;
+    for (int feed = 1; feed <= Feeds; ++feed) {
+        const QByteArray xml = feedstest::rssFeed(QStringLiteral("Feed %1").arg(feed), QStringLiteral("s%1").arg(feed), 3);
+        const QByteArray modified = lastModifiedOf(feed);
+        HttpTestServer::Handler answer = [xml, modified](const HttpRequest &) {
+            HttpResponse response = HttpResponse::ok(xml, "application/rss+xml");
+            response.withHeader("Last-Modified", modified);
+            return response;
+        };
+        server.on(feedPath(feed), feed == Stalled ? stall.hold(answer) : answer);
+    }
+    server.start();
+
+    TqxSQLite store(database.path());
+    TqxCategory news;
+    news.categoryName = "News";
+    store.SaveCategory(&news);
+    for (int feed = 1; feed <= Feeds; ++feed) {
+        TqxBlogSource source;
+        source.title = QStringLiteral("Feed %1").arg(feed);
+        source.url = server.url(feedPath(feed));
+        source.categoryID = news.categoryID;
+        int32_t id = 0;
+        store.SaveSource(&source, id);
+    }
+    store.LoadSources();
+    ASSERT_EQ(store.sources.Count(), Feeds);
+
+    TReadInNewFeeds run(&store, false, false, nullptr, nullptr, &store.sources, 6);
+    RunRecord record;
+    record.listen(run, &store);
+    QStringList order;       // titles as reported, with "released" where the stall ended
+    bool released = false;
+    auto inner = run.OnFeedProgress;
+    run.OnFeedProgress = [&](int maximum, int position, const TFeedProgressInfo &info) {
+        inner(maximum, position, info);
+        if (info.kind <= 0)
+            return;
+        order << info.detailText;
+        if (!released && order.size() == Feeds - 1) {
+            released = true;
+            order << QStringLiteral("released");
+            stall.release();
+        }
+    };
+    run.Start();
+    waitUntil([&] { return record.done > 0; });
+
+    EXPECT_TRUE(stall.arrived());
+    ASSERT_EQ(order.size(), Feeds + 1);
+    EXPECT_EQ(order.indexOf(QStringLiteral("Feed %1").arg(Stalled)), Feeds) << order.join(", ").toStdString();
+    EXPECT_EQ(order.indexOf(QStringLiteral("released")), Feeds - 1);
+    EXPECT_EQ(run.newItems->Count(), Feeds * 3);
+    // Every feed was saved with its batch, the stalled one too once it came.
+    EXPECT_EQ(countRows(database.path(), "SELECT count(*) FROM tblSource WHERE dateupdated LIKE '%GMT'"), Feeds);
 }

@@ -177,3 +177,42 @@ TEST(PerlRegEx, ChangingTheSubjectForgetsTheMatch)
     EXPECT_FALSE(re.MatchAgain());
     EXPECT_FALSE(re.Match());
 }
+
+// Compiled patterns are kept by pattern and options: objects that set the same pattern share
+// nothing that changes what they match, and a bad pattern is never kept as a good one.
+TEST(PerlRegEx, KeptPatternsMatchByTheirOwnOptions)
+{
+    struct Case {
+        TPerlRegExOptions options;
+        const char *subject;
+        bool matches;
+    };
+    const Case cases[] = {
+        {0, "ABC", false},          {preCaseLess, "ABC", true}, {0, "abc", true},
+        {preCaseLess, "xAbCx", true}, {0, "ABC", false},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.subject);
+            TPerlRegEx re;
+            re.SetOptions(c.options);
+            re.SetRegEx(QStringLiteral("abc"));
+            re.SetSubject(QString::fromLatin1(c.subject));
+            EXPECT_EQ(re.Match(), c.matches);
+        }
+    }
+    // The same object: setting the same pattern again keeps working, a new option is honoured.
+    TPerlRegEx re;
+    re.SetRegEx(QStringLiteral("abc"));
+    re.SetSubject(QStringLiteral("ABC"));
+    EXPECT_FALSE(re.Match());
+    re.SetRegEx(QStringLiteral("abc"));
+    re.SetOptions(preCaseLess);
+    EXPECT_TRUE(re.Match());
+    for (int i = 0; i < 2; ++i) {
+        TPerlRegEx bad;
+        bad.SetRegEx(QStringLiteral("a(b"));
+        bad.SetSubject(QStringLiteral("ab"));
+        EXPECT_THROW(bad.Match(), ERegularExpressionError);
+    }
+}

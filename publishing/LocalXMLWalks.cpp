@@ -1,0 +1,229 @@
+// The walks of the post store over every month file: from a fixed first month, one calendar month
+// at a time, up to the current month.
+#include "publishing/Blogs.h"
+#include "publishing/BlogValues.h"
+#include "publishing/LocalXML.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QFileInfo>
+
+using plat::XmlNode;
+
+namespace {
+
+TDateTime firstOfMonth(int year, int month) { return plat::EncodeDate(year, month, 1); }
+
+TDateTime nextMonth(TDateTime date)
+{
+    const QDate day = QDate(1899, 12, 30).addDays(plat::Trunc(date));
+    return double(QDate(1899, 12, 30).daysTo(QDate(day.year(), day.month(), 1).addMonths(1)));
+}
+
+bool sameText(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool isElement(const XmlNode &node, const QString &name)
+{
+    return node.nodeType() == plat::XmlNodeType::Element && sameText(node.nodeName(), name);
+}
+
+// True when the element has a child of that name (case ignored) whose text equals the value
+// (case ignored).
+bool hasChildText(const XmlNode &element, const QString &name, const QString &value)
+{
+    for (XmlNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+        if (isElement(child, name) && sameText(child.text(), value))
+            return true;
+    return false;
+}
+
+XmlNode firstChildNamed(const XmlNode &element, const QString &name)
+{
+    for (XmlNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+        if (isElement(child, name))
+            return child;
+    return XmlNode();
+}
+
+XmlNode addText(XmlNode &parent, const QString &name, const QString &text)
+{
+    XmlNode element = parent.ownerDocument().createElement(name);
+    element.setText(text);
+    return parent.appendChild(element);
+}
+
+// Not a constant: the date helpers' own constants may not be made yet while statics start.
+TDateTime june2004() { return firstOfMonth(2004, 6); }
+
+} // namespace
+
+template <class Visit>
+void TLocalXML::walk(TDateTime firstMonth, bool append, Visit visit)
+{
+    const TDateTime current = now();
+    for (TDateTime walkDate = firstMonth; walkDate < current; walkDate = nextMonth(walkDate)) {
+        const QString path = MonthFileName(walkDate);
+        if (!QFileInfo(path).isFile())
+            continue;
+        Load(path, append, walkDate, current);
+        visit(path);
+    }
+}
+
+void TLocalXML::removeStored(const std::function<bool(const XmlNode &)> &match, bool append)
+{
+    walk(june2004(), append, [&](const QString &path) {
+        bool removed = false;
+        const plat::XmlNodeList items = Document.selectNodes(QStringLiteral("/blogitems/blogitem"));
+        for (int i = 0; i < items.length(); ++i) {
+            const XmlNode item = items.item(i);
+            if (match(item)) {
+                item.parentNode().removeChild(item);
+                removed = true;
+            }
+        }
+        if (removed)
+            Document.save(path);
+    });
+}
+
+void TLocalXML::DeleteItemByGuid(const QString &guid)
+{
+    removeStored([&](const XmlNode &item) { return hasChildText(item, QStringLiteral("guid"), guid); }, true);
+}
+
+void TLocalXML::DeleteItemByTitle(const QString &title, const QString &blogName)
+{
+    removeStored(
+        [&](const XmlNode &item) {
+            return (blogName.isEmpty() || sameText(item.getAttribute(QStringLiteral("blogname")), blogName))
+                   && hasChildText(item, QStringLiteral("title"), title);
+        },
+        true);
+}
+
+// The post is found by its key when the caller has it, else by title within the named blog: a post
+// of another blog that shares the title is not this one.
+void TLocalXML::MarkPublished(const QString &title, const QString &blogName, const QString &url, const QString &guid)
+{
+    fireClear();
+    bool handled = false;
+    walk(june2004(), false, [&](const QString &) {
+        if (handled)
+            return;
+        TPublishItem *post = nullptr;
+        for (int i = 0; i < Items->Count() && !post; ++i) {
+            TPublishItem *candidate = Items->GetItem(i);
+            const bool blogMatches = blogName.isEmpty() || (candidate->Blog && sameText(candidate->Blog->Name, blogName));
+            const bool itemMatches = guid.isEmpty() ? sameText(candidate->Title, title) : sameText(candidate->Guid, guid);
+            if (blogMatches && itemMatches)
+                post = candidate;
+        }
+        if (!post)
+            return;
+        handled = true;
+        post->Published = true;
+        if (post->Comments)
+            for (int i = 0; i < post->Comments->Count(); ++i)
+                post->Comments->GetItem(i)->Published = true;
+        // Every stored copy of this post goes, in whatever month it lies.
+        const QString key = post->Guid;
+        const QString storedBlog = post->Blog ? post->Blog->Name : blogName;
+        removeStored(
+            [&](const XmlNode &item) {
+                return hasChildText(item, QStringLiteral("guid"), key)
+                       && sameText(item.getAttribute(QStringLiteral("blogname")), storedBlog);
+            },
+            true);
+        post->Url = url;
+        AddItem(post);
+        SaveMonthFile(post->DateCreated);
+    });
+}
+
+void TLocalXML::AddCommentToItem(const QString &guid, const TBlogComment &comment)
+{
+    walk(june2004(), false, [&](const QString &path) {
+        bool added = false;
+        const plat::XmlNodeList items = Document.selectNodes(QStringLiteral("/blogitems/blogitem"));
+        for (int i = 0; i < items.length(); ++i) {
+            XmlNode item = items.item(i);
+            if (!hasChildText(item, QStringLiteral("guid"), guid))
+                continue;
+            XmlNode modified = firstChildNamed(item, QStringLiteral("datemodified"));
+            if (!modified.isNull())
+                modified.setText(plat::BlogDateTimeText(now()));
+            XmlNode comments = firstChildNamed(item, QStringLiteral("comments"));
+            if (comments.isNull())
+                comments = item.appendChild(Document.createElement(QStringLiteral("comments")));
+            XmlNode c = comments.appendChild(Document.createElement(QStringLiteral("comment")));
+            addText(c, QStringLiteral("authorname"), comment.AuthorName);
+            addText(c, QStringLiteral("authoremail"), comment.AuthorEmail);
+            addText(c, QStringLiteral("url"), comment.Url);
+            addText(c, QStringLiteral("authorurl"), comment.AuthorUrl);
+            addText(c, QStringLiteral("body"), comment.Body);
+            addText(c, QStringLiteral("datecreated"), comment.DateCreated);
+            addText(c, QStringLiteral("commentid"), QString::number(comment.CommentId));
+            addText(c, QStringLiteral("published"), plat::BlogBoolText(comment.Published));
+            added = true;
+        }
+        if (added)
+            Document.save(path);
+    });
+}
+
+void TLocalXML::DeleteComment(const QString &key, bool partial)
+{
+    walk(firstOfMonth(2005, 6), true, [&](const QString &path) {
+        bool removed = false;
+        const plat::XmlNodeList lists = Document.selectNodes(QStringLiteral("/blogitems/blogitem/comments"));
+        for (int i = 0; i < lists.length(); ++i) {
+            XmlNode list = lists.item(i);
+            for (XmlNode comment = list.firstChild(); !comment.isNull();) {
+                const XmlNode next = comment.nextSibling();
+                if (comment.nodeType() == plat::XmlNodeType::Element) {
+                    const XmlNode urlNode = firstChildNamed(comment, QStringLiteral("url"));
+                    const QString url = urlNode.isNull() ? QString() : urlNode.text();
+                    if (partial ? url.contains(key, Qt::CaseSensitive) : sameText(url, key)) {
+                        list.removeChild(comment);
+                        removed = true;
+                    }
+                }
+                comment = next;
+            }
+        }
+        if (removed)
+            Document.save(path);
+    });
+}
+
+bool TLocalXML::CountUnpublished(int &postCount, int &commentCount)
+{
+    postCount = 0;
+    commentCount = 0;
+    const TDateTime current = now();
+    for (TDateTime walkDate = firstOfMonth(2004, 1); walkDate <= current; walkDate = nextMonth(walkDate)) {
+        const QString path = MonthFileName(walkDate);
+        if (!QFileInfo(path).isFile())
+            continue;
+        plat::XmlDocument month;
+        if (!month.load(path))
+            continue;
+        const plat::XmlNodeList items = month.selectNodes(QStringLiteral("/blogitems/blogitem"));
+        for (int i = 0; i < items.length(); ++i) {
+            for (XmlNode child = items.item(i).firstChild(); !child.isNull(); child = child.nextSibling()) {
+                if (isElement(child, QStringLiteral("published")) && !sameText(child.text(), QStringLiteral("true"))) {
+                    ++postCount;
+                } else if (isElement(child, QStringLiteral("comments"))) {
+                    for (XmlNode comment = child.firstChild(); !comment.isNull(); comment = comment.nextSibling()) {
+                        if (comment.nodeType() != plat::XmlNodeType::Element)
+                            continue;
+                        const XmlNode published = firstChildNamed(comment, QStringLiteral("published"));
+                        if (!published.isNull() && published.text() != u"true")
+                            ++commentCount;
+                    }
+                }
+            }
+        }
+    }
+    return postCount > 0 || commentCount > 0;
+}

@@ -1,0 +1,131 @@
+// TSQLite's kept statements, rows handed over as values, WAL mode, checkpoints and the backup
+// copy: the fast paths must give exactly what the plain paths give.
+#include "SqliteTestSupport.h"
+
+#include "core/sqlite/SQLite.h"
+
+#include <QFileInfo>
+
+using sqlitetest::RawDb;
+using sqlitetest::ScratchTest;
+
+namespace {
+
+const QString tableScript = QStringLiteral("CREATE TABLE t (v INTEGER, s TEXT, r REAL);");
+
+class SpeedPathsTest : public ScratchTest {};
+
+// Statement texts that begin alike, repeat inside scripts, or end a script without ";": each
+// run must execute the statement its own text says, with its own values.
+TEST_F(SpeedPathsTest, KeptStatementsRunExactlyTheirOwnText)
+{
+    const QString file = newDatabase(tableScript);
+    TSQLite connection(file);
+    const QString insert = QStringLiteral("INSERT INTO t (v, s) VALUES (?, ?);");
+    const QString insertTwice = insert + insert;
+    struct Step {
+        QString sql;
+        QVariantList params;
+    };
+    const QList<Step> steps = {
+        {insert, {1, "one"}},
+        {insert, {2, "two"}},                                  // the kept statement again
+        {insertTwice, {3, "three", 4, "four"}},                // twice in one script
+        {QStringLiteral("INSERT INTO t (v, s) VALUES (?, ?)"), {5, "five"}}, // no ";": the rest of the script
+        {QStringLiteral("INSERT INTO t (v, s) VALUES (?, ? || 'x');"), {6, "six"}}, // same beginning, longer
+        {QStringLiteral("BEGIN TRANSACTION;") + insert + QStringLiteral("UPDATE t SET s = ? WHERE v = ?;")
+             + QStringLiteral("END TRANSACTION;"),
+         {7, "seven", "TWO", 2}},
+        {insert, {8, "eight"}},
+    };
+    for (const Step &step : steps)
+        ASSERT_TRUE(connection.RunStatement(step.sql, step.params)) << step.sql.toStdString() << ": "
+                                                                    << connection.lastMessage().toStdString();
+    RawDb check(file);
+    EXPECT_EQ(check.rows("SELECT v, s FROM t ORDER BY v"),
+              (QList<QStringList>{{"1", "one"}, {"2", "TWO"}, {"3", "three"}, {"4", "four"}, {"5", "five"},
+                                  {"6", "sixx"}, {"7", "seven"}, {"8", "eight"}}));
+
+    // A kept statement that fails leaves nothing bound or open behind it.
+    EXPECT_FALSE(connection.RunStatement(insert, {9}));
+    EXPECT_TRUE(connection.RunStatement(insert, {9, "nine"}));
+    EXPECT_EQ(check.value("SELECT s FROM t WHERE v = 9"), "nine");
+}
+
+// A statement kept by the connection must follow a change of the table it reads.
+TEST_F(SpeedPathsTest, KeptStatementsFollowSchemaChanges)
+{
+    const QString file = newDatabase(tableScript);
+    TSQLite connection(file);
+    const QString select = QStringLiteral("SELECT * FROM t ORDER BY v;");
+    ASSERT_TRUE(connection.RunStatement("INSERT INTO t (v, s) VALUES (1, 'a');"));
+    TSqlRows rows;
+    ASSERT_TRUE(connection.Query(select, {}, rows));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].size(), 3);
+    ASSERT_TRUE(connection.RunStatement("ALTER TABLE t ADD COLUMN extra INTEGER DEFAULT 7;"));
+    ASSERT_TRUE(connection.Query(select, {}, rows));
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows[0].size(), 4);
+    EXPECT_EQ(rows[0][3], QVariant(qint64(7)));
+}
+
+TEST_F(SpeedPathsTest, QueryHandsRowsOverAsTypedValues)
+{
+    const QString file = newDatabase(tableScript);
+    RawDb(file).exec("INSERT INTO t VALUES (42, 'text, with \"quotes\"', 0.25);"
+                     "INSERT INTO t VALUES (NULL, NULL, NULL);"
+                     "INSERT INTO t VALUES (-7, '', 5.0);");
+    TSQLite connection(file);
+    TSqlRows rows{{QVariant(1)}}; // cleared first
+    ASSERT_TRUE(connection.Query("SELECT v, s, r FROM t ORDER BY rowid", {}, rows));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (TSqlRow{qint64(42), QStringLiteral("text, with \"quotes\""), 0.25}));
+    EXPECT_FALSE(rows[1][0].isValid());
+    EXPECT_FALSE(rows[1][1].isValid());
+    EXPECT_FALSE(rows[1][2].isValid());
+    EXPECT_EQ(rows[2], (TSqlRow{qint64(-7), QString(), 5.0}));
+    EXPECT_EQ(rows[2][1].typeId(), QMetaType::QString);
+
+    // No rows: an empty list; a failed statement: false and no rows.
+    ASSERT_TRUE(connection.Query("SELECT v FROM t WHERE v > 100", {}, rows));
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_FALSE(connection.Query("SELECT nothing FROM t", {}, rows));
+    EXPECT_TRUE(rows.isEmpty());
+}
+
+// Every connection switches the file to WAL with synchronous NORMAL; a checkpoint leaves nothing
+// in the "-wal" file, and the backup copy holds what is committed but not yet checkpointed.
+TEST_F(SpeedPathsTest, WalModeCheckpointAndBackup)
+{
+    const QString file = copyOfTemplate();
+    TSQLite connection(file);
+    EXPECT_EQ(connection.JournalMode(), "wal");
+    TSqlRows rows;
+    ASSERT_TRUE(connection.Query("PRAGMA synchronous;", {}, rows));
+    EXPECT_EQ(rows.value(0).value(0), QVariant(qint64(1))); // NORMAL
+
+    ASSERT_TRUE(connection.RunStatement("INSERT INTO tblSourceCategory (categoryName, parentID) VALUES (?, 0);",
+                                        {QStringLiteral("Kept in the log")}));
+    const QString wal = file + QStringLiteral("-wal");
+    EXPECT_GT(QFileInfo(wal).size(), 0);
+
+    const QString copy = path(QStringLiteral("copy.db"));
+    QString error;
+    ASSERT_TRUE(BackupDatabase(file, copy, &error)) << error.toStdString();
+    EXPECT_EQ(RawDb(copy).value("SELECT count(*) FROM tblSourceCategory WHERE categoryName = 'Kept in the log'"), "1");
+    EXPECT_EQ(RawDb(copy).value("PRAGMA integrity_check"), "ok");
+
+    EXPECT_TRUE(connection.Checkpoint());
+    EXPECT_EQ(QFileInfo(wal).size(), 0);
+    // The database file alone now holds the row.
+    const QString plainCopy = path(QStringLiteral("plain.db"));
+    ASSERT_TRUE(QFile::copy(file, plainCopy));
+    EXPECT_EQ(RawDb(plainCopy).value("SELECT count(*) FROM tblSourceCategory WHERE categoryName = 'Kept in the log'"),
+              "1");
+
+    EXPECT_FALSE(BackupDatabase(path(QStringLiteral("missing.db")), path(QStringLiteral("none.db")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+// The queries that run over many articles use the table's indexes: EXPLAIN QUERY PLAN shows no
+// full scan of the article table for them (a store of 100,000 articles would read them all).
+#include "StoreTestSupport.h"
+
+#include "core/store/StoreStatements.h"
+
+namespace {
+
+using storetest::StoreTest;
+
+class QueryPlanTest : public StoreTest {
+protected:
+    // The plan's lines; the statement's "?" get values so that it prepares.
+    QStringList plan(const QString &sql)
+    {
+        QStringList lines;
+        for (const QStringList &row : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+            lines << row.value(3);
+        return lines;
+    }
+};
+
+TEST_F(QueryPlanTest, ArticleQueriesFindTheirRowsThroughIndexes)
+{
+    struct Case {
+        const char *name;
+        QString sql;
+    };
+    const QList<Case> cases = {
+        {"one source's list", storesql::LoadItems(7, false, false, 0, false)},
+        {"one source's list of some days", storesql::LoadItems(7, false, true, 0, false)},
+        {"a read list", storesql::LoadItems(7, false, false, 0, true)},
+        {"all articles of some days", storesql::LoadItems(0, false, true, 0, false)},
+        {"an article", storesql::GetItem},
+        {"a guid", storesql::ItemExists},
+        {"articles by id", storesql::LoadItemsByIds({1, 2, 3})},
+        {"the articles of a source to delete", storesql::DeleteSourceItems},
+        {"the largest score of some days", storesql::GetMaxScoreInRange},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sql = QString(c.sql).replace(u'?', u'1');
+        const QStringList lines = plan(sql);
+        ASSERT_FALSE(lines.isEmpty()) << sql.toStdString();
+        for (const QString &line : lines) {
+            // "SCAN i" or "SCAN tblItem", also through an index: every row is visited.
+            const QString table = line.section(u' ', 1, 1);
+            const bool fullScan = line.startsWith(QLatin1String("SCAN "))
+                                  && (table == QLatin1String("i") || table == QLatin1String("tblItem"));
+            EXPECT_FALSE(fullScan) << line.toStdString() << "\n  in " << sql.toStdString();
+        }
+    }
+}
+
+} // namespace
