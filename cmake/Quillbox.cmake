@@ -20,14 +20,15 @@ function(qb_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
 endfunction()
 
-# qb_test(<label> [GUI] [LINK lib...] [ENV var=value...] [RESOURCE_LOCK name])
+# qb_test(<label> [GUI | GUIAPP] [LINK lib...] [ENV var=value...] [RESOURCE_LOCK name])
 #   One test program of every *_test.cpp in the current folder, labelled for `ctest -L <label>`.
 #   RESOURCE_LOCK keeps its tests from running at the same time as other tests holding the same
 #   lock (for example a fixed port).
 #   Test data lies in the folder's data/ (QB_TEST_DATA), scratch files go to the build tree.
-#   GUI tests get a QApplication on the offscreen platform; others a QCoreApplication.
+#   GUI tests get a QApplication on the offscreen platform, GUIAPP tests a QGuiApplication (fonts
+#   and images without widgets); others a QCoreApplication.
 function(qb_test label)
-  cmake_parse_arguments(ARG "GUI" "RESOURCE_LOCK" "LINK;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;GUIAPP" "RESOURCE_LOCK" "LINK;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -37,6 +38,8 @@ function(qb_test label)
   add_executable(${exe} ${sources})
   if(ARG_GUI)
     target_link_libraries(${exe} PRIVATE qb_test_main_gui)
+  elseif(ARG_GUIAPP)
+    target_link_libraries(${exe} PRIVATE qb_test_main_guiapp)
   else()
     target_link_libraries(${exe} PRIVATE qb_test_main)
   endif()

@@ -109,32 +109,46 @@ void TReadInNewFeedsThread::Execute()
             m_found.push_back(std::move(item));
         };
     }
-    while (!Terminated()) {
-        TqxBaseSource *source = nullptr;
-        std::shared_ptr<TSourceBatch> batch;
-        std::unique_ptr<TqxBaseSource> copy;
-        int position = 0;
-        Synchronize([&] {
-            source = takeSource(batch);
-            position = m_cursor;
-            if (source)
-                copy = CopyOfSource(*source);
-        });
-        if (!source)
-            break;
+    // One call to the main thread per source: the report of a source also takes the next one.
+    TqxBaseSource *source = nullptr;
+    std::shared_ptr<TSourceBatch> batch;
+    std::unique_ptr<TqxBaseSource> copy;
+    int position = 0;
+    auto takeNext = [&] {
+        source = nullptr;
+        copy.reset();
+        if (Terminated())
+            return;
+        source = takeSource(batch);
+        position = m_cursor;
+        if (source)
+            copy = CopyOfSource(*source);
+    };
+    Synchronize(takeNext);
+    while (source && !Terminated()) {
         try {
             if (copy)
                 m_reader->ReadSource(copy.get(), false);
         } catch (...) {
             // one source never stops the worker; a feed's failure is in its parseerror
         }
+        TqxBaseSource *const read = source;
+        const std::shared_ptr<TSourceBatch> readFrom = std::move(batch);
+        const std::unique_ptr<TqxBaseSource> readCopy = std::move(copy);
+        const int readPosition = position;
+        source = nullptr;
         try {
             Synchronize([&] {
-                m_run->AddItems(m_reader.get(), std::move(m_found));
-                m_run->sourceRead(this, batch.get(), source, copy.get(), position);
+                try {
+                    m_run->AddItems(m_reader.get(), std::move(m_found));
+                    m_run->sourceRead(this, readFrom.get(), read, readCopy.get(), readPosition);
+                } catch (...) {
+                    takeNext(); // a failing progress display does not stop the reading either
+                    throw;
+                }
+                takeNext();
             });
         } catch (...) {
-            // a failing progress display does not stop the reading either
         }
         m_found.clear();
     }

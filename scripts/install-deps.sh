@@ -12,6 +12,8 @@ packages=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth locales
+  # fonts of the drawing tests (stand-ins for Times New Roman, Arial and Courier New)
+  fonts-liberation
   # data of the text analyser (built into the install tree) and its tests
   wordnet-base hyphen-en-us snowball-data
   # the POP3 server that mailbox tests start

@@ -3,15 +3,16 @@
 // of its own (its memory and its threads are not the update's):
 //   UpdateRun/6, /12       the whole update into a fresh copy of clean.db: the run's workers (HEAD,
 //                          GET, parse, articles), the main form's source saves (a batch of sources
-//                          per transaction) and the saving thread; peak_MB is the process's peak
-//                          resident memory during the update
+//                          per transaction) and the saving thread
 //   CombinedFloor          six threads with one libcurl handle each, libxml2 parsing the items'
 //                          fields (tags stripped from the descriptions in one pass), then the same
 //                          rows inserted raw in one transaction
 //   NothingNewRun          the update again over stored sources: every feed answers 304 to its
 //                          conditional HEAD
 //   ConditionalFloor       six libcurl handles sending the same conditional requests
-// After the runs the ratios project / floor are printed. Run by hand: build/bench/feeds_bench.
+// After the runs the ratios project / floor are printed, and the peak resident memory of one update
+// with six workers, measured in a fresh process (this program again, with --one-update PORT).
+// Run by hand: build/bench/feeds_bench.
 #include "core/ThreadSafeStringList.h"
 #include "core/sqlite/SQLite.h"
 #include "core/store/clsSQLite.h"
@@ -19,6 +20,7 @@
 #include "feeds/SaveNewItemsThread.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -30,6 +32,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -126,21 +130,19 @@ std::string feedUrl(int feed)
 
 // ---- Peak memory -------------------------------------------------------------------------------
 
-void resetPeakMemory()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
-double peakMemoryMB()
+double memoryMB(const char *field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string key = field;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0; // kB
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0; // kB
     return 0;
 }
+
+double peakMemoryMB() { return memoryMB("VmHWM:"); }
+
 
 // ---- The project's update ---------------------------------------------------------------------
 
@@ -200,22 +202,18 @@ int storedArticles(const QString &path)
 void UpdateRun(benchmark::State &state)
 {
     QTemporaryDir dir;
-    double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshStore(dir);
-        resetPeakMemory();
         state.ResumeTiming();
 
         const int found = update(path, int(state.range(0)));
 
         state.PauseTiming();
-        peak = std::max(peak, peakMemoryMB());
         if (found != Feeds * ItemsPerFeed || storedArticles(path) != Feeds * ItemsPerFeed)
             state.SkipWithError("not every article was read and stored");
         state.ResumeTiming();
     }
-    state.counters["peak_MB"] = peak;
     state.SetItemsProcessed(state.iterations() * Feeds * ItemsPerFeed);
 }
 
@@ -428,8 +426,42 @@ public:
 
 } // namespace
 
+// In a process of its own, so that nothing an earlier run left in the heap counts: one update with
+// six workers into a fresh store; prints the resident memory before it and the peak.
+int measureOneUpdate(int argc, char **argv)
+{
+    serverPort = std::atoi(argv[2]);
+    QCoreApplication app(argc, argv);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    QTemporaryDir dir;
+    const QString path = freshStore(dir);
+    const double before = memoryMB("VmRSS:");
+    const int found = update(path, 6);
+    std::printf("%d %.1f %.1f\n", found, before, peakMemoryMB());
+    return 0;
+}
+
+void reportMemory(const char *self)
+{
+    QProcess probe;
+    probe.start(QString::fromLocal8Bit(self), {QStringLiteral("--one-update"), QString::number(serverPort)});
+    probe.waitForFinished(600000);
+    const QList<QByteArray> values = probe.readAllStandardOutput().trimmed().split(' ');
+    if (values.size() != 3) {
+        std::printf("peak memory: the probe failed\n");
+        return;
+    }
+    const double peak = values[2].toDouble();
+    std::printf("%-44s %6.1f MB (%s articles; %.1f MB before it)   (goal %s < 60 MB)\n",
+                "peak resident memory of one update", peak, values[0].constData(), values[1].toDouble(),
+                peak < 60 ? "met:" : "MISSED:");
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--one-update") == 0)
+        return measureOneUpdate(argc, argv); // with the server of the process that started it
+
     // The server first, before any thread exists: fork is only safe then.
     int ports[2];
     if (pipe(ports) != 0)
@@ -458,6 +490,7 @@ int main(int argc, char **argv)
                    "ConditionalFloor/iterations:5/real_time", 1.5);
     reporter.ratio("12 workers / 6 workers", "UpdateRun/12/iterations:3/real_time",
                    "UpdateRun/6/iterations:3/real_time", 1.0);
+    reportMemory(argv[0]);
     benchmark::Shutdown();
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

@@ -137,6 +137,20 @@ std::optional<double> ToDouble(const QString &text)
     return value;
 }
 
+bool IsPlainText(const QString &text)
+{
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'<' || c == u'>' || c == u'&')
+            return false;
+        if (c.isSpace() && (c != u' ' || text[i + 1] == u' '))
+            return false;
+    }
+    return true;
+}
+
 double SixDecimals(double value) { return QString::number(value, 'f', 6).toDouble(); }
 
 QList<int32_t> IdsOf(const TStringList &texts)

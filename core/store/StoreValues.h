@@ -61,6 +61,10 @@ inline void SetDouble(double &target, const QString &text)
         target = *v;
 }
 
+// A text that holds no markup ("<", ">"), no entity ("&"), no blank at either end, no line break
+// or tab and no run of blanks: stripping tags from it would give it back unchanged.
+bool IsPlainText(const QString &text);
+
 // The value as six decimals keep it (floating values are stored that way).
 double SixDecimals(double value);
 

@@ -8,6 +8,11 @@
 #include "core/store/clsSQLite.h"
 #include "platform/rtl/Format.h"
 
+#include <QDateTime>
+
+#include <cstdlib>
+#include <string>
+
 using namespace storevalues;
 
 namespace {
@@ -21,6 +26,36 @@ constexpr uint8_t MarkDeleted = 3;
 
 // --- Saving ---
 
+namespace {
+
+// The moment of a save and its ISO text, worked out once per second: the local-time conversion
+// looks at the zone files on every call, which costs more than the insertion itself when
+// thousands of articles are saved. (Both have whole seconds at most, so nothing changes.)
+// The process's zone (TZ) is part of the key: it may change between two saves.
+struct SaveMoment {
+    qint64 second = -1;
+    std::string zone;
+    TDateTime now = 0;
+    QString iso;
+};
+
+const SaveMoment &currentMoment()
+{
+    thread_local SaveMoment moment;
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    const char *zoneVariable = std::getenv("TZ");
+    const std::string zone = zoneVariable ? std::string("=") + zoneVariable : std::string();
+    if (second != moment.second || zone != moment.zone) {
+        moment.now = plat::Now();
+        moment.iso = TqxSQLite::DateToIsoText(moment.now);
+        moment.second = QDateTime::currentSecsSinceEpoch() == second ? second : -1;
+        moment.zone = zone;
+    }
+    return moment;
+}
+
+} // namespace
+
 bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
 {
     // The title is stored as the reader made it: readers hand over plain text already, and
@@ -30,7 +65,8 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
 
     // The day the article counts as added: its published date when asked and readable, else now.
     // A date text no reader understands must not cost the article itself.
-    const TDateTime now = plat::Now();
+    const SaveMoment &moment = currentMoment();
+    const TDateTime now = moment.now;
     TDateTime added = now;
     if (usePublishedDate) {
         TqxDateUtils dates;
@@ -51,7 +87,7 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
     QString sql;
     QVariantList params{item->title,      item->url,         item->description, item->sourceID,
                         item->htmldescription, item->crawlID, item->author,     item->published,
-                        item->guid,       DateToIsoText(now), item->comment,    item->flesch,
+                        item->guid,       moment.iso,        item->comment,    item->flesch,
                         item->words,      item->images,      item->itemsize,    item->preposition,
                         item->verb,       item->adverb,      item->adjective,   item->noun,
                         item->pronoun,    item->unknown,     item->male,        item->female};

@@ -32,13 +32,7 @@ int32_t clamped(int64_t value)
 // markup, entities or runs of blanks goes through the HTML stripper again.
 QString plainTitle(const QString &title, TStringutils &text)
 {
-    bool plain = !title.isEmpty() && !title.front().isSpace() && !title.back().isSpace();
-    for (qsizetype i = 0; plain && i < title.size(); ++i) {
-        const QChar c = title[i];
-        if (c == u'<' || c == u'&' || (c.isSpace() && (c != u' ' || title[i + 1] == u' ')))
-            plain = false;
-    }
-    return plain ? title : text.StripHtmlTags(title);
+    return IsPlainText(title) ? title : text.StripHtmlTags(title);
 }
 
 // Article fields by column position; word-class counts go to counts (positions 18 to 24).

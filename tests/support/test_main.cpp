@@ -2,9 +2,12 @@
 // main-thread event loop (threads, timers, sockets) works inside tests.
 #include <gtest/gtest.h>
 
-#ifdef QB_TEST_GUI
+#if defined(QB_TEST_GUI)
 #include <QApplication>
 using App = QApplication;
+#elif defined(QB_TEST_GUIAPP)
+#include <QGuiApplication>
+using App = QGuiApplication;
 #else
 #include <QCoreApplication>
 using App = QCoreApplication;
@@ -13,7 +16,7 @@ using App = QCoreApplication;
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-#ifdef QB_TEST_GUI
+#if defined(QB_TEST_GUI) || defined(QB_TEST_GUIAPP)
     // ctest lists the tests without the tests' environment: never need a display for that.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -149,3 +149,44 @@ TEST(Flags, MissingFlagGivesWhiteDefault)
     EXPECT_EQ(d->colour, 0xFFFFFF);
     EXPECT_EQ(f.Count(), 1);
 }
+
+// An article held packed gives back exactly the texts it had, whatever they hold.
+TEST(RSSItem, PackedTextsComeBackExactly)
+{
+    const QString big = QStringLiteral("Lorem ipsum dolor sit amet, \u00e9t\u00e9 \u2013 ").repeated(4000);
+    const QList<QPair<QString, QString>> cases = {
+        {QString(), QString()},
+        {QStringLiteral("plain"), QStringLiteral("<p>plain</p>")},
+        {QStringLiteral("Gr\u00fc\u00dfe \u2713 \U0001F600"), QString()},
+        {QString(), QStringLiteral("<b>only markup</b>")},
+        {big, QStringLiteral("<div>") + big + QStringLiteral("</div>")},
+    };
+    for (const auto &[plain, markup] : cases) {
+        SCOPED_TRACE(plain.left(20).toStdString());
+        TqxRSSItem item;
+        item.description = plain;
+        item.htmldescription = markup;
+        item.title = QStringLiteral("kept");
+        item.PackTexts();
+        EXPECT_TRUE(item.TextsPacked());
+        EXPECT_TRUE(item.description.isEmpty());
+        EXPECT_TRUE(item.htmldescription.isEmpty());
+        EXPECT_EQ(item.title, "kept");
+        for (int round = 0; round < 2; ++round) {
+            item.UnpackTexts();
+            EXPECT_EQ(item.description, plain);
+            EXPECT_EQ(item.htmldescription, markup);
+            item.DropUnpackedTexts();
+            EXPECT_TRUE(item.description.isEmpty());
+        }
+        TqxRSSItem copy = item; // a copy carries the packed texts along
+        copy.UnpackTexts();
+        EXPECT_EQ(copy.htmldescription, markup);
+    }
+    TqxRSSItem never;
+    never.description = QStringLiteral("as it is");
+    never.UnpackTexts(); // nothing packed: nothing changes
+    never.DropUnpackedTexts();
+    EXPECT_EQ(never.description, "as it is");
+    EXPECT_FALSE(never.TextsPacked());
+}
