@@ -49,8 +49,21 @@ AlertPanel::AlertPanel(QWidget *parent)
 
 void AlertPanel::SetText(const QString &markup)
 {
+    if (markup == FText)
+        return;
     FText = markup;
+    FLayoutWidth = -1;
     update();
+}
+
+const MarkupLayout &AlertPanel::TextLayout()
+{
+    const int width = TextArea().width();
+    if (FLayoutWidth != width) {
+        FTextLayout = LayoutMiniMarkup(ParseMiniMarkup(FText), font(), width);
+        FLayoutWidth = width;
+    }
+    return FTextLayout;
 }
 
 void AlertPanel::SetCaption(const QString &markup)
@@ -91,7 +104,7 @@ void AlertPanel::paintEvent(QPaintEvent *)
     PaintMiniMarkup(p, captionText, FCaption, font());
 
     p.setPen(Qt::black);
-    PaintMiniMarkup(p, TextArea(), FText, font());
+    PaintMarkupLayout(p, TextArea(), TextLayout(), font());
 
     p.setPen(kBorder);
     p.setBrush(Qt::NoBrush);

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "alerter/MiniMarkup.h"
+
 class QToolButton;
 
 namespace plat {
@@ -33,7 +35,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The text's layout is made once per text and width, not on every frame of the animation.
+    const MarkupLayout &TextLayout();
+
     QString FText;
+    MarkupLayout FTextLayout;
+    int FLayoutWidth = -1; // the width FTextLayout was made for; -1: none yet
     QString FCaption;
     QToolButton *FCloseButton; // child widget, owned by this panel
 };

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRect>
 #include <QRegularExpression>
@@ -18,6 +19,8 @@ constexpr qsizetype kMaxTagLength = 32;
 
 void AppendText(QList<MarkupRun> &runs, QStringView text, bool bold)
 {
+    if (text.size() == 1 && IsBidiControl(text[0]))
+        return;
     if (!runs.isEmpty() && runs.last().kind == MarkupRun::Kind::Text && runs.last().bold == bold) {
         runs.last().text += text;
         return;
@@ -28,6 +31,12 @@ void AppendText(QList<MarkupRun> &runs, QStringView text, bool bold)
     runs.append(run);
 }
 
+// The characters of one piece of a word, measured one by one: a surrogate pair stays together.
+qsizetype CharLength(const QString &text, qsizetype i)
+{
+    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
 // Collapsible white space; U+00A0 is not, so that &nbsp; keeps its width and never wraps.
 bool IsSpace(QChar c)
 {
@@ -35,6 +44,13 @@ bool IsSpace(QChar c)
 }
 
 } // namespace
+
+bool IsBidiControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
+        || (u >= 0x2066 && u <= 0x2069);
+}
 
 QList<MarkupRun> ParseMiniMarkup(const QString &markup)
 {
@@ -90,6 +106,8 @@ MarkupLayout LayoutMiniMarkup(const QList<MarkupRun> &runs, const QFont &font, i
     boldFont.setBold(true);
     const QFontMetrics plain(font);
     const QFontMetrics strong(boldFont);
+    const QFontMetricsF plainF(font);
+    const QFontMetricsF strongF(boldFont);
     width = std::max(width, 1);
 
     MarkupLayout layout;
@@ -107,18 +125,29 @@ MarkupLayout LayoutMiniMarkup(const QList<MarkupRun> &runs, const QFont &font, i
             x = 0;
             space = 0;
         }
-        QString rest = word;
-        // A word wider than a whole line is cut into pieces that fit (at least one character each).
-        while (x == 0 && advance > width && rest.size() > 1) {
-            qsizetype fit = 1;
-            while (fit < rest.size() && fm.horizontalAdvance(rest.left(fit + 1)) <= width)
-                ++fit;
-            layout.words.append(PlacedWord{rest.left(fit), bold, 0, line});
-            rest = rest.mid(fit);
-            ++line;
-            advance = fm.horizontalAdvance(rest);
+        if (x == 0 && advance > width && word.size() > 1) {
+            // A word wider than a whole line is cut into pieces that fit (at least one character
+            // each), measuring each character once.
+            const QFontMetricsF &fmF = bold ? strongF : plainF;
+            qsizetype start = 0;
+            qreal pieceWidth = 0;
+            for (qsizetype i = 0; i < word.size();) {
+                const qsizetype n = CharLength(word, i);
+                const qreal w = fmF.horizontalAdvance(word.mid(i, n));
+                if (i > start && pieceWidth + w > width) {
+                    layout.words.append(PlacedWord{word.mid(start, i - start), bold, 0, line});
+                    ++line;
+                    start = i;
+                    pieceWidth = 0;
+                }
+                pieceWidth += w;
+                i += n;
+            }
+            layout.words.append(PlacedWord{word.mid(start), bold, 0, line});
+            x = fm.horizontalAdvance(layout.words.last().text);
+            return;
         }
-        layout.words.append(PlacedWord{rest, bold, x + space, line});
+        layout.words.append(PlacedWord{word, bold, x + space, line});
         x += space + advance;
     };
 
@@ -159,7 +188,11 @@ MarkupLayout LayoutMiniMarkup(const QList<MarkupRun> &runs, const QFont &font, i
 
 void PaintMiniMarkup(QPainter &painter, const QRect &area, const QString &markup, const QFont &font)
 {
-    const MarkupLayout layout = LayoutMiniMarkup(ParseMiniMarkup(markup), font, area.width());
+    PaintMarkupLayout(painter, area, LayoutMiniMarkup(ParseMiniMarkup(markup), font, area.width()), font);
+}
+
+void PaintMarkupLayout(QPainter &painter, const QRect &area, const MarkupLayout &layout, const QFont &font)
+{
     QFont boldFont(font);
     boldFont.setBold(true);
     const QFontMetrics plain(font);
@@ -174,6 +207,7 @@ void PaintMiniMarkup(QPainter &painter, const QRect &area, const QString &markup
         if (top > area.bottom())
             break;
         painter.setFont(word.bold ? boldFont : font);
+        // Words are placed left to right; right-to-left letters within a word keep their order.
         painter.drawText(QPoint(area.left() + word.x, top + ascent), word.text);
     }
     painter.restore();

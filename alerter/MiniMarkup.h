@@ -3,6 +3,8 @@
 // <IND x="n"> (tag names in any letter case). Every other character, tag or entity is shown as the
 // literal text it is: a datagram comes from outside and must never turn into links, pictures or
 // rich text. The text is laid out and painted by our own code, not by a rich-text engine.
+// Bidirectional control characters (U+202E and its kind) are dropped, so that a text cannot
+// reorder what the reader sees.
 
 #include <QList>
 #include <QString>
@@ -22,6 +24,9 @@ struct MarkupRun {
 
     bool operator==(const MarkupRun &) const = default;
 };
+
+// The explicit direction marks, embeddings, overrides and isolates of Unicode.
+bool IsBidiControl(QChar c);
 
 // Splits markup into runs. Neighbouring characters of the same weight share one Text run.
 QList<MarkupRun> ParseMiniMarkup(const QString &markup);
@@ -44,5 +49,7 @@ MarkupLayout LayoutMiniMarkup(const QList<MarkupRun> &runs, const QFont &font, i
 
 // Lays the markup out in the area and paints it, clipped to the area.
 void PaintMiniMarkup(QPainter &painter, const QRect &area, const QString &markup, const QFont &font);
+// Paints a layout made for the area's width (LayoutMiniMarkup), clipped to the area.
+void PaintMarkupLayout(QPainter &painter, const QRect &area, const MarkupLayout &layout, const QFont &font);
 
 } // namespace plat

@@ -2,6 +2,7 @@
 
 #include "alerter/ShowAlert.h"
 #include "alerter/frmAlert.h"
+#include "platform/os/UdpOwner.h"
 
 #include <QHostAddress>
 #include <QStringDecoder>
@@ -56,6 +57,7 @@ void TQuillboxAlert::FormCreate(quint16 port, std::unique_ptr<plat::Pacer> pacer
     FShowAlert->SetAlertHeight(TfrmAlert::DefaultFullHeight);
 
     AlertServer = new QUdpSocket(this);
+    plat::NoProxy(*AlertServer);
     // Loopback only, and no second socket may share the port.
     if (!AlertServer->bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress))
         FListenError = AlertServer->errorString();
@@ -67,9 +69,16 @@ void TQuillboxAlert::AlertServerUDPRead()
     while (AlertServer->hasPendingDatagrams()) {
         const qint64 pending = AlertServer->pendingDatagramSize();
         QByteArray datagram(MaxDatagramSize, Qt::Uninitialized);
-        const qint64 read = AlertServer->readDatagram(datagram.data(), datagram.size());
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        const qint64 read = AlertServer->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
         if (read < 0)
             break;
+        // Every local user can reach the port: only the own user's alerts (and "__CLOSE__") count.
+        if (!plat::UdpEndpointIsOwn(sender, senderPort)) {
+            ++FDropped;
+            continue;
+        }
         datagram.truncate(read);
         if (datagram == "__CLOSE__") {
             emit TerminateRequested();

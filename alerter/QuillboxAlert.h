@@ -1,6 +1,8 @@
 #pragma once
 // The alerter's main form, never shown: it owns the UDP server on 127.0.0.1 and the alert runner.
-// Every datagram is a text to show, except "__CLOSE__", which ends the program.
+// Every datagram is a text to show, except "__CLOSE__", which ends the program. Every local user can
+// send to the port, so a datagram counts only when the socket it came from belongs to the user
+// running the alerter (the kernel's socket tables tell); the others are dropped without a trace.
 
 #include <QByteArray>
 #include <QString>
@@ -34,6 +36,8 @@ public:
     bool Listening() const;
     QString ListenError() const { return FListenError; }
     TShowAlert *ShowAlert() const { return FShowAlert.get(); }
+    // Datagrams dropped because the sending socket did not belong to the user running the alerter.
+    int DroppedDatagrams() const { return FDropped; }
 
     QUdpSocket *AlertServer; // owned by the form
 
@@ -47,4 +51,5 @@ private:
 
     std::unique_ptr<TShowAlert> FShowAlert;
     QString FListenError;
+    int FDropped = 0;
 };

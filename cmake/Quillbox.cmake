@@ -56,7 +56,36 @@ function(qb_test label)
   file(MAKE_DIRECTORY ${scratch})
   # The environment goes in front of each test command through env(1): a list-valued ENVIRONMENT
   # property does not survive the test discovery (only its first entry would be set).
-  set(environment env QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C.UTF-8 ${ARG_ENV})
+  # Sanitizer builds: reports that lie wholly inside Qt or the test servers are suppressed, each
+  # with its reason in the file; every report with our code on both sides still fails. A test's own
+  # sanitizer options (ENV "TSAN_OPTIONS=...") are added to these.
+  set(sanitizer_options)
+  if(QB_SANITIZE STREQUAL "thread")
+    set(sanitizer_options TSAN_OPTIONS suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt)
+  elseif(QB_SANITIZE STREQUAL "address")
+    set(sanitizer_options LSAN_OPTIONS suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt)
+  endif()
+  set(test_env)
+  foreach(entry IN LISTS ARG_ENV)
+    if(sanitizer_options AND entry MATCHES "^([A-Z]+_OPTIONS)=(.*)$")
+      list(GET sanitizer_options 0 name)
+      if(name STREQUAL CMAKE_MATCH_1)
+        list(GET sanitizer_options 1 value)
+        set(sanitizer_options ${name} "${value}:${CMAKE_MATCH_2}")
+        continue()
+      endif()
+    endif()
+    list(APPEND test_env "${entry}")
+  endforeach()
+  if(sanitizer_options)
+    list(GET sanitizer_options 0 name)
+    list(GET sanitizer_options 1 value)
+    list(APPEND test_env "${name}=${value}")
+  endif()
+  if(QB_SANITIZE STREQUAL "address")
+    list(APPEND test_env "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  set(environment env QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C.UTF-8 ${test_env})
   set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${environment}")
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${scratch}

@@ -214,8 +214,8 @@ void TzpTableDataAccess::insertColumn(int columnIndex, bool after)
     int newIndex = 0;
     while (newIndex < n && firstRowCell(newIndex)->CellTag != firstRowNewCell)
         ++newIndex;
-    const int32_t a = int32_t(plat::Round(100.0 / n));
-    const int32_t b = int32_t(plat::Round(double(a) / (n - 1)));
+    const int32_t a = plat::RoundInt32(100.0 / n);
+    const int32_t b = plat::RoundInt32(double(a) / (n - 1));
     for (int i = 0; i < n; ++i)
         if (i != newIndex)
             setPercent(i, percentOf(i) - b);
@@ -325,7 +325,7 @@ void TzpTableDataAccess::EqualizePercentWidths()
     const TzpTableRowDataAccess *first = GetRow(0);
     if (!first || first->GetCellCount() == 0)
         return;
-    const int32_t share = int32_t(plat::Round(100.0 / first->GetCellCount()));
+    const int32_t share = plat::RoundInt32(100.0 / first->GetCellCount());
     for (int i = 0; i < first->GetCellCount(); ++i)
         setPercent(i, share);
 }
@@ -337,7 +337,7 @@ void TzpTableDataAccess::ResizeColumn(int columnIndex, int32_t delta, int32_t ta
     TzpTableCellDataAccess *cell = firstRowCell(columnIndex);
     if (!cell)
         return;
-    const auto points = [&] { return int32_t(plat::Round(double(delta) * 100 / tableWidth)); };
+    const auto points = [&] { return plat::RoundInt32(double(delta) * 100 / tableWidth); };
     if (widths.AllColumnsOfType(zpColumnPixels)) {
         cell->CellTag->Tag->SetWidth(cell->CellTag->Tag->GetWidth() + delta);
         if (TzpTableCellDataAccess *next = firstRowCell(columnIndex + 1))
@@ -357,7 +357,7 @@ int32_t TzpTableDataAccess::percentOfReference(int32_t delta, int32_t width, int
                                                int32_t deduction, bool &ok) const
 {
     ok = referenceWidth != 0;
-    return ok ? int32_t(plat::Round(double(delta + width - deduction) * 100 / referenceWidth)) : 0;
+    return ok ? plat::RoundInt32(double(delta + width - deduction) * 100 / referenceWidth) : 0;
 }
 
 void TzpTableDataAccess::ResizeTable(int32_t delta, int32_t width, int32_t referenceWidth,

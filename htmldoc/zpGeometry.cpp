@@ -58,12 +58,12 @@ int32_t RectHeightInclusive(const TRect &rect)
 
 int32_t ScaleByRatio(double x, double a, double b)
 {
-    return int32_t(plat::Round(b / a * x));
+    return plat::RoundInt32(b / a * x);
 }
 
 int32_t ScaleByInverseRatio(double x, double a, double b)
 {
-    return int32_t(plat::Round(a / b * x));
+    return plat::RoundInt32(a / b * x);
 }
 
 void TzpRectangleList::AddRect(const TzpRectangleRecord &record)
@@ -170,7 +170,7 @@ int32_t TzpColumnWidthList::percentColumnPixelWidth(int index, int32_t total) co
     for (size_t i = 0; i < n; ++i) {
         const double share = sum == 100 ? m_columns[i].Width : m_columns[i].Width * 100.0 / sum;
         exact[i] = total * share / 100.0;
-        rounded[i] = int32_t(plat::Round(exact[i]));
+        rounded[i] = plat::RoundInt32(exact[i]);
         roundedSum += rounded[i];
     }
     // The column rounded most exactly takes the difference; among equals the highest index.
@@ -190,7 +190,7 @@ int32_t TzpColumnWidthList::GetColumnPixelWidth(int index, int32_t total) const
         return percentColumnPixelWidth(index, total);
     if (AllColumnsOfType(zpColumnPixels)) {
         const double rest = double(total) - SumWidthsOfTypes(zpColumnTypeBit(zpColumnPixels));
-        return GetWidth(index) + int32_t(plat::Round(rest / GetCount()));
+        return GetWidth(index) + plat::RoundInt32(rest / GetCount());
     }
     return 0;
 }

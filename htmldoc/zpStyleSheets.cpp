@@ -405,12 +405,12 @@ TzpCSSFontSizeAttribute::TzpCSSFontSizeAttribute(const QString &text) : TzpCSSAt
     SplitNumberAndUnit(number, unit);
     double v = 0;
     if (readNumber(number, v) && unit == QLatin1String("PT")) {
-        Size = int32_t(plat::Round(v));
+        Size = plat::RoundInt32(v);
         SizeUnit = pt;
     } else if (readNumber(number, v) && unit == QLatin1String("PX")) {
-        Size = int32_t(plat::Round(v));
+        Size = plat::RoundInt32(v);
     } else if (readNumber(number, v) && unit == QLatin1String("IN")) {
-        Size = int32_t(plat::Round(v * 96));
+        Size = plat::RoundInt32(v * 96);
     } else if (!normalized(text).isEmpty()) {
         SizeUnit = kept;
         KeptText = normalized(text);
@@ -518,9 +518,9 @@ int32_t TzpCSSLengthAttribute::GetPixels() const
 {
     switch (LengthUnit) {
     case px:
-        return int32_t(plat::Round(Value));
+        return plat::RoundInt32(Value);
     case in:
-        return int32_t(plat::Round(Value * 96));
+        return plat::RoundInt32(Value * 96);
     default:
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "mainwindow/AlertClient.h"
 
 #include "core/Stringutils.h"
+#include "platform/os/UdpOwner.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -27,8 +28,10 @@ void TAlertClient::Connect()
 {
     // Datagrams go out with an explicit address rather than over a connected socket: a connected
     // one would fail its next send after an alert that nobody received.
-    if (!FSocket)
+    if (!FSocket) {
         FSocket = std::make_unique<QUdpSocket>();
+        plat::NoProxy(*FSocket);
+    }
 }
 
 void TAlertClient::EnsureAlerterRunning()
@@ -55,5 +58,9 @@ void TAlertClient::SendAlert(const QString &text)
     if (FAlerterStart <= 32)
         return;
     Connect();
-    FSocket->writeDatagram(text.toUtf8(), QHostAddress(QHostAddress::LocalHost), FPort);
+    // Any local user can bind the port first: alerts go only to a listener of this user.
+    const QHostAddress alerter(QHostAddress::LocalHost);
+    if (!plat::UdpEndpointIsOwn(alerter, FPort))
+        return;
+    FSocket->writeDatagram(text.toUtf8(), alerter, FPort);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The main program's side of the alerter link: it starts the alerter program when no window
 // titled "quillboxalerter" exists and sends each alert as one UDP datagram to 127.0.0.1 port 9945.
-// Nothing comes back; a datagram nobody receives is lost.
+// Nothing comes back; a datagram nobody receives is lost. Alerts are sent only while the socket on
+// that port belongs to the same user (another user may have bound it first); otherwise they are
+// dropped, as when no alerter runs.
 //
 // Alerts are sent as UTF-8 text, without terminator or header. The main form owns one of these
 // (its AlertClient) and sends through it.

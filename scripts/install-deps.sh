@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Quillbox need, only those missing.
-# Quiet and quick when everything is there.
+# Quiet and quick when everything is there. With --fuzz, also what the fuzz targets need.
 set -euo pipefail
 
 packages=(
   # build
   cmake ninja-build ccache g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the web view (platform/web): Chromium inside Qt, with its headers and the fonts pages fall back to
+  qt6-webengine-dev libqt6webenginecore6-bin fonts-liberation
   libsqlite3-dev libpcre2-dev libxml2-dev libxslt1-dev libcurl4-openssl-dev libssl-dev
   zlib1g-dev libjpeg-dev libgmime-3.0-dev
   # tests
@@ -18,7 +20,15 @@ packages=(
   wordnet-base hyphen-en-us snowball-data
   # the POP3 server that mailbox tests start
   dovecot-core dovecot-pop3d
+  # spell checking: libhunspell with the English and German dictionaries, ispell with its
+  # dictionaries; the command-line tools give the verdicts the engines' tests compare with
+  libhunspell-dev hunspell hunspell-en-us hunspell-de-de
+  ispell iamerican ingerman wamerican
 )
+# scripts/fuzz.sh: clang with its sanitizer and libFuzzer runtimes.
+if [[ ${1:-} == --fuzz ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "platform/os/Instance.h"
 
+#include "platform/os/SpecialFolders.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -46,16 +48,26 @@ bool ownFolder(const QString &path, bool mustBePrivate)
     return !mustBePrivate || (st.st_mode & 077) == 0;
 }
 
+// Socket paths must stay within the 108-byte limit: the folder takes at most 60 of them.
+bool shortEnough(const QString &folder) { return QFile::encodeName(folder).size() <= 60; }
+
 QString runtimeFolder()
 {
     const QString suffix = QStringLiteral("/quillbox-") + QString::number(::geteuid());
-    QString base = QStringLiteral("/tmp");
+    QString folder;
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && ownFolder(xdg, false))
-        base = QDir::cleanPath(xdg);
-    QString folder = base + suffix;
-    if (QFile::encodeName(folder).size() > 60) // keep socket paths within the 108-byte limit
-        folder = QStringLiteral("/tmp") + suffix;
+        folder = QDir::cleanPath(xdg) + suffix;
+    if (folder.isEmpty() || !shortEnough(folder)) {
+        // A shared folder such as /tmp would let another user create the folder first; the user's
+        // own cache folder cannot be taken.
+        const QString cache = ShellFolder(CSIDL_LOCAL_APPDATA);
+        folder = QDir::cleanPath(cache) + suffix;
+        if (!ownFolder(QDir::cleanPath(cache), false) || !shortEnough(folder)) {
+            qWarning("No runtime folder: set XDG_RUNTIME_DIR to a short private folder of this user");
+            return QString();
+        }
+    }
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
         return QString();
     if (!ownFolder(folder, true)) {

@@ -3,7 +3,9 @@
 // top-level window search and copy-data message, rebuilt on per-user local sockets.
 //
 // Everything lives in one private folder of the user: $XDG_RUNTIME_DIR/quillbox-<uid>/ when
-// XDG_RUNTIME_DIR is an absolute folder of the user, else /tmp/quillbox-<uid>/. The folder is
+// XDG_RUNTIME_DIR is an absolute folder of the user, else quillbox-<uid>/ in the user's cache folder
+// ($XDG_CACHE_HOME or ~/.cache; never a shared folder such as /tmp, where another user could
+// create it first). The folder is
 // created with mode 0700 and refused when it is not the user's own private folder; then no lock is
 // taken and no window is found (callers carry on as if no other instance ran).
 //

@@ -51,6 +51,29 @@ TEST(MiniMarkup, TextsTheMainProgramSends)
         EXPECT_EQ(Dump(plat::ParseMiniMarkup(QString::fromUtf8(c.markup))), c.runs) << c.markup;
 }
 
+// Direction controls would let a text reorder what the user reads ("U+202E" turns "txt.exe" round):
+// they are dropped; letters of right-to-left scripts stay.
+TEST(MiniMarkup, BidirectionalControlsAreDropped)
+{
+    struct Case { const char16_t *markup; const char16_t *text; } cases[] = {
+        {u"Invoice \u202Efdp.exe", u"Invoice fdp.exe"},
+        {u"\u202Ereversed", u"reversed"},
+        {u"a\u202Ab\u202Bc\u202Cd\u202De", u"abcde"},
+        {u"\u2066x\u2067y\u2068z\u2069", u"xyz"},
+        {u"\u200Eleft\u200Fright\u061C", u"leftright"},
+        {u"\u05E9\u05DC\u05D5\u05DD", u"\u05E9\u05DC\u05D5\u05DD"},
+        {u"\u200B\u00A0", u"\u200B\u00A0"},
+    };
+    for (const auto &c : cases) {
+        const auto runs = plat::ParseMiniMarkup(QString::fromUtf16(c.markup));
+        QString text;
+        for (const MarkupRun &run : runs)
+            text += run.text;
+        EXPECT_EQ(text, QString::fromUtf16(c.text)) << Dump(runs);
+    }
+    EXPECT_EQ(Dump(plat::ParseMiniMarkup(QStringLiteral("<b>\u202E</b>x"))), "[x]");
+}
+
 TEST(MiniMarkup, TagFormsAndLetterCase)
 {
     struct Case { const char *markup; const char *runs; } cases[] = {
@@ -86,7 +109,6 @@ TEST(MiniMarkup, EverythingElseStaysLiteralText)
         "<br x>",
         "<font color=red>",
         "<p>",
-        "\xe2\x80\xae" "reversed",
     };
     for (const char *markup : cases) {
         const QString text = QString::fromUtf8(markup);
@@ -172,6 +194,22 @@ TEST_F(MiniMarkupLayout, AWordWiderThanTheLineIsCut)
     }
     EXPECT_EQ(joined, u"abcdefghij");
     EXPECT_GE(layout.words.size(), 3);
+}
+
+// Characters outside the basic plane are two UTF-16 units: a cut never falls between them.
+TEST_F(MiniMarkupLayout, ACutKeepsSurrogatePairsWhole)
+{
+    const QString face = QStringLiteral("\U0001F600");
+    const QString word = face.repeated(40);
+    const auto layout = Layout(word.toUtf8().constData(), fm.horizontalAdvance(face.repeated(3)));
+    ASSERT_GE(layout.words.size(), 2);
+    QString joined;
+    for (const auto &piece : layout.words) {
+        EXPECT_EQ(piece.text.size() % 2, 0) << piece.text.size();
+        EXPECT_TRUE(piece.text.front().isHighSurrogate());
+        joined += piece.text;
+    }
+    EXPECT_EQ(joined, word);
 }
 
 } // namespace

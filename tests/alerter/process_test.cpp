@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 
 #include "platform/os/Instance.h"
+#include "platform/os/UdpOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,12 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
     const QString program = QStringLiteral(QB_DIST_DIR "/desktop client/QuillboxAlerter");
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the QuillboxAlerter target first";
     {
+        // The port is fixed and machine-wide: another program holding it (an alerter of another
+        // checkout or session) leaves nothing to test here.
         QUdpSocket probe;
-        ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 9945, QAbstractSocket::DontShareAddress))
-            << "127.0.0.1 port 9945 is taken: is a QuillboxAlerter left running?";
+        plat::NoProxy(probe);
+        if (!probe.bind(QHostAddress::LocalHost, 9945, QAbstractSocket::DontShareAddress))
+            GTEST_SKIP() << "127.0.0.1 port 9945 is held by another program (a QuillboxAlerter left running?)";
     }
     ASSERT_FALSE(plat::WindowExists(QStringLiteral("quillboxalerter"))) << "a QuillboxAlerter is running";
 
@@ -109,6 +113,7 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
     // The alerter opens its port soon after it starts; repeat the text until the popup has risen.
     // The small-letter "__close__" is a text like any other and must not end the program.
     QUdpSocket sender;
+    plat::NoProxy(sender);
     QDeadlineTimer deadline(60000);
     while (!QFileInfo::exists(shot)) {
         ASSERT_FALSE(deadline.hasExpired()) << "no popup: " << alerter.readAll().toStdString();

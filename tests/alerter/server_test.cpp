@@ -4,6 +4,8 @@
 #include "alerter/frmAlert.h"
 
 #include "ManualPacer.h"
+#include "platform/os/UdpOwner.h"
+#include "tests/support/UdpPeer.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -39,6 +41,7 @@ protected:
         // Port 0: a free port, so this never meets a running alerter.
         form = std::make_unique<TQuillboxAlert>(0, std::move(owned));
         QObject::connect(form.get(), &TQuillboxAlert::TerminateRequested, [this] { ++terminations; });
+        plat::NoProxy(sender);
     }
 
     void SetUp() override { ASSERT_TRUE(form->Listening()) << form->ListenError().toStdString(); }
@@ -93,6 +96,29 @@ TEST_F(AlertServer, EveryDatagramButCloseIsShown)
         EXPECT_EQ(form->ShowAlert()->Text(), c.text);
     }
     EXPECT_EQ(terminations, 0);
+}
+
+// Any local user can send to the port: only the alerter's own user is heard. The other user's
+// socket stays open while its datagrams are read, so it is found in the socket tables.
+TEST_F(AlertServer, DatagramsOfAnotherUserAreDroppedSilently)
+{
+    if (const std::string why = qbtest::ForeignUdpPeer::Unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const quint16 port = form->AlertServer->localPort();
+    qbtest::ForeignUdpPeer other;
+    ASSERT_TRUE(other.Send(port, {QStringLiteral("SECURITY NOTICE: call 555"), QStringLiteral("__CLOSE__")}))
+        << other.Errors().toStdString();
+    // Ours comes after theirs: once it shows, theirs have been read.
+    Send("genuine");
+    ASSERT_TRUE(WaitFor([&] { return Popup()->pnlAlert->Text() == u"genuine"; }));
+    EXPECT_EQ(form->DroppedDatagrams(), 2);
+    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(pacer->starts, 1);
+    EXPECT_EQ(form->ShowAlert()->Text(), u"genuine");
+
+    Send("__CLOSE__");
+    ASSERT_TRUE(WaitFor([&] { return terminations == 1; }));
+    EXPECT_EQ(form->DroppedDatagrams(), 2);
 }
 
 TEST_F(AlertServer, CloseEndsTheProgramEvenWhileAPopupIsUp)

@@ -71,3 +71,32 @@ TEST_F(InstanceLock, AFolderOthersCouldReachIsRefused)
     EXPECT_FALSE(plat::WindowExists("Quillbox"));
     EXPECT_TRUE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).isEmpty());
 }
+
+// Without a runtime folder from the session, the private folder lies in the user's own cache folder,
+// never in a shared folder that another user could have created first.
+TEST(InstanceRuntimeFolder, WithoutXdgRuntimeDirTheCacheFolderHoldsIt)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString cache = home.path() + QStringLiteral("/cache");
+    struct Case { QString runtime; const char *why; } cases[] = {
+        {QString(), "unset"},
+        {QString(""), "empty"},
+        {QStringLiteral("relative/run"), "not absolute"},
+        {home.path() + QStringLiteral("/missing"), "no such folder"},
+    };
+    for (const auto &c : cases) {
+        peer::ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
+        peer::ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
+        plat::WindowEndpoint endpoint;
+        ASSERT_TRUE(endpoint.Listen("TForm1", "Quillbox")) << c.why;
+        const QString folder = cache + QStringLiteral("/quillbox-") + QString::number(::geteuid());
+        EXPECT_TRUE(endpoint.ServerPath().startsWith(folder + u'/')) << c.why << ": " << endpoint.ServerPath().toStdString();
+        EXPECT_TRUE(plat::WindowExists("Quillbox")) << c.why;
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << c.why;
+        endpoint.Close();
+        EXPECT_FALSE(plat::WindowExists("Quillbox")) << c.why;
+    }
+}

@@ -1,7 +1,9 @@
 // The main program's alert sender, against a UDP socket of the test on a port of its own (never
 // the alerter's port) and a stand-in alerter program that records each start.
 #include "mainwindow/AlertClient.h"
+#include "platform/os/UdpOwner.h"
 #include "tests/programs/ProgramTestSupport.h"
+#include "tests/support/UdpPeer.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -22,6 +24,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_session.isValid() && m_folder.isValid());
+        plat::NoProxy(m_alerterPort);
         ASSERT_TRUE(m_alerterPort.bind(QHostAddress(QHostAddress::LocalHost), 0));
         m_program = m_folder.filePath(QStringLiteral("QuillboxAlerter"));
         m_startsFile = m_folder.filePath(QStringLiteral("starts.txt"));
@@ -106,6 +109,46 @@ TEST_F(AlertClient, OnlyTheExactCloseTextSkipsTheStart)
     EXPECT_EQ(alerts.AlerterStart(), TAlertClient::AlerterStarted);
     EXPECT_EQ(nextAlert(), "__close__");
     EXPECT_EQ(progtest::waitForLines(m_startsFile, 1), QStringList{"started"});
+}
+
+// Another user took the port first (their alerter, or a trap): the user's alerts must not reach it.
+TEST_F(AlertClient, AListenerOfAnotherUserGetsNothing)
+{
+    if (const std::string why = qbtest::ForeignUdpPeer::Unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    // A free port: bound by the test for a moment, then handed to the other user.
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        plat::NoProxy(probe);
+        ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        port = probe.localPort();
+    }
+    auto other = std::make_unique<qbtest::ForeignUdpPeer>();
+    ASSERT_TRUE(other->Listen(port)) << other->Errors().toStdString();
+    progtest::RecordingWindow alerter;
+    ASSERT_TRUE(alerter.listen(QStringLiteral("TQuillboxAlert"), QStringLiteral("quillboxalerter")));
+
+    TAlertClient alerts(m_program, port);
+    alerts.SendAlert(QStringLiteral("Message from bob<br><br>secret"));
+    alerts.SendAlert(QStringLiteral("__CLOSE__"));
+    EXPECT_EQ(alerts.AlerterStart(), TAlertClient::AlerterFound);
+    // A datagram of the test itself comes after them: once it is there, theirs would be too.
+    QUdpSocket marker;
+    plat::NoProxy(marker);
+    marker.writeDatagram("marker", QHostAddress(QHostAddress::LocalHost), port);
+    ASSERT_TRUE(progtest::pumpUntil([&] { return other->Received().contains(QStringLiteral("marker")); }))
+        << other->Errors().toStdString();
+    EXPECT_EQ(other->Received(), QStringList{QStringLiteral("marker")});
+
+    // The same client sends again once the port is the user's own.
+    other.reset();
+    QUdpSocket own;
+    plat::NoProxy(own);
+    ASSERT_TRUE(own.bind(QHostAddress(QHostAddress::LocalHost), port));
+    alerts.SendAlert(QStringLiteral("after"));
+    ASSERT_TRUE(progtest::pumpUntil([&] { return own.hasPendingDatagrams(); }));
+    EXPECT_EQ(own.receiveDatagram().data(), "after");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // window, ended by "__CLOSE__".
 #include "core/Stringutils.h"
 #include "mainwindow/AlertClient.h"
+#include "platform/os/UdpOwner.h"
 #include "tests/programs/ProgramTestSupport.h"
 
 #include <QHostAddress>
@@ -21,6 +22,7 @@ protected:
         // Never leave an alerter behind on the shared port.
         if (alerterWindow()) {
             QUdpSocket socket;
+            plat::NoProxy(socket);
             socket.writeDatagram("__CLOSE__", QHostAddress(QHostAddress::LocalHost), TAlertClient::DefaultPort);
             progtest::pumpUntil([] { return !alerterWindow(); });
         }
@@ -30,6 +32,14 @@ protected:
 TEST_F(AlerterLink, StartsTheAlerterAndClosesIt)
 {
     ASSERT_TRUE(m_session.isValid());
+    {
+        // The port is fixed and machine-wide: another program holding it (an alerter of another
+        // checkout or session) leaves nothing to test here.
+        QUdpSocket probe;
+        plat::NoProxy(probe);
+        if (!probe.bind(QHostAddress::LocalHost, TAlertClient::DefaultPort, QAbstractSocket::DontShareAddress))
+            GTEST_SKIP() << "127.0.0.1 port 9945 is held by another program (a QuillboxAlerter left running?)";
+    }
     TAlertClient alerts(QStringLiteral(QB_DIST_DIR "/desktop client/QuillboxAlerter"));
     alerts.EnsureAlerterRunning();
     EXPECT_EQ(alerts.AlerterStart(), TAlertClient::AlerterStarted);

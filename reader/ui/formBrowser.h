@@ -1,0 +1,123 @@
+#pragma once
+// TfrmBrowser: the browser area of the main window. It wraps the tabbed browser frame and adds
+// what the reader needs on top of a browser: typed-address navigation, back and forward, the start
+// page, the browsing history, feeds found while browsing, adding a subscription, the message
+// history page, reading time, and the rules of the browser's context menu. It reports to the main
+// window through On... events the main window assigns.
+#include "reader/BrowserRules.h"
+#include "reader/BuiltBrowserPages.h"
+#include "reader/BrowsingHistory.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTimer;
+class TqxBrowser;
+class TqxPreferences;
+class TFaviconCache;
+namespace plat {
+class IWebView;
+class IWebViewFactory;
+}
+
+class TfrmBrowser : public QWidget {
+    Q_OBJECT
+public:
+    TfrmBrowser(plat::IWebViewFactory &factory, QWidget *parent = nullptr);
+    ~TfrmBrowser() override;
+
+    TqxBrowser *brwsrMessage = nullptr;
+    QWidget *pnlMessage = nullptr;
+    QMenu *pmBrowser = nullptr;
+    QTimer *tmrReadTime = nullptr;
+    QTimer *tmrPreviewUrl = nullptr;
+    // Items of the browser's context menu, by name.
+    QAction *item(const QString &name) const;
+
+    void SetPreferences(TqxPreferences *settings);
+    // The data folder (ending in "/"): history files, favicons ("favicons/"), styles.
+    void SetDataFolder(const QString &folder);
+    QString DataFolder() const { return m_dataFolder; }
+    // The folder of the installation's files ("rss.xsl", "styles/"); the program's folder by default.
+    void SetProgramFolder(const QString &folder);
+    void Initialize() {}
+    void SetShowInfoPanel(bool) {}
+
+    void Navigate(const QString &address, bool stayInFirstTab, bool background, bool newTab);
+    void GoBack(const QString &address);
+    void GoForward(const QString &address);
+    void ShowDefaultPage();
+    // Shows a page the program built in the first tab and makes it active.
+    void ShowItemsPage(const QString &html);
+    void CloseTab(int index);
+    int GetHoveredTabIndex() const;
+    void ShowMessageHistory(const TqxMessages &messages);
+    // The add-subscription dialog for an address (the main window shows it).
+    void AddSubscription(const QString &address, const QString &title);
+
+    // History.
+    TBrowsingHistory &History() { return m_history; }
+    void AddToHistory(const QString &url, const QString &title, TDateTime lastVisit, TDateTime firstVisit,
+                      int32_t initialCount, bool countVisit)
+    {
+        m_history.AddToHistory(url, title, lastVisit, firstVisit, initialCount, countVisit);
+    }
+    void AddTypedAddress(const QString &url, const QString &title, bool countVisit, TDateTime visitTime)
+    {
+        m_history.AddTypedAddress(url, title, countVisit, visitTime);
+    }
+    void LoadHistory() { m_history.LoadHistory(); }
+    void SaveHistory() const { m_history.SaveHistory(); }
+    QList<THistoryItem *> GetEnteredUrls() const { return m_history.GetEnteredUrls(); }
+    QList<THistoryItem *> GetMostVisited(int n) const { return m_history.GetMostVisited(n); }
+
+    // The context menu for the frame's last request: items set up by the rules, then shown.
+    browser_rules::BrowserMenuState PrepareBrowserMenu();
+    void PopupBrowserMenu(const QPoint &globalPos);
+
+    // The tab's record of the page it shows (reading analysis).
+    struct PageRecord {
+        QString url;
+        int seconds = 0;
+        QString pageText;
+    };
+    const std::map<int, PageRecord> &PageRecords() const { return m_pageRecords; }
+    int activeTab = 0;
+    int readSeconds = 0;
+    QString searchEngineName = QStringLiteral("Google");
+    // The main window's address box text, used when Navigate gets no address.
+    std::function<QString()> GetAddressText;
+
+    // Events to the main window.
+    std::function<void(const QStringList &feeds, int tab)> OnFeedsFound;
+    std::function<void(const QString &address, bool notCurrent, int tab, int image, int lock, const QString &title)>
+        OnPageState;
+    std::function<void(int seconds)> OnReadTick;
+    std::function<void(int tab, const QString &address)> OnNavigating;
+    std::function<void(TTabInformation &)> OnTabInfo;
+    std::function<void(bool idle, bool busy)> OnBusyChange;
+    std::function<void(const QString &pageText, int seconds)> OnPageRead;
+    std::function<void(const QString &id, const QString &address)> OnItemLinkClick;
+    std::function<void(int kind, const QString &address, const QString &feedXml)> OnFeedDisplayed;
+    std::function<void(const QString &text)> OnStatusText;
+    std::function<void(int maximum, int position)> OnProgress;
+    std::function<void(const QString &address, const QString &title)> OnAddSubscription;
+    std::function<void(const QString &text)> OnMessage;
+
+private:
+    void onBeforeNavigate(plat::IWebView *view, int tab, const QString &address);
+    void onDocumentComplete(plat::IWebView *view, const QString &address, int tab, bool notCurrent,
+                            const QString &title, bool hasBody, const QString &bodyText);
+
+    std::unique_ptr<TFaviconCache> m_favicons;
+    TBrowsingHistory m_history;
+    std::map<int, PageRecord> m_pageRecords;
+    TqxPreferences *m_settings = nullptr;
+    QString m_dataFolder;
+    QString m_programFolder;
+};
