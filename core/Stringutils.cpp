@@ -1,7 +1,11 @@
 // Text cleanup and HTML operations of TStringutils.
 #include "core/Stringutils.h"
 
+#include "htmldoc/zpLookupLists.h"
 #include "platform/rtl/PerlRegEx.h"
+#include "platform/rtl/TextDecode.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -192,23 +196,54 @@ void TStringutils::BuildEntityTable()
 
 QString TStringutils::HtmlDecode(const QString &text)
 {
-    // Names of every "&name" up to the next ";", in order of appearance.
-    QStringList names;
-    TPerlRegEx &re = regex();
-    re.SetOptions(0);
-    re.SetRegEx(QStringLiteral("&[^;]+"));
-    re.SetSubject(text);
-    if (re.Match()) {
-        do
-            names.append(re.MatchedText().mid(1));
-        while (re.MatchAgain());
-    } else {
-        names.append(QString());
+    qsizetype amp = text.indexOf(u'&');
+    if (amp < 0)
+        return text;
+    // Character references and the names of HTML 4, in one pass over the text. What is no
+    // reference ("Tom & Jerry;", an unknown name) stays as written: plain text keeps every
+    // character the writer meant.
+    constexpr qsizetype longestReference = 12; // "&#x10FFFF;" and "&thetasym;" fit
+    const qsizetype n = text.size();
+    QString out;
+    out.reserve(n);
+    qsizetype done = 0;
+    while (amp >= 0) {
+        out.append(QStringView(text).mid(done, amp - done));
+        done = amp;
+        const qsizetype limit = std::min(n, amp + longestReference);
+        qsizetype semi = amp + 1;
+        while (semi < limit && text[semi] != u';' && text[semi] != u'&')
+            ++semi;
+        char32_t code = 0;
+        if (semi < limit && text[semi] == u';' && semi > amp + 1) {
+            const QStringView name = QStringView(text).mid(amp + 1, semi - amp - 1);
+            if (name.front() == u'#') {
+                bool ok = false;
+                const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+                const uint value = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+                if (ok && name.mid(hex ? 2 : 1).front().isLetterOrNumber())
+                    code = value >= 0x80 && value < 0xA0 ? plat::Windows1252Char(uchar(value)) : value;
+                if (code >= 0xD800 && code <= 0xDFFF)
+                    code = 0;
+                if (code > 0x10FFFF)
+                    code = 0;
+            } else if (name == u"nbsp" || name == u"NBSP") {
+                code = u' '; // plain text: a no-break space is a blank
+            } else {
+                code = HtmlNamedCharacter(name);
+                if (!code)
+                    code = HtmlNamedCharacter(name.toString().toLower()); // "&LT;", "&AMP;"
+            }
+        }
+        if (code) {
+            out.append(QString::fromUcs4(&code, 1));
+            done = semi + 1;
+            amp = text.indexOf(u'&', done);
+        } else {
+            amp = text.indexOf(u'&', amp + 1);
+        }
     }
-    BuildEntityTable();
-    QString out = text;
-    for (const QString &name : names)
-        out.replace(u'&' + name + u';', m_entities->Values(name));
+    out.append(QStringView(text).mid(done));
     return out;
 }
 
@@ -303,25 +338,80 @@ TStringList TStringutils::GetElementContents(const QString &tagName, const QStri
     return out;
 }
 
+namespace {
+
+// Whether "<" followed by this character opens a tag, a closing tag, a comment or a declaration;
+// anything else ("I <3 feeds", "x < y") is text.
+bool opensTag(QChar next)
+{
+    return (next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z') || next == u'/' || next == u'!' || next == u'?';
+}
+
+// The position after the tag that starts at `start` ("<" there), or -1 when it never ends.
+// Quoted attribute values may hold ">".
+qsizetype tagEnd(const QString &html, qsizetype start)
+{
+    const qsizetype n = html.size();
+    if (html.mid(start, 4) == QLatin1String("<!--")) {
+        const qsizetype end = html.indexOf(QLatin1String("-->"), start + 4);
+        return end < 0 ? -1 : end + 3;
+    }
+    QChar quote;
+    for (qsizetype i = start + 1; i < n; ++i) {
+        const QChar c = html[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'>') {
+            return i + 1;
+        } else if ((c == u'"' || c == u'\'') && i > start && html[i - 1] == u'=') {
+            quote = c;
+        }
+    }
+    // An unterminated quote: the tag ends at the first ">" after all.
+    if (!quote.isNull()) {
+        const qsizetype end = html.indexOf(u'>', start + 1);
+        return end < 0 ? -1 : end + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
 QString TStringutils::StripHtmlTags(const QString &html)
 {
-    QString rest = html;
-    int g = pos(QStringLiteral(">"), rest);
-    int l = pos(QStringLiteral("<"), rest);
+    // One pass over the text. The pieces between tags are joined by one blank, each trimmed;
+    // the text after the last tag follows it as it stands ("Text in <i>CDATA</i>." gives
+    // "Text in CDATA."). A "<" that opens no tag, or a tag that never ends, is text. Entities
+    // are decoded last, so an escaped "&lt;b&gt;" stays visible as "<b>".
+    const qsizetype n = html.size();
     QString out;
-    if (l != 0) {
-        out = rest.left(l - 1);
-        rest = from(rest, g + 1);
-    }
-    while (g != 0 && l != 0) {
-        g = pos(QStringLiteral(">"), rest);
-        l = pos(QStringLiteral("<"), rest);
-        if (l == 0)
+    out.reserve(n);
+    bool afterTag = false;
+    qsizetype pieceStart = 0;
+    qsizetype i = 0;
+    auto appendPiece = [&](qsizetype end, bool last) {
+        const QStringView piece = QStringView(html).mid(pieceStart, end - pieceStart);
+        if (!afterTag || last) {
+            out.append(piece);
+        } else {
+            out.append(u' ');
+            out.append(piece.trimmed());
+        }
+    };
+    while (i < n) {
+        const qsizetype lt = html.indexOf(u'<', i);
+        if (lt < 0 || lt + 1 >= n)
             break;
-        out += u' ' + rest.left(l - 1).trimmed();
-        rest = from(rest, g + 1);
+        const qsizetype end = opensTag(html[lt + 1]) ? tagEnd(html, lt) : -1;
+        if (end < 0) {
+            i = lt + 1; // text, part of the piece
+            continue;
+        }
+        appendPiece(lt, false);
+        afterTag = true;
+        pieceStart = i = end;
     }
-    out += rest;
-    // Text between tags is joined by one blank; no blank is left at either end.
-    return HtmlDecode(StripSpaces(out).trimmed());
+    appendPiece(n, true);
+    return HtmlDecode(collapseBlanks(out).trimmed());
 }

@@ -37,8 +37,10 @@ public:
     void *GetObject(int index);
     int Count();
 
-    TqxStringList *LockList();
-    void UnlockList();
+    // Virtual so that a list that keeps additions aside (TDictionaryWords) can put them in place
+    // before anyone sees the inner list.
+    virtual TqxStringList *LockList();
+    virtual void UnlockList();
 
     // Holds the lock for its lifetime and gives the inner list.
     class Locked {

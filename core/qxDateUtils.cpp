@@ -127,7 +127,7 @@ TDateTime TqxDateUtils::ZoneOffset(const QString &zone)
     static const struct {
         const char *name;
         int hours;
-    } named[] = {{"UT", 0},   {"GMT", 0},  {"Z", 0},    {"EST", -5}, {"EDT", -4}, {"CST", -6},
+    } named[] = {{"UT", 0},   {"UTC", 0},  {"GMT", 0},  {"Z", 0},    {"EST", -5}, {"EDT", -4}, {"CST", -6},
                  {"CDT", -5}, {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7}};
     for (const auto &z : named)
         if (zone.compare(QLatin1String(z.name), Qt::CaseInsensitive) == 0)
@@ -211,6 +211,10 @@ QString TqxDateUtils::parseIso(const QString &iso)
 QString TqxDateUtils::ParseRfc822Date(const QString &text, bool applyZone)
 {
     QString s = m_strings->StripSpaces(text);
+    // A day written in full ("Monday, 14 May 2007 ...") goes as a whole; its short form below.
+    static const QRegularExpression fullDay(QStringLiteral("^\\s*(monday|tuesday|wednesday|thursday|friday|saturday|sunday)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    s.remove(fullDay);
     for (const char *dayName : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"}) {
         const qsizetype p = s.indexOf(QLatin1String(dayName), 0, Qt::CaseInsensitive);
         if (p >= 0)

@@ -1,50 +1,183 @@
 #include "feeds/DictionaryWords.h"
 
+#include "platform/rtl/StringListIndex.h"
+
 TDictionaryWords::TDictionaryWords() : TThreadSafeStringList(true, false, false)
 {
-    Locked list(*this);
-    list->SetDuplicates(TDuplicates::dupIgnore);
+    m_list = TThreadSafeStringList::LockList();
+    m_list->SetDuplicates(TDuplicates::dupIgnore);
+    TThreadSafeStringList::UnlockList();
 }
 
 TDictionaryWords::~TDictionaryWords() = default;
 
+TqxStringList *TDictionaryWords::LockList()
+{
+    TqxStringList *list = TThreadSafeStringList::LockList();
+    ++m_holders;
+    flushPending();
+    return list;
+}
+
+void TDictionaryWords::UnlockList()
+{
+    --m_holders;
+    TThreadSafeStringList::UnlockList();
+}
+
+void TDictionaryWords::flushPending()
+{
+    if (m_pendingWords.isEmpty())
+        return;
+    const bool keysCurrent = m_keysBuilt && m_keysStamp == m_list->Generation();
+    m_list->AddObjects(m_pendingWords, m_pendingEntries);
+    m_pendingWords.clear();
+    m_pendingEntries.clear();
+    // The keys held the words kept aside already.
+    if (keysCurrent)
+        m_keysStamp = m_list->Generation();
+}
+
+QStringView TDictionaryWords::headOf(QStringView text)
+{
+    const qsizetype blank = text.lastIndexOf(u' ');
+    return blank < 0 ? text : text.left(blank);
+}
+
+void TDictionaryWords::noteGroup(const QString &word)
+{
+    const QStringView head = headOf(word);
+    if (head.size() == word.size())
+        return;
+    QString key;
+    if (plat::CaseFoldKey(head, key)) {
+        const qsizetype blank = key.indexOf(u' ');
+        m_groupFirstWords.insert(blank < 0 ? key : key.left(blank));
+        m_groupHeads.insert(key);
+    }
+    else
+        m_keysUsable = false; // such a word cannot be ruled out by its key
+}
+
+void TDictionaryWords::ensureKeys()
+{
+    if (m_keysBuilt && m_keysStamp == m_list->Generation())
+        return;
+    // The list was changed through the inner list: nothing is kept aside then (handing the list
+    // out put everything in place).
+    flushPending();
+    m_keys.clear();
+    m_groupHeads.clear();
+    m_groupFirstWords.clear();
+    m_keys.reserve(m_list->Count());
+    m_keysBuilt = true;
+    m_keysUsable = true;
+    m_keysStamp = m_list->Generation();
+    for (int i = 0; i < m_list->Count() && m_keysUsable; ++i) {
+        const QString &word = m_list->Strings(i);
+        QString key;
+        if (!plat::CaseFoldKey(word, key) || m_keys.contains(key)) {
+            m_keysUsable = false;
+            break;
+        }
+        m_keys.insert(key, m_list->ObjectAs<TWord>(i));
+        noteGroup(word);
+    }
+    if (!m_keysUsable) {
+        m_keys.clear();
+        m_groupHeads.clear();
+    m_groupFirstWords.clear();
+    }
+}
+
+TWord *TDictionaryWords::findEntry(QStringView word)
+{
+    ensureKeys();
+    if (m_keysUsable && plat::CaseFoldKey(word, m_scratch))
+        return m_keys.value(m_scratch);
+    flushPending();
+    const int index = m_list->IndexOf(word.toString());
+    return index >= 0 ? m_list->ObjectAs<TWord>(index) : nullptr;
+}
+
 bool TDictionaryWords::AddWord(const QString &word, int32_t wordtype, int32_t id)
 {
-    Locked list(*this);
-    int index;
-    if (list->Find(word, index))
+    Hold hold(*this);
+    if (findEntry(word))
         return false;
     auto entry = std::make_unique<TWord>();
     entry->word = word;
     entry->wordtype = wordtype;
     entry->id = id;
-    list->AddObject(word, entry.get());
+    QString key;
+    if (m_keysUsable && plat::CaseFoldKey(word, key)) {
+        if (m_holders > 0) {
+            // Someone holds the inner list: the word goes in at once, as that holder expects.
+            const quint64 before = m_list->Generation();
+            m_list->AddObject(word, entry.get());
+            if (m_keysStamp == before)
+                m_keysStamp = m_list->Generation();
+        } else {
+            m_pendingWords.append(word);
+            m_pendingEntries.append(entry.get());
+        }
+        m_keys.insert(key, entry.get());
+        noteGroup(word);
+    } else {
+        flushPending();
+        m_list->AddObject(word, entry.get());
+    }
     m_words.push_back(std::move(entry));
     return true;
 }
 
 std::optional<TWord> TDictionaryWords::FindWord(const QString &word)
 {
-    Locked list(*this);
-    int index;
-    if (!list->Find(word, index))
-        return std::nullopt;
-    return *list->ObjectAs<TWord>(index);
+    return FindText(QStringView(word));
+}
+
+std::optional<TWord> TDictionaryWords::FindText(QStringView word)
+{
+    Hold hold(*this);
+    if (const TWord *entry = findEntry(word))
+        return *entry;
+    return std::nullopt;
+}
+
+bool TDictionaryWords::MayHoldGroupStartingWith(QStringView firstWord)
+{
+    Hold hold(*this);
+    ensureKeys();
+    if (!m_keysUsable || !plat::CaseFoldKey(firstWord, m_scratch))
+        return true;
+    return m_groupFirstWords.contains(m_scratch);
+}
+
+bool TDictionaryWords::MayHoldGroup(QStringView group)
+{
+    Hold hold(*this);
+    ensureKeys();
+    const QStringView head = headOf(group);
+    if (!m_keysUsable || head.size() == group.size() || !plat::CaseFoldKey(head, m_scratch))
+        return true;
+    return m_groupHeads.contains(m_scratch);
 }
 
 TWord TDictionaryWords::AddName(const QString &name)
 {
-    Locked list(*this);
-    if (std::optional<TWord> known = FindWord(name))
+    Hold hold(*this);
+    if (const TWord *known = findEntry(name))
         return *known;
-    AddWord(name, 15, 10000000 + list->Count());
-    return *FindWord(name);
+    AddWord(name, 15, 10000000 + m_list->Count() + int(m_pendingWords.size()));
+    return *findEntry(name);
 }
 
 void TDictionaryWords::ClearWords()
 {
-    Locked list(*this);
-    list->Clear();
+    Hold hold(*this);
+    m_pendingWords.clear();
+    m_pendingEntries.clear();
+    m_list->Clear();
     m_words.clear();
 }
 
@@ -52,13 +185,18 @@ void TDictionaryWords::Assign(TDictionaryWords &other)
 {
     if (&other == this)
         return;
-    Locked mine(*this);
+    Hold mine(*this);
     Locked theirs(other);
     ClearWords();
+    QList<QString> words;
+    QList<void *> entries;
+    words.reserve(theirs->Count());
+    entries.reserve(theirs->Count());
     for (int i = 0; i < theirs->Count(); ++i) {
-        const TWord *w = theirs->ObjectAs<TWord>(i);
-        auto entry = std::make_unique<TWord>(*w);
-        mine->AddObject(theirs->Strings(i), entry.get());
+        auto entry = std::make_unique<TWord>(*theirs->ObjectAs<TWord>(i));
+        words.append(theirs->Strings(i));
+        entries.append(entry.get());
         m_words.push_back(std::move(entry));
     }
+    m_list->AddObjects(words, entries);
 }

@@ -3,9 +3,19 @@
 // thread-safe string list (sorted, not case-sensitive, duplicates ignored) whose objects are TWord
 // entries the list owns. Analysers in several threads search it while one of them may add a name,
 // so every search and every addition goes through the list's lock.
+//
+// Searches go through a hash of the words (case-folded keys) kept under the same lock. Words added
+// while nobody holds the inner list are kept aside (in the hash at once) and put into the sorted
+// list in one pass when the inner list is next handed out (LockList, and every operation of the
+// base class): a dictionary of 140,000 words takes thousands of names in one update, and one sorted
+// insertion each would move the whole list every time.
 #include "core/ThreadSafeStringList.h"
 #include "core/model/Words.h"
 
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringView>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +31,8 @@ public:
     bool AddWord(const QString &word, int32_t wordtype, int32_t id);
     // A copy of the entry of the word (compared without regard to case), or none.
     std::optional<TWord> FindWord(const QString &word);
+    // The same for a piece of a text.
+    std::optional<TWord> FindText(QStringView word);
     // Adds a name found in a text, of class 15 with id 10000000 + the number of entries, unless the
     // list already holds it; the entry of the word either way.
     TWord AddName(const QString &name);
@@ -29,6 +41,52 @@ public:
     // Makes this list a copy of the other one (entries copied).
     void Assign(TDictionaryWords &other);
 
+    // For a text that holds a blank: false only when no entry holds the same text before its last
+    // blank (compared without regard to case). Neither the text nor its Porter stem (which changes
+    // only what follows the last blank) can then be found: the analysers skip their word-group
+    // searches with it.
+    bool MayHoldGroup(QStringView group);
+    // False only when no entry that holds a blank starts with this word before its first blank: a
+    // cheaper first test of the same kind.
+    bool MayHoldGroupStartingWith(QStringView firstWord);
+
+    TqxStringList *LockList() override;
+    void UnlockList() override;
+
 private:
+    // Holds the lock without handing out the list (the words kept aside stay aside).
+    class Hold {
+    public:
+        explicit Hold(TDictionaryWords &owner) : m_owner(owner) { m_owner.Lock(); }
+        ~Hold() { m_owner.Unlock(); }
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        TDictionaryWords &m_owner;
+    };
+
+    void flushPending();
+    void ensureKeys();
+    TWord *findEntry(QStringView word);
+    void noteGroup(const QString &word);
+    static QStringView headOf(QStringView text); // the text before its last blank
+
+    TqxStringList *m_list; // the inner list, used under the lock
+    int m_holders = 0;     // LockList calls not yet undone
     std::vector<std::unique_ptr<TWord>> m_words;
+    // Words added but not yet in the sorted list.
+    QList<QString> m_pendingWords;
+    QList<void *> m_pendingEntries;
+    // The case-folded key of every word of the list and of the words kept aside; current while
+    // m_keysStamp is the list's Generation(). Without m_keysUsable (a word without a key, or two
+    // words with one key) searches go to the list itself.
+    QHash<QString, TWord *> m_keys;
+    quint64 m_keysStamp = 0;
+    bool m_keysBuilt = false;
+    bool m_keysUsable = false;
+    // The heads (case-folded) of the entries that hold a blank, kept with the keys.
+    QSet<QString> m_groupHeads;
+    QSet<QString> m_groupFirstWords;
+    QString m_scratch;
 };

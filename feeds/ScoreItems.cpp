@@ -35,11 +35,8 @@ int TScoreItems::Score(const TWords &words, const TConceptList &concepts, int /*
     for (int i = 0; i < words.Count(); ++i) {
         try {
             const TWord *w = words.GetWord(i);
-            const int index = concepts.IndexOf(w->word);
-            if (index < 0)
-                continue;
-            const TConcept *c = concepts.Concept(index);
-            if (c->Frequency < 2)
+            const TConcept *c = concepts.FindConcept(w->word);
+            if (!c || c->Frequency < 2)
                 continue;
             const int n = std::clamp(w->wordcount, 1, 100);
             const double factor = 1 + n / 100.0;
@@ -103,7 +100,8 @@ void TScoreItems::Start(TDateTime endDate, TDateTime startDate)
                 item->title.trimmed() + u' ' + item->description.trimmed() + u' ' + item->permalinksource.trimmed();
             TWords words;
             TStringList sentences;
-            if (!m_textAnalyser->AnalyseText(text, words, false, 3, QString(), true, &sentences)) {
+            const bool analysed = m_textAnalyser->AnalyseText(text, words, false, 3, QString(), true, &sentences);
+            if (!analysed) {
                 m_textAnalyser->tokenCount = 0;
                 m_textAnalyser->classCounters.fill(0);
                 if (!errorShown && OnError)
@@ -112,9 +110,15 @@ void TScoreItems::Start(TDateTime endDate, TDateTime startDate)
             }
             const int images = m_textAnalyser->CountImages(item->htmldescription);
             const int score = Score(words, *concepts, item->sourceID);
-            int tokens = 0;
-            const std::unique_ptr<TStringList> wordList = m_textAnalyser->GetWords(text, false, tokens, false);
-            const int syllables = m_textAnalyser->CountSyllables(*wordList);
+            // The syllables of the text's words, from the tokens the analysis made (a refused analysis
+            // made none).
+            int syllables = 0;
+            if (analysed) {
+                syllables = m_textAnalyser->CountTextSyllables();
+            } else {
+                int tokens = 0;
+                syllables = m_textAnalyser->CountSyllables(*m_textAnalyser->GetWords(text, false, tokens, false));
+            }
             const int wordTotal = m_textAnalyser->tokenCount;
             const int flesch = TqxTextAnalyser::Flesch(wordTotal, sentences.Count(), syllables);
             TWordClassCounts counts{};

@@ -29,14 +29,6 @@ QString cleanWord(const QString &word)
     return out.trimmed();
 }
 
-TConcept *findIn(TqxStringList &list, const QString &word)
-{
-    int index = list.IndexOf(word);
-    if (index < 0)
-        index = list.IndexOf(PorterStem(word));
-    return index >= 0 ? list.ObjectAs<TConcept>(index) : nullptr;
-}
-
 double capped(double weight)
 {
     if (weight > TVocaBase::MaxWeight)
@@ -90,6 +82,12 @@ int TConceptList::AddOwned(std::unique_ptr<TConcept> item)
     const int index = AddObject(item->Concept, item.get());
     m_owned.push_back(std::move(item));
     return index;
+}
+
+TConcept *TConceptList::FindConcept(QStringView word) const
+{
+    std::lock_guard<std::mutex> guard(m_indexLock);
+    return m_index.ObjectOf<TConcept>(*this, word);
 }
 
 // --- TVocaBase ---
@@ -164,9 +162,11 @@ void TVocaBase::readFile()
         }
         if (ok && p.size() > 9)
             ok = plat::TryStrToInt(p[9], c->ReadTime);
-        if (!ok || c->Concept.isEmpty() || list->IndexOf(c->Concept) >= 0)
+        if (!ok || c->Concept.isEmpty() || m_conceptIndex.Contains(*list, c->Concept))
             continue;
+        const quint64 before = list->Generation();
         list->AddObject(c->Concept, c.get());
+        m_conceptIndex.NoteAdded(*list, before, c->Concept, c.get());
         m_ownedConcepts.push_back(std::move(c));
     }
 }
@@ -218,10 +218,23 @@ void TVocaBase::ClearFile()
         f.close();
 }
 
+TConcept *TVocaBase::findIn(TqxStringList &list, plat::TStringListIndex &index, const QString &word, Stem *stem)
+{
+    if (TConcept *c = index.ObjectOf<TConcept>(list, word))
+        return c;
+    if (!stem)
+        return index.ObjectOf<TConcept>(list, PorterStem(word));
+    if (stem->of.isNull() || stem->of != word) {
+        stem->of = word;
+        stem->stem = PorterStem(word);
+    }
+    return index.ObjectOf<TConcept>(list, stem->stem);
+}
+
 TConcept *TVocaBase::FindConcept(const QString &word)
 {
     Locked list(m_concepts);
-    return findIn(*list, word);
+    return findIn(*list, m_conceptIndex, word);
 }
 
 double TVocaBase::WeightFormula(double weight, double increment, bool sessionsGrew)
@@ -240,12 +253,13 @@ bool TVocaBase::IsAllCapitals(const QString &word)
     return true;
 }
 
-void TVocaBase::merge(TThreadSafeStringList &target, std::vector<std::unique_ptr<TConcept>> &owned, TConcept &c,
-                      int weightIncrement, int keepWeight, bool mainPass)
+void TVocaBase::merge(TThreadSafeStringList &target, plat::TStringListIndex &index,
+                      std::vector<std::unique_ptr<TConcept>> &owned, TConcept &c, int weightIncrement, int keepWeight,
+                      bool mainPass, Stem &stem)
 {
     const int nextId = m_concepts.Count() + 1;
     Locked list(target);
-    if (TConcept *e = findIn(*list, c.Concept)) {
+    if (TConcept *e = findIn(*list, index, c.Concept, &stem)) {
         if (c.Weight == 0)
             e->Weight = 0;
         e->IsNew = false;
@@ -284,7 +298,9 @@ void TVocaBase::merge(TThreadSafeStringList &target, std::vector<std::unique_ptr
     added->ExtraWeight = c.ExtraWeight;
     added->wordType = c.wordType;
     added->ReadTime = c.ReadTime;
+    const quint64 before = list->Generation();
     list->AddObject(added->Concept, added.get());
+    index.NoteAdded(*list, before, added->Concept, added.get());
     owned.push_back(std::move(added));
 }
 
@@ -294,8 +310,9 @@ void TVocaBase::AddConcept(const TConcept &given, int weightIncrement, int keepW
     c.Concept = cleanWord(c.Concept);
     if (c.Concept.isEmpty())
         return;
-    merge(m_concepts, m_ownedConcepts, c, weightIncrement, keepWeight, true);
-    merge(m_sessionConcepts, m_ownedSessionConcepts, c, weightIncrement, keepWeight, false);
+    Stem stem;
+    merge(m_concepts, m_conceptIndex, m_ownedConcepts, c, weightIncrement, keepWeight, true, stem);
+    merge(m_sessionConcepts, m_sessionIndex, m_ownedSessionConcepts, c, weightIncrement, keepWeight, false, stem);
     changed = true;
 }
 
@@ -380,7 +397,7 @@ void TVocaBase::SetWeight(const QString &word, bool useGiven, double weight)
 {
     {
         Locked list(m_concepts);
-        if (TConcept *c = findIn(*list, word)) {
+        if (TConcept *c = findIn(*list, m_conceptIndex, word)) {
             if (c->Weight > 0) {
                 const double w = useGiven ? weight : WeightFormula(c->Weight, double(int64_t(weight)), false);
                 c->Weight = capped(w);
@@ -404,7 +421,7 @@ void TVocaBase::AddReadTime(const QString &word, int weightIncrement, int readTi
 {
     {
         Locked list(m_concepts);
-        if (TConcept *c = findIn(*list, word)) {
+        if (TConcept *c = findIn(*list, m_conceptIndex, word)) {
             c->ReadTime += readTime;
             if (c->Weight >= 0) {
                 c->Weight = capped(WeightFormula(c->Weight, weightIncrement, false));
@@ -492,14 +509,13 @@ double TVocaBase::MeanWeight()
 
 void TVocaBase::LogWeight(const QString &word, double weight)
 {
-    int index;
-    TStringList *weights;
-    if (m_weightLog.Find(word, index)) {
-        weights = m_weightLog.ObjectAs<TStringList>(index);
-    } else {
+    TStringList *weights = m_weightLogIndex.ObjectOf<TStringList>(m_weightLog, word);
+    if (!weights) {
         auto fresh = std::make_unique<TStringList>();
         weights = fresh.get();
+        const quint64 before = m_weightLog.Generation();
         m_weightLog.AddObject(word, weights);
+        m_weightLogIndex.NoteAdded(m_weightLog, before, word, weights);
         m_weightLists.push_back(std::move(fresh));
     }
     weights->Add(plat::FloatToStr(weight));

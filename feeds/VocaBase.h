@@ -11,12 +11,14 @@
 #include "core/ThreadSafeStringList.h"
 #include "core/model/Words.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/StringListIndex.h"
 
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TDictionaryWords;
@@ -58,9 +60,14 @@ public:
 
     TConcept *Concept(int index) const { return ObjectAs<TConcept>(index); }
     int AddOwned(std::unique_ptr<TConcept> item);
+    // The concept IndexOf (word) finds, or null; through a hash of the list's words (rebuilt after
+    // the list changed), for lists searched word by word many times.
+    TConcept *FindConcept(QStringView word) const;
 
 private:
     std::vector<std::unique_ptr<TConcept>> m_owned;
+    mutable std::mutex m_indexLock;
+    mutable plat::TStringListIndex m_index;
 };
 
 struct TVocaBaseFilter {
@@ -138,13 +145,23 @@ private:
     void readWeightLog();
     void writeWeightLog();
     void backup();
-    void merge(TThreadSafeStringList &list, std::vector<std::unique_ptr<TConcept>> &owned, TConcept &c,
-               int weightIncrement, int keepWeight, bool mainPass);
+    // The stem of a word met by a merge, kept for the second pass (session list) of the same word.
+    struct Stem {
+        QString of;
+        QString stem;
+    };
+    TConcept *findIn(TqxStringList &list, plat::TStringListIndex &index, const QString &word, Stem *stem = nullptr);
+    void merge(TThreadSafeStringList &list, plat::TStringListIndex &index, std::vector<std::unique_ptr<TConcept>> &owned,
+               TConcept &c, int weightIncrement, int keepWeight, bool mainPass, Stem &stem);
     std::unique_ptr<TConceptList> sortedByWeight(TThreadSafeStringList &list, bool leaveOutClass4);
 
     QString m_fileName;
     TThreadSafeStringList m_concepts;
     TThreadSafeStringList m_sessionConcepts;
+    // Hashes of the two lists and of the weight log, each used under its list's lock.
+    plat::TStringListIndex m_conceptIndex;
+    plat::TStringListIndex m_sessionIndex;
+    plat::TStringListIndex m_weightLogIndex;
     std::vector<std::unique_ptr<TConcept>> m_ownedConcepts;
     std::vector<std::unique_ptr<TConcept>> m_ownedSessionConcepts;
     TStringList m_weightLog;

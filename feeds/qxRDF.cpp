@@ -2,10 +2,93 @@
 
 #include "core/Stringutils.h"
 #include "core/qxDateUtils.h"
+#include "feeds/FeedBytes.h"
+
+#include <QUrl>
 
 namespace {
 
 bool sameName(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// The vocabularies of feeds. Elements are known by namespace and local name, whatever prefix a
+// document gives them (a prefixed root "a:feed" is as good as "feed").
+enum class Ns : uint8_t { None, Rss, Atom, Dc, Content, Rdf, Xhtml, Other };
+
+Ns namespaceOf(const QString &uri)
+{
+    static const struct {
+        const char *uri;
+        Ns ns;
+    } known[] = {
+        {"http://purl.org/rss/1.0/", Ns::Rss},
+        {"http://my.netscape.com/rdf/simple/0.9/", Ns::Rss},
+        {"http://backend.userland.com/rss2", Ns::Rss},
+        {"http://backend.userland.com/rss", Ns::Rss},
+        {"http://blogs.law.harvard.edu/tech/rss", Ns::Rss},
+        {"http://www.w3.org/2005/Atom", Ns::Atom},
+        {"http://purl.org/atom/ns#", Ns::Atom},
+        {"http://purl.org/dc/elements/1.1/", Ns::Dc},
+        {"http://purl.org/dc/terms/", Ns::Dc},
+        {"http://purl.org/rss/1.0/modules/content/", Ns::Content},
+        {"http://www.w3.org/1999/02/22-rdf-syntax-ns#", Ns::Rdf},
+        {"http://www.w3.org/1999/xhtml", Ns::Xhtml},
+    };
+    if (uri.isEmpty())
+        return Ns::None;
+    for (const auto &k : known)
+        if (uri.compare(QLatin1String(k.uri), Qt::CaseInsensitive) == 0)
+            return k.ns;
+    return Ns::Other;
+}
+
+// A prefix used without a declaration ("dc:creator" in a feed that never declares "dc") stands
+// for the namespace it stands for everywhere.
+Ns namespaceOfPrefix(const QString &prefix)
+{
+    if (sameName(prefix, "dc") || sameName(prefix, "dcterms"))
+        return Ns::Dc;
+    if (sameName(prefix, "content"))
+        return Ns::Content;
+    if (sameName(prefix, "rdf"))
+        return Ns::Rdf;
+    if (sameName(prefix, "atom"))
+        return Ns::Atom;
+    return Ns::Other;
+}
+
+struct Name {
+    Ns ns = Ns::None;
+    QString local;
+
+    bool is(Ns wanted, const char *name) const { return ns == wanted && sameName(local, name); }
+    // An element of the RSS vocabulary: RSS 2.0 has no namespace, RSS 1.0 and 0.90 have theirs.
+    bool rss(const char *name) const { return (ns == Ns::None || ns == Ns::Rss) && sameName(local, name); }
+    // Atom 1.0 and 0.3; elements without a namespace are taken as Atom in an Atom document.
+    bool atom(const char *name) const { return (ns == Ns::None || ns == Ns::Atom) && sameName(local, name); }
+};
+
+Name nameOf(const plat::XmlNode &node)
+{
+    Name name;
+    name.local = node.baseName();
+    name.ns = namespaceOf(node.namespaceURI());
+    if (name.ns == Ns::None) {
+        const qsizetype colon = name.local.indexOf(u':');
+        if (colon > 0) {
+            name.ns = namespaceOfPrefix(name.local.left(colon));
+            name.local = name.local.mid(colon + 1);
+        }
+    }
+    return name;
+}
+
+// Child elements only: comments, text and instructions between them are passed over.
+template <class Fn> void forEachChildElement(const plat::XmlNode &node, Fn fn)
+{
+    for (plat::XmlNode child = node.firstChild(); child; child = child.nextSibling())
+        if (child.nodeType() == plat::XmlNodeType::Element)
+            fn(child, nameOf(child));
+}
 
 plat::XmlNode firstChildElement(const plat::XmlNode &node)
 {
@@ -15,20 +98,26 @@ plat::XmlNode firstChildElement(const plat::XmlNode &node)
     return {};
 }
 
-// Child elements only: comments, text and instructions between them are passed over.
-template <class Fn> void forEachChildElement(const plat::XmlNode &node, Fn fn)
+// Every element of that kind below the node, in document order; the search does not go into a
+// found element (items do not nest).
+template <class Match> void collect(const plat::XmlNode &node, Match match, std::vector<plat::XmlNode> &found)
 {
-    for (plat::XmlNode child = node.firstChild(); child; child = child.nextSibling())
-        if (child.nodeType() == plat::XmlNodeType::Element)
-            fn(child, child.nodeName());
+    forEachChildElement(node, [&](const plat::XmlNode &child, const Name &name) {
+        if (match(name))
+            found.push_back(child);
+        else
+            collect(child, match, found);
+    });
 }
 
-// The text of the first child element of that name (without regard to case); "" when none.
-QString childText(const plat::XmlNode &node, const char *name)
+// The value of an attribute by local name in the given namespace (or without one).
+QString attributeOf(const plat::XmlNode &element, Ns ns, const char *local)
 {
-    for (plat::XmlNode child = node.firstChild(); child; child = child.nextSibling())
-        if (child.nodeType() == plat::XmlNodeType::Element && sameName(child.nodeName(), name))
-            return child.text();
+    for (const plat::XmlNode attribute : element.attributes()) {
+        const Name name = nameOf(attribute);
+        if ((name.ns == ns || name.ns == Ns::None) && sameName(name.local, local))
+            return attribute.nodeValue();
+    }
     return QString();
 }
 
@@ -44,6 +133,38 @@ bool langAttribute(const plat::XmlNode &element, QString &value)
     return false;
 }
 
+// A link as written, resolved against a base address when it is relative. Absolute links stay
+// exactly as the feed wrote them.
+QString resolveAgainst(const QString &base, const QString &link)
+{
+    const QString trimmed = link.trimmed();
+    if (trimmed.isEmpty() || base.isEmpty())
+        return trimmed;
+    const QUrl url(trimmed);
+    if (!url.isRelative())
+        return trimmed;
+    const QUrl baseUrl(base);
+    if (!baseUrl.isValid() || baseUrl.isRelative())
+        return trimmed;
+    return baseUrl.resolved(url).toString();
+}
+
+// The base address of an element: the document's address, changed by every xml:base from the
+// root down to the element.
+QString baseOf(const plat::XmlNode &element, const QString &documentBase)
+{
+    QStringList bases;
+    for (plat::XmlNode n = element; n && n.nodeType() == plat::XmlNodeType::Element; n = n.parentNode()) {
+        const QString base = n.getAttribute(QStringLiteral("xml:base"));
+        if (!base.isEmpty())
+            bases.prepend(base);
+    }
+    QString result = documentBase;
+    for (const QString &base : bases)
+        result = resolveAgainst(result, base);
+    return result;
+}
+
 // A Last-Modified text as a point in time, the zone left as written. Empty when it cannot be read.
 std::optional<TDateTime> httpDate(TqxDateUtils &dates, const QString &text)
 {
@@ -53,6 +174,9 @@ std::optional<TDateTime> httpDate(TqxDateUtils &dates, const QString &text)
         return std::nullopt;
     }
 }
+
+// The parser's code for an encoding it does not read.
+constexpr int UnsupportedEncoding = 32;
 
 } // namespace
 
@@ -128,7 +252,16 @@ bool TCustomRSSFeeds::Load(const QString &address, QString &lastModifiedInOut)
             else
                 body = fetch(address);
             m_prefetched.reset();
-            if (Document.loadBytes(body, address)) {
+            m_documentAddress = m_http->url().isEmpty() ? address : m_http->url();
+            const plat::FeedBytes prepared = plat::PrepareFeedBytes(body, m_http->contentType());
+            if (!prepared.refusal.isEmpty()) {
+                Document.loadXML(QString());
+                ErrorReason = prepared.refusal;
+                ErrorSourceText.clear();
+                ErrorLine = 0;
+                ErrorCode = UnsupportedEncoding;
+            } else if (prepared.encoding.isEmpty() ? Document.loadBytes(prepared.bytes, address)
+                                                   : Document.loadBytes(prepared.bytes, address, prepared.encoding)) {
                 loaded = true;
                 ErrorCode = 0;
                 lastModified = lastModifiedInOut;
@@ -163,19 +296,24 @@ TqxRDF::~TqxRDF() = default;
 
 QString TqxRDF::plainText(const QString &html) { return m_strings->StripHtmlTags(html); }
 
+QString TqxRDF::link(const plat::XmlNode &element, const QString &text) const
+{
+    return resolveAgainst(baseOf(element, m_documentAddress.isEmpty() ? address : m_documentAddress), text);
+}
+
 uint8_t TqxRDF::DocumentKind() const
 {
     const plat::XmlNode root = Document.documentElement();
     if (!root)
         return fkOther;
-    const QString name = root.nodeName();
-    if (sameName(name, "rss"))
+    const Name name = nameOf(root);
+    if (name.rss("rss"))
         return fkRSS;
-    if (sameName(name, "feed"))
+    if (name.atom("feed"))
         return fkAtom;
-    if (sameName(name, "rdf:RDF"))
+    if (name.is(Ns::Rdf, "RDF"))
         return fkRDF;
-    if (sameName(name, "opml"))
+    if (sameName(name.local, "opml"))
         return fkOPML;
     return fkOther;
 }
@@ -186,8 +324,8 @@ std::unique_ptr<TChannelInfo> TqxRDF::GetChannelInfo()
     info->kind = DocumentKind();
     info->url = address;
     switch (info->kind) {
-    case fkRSS: readRssChannel(*info); break;
-    case fkRDF: readRdfChannel(*info); break;
+    case fkRSS:
+    case fkRDF: readRssChannel(*info); break;
     case fkAtom: readAtomChannel(*info); break;
     default: break;
     }
@@ -196,75 +334,77 @@ std::unique_ptr<TChannelInfo> TqxRDF::GetChannelInfo()
 
 void TqxRDF::readRssChannel(TChannelInfo &info) const
 {
-    for (const plat::XmlNode rss : Document.getElementsByTagName(QStringLiteral("rss"))) {
-        info.version = rss.getAttribute(QStringLiteral("version"));
-        forEachChildElement(firstChildElement(rss), [&info](const plat::XmlNode &child, const QString &name) {
-            if (sameName(name, "description"))
-                info.description = child.text();
-            else if (sameName(name, "title"))
-                info.title = child.text();
-            else if (sameName(name, "link"))
-                info.link = child.text();
-            else if (sameName(name, "pubDate"))
-                info.date = child.text();
-            else if (sameName(name, "lastBuildDate"))
-                info.lastBuildDate = child.text();
-            else if (sameName(name, "language"))
-                info.language = child.text();
-            else if (sameName(name, "image"))
-                info.imageUrl = childText(child, "url");
-        });
-    }
+    const plat::XmlNode root = Document.documentElement();
+    const bool rdf = info.kind == fkRDF;
+    info.version = rdf ? QStringLiteral("1") : root.getAttribute(QStringLiteral("version"));
+    const plat::XmlNode channel = firstChildElement(root);
+    forEachChildElement(channel, [this, &info, rdf](const plat::XmlNode &child, const Name &name) {
+        if (name.rss("description"))
+            info.description = child.text();
+        else if (name.rss("title"))
+            info.title = child.text();
+        else if (name.rss("link"))
+            info.link = link(child, child.text());
+        else if (name.rss("pubDate") || name.is(Ns::Dc, "date"))
+            info.date = child.text();
+        else if (name.rss("lastBuildDate"))
+            info.lastBuildDate = child.text();
+        else if (name.rss("language") || name.is(Ns::Dc, "language"))
+            info.language = child.text();
+        else if (name.rss("image")) {
+            if (rdf) {
+                info.imageUrl = link(child, attributeOf(child, Ns::Rdf, "resource"));
+            } else {
+                forEachChildElement(child, [this, &info](const plat::XmlNode &part, const Name &partName) {
+                    if (partName.rss("url") && info.imageUrl.isEmpty())
+                        info.imageUrl = link(part, part.text());
+                });
+            }
+        }
+    });
 }
 
-void TqxRDF::readRdfChannel(TChannelInfo &info) const
+// The address of the link an entry or feed is about among its link elements: the first
+// rel="alternate" or rel-less one; only when there is none, the first link of any kind.
+plat::XmlNode TqxRDF::alternateLink(const plat::XmlNode &parent)
 {
-    for (const plat::XmlNode rdf : Document.getElementsByTagName(Document.documentElement().nodeName())) {
-        info.version = QStringLiteral("1");
-        forEachChildElement(firstChildElement(rdf), [&info](const plat::XmlNode &child, const QString &name) {
-            if (sameName(name, "description"))
-                info.description = child.text();
-            else if (sameName(name, "title"))
-                info.title = child.text();
-            else if (sameName(name, "link"))
-                info.link = child.text();
-            else if (sameName(name, "dc:date"))
-                info.date = child.text();
-            else if (sameName(name, "dc:language"))
-                info.language = child.text();
-            else if (sameName(name, "image"))
-                info.imageUrl = child.getAttribute(QStringLiteral("rdf:resource"));
-        });
-    }
+    plat::XmlNode any;
+    plat::XmlNode alternate;
+    forEachChildElement(parent, [&any, &alternate](const plat::XmlNode &child, const Name &name) {
+        if (!name.atom("link") || alternate)
+            return;
+        const QString rel = child.getAttribute(QStringLiteral("rel")).trimmed();
+        if (rel.isEmpty() || rel.compare(QLatin1String("alternate"), Qt::CaseInsensitive) == 0)
+            alternate = child;
+        else if (!any)
+            any = child;
+    });
+    return alternate ? alternate : any;
 }
 
 void TqxRDF::readAtomChannel(TChannelInfo &info) const
 {
-    for (const plat::XmlNode feed : Document.getElementsByTagName(Document.documentElement().nodeName())) {
-        info.version = feed.hasAttribute(QStringLiteral("version")) ? feed.getAttribute(QStringLiteral("version"))
-                                                                    : QStringLiteral("1.0");
-        langAttribute(feed, info.language);
-        const QString version = info.version;
-        forEachChildElement(feed, [&info, &version](const plat::XmlNode &child, const QString &name) {
-            if (sameName(name, "link")) {
-                info.link = child.hasAttribute(QStringLiteral("href")) ? child.getAttribute(QStringLiteral("href"))
-                                                                       : QStringLiteral("N/A");
-                langAttribute(child, info.language);
-            } else if (sameName(name, "title")) {
-                info.title = child.text();
-            } else if (version == QLatin1String("0.3")) {
-                if (sameName(name, "tagline"))
-                    info.description = child.text();
-                else if (sameName(name, "modified"))
-                    info.lastBuildDate = child.text();
-            } else if (version == QLatin1String("1.0")) {
-                if (sameName(name, "subtitle"))
-                    info.description = child.text();
-                else if (sameName(name, "updated"))
-                    info.lastBuildDate = child.text();
-            }
-        });
+    const plat::XmlNode feed = Document.documentElement();
+    info.version = feed.hasAttribute(QStringLiteral("version")) ? feed.getAttribute(QStringLiteral("version"))
+                                                                : QStringLiteral("1.0");
+    langAttribute(feed, info.language);
+    if (const plat::XmlNode chosen = alternateLink(feed)) {
+        info.link = link(chosen, chosen.getAttribute(QStringLiteral("href")));
+        langAttribute(chosen, info.language);
     }
+    const QString version = info.version;
+    forEachChildElement(feed, [this, &info, &version](const plat::XmlNode &child, const Name &name) {
+        if (name.atom("title"))
+            info.title = atomText(child).plain;
+        else if (version == QLatin1String("0.3") && name.atom("tagline"))
+            info.description = child.text();
+        else if (version == QLatin1String("0.3") && name.atom("modified"))
+            info.lastBuildDate = child.text();
+        else if (version == QLatin1String("1.0") && name.atom("subtitle"))
+            info.description = child.text();
+        else if (version == QLatin1String("1.0") && name.atom("updated"))
+            info.lastBuildDate = child.text();
+    });
 }
 
 std::unique_ptr<TRDFItemList> TqxRDF::GetItems()
@@ -280,29 +420,50 @@ std::unique_ptr<TRDFItemList> TqxRDF::GetItems()
 std::unique_ptr<TRDFItemList> TqxRDF::readRssItems()
 {
     auto items = std::make_unique<TRDFItemList>();
-    for (const plat::XmlNode element : Document.getElementsByTagName(QStringLiteral("item"))) {
+    std::vector<plat::XmlNode> elements;
+    // The element name of items is matched exactly ("ITEM" is no item).
+    collect(Document.documentElement(), [](const Name &name) { return (name.ns == Ns::None || name.ns == Ns::Rss) && name.local == QLatin1String("item"); }, elements);
+    items->reserve(elements.size());
+    for (const plat::XmlNode &element : elements) {
         auto item = std::make_unique<TRDFItem>();
-        forEachChildElement(element, [this, &item](const plat::XmlNode &child, const QString &name) {
-            if (sameName(name, "description")) {
-                item->htmlDescription = child.text();
-                item->description = plainText(item->htmlDescription);
-            } else if (sameName(name, "title")) {
+        QString description, content;
+        bool guidIsPermaLink = true;
+        plat::XmlNode guidNode;
+        forEachChildElement(element, [&](const plat::XmlNode &child, const Name &name) {
+            if (name.rss("description")) {
+                description = child.text();
+            } else if (name.is(Ns::Content, "encoded")) {
+                content = child.text();
+            } else if (name.rss("title")) {
                 item->title = plainText(child.text());
-            } else if (sameName(name, "link")) {
-                item->link = child.text();
-            } else if (sameName(name, "guid")) {
+            } else if (name.rss("link")) {
+                item->link = link(child, child.text());
+            } else if (name.rss("guid")) {
                 item->guid = child.text();
-            } else if (sameName(name, "dc:creator")) {
+                guidNode = child;
+                guidIsPermaLink = child.getAttribute(QStringLiteral("isPermaLink")).trimmed().compare(
+                                      QLatin1String("false"), Qt::CaseInsensitive) != 0;
+            } else if (name.is(Ns::Dc, "creator")) {
                 item->author = child.text();
-            } else if (sameName(name, "comments")) {
-                item->comments = child.text();
-            } else if (sameName(name, "dc:date") || sameName(name, "pubdate")) {
+            } else if (name.rss("comments")) {
+                item->comments = link(child, child.text());
+            } else if (name.is(Ns::Dc, "date") || name.rss("pubdate")) {
                 item->date = child.text();
-            } else if (sameName(name, "enclosure")) {
+            } else if (name.rss("enclosure")) {
                 if (child.getAttribute(QStringLiteral("type")).trimmed().toLower() == QLatin1String("audio/mpeg"))
-                    item->enclosure = child.getAttribute(QStringLiteral("url"));
+                    item->enclosure = link(child, child.getAttribute(QStringLiteral("url")));
             }
         });
+        // The full body when the item carries one, else its description: both as the feed sent them.
+        item->htmlDescription = content.trimmed().isEmpty() ? description : content;
+        item->description = plainText(item->htmlDescription);
+        // A guid that is the article's permanent address stands in for a missing link.
+        if (item->link.isEmpty() && guidIsPermaLink && guidNode) {
+            const QString guid = item->guid.trimmed();
+            if (guid.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                || guid.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+                item->link = link(guidNode, guid);
+        }
         if (item->guid.isEmpty())
             item->guid = item->link;
         items->push_back(std::move(item));
@@ -310,40 +471,94 @@ std::unique_ptr<TRDFItemList> TqxRDF::readRssItems()
     return items;
 }
 
+TqxRDF::TAtomText TqxRDF::atomText(const plat::XmlNode &element) const
+{
+    enum class Kind { Text, Html, Xhtml };
+    const QString type = element.getAttribute(QStringLiteral("type")).trimmed().toLower();
+    const QString mode = element.getAttribute(QStringLiteral("mode")).trimmed().toLower();
+    bool hasElements = false;
+    for (plat::XmlNode child = element.firstChild(); child && !hasElements; child = child.nextSibling())
+        hasElements = child.nodeType() == plat::XmlNodeType::Element;
+
+    Kind kind = Kind::Text;
+    if (mode == QLatin1String("escaped"))
+        kind = type == QLatin1String("text/plain") ? Kind::Text : Kind::Html; // Atom 0.3
+    else if (type == QLatin1String("html") || type == QLatin1String("text/html"))
+        kind = hasElements ? Kind::Xhtml : Kind::Html; // markup written inline (Atom 0.3 "xml" mode)
+    else if (type == QLatin1String("xhtml") || type == QLatin1String("application/xhtml+xml"))
+        kind = Kind::Xhtml;
+
+    TAtomText result;
+    if (mode == QLatin1String("base64")) {
+        result.plain = QString::fromUtf8(QByteArray::fromBase64(element.text().toLatin1()));
+        result.markup = result.plain.toHtmlEscaped();
+        return result;
+    }
+    switch (kind) {
+    case Kind::Text:
+        result.plain = element.text();
+        result.markup = result.plain.toHtmlEscaped();
+        break;
+    case Kind::Html:
+        result.markup = element.text(); // the markup as sent; CDATA sections are plain text
+        result.plain = m_strings->StripHtmlTags(result.markup);
+        break;
+    case Kind::Xhtml: {
+        // The markup inside the wrapping div (or inside the element when there is none).
+        plat::XmlNode container = element;
+        const plat::XmlNode first = firstChildElement(element);
+        if (first && sameName(first.baseName(), "div") && !first.nextSibling()
+            && (!first.previousSibling() || first.previousSibling().nodeType() != plat::XmlNodeType::Element))
+            container = first;
+        for (plat::XmlNode child = container.firstChild(); child; child = child.nextSibling())
+            result.markup += child.xml();
+        result.markup = result.markup.trimmed();
+        result.plain = m_strings->StripHtmlTags(result.markup);
+        break;
+    }
+    }
+    return result;
+}
+
 std::unique_ptr<TRDFItemList> TqxRDF::readAtomEntries()
 {
     auto items = std::make_unique<TRDFItemList>();
-    for (const plat::XmlNode entry : Document.getElementsByTagName(QStringLiteral("entry"))) {
+    std::vector<plat::XmlNode> entries;
+    collect(Document.documentElement(), [](const Name &name) { return (name.ns == Ns::None || name.ns == Ns::Atom) && name.local == QLatin1String("entry"); }, entries);
+    items->reserve(entries.size());
+    for (const plat::XmlNode &entry : entries) {
         auto item = std::make_unique<TRDFItem>();
-        forEachChildElement(entry, [this, &item](const plat::XmlNode &child, const QString &name) {
-            if (sameName(name, "content")) {
-                const QString type = child.hasAttribute(QStringLiteral("type")) ? child.getAttribute(QStringLiteral("type"))
-                                                                                 : QStringLiteral("text");
-                if (const plat::XmlNode first = child.firstChild())
-                    item->htmlDescription = first.xml();
-                if (type == QLatin1String("html") || type == QLatin1String("xhtml")) {
-                    item->htmlDescription = m_strings->HtmlDecode(item->htmlDescription);
-                    item->description = plainText(child.text());
-                } else {
-                    item->description = child.text();
-                }
-            } else if (sameName(name, "summary")) {
-                if (item->description.trimmed().isEmpty()) {
-                    item->htmlDescription = child.text();
-                    item->description = item->htmlDescription;
-                }
-            } else if (sameName(name, "title")) {
-                item->title = plainText(child.text());
-            } else if (sameName(name, "link")) {
-                item->link = child.getAttribute(QStringLiteral("href"));
-            } else if (sameName(name, "id")) {
+        TAtomText content, summary;
+        QString published, updated, created;
+        forEachChildElement(entry, [&](const plat::XmlNode &child, const Name &name) {
+            if (name.atom("content")) {
+                content = atomText(child);
+            } else if (name.atom("summary")) {
+                summary = atomText(child);
+            } else if (name.atom("title")) {
+                item->title = atomText(child).plain;
+            } else if (name.atom("id")) {
                 item->guid = child.text();
-            } else if (sameName(name, "author")) {
-                item->author = childText(child, "name");
-            } else if (sameName(name, "published") || sameName(name, "modified") || sameName(name, "issued")) {
-                item->date = child.text();
+            } else if (name.atom("author")) {
+                forEachChildElement(child, [&item](const plat::XmlNode &part, const Name &partName) {
+                    if (partName.atom("name") && item->author.isEmpty())
+                        item->author = part.text();
+                });
+            } else if (name.atom("published") || name.atom("issued")) {
+                published = child.text();
+            } else if (name.atom("updated") || name.atom("modified")) {
+                updated = child.text();
+            } else if (name.atom("created")) {
+                created = child.text();
             }
         });
+        const TAtomText &body = content.plain.trimmed().isEmpty() && !summary.plain.trimmed().isEmpty() ? summary : content;
+        item->htmlDescription = body.markup;
+        item->description = body.plain;
+        if (const plat::XmlNode chosen = alternateLink(entry))
+            item->link = link(chosen, chosen.getAttribute(QStringLiteral("href")));
+        // The date an article was first published, else its last change.
+        item->date = !published.isEmpty() ? published : !updated.isEmpty() ? updated : created;
         if (item->guid.isEmpty())
             item->guid = item->link;
         items->push_back(std::move(item));

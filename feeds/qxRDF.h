@@ -3,6 +3,11 @@
 // channel record and item records. Reads RSS 0.9x and 2.0, RDF 1.0 and Atom 0.3 and 1.0, and
 // recognises OPML without reading it.
 //
+// Elements are known by namespace and local name, whatever prefix a document gives them. The
+// bytes are read as browsers read them (feeds/FeedBytes.h: the encoding from the byte-order mark,
+// the declaration or the HTTP charset; bad UTF-8 bytes replaced; HTML entity names without a
+// DTD). Every stored link is resolved against xml:base and the document's address.
+//
 // TCustomRSSFeeds adds the HTTP client and the conditional load to the RSS document base; TqxRDF
 // (this file) and TqxRSS (qxRSS.h) derive from it. A reader keeps no state between runs: the
 // caller keeps the Last-Modified text and passes it in.
@@ -28,10 +33,12 @@ struct TRDFEnclosure {
 
 // One parsed feed item.
 struct TRDFItem {
-    QString title;           // plain text (tags stripped, entities decoded)
-    QString link;
-    QString description;     // plain text
-    QString htmlDescription; // the markup
+    QString title;           // plain text (tags stripped and entities decoded where the feed sends markup)
+    QString link;            // absolute; Atom: the alternate link; RSS: the guid when it is the permalink
+    QString description;     // plain text of the body
+    // The body as markup, exactly as the feed sent it (RSS content:encoded, else description; Atom
+    // content, else summary). It is data: whatever shows it must not run it.
+    QString htmlDescription;
     QString author;
     QString date;            // exactly as the feed gives it
     QString guid;            // the link when the feed gives none
@@ -89,6 +96,8 @@ protected:
     std::unique_ptr<plat::HttpClient> m_ownHttp;
     plat::HttpClient *m_http;
     plat::DownloadLimits m_limits;
+    // The address the document came from (the last one after redirects): relative links start there.
+    QString m_documentAddress;
     // The body of a GET that stood in for a HEAD the server refused.
     std::optional<QByteArray> m_prefetched;
 };
@@ -111,12 +120,21 @@ public:
     uint8_t DocumentKind() const;
 
 private:
+    // An Atom text construct as markup and as plain text, by its type (and Atom 0.3's mode).
+    struct TAtomText {
+        QString markup;
+        QString plain;
+    };
+
     void readRssChannel(TChannelInfo &info) const;
-    void readRdfChannel(TChannelInfo &info) const;
     void readAtomChannel(TChannelInfo &info) const;
     std::unique_ptr<TRDFItemList> readRssItems();
     std::unique_ptr<TRDFItemList> readAtomEntries();
     QString plainText(const QString &html);
+    TAtomText atomText(const plat::XmlNode &element) const;
+    static plat::XmlNode alternateLink(const plat::XmlNode &parent);
+    // The link text of an element resolved against its xml:base and the document's address.
+    QString link(const plat::XmlNode &element, const QString &text) const;
 
     std::unique_ptr<TStringutils> m_strings;
 };

@@ -20,35 +20,49 @@ namespace {
 const QString errorLogFile = QStringLiteral("textanalysererror.txt");
 
 // The one syllable table of the program: words in the order of the resource, each with its count
-// as object. Read by every analyser, filled once.
-std::mutex hyphenLock;
-std::shared_ptr<const TStringList> hyphenTable;
+// as object, and, when the words are in strictly ascending order (so the ordered search finds
+// exactly the words that are there), a hash of the same counts. Read by every analyser, filled once.
+struct HyphenTable {
+    TStringList list;
+    QHash<QString, int> counts;
+    bool hashed = false;
 
-std::shared_ptr<const TStringList> currentHyphenTable()
+    // The count of the word, as the ordered search of the list finds it; false when it is missing.
+    bool find(QStringView word, QString &scratch, int &count) const
+    {
+        if (hashed && plat::CaseFoldKey(word, scratch)) {
+            const auto it = counts.constFind(scratch);
+            if (it == counts.cend())
+                return false;
+            count = it.value();
+            return true;
+        }
+        int index;
+        if (!list.Find(word.toString(), index))
+            return false;
+        count = int(reinterpret_cast<quintptr>(list.Objects(index)));
+        return true;
+    }
+
+    int syllables(QStringView word, QString &scratch) const
+    {
+        int count = 1;
+        if (!find(word, scratch, count) && word.size() > 1)
+            find(word.left(word.size() - 1), scratch, count);
+        return count;
+    }
+};
+
+std::mutex hyphenLock;
+std::shared_ptr<const HyphenTable> hyphenTable;
+
+std::shared_ptr<const HyphenTable> currentHyphenTable()
 {
     std::lock_guard<std::mutex> guard(hyphenLock);
     return hyphenTable;
 }
 
-// The text reduced to letters, digits and single blanks, trimmed (ReduceToWords without sentence
-// marks, done here without the shared expression since it runs for every token).
-QString reduceGroup(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const bool keep = TStringutils::IsAlphaNumeric(c);
-        if (keep)
-            out += c;
-        else if (!out.isEmpty() && out.back() != u' ')
-            out += u' ';
-    }
-    while (!out.isEmpty() && out.back() == u' ')
-        out.chop(1);
-    return out;
-}
-
-bool isLettersAZ(const QString &text)
+bool isLettersAZ(QStringView text)
 {
     if (text.isEmpty())
         return false;
@@ -73,6 +87,40 @@ QString messageOf(const std::exception &e)
     if (const auto *own = dynamic_cast<const Exception *>(&e))
         return own->Message;
     return QString::fromUtf8(e.what());
+}
+
+bool isAsciiAlphaNumeric(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// The key under which AnalyseText counts a word: its case-folded text (the text itself, shared,
+// when that is folded already).
+QString countKey(const QString &word)
+{
+    for (const QChar c : word)
+        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
+            return word.toCaseFolded();
+    return word;
+}
+
+// What IsName asks of every blank-separated word of a group, checked before the group is built:
+// at least 2 characters, a capital A..Z first (the reduced words never end with ".").
+bool mayBeName(const std::vector<QStringView> &pieces, int from, int to)
+{
+    for (int k = from; k < to; ++k) {
+        const QStringView piece = pieces[k];
+        qsizetype start = 0;
+        while (start < piece.size()) {
+            qsizetype end = piece.indexOf(u' ', start);
+            if (end < 0)
+                end = piece.size();
+            if (end - start < 2 || piece[start] < u'A' || piece[start] > u'Z')
+                return false;
+            start = end + 1;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -119,12 +167,12 @@ TStringutils &TqxTextAnalyser::utils()
 void TqxTextAnalyser::loadHyphenTable()
 {
     std::lock_guard<std::mutex> guard(hyphenLock);
-    if (hyphenTable && !hyphenTable->IsEmpty())
+    if (hyphenTable && !hyphenTable->list.IsEmpty())
         return;
     const QString text = TStringutils::LoadResourceText(HyphenModule, QStringLiteral("hyphens_txt"),
                                                         QStringLiteral("text"));
-    auto table = std::make_shared<TStringList>();
-    table->SetCaseSensitive(false);
+    auto table = std::make_shared<HyphenTable>();
+    table->list.SetCaseSensitive(false);
     for (const QString &line : text.split(u'\n')) {
         const int at = int(line.indexOf(u'@'));
         if (at <= 0)
@@ -134,7 +182,21 @@ void TqxTextAnalyser::loadHyphenTable()
         const QString word = line.mid(at + 1).trimmed();
         if (!ok || word.isEmpty())
             continue;
-        table->AddObject(word, reinterpret_cast<void *>(static_cast<quintptr>(count)));
+        table->list.AddObject(word, reinterpret_cast<void *>(static_cast<quintptr>(count)));
+    }
+    // The hash answers as the ordered search only over words in strictly ascending order.
+    const TStringList &list = table->list;
+    bool ascending = true;
+    for (int i = 1; i < list.Count() && ascending; ++i)
+        ascending = list.CompareStrings(list[i - 1], list[i]) < 0;
+    if (ascending) {
+        table->counts.reserve(list.Count());
+        for (int i = 0; i < list.Count(); ++i) {
+            QString key;
+            if (plat::CaseFoldKey(list[i], key))
+                table->counts.insert(key, int(reinterpret_cast<quintptr>(list.Objects(i))));
+        }
+        table->hashed = true;
     }
     hyphenTable = std::move(table);
 }
@@ -148,13 +210,16 @@ void TqxTextAnalyser::FreeHyphenTable()
 int TqxTextAnalyser::HyphenTableCount()
 {
     const auto table = currentHyphenTable();
-    return table ? table->Count() : 0;
+    return table ? table->list.Count() : 0;
 }
 
 // --- Readability ---
 
 int TqxTextAnalyser::CountImages(const QString &html)
 {
+    // Every match starts with "<img ": without one there is none (most article texts).
+    if (!html.contains(QLatin1String("<img "), Qt::CaseInsensitive))
+        return 0;
     int count = 0;
     for (auto it = m_imageExpression.globalMatch(html); it.hasNext(); it.next())
         ++count;
@@ -174,16 +239,33 @@ int TqxTextAnalyser::CountSentences(const QString &text)
 int TqxTextAnalyser::CountSyllables(const TStringList &words) const
 {
     const auto table = currentHyphenTable();
+    if (!table)
+        return words.Count();
+    QString scratch;
     int total = 0;
-    for (const QString &word : words) {
-        int count = 1;
-        int index;
-        // The table is in ascending word order, so the ordered search of the list applies.
-        if (table && table->Find(word, index))
-            count = int(reinterpret_cast<quintptr>(table->Objects(index)));
-        else if (table && word.size() > 1 && table->Find(word.left(word.size() - 1), index))
-            count = int(reinterpret_cast<quintptr>(table->Objects(index)));
-        total += count;
+    for (const QString &word : words)
+        total += table->syllables(word, scratch);
+    return total;
+}
+
+int TqxTextAnalyser::CountTextSyllables() const
+{
+    // The words of the text without sentence marks are the runs of letters and digits of the
+    // marked tokens: the marks only ever stand between such runs.
+    const auto table = currentHyphenTable();
+    QString scratch;
+    int total = 0;
+    for (const QStringView token : m_tokens.words) {
+        qsizetype k = 0;
+        while (k < token.size()) {
+            while (k < token.size() && !isAsciiAlphaNumeric(token[k].unicode()))
+                ++k;
+            const qsizetype start = k;
+            while (k < token.size() && isAsciiAlphaNumeric(token[k].unicode()))
+                ++k;
+            if (k > start)
+                total += table ? table->syllables(token.mid(start, k - start), scratch) : 1;
+        }
     }
     return total;
 }
@@ -199,13 +281,104 @@ int TqxTextAnalyser::Flesch(int words, int sentences, int syllables)
 
 // --- Words ---
 
+void TqxTextAnalyser::tokenise(const QString &text, bool markSentences, Tokens &out)
+{
+    // One pass doing what ReduceToWords (LineBreaksToSpaces (text), markSentences) and the split at
+    // blanks do: line feeds count as blanks and carriage returns as nothing; letters and digits
+    // stay; with markSentences a "!", "." or "?" followed by a blank ends the text so far (blanks
+    // before it dropped) with "^"; one that is not followed by a blank stays; the rest are blanks.
+    QString &reduced = out.text;
+    reduced.resize(0);
+    reduced.reserve(text.size() + 2);
+    const qsizetype n = text.size();
+    const QChar *in = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = in[i].unicode();
+        if (c == u'\r')
+            continue;
+        if (c == u'\n')
+            c = u' ';
+        if (isAsciiAlphaNumeric(c) || c == u' ') {
+            reduced += QChar(c);
+        } else if (markSentences && (c == u'!' || c == u'.' || c == u'?')) {
+            qsizetype j = i + 1;
+            while (j < n && in[j] == u'\r')
+                ++j;
+            const bool blankFollows = j < n && (in[j] == u' ' || in[j] == u'\n');
+            if (blankFollows) {
+                qsizetype keep = reduced.size();
+                while (keep > 0 && reduced[keep - 1] == u' ')
+                    --keep;
+                reduced.resize(keep);
+                reduced += QLatin1String("^ ");
+            } else {
+                reduced += QChar(c);
+            }
+        } else {
+            reduced += u' ';
+        }
+    }
+    out.words.clear();
+    const QStringView all(reduced);
+    qsizetype k = 0;
+    const qsizetype size = all.size();
+    while (k < size) {
+        while (k < size && all[k] == u' ')
+            ++k;
+        const qsizetype start = k;
+        while (k < size && all[k] != u' ')
+            ++k;
+        if (k > start)
+            out.words.push_back(all.mid(start, k - start));
+    }
+}
+
+void TqxTextAnalyser::reduceTokens(const Tokens &tokens)
+{
+    // Reserved up front so that the views into it stay valid: a reduced token is never longer than
+    // the token.
+    m_reducedText.resize(0);
+    m_reducedText.reserve(tokens.text.size() + 1);
+    m_reduced.clear();
+    m_reduced.reserve(tokens.words.size());
+    std::vector<std::pair<qsizetype, qsizetype>> spans; // into m_reducedText, for tokens rebuilt
+    for (const QStringView token : tokens.words) {
+        bool plain = true;
+        for (const QChar c : token)
+            if (!isAsciiAlphaNumeric(c.unicode())) {
+                plain = false;
+                break;
+            }
+        if (plain) {
+            m_reduced.push_back(token);
+            continue;
+        }
+        const qsizetype start = m_reducedText.size();
+        for (const QChar c : token) {
+            if (isAsciiAlphaNumeric(c.unicode()))
+                m_reducedText += c;
+            else if (m_reducedText.size() > start && m_reducedText.back() != u' ')
+                m_reducedText += u' ';
+        }
+        while (m_reducedText.size() > start && m_reducedText.back() == u' ')
+            m_reducedText.chop(1);
+        m_reduced.push_back(QStringView(m_reducedText).mid(start, m_reducedText.size() - start));
+    }
+}
+
 std::unique_ptr<TStringList> TqxTextAnalyser::SplitWords(const QString &text, bool markSentences)
 {
-    const QString reduced = utils().ReduceToWords(TStringutils::LineBreaksToSpaces(text), markSentences);
-    auto tokens = std::make_unique<TStringList>();
-    for (const QString &token : reduced.split(u' ', Qt::SkipEmptyParts))
-        tokens->Add(token);
-    return tokens;
+    Tokens tokens;
+    tokenise(text, markSentences, tokens);
+    auto list = std::make_unique<TStringList>();
+    for (const QStringView token : tokens.words)
+        list->Add(token.toString());
+    return list;
+}
+
+bool TqxTextAnalyser::isExcluded(QStringView word)
+{
+    return m_excludeIndex.Contains(*m_excludeWords, word);
 }
 
 std::unique_ptr<TStringList> TqxTextAnalyser::GetWords(const QString &text, bool dropExcluded, int &count,
@@ -214,9 +387,11 @@ std::unique_ptr<TStringList> TqxTextAnalyser::GetWords(const QString &text, bool
     auto tokens = SplitWords(text, markSentences);
     count = tokens->Count();
     if (dropExcluded) {
-        for (int i = tokens->Count() - 1; i >= 0; --i)
-            if (m_excludeWords->IndexOf(tokens->Strings(i)) >= 0)
-                tokens->Delete(i);
+        auto kept = std::make_unique<TStringList>();
+        for (const QString &token : *tokens)
+            if (!isExcluded(token))
+                kept->Add(token);
+        return kept;
     }
     return tokens;
 }
@@ -224,7 +399,7 @@ std::unique_ptr<TStringList> TqxTextAnalyser::GetWords(const QString &text, bool
 bool TqxTextAnalyser::IsName(const QString &group)
 {
     const QString trimmed = group.trimmed();
-    if (trimmed.isEmpty() || TStringutils::HasRepeatedWord(trimmed))
+    if (trimmed.isEmpty())
         return false;
     const QStringList parts = trimmed.split(u' ', Qt::SkipEmptyParts);
     if (parts.size() < 2)
@@ -233,26 +408,51 @@ bool TqxTextAnalyser::IsName(const QString &group)
         if (part.size() < 2 || part.endsWith(u'.') || part[0] < u'A' || part[0] > u'Z')
             return false;
     }
-    return true;
+    return !TStringutils::HasRepeatedWord(trimmed);
 }
 
-std::optional<TWord> TqxTextAnalyser::LookupWord(const QString &group, int n)
+const QString &TqxTextAnalyser::stemOf(const QString &lower)
+{
+    auto it = m_stems.constFind(lower);
+    if (it != m_stems.cend())
+        return it.value();
+    if (m_stems.size() >= 200000)
+        m_stems.clear(); // a bound on the memory a long run of strange words can take
+    return m_stems.insert(lower, PorterStem(lower)).value();
+}
+
+std::optional<TWord> TqxTextAnalyser::lookupWord(QStringView group, int n)
 {
     if (m_dictionaryWords) {
         // The list compares without regard to case: the search for the group as given also is the
         // search for its lower-case form.
-        if (std::optional<TWord> hit = m_dictionaryWords->FindWord(group))
+        if (std::optional<TWord> hit = m_dictionaryWords->FindText(group))
             return hit;
-        const QString lower = group.toLower();
-        const QString stem = PorterStem(lower);
-        if (stem != lower) {
-            if (std::optional<TWord> hit = m_dictionaryWords->FindWord(stem))
+        bool ascii = true;
+        for (const QChar c : group)
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii) {
+            m_lower.resize(group.size());
+            QChar *to = m_lower.data();
+            for (qsizetype k = 0; k < group.size(); ++k) {
+                const char16_t c = group[k].unicode();
+                to[k] = QChar(char16_t(c >= u'A' && c <= u'Z' ? c + 32 : c));
+            }
+        } else {
+            m_lower = group.toString().toLower();
+        }
+        const QString &stem = stemOf(m_lower);
+        if (stem != m_lower) {
+            if (std::optional<TWord> hit = m_dictionaryWords->FindText(stem))
                 return hit;
         }
     }
     if (n == 1 && isLettersAZ(group)) {
         TWord unknown;
-        unknown.word = group;
+        unknown.word = group.toString();
         unknown.wordtype = 4;
         unknown.id = 0;
         return unknown;
@@ -260,35 +460,99 @@ std::optional<TWord> TqxTextAnalyser::LookupWord(const QString &group, int n)
     return std::nullopt;
 }
 
+std::optional<TWord> TqxTextAnalyser::LookupWord(const QString &group, int n)
+{
+    return lookupWord(QStringView(group), n);
+}
+
 std::optional<TWord> TqxTextAnalyser::NextWord(int &i, const TStringList &tokens, int maxGroup, bool markNames)
 {
+    // The given tokens become this analyser's tokens (each trimmed, as the group is built of trimmed
+    // tokens); the text of the last analysis is then gone.
+    m_tokens.text.resize(0);
+    for (const QString &token : tokens)
+        m_tokens.text += token.trimmed();
+    m_tokens.words.clear();
+    qsizetype at = 0;
+    for (const QString &token : tokens) {
+        const qsizetype size = token.trimmed().size();
+        m_tokens.words.push_back(QStringView(m_tokens.text).mid(at, size));
+        at += size;
+    }
+    reduceTokens(m_tokens);
+    return nextWord(i, maxGroup, markNames);
+}
+
+std::optional<TWord> TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
+{
+    // The group of n tokens is the reduced tokens from i on that are not empty, joined with blanks.
+    const int count = int(m_reduced.size());
     std::optional<TWord> result;
+    int groupsMayStartHere = -1; // asked of the dictionary once, when a group first needs it
     for (int n = maxGroup; n >= 1; --n) {
-        QString joined;
-        for (int k = i; k < i + n && k < tokens.Count(); ++k) {
-            if (k > i)
-                joined += u' ';
-            joined += tokens.Strings(k).trimmed();
+        const int end = std::min(i + n, count);
+        int pieces = 0;
+        int first = -1;
+        bool blank = false;
+        for (int k = i; k < end; ++k) {
+            if (m_reduced[k].isEmpty())
+                continue;
+            if (first < 0)
+                first = k;
+            ++pieces;
+            if (m_reduced[k].contains(u' '))
+                blank = true;
         }
-        QString group = reduceGroup(joined);
-        if (group.endsWith(u'.'))
-            group.chop(1);
-        if (std::optional<TWord> found = LookupWord(group, n)) {
+        QStringView group;
+        std::optional<TWord> found;
+        if (pieces >= 2 || blank) {
+            // A group of several words is only a name when each word can be part of one, and is
+            // only found when the dictionary holds an entry with the same words before the last.
+            const bool name = markNames && mayBeName(m_reduced, first, end);
+            if (m_dictionaryWords && groupsMayStartHere < 0) {
+                const QStringView head = m_reduced[first];
+                const qsizetype headBlank = head.indexOf(u' ');
+                groupsMayStartHere =
+                    m_dictionaryWords->MayHoldGroupStartingWith(headBlank < 0 ? head : head.left(headBlank)) ? 1 : 0;
+            }
+            if ((!m_dictionaryWords || groupsMayStartHere == 0) && !name)
+                continue;
+            m_group.resize(0);
+            for (int k = first; k < end; ++k) {
+                if (m_reduced[k].isEmpty())
+                    continue;
+                if (!m_group.isEmpty())
+                    m_group += u' ';
+                m_group += m_reduced[k];
+            }
+            group = m_group;
+            const bool inDictionary =
+                m_dictionaryWords && groupsMayStartHere == 1 && m_dictionaryWords->MayHoldGroup(group);
+            if (!inDictionary && !name)
+                continue;
+            if (inDictionary)
+                found = lookupWord(group, n);
+        } else {
+            group = pieces == 1 ? m_reduced[first] : QStringView(u"");
+            found = lookupWord(group, n);
+        }
+        if (found) {
             if (found->wordtype != 4) {
                 i += n - 1;
                 return found;
             }
             result = found; // a class-4 word is the answer only when nothing better is found
-        } else if (markNames && IsName(group)) {
+        } else if (markNames && (pieces >= 2 || blank) && IsName(group.toString())) {
+            const QString text = group.toString();
             TWord name;
             if (m_dictionaryWords) {
-                name = m_dictionaryWords->AddName(group);
+                name = m_dictionaryWords->AddName(text);
             } else {
-                name.word = group;
+                name.word = text;
                 name.wordtype = 15;
             }
             name.wordtype = 15;
-            name.word = group;
+            name.word = text;
             i += n - 1;
             return name;
         }
@@ -307,16 +571,18 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
         grammar->StartSentence();
     }
 
-    const std::unique_ptr<TStringList> tokens = SplitWords(text, true);
+    tokenise(text, true, m_tokens);
+    reduceTokens(m_tokens);
     classCounters.fill(0);
-    tokenCount = tokens->Count();
+    tokenCount = int(m_tokens.words.size());
     QString nounText;
 
     // The words already counted, by their text without regard to case (the last one of equal texts,
     // as TWords::FindByText finds it).
     QHash<QString, TWord *> present;
+    present.reserve(words.Count() + tokenCount);
     for (int k = 0; k < words.Count(); ++k)
-        present.insert(words.GetWord(k)->word.toCaseFolded(), words.GetWord(k));
+        present.insert(countKey(words.GetWord(k)->word), words.GetWord(k));
 
     auto endSentence = [&]() {
         if (grammar)
@@ -326,13 +592,13 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
         nounText.clear();
     };
 
-    for (int i = 0; i < tokens->Count(); ++i) {
+    for (int i = 0; i < tokenCount; ++i) {
         try {
-            const QString token = tokens->Strings(i).trimmed();
+            const QStringView token = m_tokens.words[i];
             const QChar last = token.isEmpty() ? QChar() : token.back();
             const bool sentenceEnd = last == u'!' || last == u'.' || last == u'?' || last == u'^';
 
-            std::optional<TWord> word = NextWord(i, *tokens, maxGroup, markNames);
+            std::optional<TWord> word = nextWord(i, maxGroup, markNames);
             if (!word || word->word.isEmpty())
                 continue;
             if (skipNumbers && TStringutils::IsNumber(word->word))
@@ -346,7 +612,7 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
             if (dropClass4 && wordClass == 4)
                 wordClass = 16;
 
-            if (m_excludeWords->IndexOf(word->word) >= 0) {
+            if (isExcluded(word->word)) {
                 if (grammar)
                     grammar->AddWord(word->word, 16);
                 if (sentenceEnd)
@@ -356,7 +622,7 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
             if (wordClass == 16)
                 continue;
 
-            const QString key = word->word.toCaseFolded();
+            const QString key = countKey(word->word);
             if (TWord *known = present.value(key)) {
                 ++known->wordcount;
                 known->density = double(known->wordcount) / tokenCount * 100;
@@ -368,8 +634,11 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
                 added->wordtype = wordClass;
                 present.insert(key, added);
             }
-            if (wordClass == 0 || wordClass == 15)
-                nounText += nounText.isEmpty() ? word->word : u' ' + word->word;
+            if (wordClass == 0 || wordClass == 15) {
+                if (!nounText.isEmpty())
+                    nounText += u' ';
+                nounText += word->word;
+            }
             if (grammar)
                 grammar->AddWord(word->word, wordClass);
             if (sentenceEnd)

@@ -18,12 +18,16 @@
 #include "core/model/Words.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/StringListIndex.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TDictionaryWords;
 class TStringutils;
@@ -63,6 +67,9 @@ public:
     int CountSentences(const QString &text);
     // The syllables of every word from the table (or of the word less its last character), else 1.
     int CountSyllables(const TStringList &words) const;
+    // CountSyllables over the words of the text AnalyseText analysed last, as GetWords (text, false,
+    // count, false) gives them, without splitting the text again.
+    int CountTextSyllables() const;
     // 206.835 - 1.015 * words / sentences - 84.6 * syllables / words, rounded half to even, at most
     // 100; -1 when any argument is 0 or less.
     static int Flesch(int words, int sentences, int syllables);
@@ -102,8 +109,32 @@ public:
     static int HyphenTableCount();
 
 private:
+    // A text split as SplitWords splits it: the reduced text and its tokens, which point into it.
+    struct Tokens {
+        QString text;
+        std::vector<QStringView> words;
+    };
+    static void tokenise(const QString &text, bool markSentences, Tokens &out);
+    // Each token reduced to its runs of letters and digits, joined with blanks (the token itself when
+    // it holds nothing else); the views point into the tokens' text or into m_reducedText.
+    void reduceTokens(const Tokens &tokens);
+    std::optional<TWord> nextWord(int &i, int maxGroup, bool markNames);
+    std::optional<TWord> lookupWord(QStringView group, int n);
+    const QString &stemOf(const QString &lower);
+    bool isExcluded(QStringView word);
+
     static void loadHyphenTable();
     TStringutils &utils();
+
+    // Per text: its tokens and their reduced forms; the scratch texts of the word look-ups.
+    Tokens m_tokens;
+    QString m_reducedText;
+    std::vector<QStringView> m_reduced;
+    QString m_group;
+    QString m_lower;
+    // The Porter stems of the lower-case words met so far (stemming is the costly part of a look-up).
+    QHash<QString, QString> m_stems;
+    plat::TStringListIndex m_excludeIndex;
 
     TStringList *m_excludeWords;
     TStringList m_ownExcludeWords;

@@ -50,22 +50,24 @@ struct TzpChunkElement {
     TzpChunkElement(const TzpChunkElement &) = delete;
     TzpChunkElement &operator=(const TzpChunkElement &) = delete;
 
-    int32_t Id = 0; // unique in the running program
+    // (The fields are ordered by size so that an element takes 64 bytes: a document holds one
+    // per character.)
     TzpChunkElement *Prev = nullptr;
     TzpChunkElement *Next = nullptr;
-    uint8_t Selected = 0;
-    uint8_t Kind = zpElementChar;
     // The payload, by kind: the tag (owned), the character, the object a layout node keeps
     // here (not owned; the image node turns a tag element into an object element by freeing
     // the tag, setting the kind to 3 and storing its object), the caller's marker id.
     std::unique_ptr<TzpHtmlTag> Tag;
-    QChar Char;
     void *Object = nullptr;
-    int32_t MarkerId = 0;
     // A proofing or smart-tag mark on a character; the owner is held without a reference.
-    uint8_t AnnotationFlag = 0;
-    int32_t AnnotationGroup = 0;
     void *AnnotationOwner = nullptr;
+    int32_t Id = 0; // unique in the running program
+    int32_t MarkerId = 0;
+    int32_t AnnotationGroup = 0;
+    QChar Char;
+    uint8_t Selected = 0;
+    uint8_t Kind = zpElementChar;
+    uint8_t AnnotationFlag = 0;
     // A no-break space that the text layout node put in beside a caret.
     uint8_t Placeholder = 0;
 };

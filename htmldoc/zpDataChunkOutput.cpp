@@ -74,8 +74,24 @@ QString TzpDataChunk::GetHtml(TzpChunkElement *from, TzpChunkElement *to,
                               bool numeric) const
 {
     TextBuffer html(256, 0);
+    const TzpHtmlCodeTable &table = HtmlCodeTable();
+    QString entity;
     for (const TzpChunkElement *e = from ? from : First; e; e = e->Next) {
-        html.Append(ElementToHtml(e, sheet, caretText, numeric));
+        if (e->Kind == zpElementChar) {
+            // ElementToHtml's encoding of one character, without a text per character: below
+            // 128 only the four markup characters have entities.
+            const char16_t u = e->Char.unicode();
+            if (u < 128 && u != u'"' && u != u'&' && u != u'<' && u != u'>')
+                html.Append(e->Char);
+            else if (!table.CharToEntity(u, entity))
+                html.Append(e->Char);
+            else if (numeric)
+                html.Append(QStringLiteral("&#%1;").arg(int(u)));
+            else
+                html.Append(entity);
+        } else {
+            html.Append(ElementToHtml(e, sheet, caretText, numeric));
+        }
         if (e == to)
             break;
     }

@@ -108,6 +108,14 @@ public:
     }
     // Puts the last character read back in front.
     void PushBack() { m_pendingReversed.push_back(m_lastChar); }
+    // The input not read yet, when nothing was pushed back or inserted in front of it (else
+    // empty), to be taken in runs with Skip: the same as reading those characters one by one.
+    QStringView PlainInput() const
+    {
+        return m_pendingReversed.empty() ? QStringView(m_input).mid(m_position) : QStringView();
+    }
+    bool HasPending() const { return !m_pendingReversed.empty(); }
+    void Skip(qsizetype count);
     // Puts the text in front of everything not read yet.
     void Insert(const QString &text);
     QChar LastChar() const { return m_lastChar; }

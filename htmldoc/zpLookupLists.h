@@ -66,6 +66,10 @@ public:
     TzpEditMessageList();
 };
 
+// The character of an HTML 4 named reference given without "&" and ";" ("eacute", "mdash"; names
+// with regard to case); 0 when HTML 4 has no such name. Safe from any thread.
+char32_t HtmlNamedCharacter(QStringView name);
+
 const TzpHtmlCodeTable &HtmlCodeTable();
 const TzpEditMessageList &EditMessageList();
 bool IsEditMessage(int messageId);

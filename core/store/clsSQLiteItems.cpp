@@ -58,9 +58,8 @@ const SaveMoment &currentMoment()
 
 bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
 {
-    // Titles that hold no markup, entity or run of blanks are their own plain text.
-    if (!storevalues::IsPlainText(item->title))
-        item->title = stringUtils->StripHtmlTags(item->title);
+    // The title is stored as the reader made it: readers hand over plain text already, and
+    // stripping plain text again loses what looks like a tag ("the <blink> tag", "I <3 feeds").
     // Any save may change the word-class counts the averages are made of.
     averagesValid = false;
 
@@ -71,10 +70,15 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
     TDateTime added = now;
     if (usePublishedDate) {
         TqxDateUtils dates;
-        const QString published = dates.ParseIsoDate(item->published, false);
-        if (!published.isEmpty()) {
+        // A date that names its zone is that moment, whatever its dialect; a zone name nobody
+        // knows ("CEST") still leaves the date and time as written.
+        for (const bool applyZone : {true, false}) {
+            const QString published = dates.ParseIsoDate(item->published, applyZone);
+            if (published.isEmpty())
+                break;
             try {
                 added = TqxDateUtils::TextToDateTime(published);
+                break;
             } catch (const EConvertError &) {
             }
         }

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 QString quoted(const QString &s, QChar quote)
@@ -11,7 +12,15 @@ QString quoted(const QString &s, QChar quote)
     q.replace(quote, QString(quote) + quote);
     return quote + q + quote;
 }
+// Stamps are unique over all lists of the program, so that a list assigned from another one never
+// shows a stamp that an index of its own earlier contents holds.
+std::atomic<quint64> lastGeneration{0};
 } // namespace
+
+void TStringList::touch()
+{
+    m_generation = lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void TStringList::checkIndex(int index) const
 {
@@ -31,6 +40,7 @@ void TStringList::SetStrings(int index, const QString &s)
         throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
     checkIndex(index);
     m_items[index].s = s;
+    touch();
 }
 
 void *TStringList::Objects(int index) const
@@ -43,6 +53,7 @@ void TStringList::SetObjects(int index, void *object)
 {
     checkIndex(index);
     m_items[index].object = object;
+    touch();
 }
 
 int TStringList::Add(const QString &s) { return AddObject(s, nullptr); }
@@ -73,6 +84,46 @@ void TStringList::AddStrings(const TStringList &other)
         AddObject(item.s, item.object);
 }
 
+void TStringList::AddObjects(const QList<QString> &strings, const QList<void *> &objects)
+{
+    const auto oneByOne = [&] {
+        for (qsizetype k = 0; k < strings.size(); ++k)
+            AddObject(strings[k], k < objects.size() ? objects[k] : nullptr);
+    };
+    if (!m_sorted || m_duplicates == TDuplicates::dupAccept || strings.size() < 8) {
+        oneByOne();
+        return;
+    }
+    QList<qsizetype> order(strings.size());
+    for (qsizetype k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return CompareStrings(strings[a], strings[b]) < 0; });
+    QList<Item> merged;
+    merged.reserve(m_items.size() + strings.size());
+    qsizetype i = 0;
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        const QString &s = strings[order[k]];
+        // Equal strings (in the batch or against the list) take the duplicate rules one by one.
+        if (k > 0 && CompareStrings(strings[order[k - 1]], s) == 0) {
+            oneByOne();
+            return;
+        }
+        int c = -1;
+        while (i < m_items.size() && (c = CompareStrings(m_items[i].s, s)) < 0)
+            merged.append(m_items[i++]);
+        if (i < m_items.size() && c == 0) {
+            oneByOne();
+            return;
+        }
+        merged.append(Item{s, order[k] < objects.size() ? objects[order[k]] : nullptr});
+    }
+    while (i < m_items.size())
+        merged.append(m_items[i++]);
+    m_items = std::move(merged);
+    touch();
+}
+
 void TStringList::AddStrings(const QStringList &other)
 {
     for (const auto &s : other)
@@ -93,15 +144,21 @@ void TStringList::InsertObject(int index, const QString &s, void *object)
 void TStringList::insertItem(int index, const QString &s, void *object)
 {
     m_items.insert(index, Item{s, object});
+    touch();
 }
 
 void TStringList::Delete(int index)
 {
     checkIndex(index);
     m_items.removeAt(index);
+    touch();
 }
 
-void TStringList::Clear() { m_items.clear(); }
+void TStringList::Clear()
+{
+    m_items.clear();
+    touch();
+}
 
 void TStringList::Exchange(int a, int b)
 {
@@ -110,6 +167,7 @@ void TStringList::Exchange(int a, int b)
     if (m_sorted)
         throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
     m_items.swapItemsAt(a, b);
+    touch();
 }
 
 void TStringList::Move(int from, int to)
@@ -119,6 +177,7 @@ void TStringList::Move(int from, int to)
     if (m_sorted)
         throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
     m_items.move(from, to);
+    touch();
 }
 
 void TStringList::Assign(const TStringList &other)
@@ -126,6 +185,7 @@ void TStringList::Assign(const TStringList &other)
     if (this == &other)
         return;
     m_items = other.m_items;
+    touch();
     if (m_sorted)
         Sort();
 }
@@ -204,6 +264,7 @@ void TStringList::SetCaseSensitive(bool caseSensitive)
     if (caseSensitive == m_caseSensitive)
         return;
     m_caseSensitive = caseSensitive;
+    touch();
     if (m_sorted)
         Sort();
 }
@@ -212,6 +273,7 @@ void TStringList::Sort()
 {
     std::stable_sort(m_items.begin(), m_items.end(),
                      [this](const Item &a, const Item &b) { return CompareStrings(a.s, b.s) < 0; });
+    touch();
 }
 
 void TStringList::CustomSort(const std::function<int(const TStringList &, int, int)> &compare)
@@ -226,6 +288,7 @@ void TStringList::CustomSort(const std::function<int(const TStringList &, int, i
     for (int i : order)
         sorted.append(m_items[i]);
     m_items = sorted;
+    touch();
 }
 
 QString TStringList::Names(int index) const
@@ -265,6 +328,7 @@ void TStringList::SetValues(const QString &name, const QString &value)
         AddObject(line, object);
     } else {
         m_items[i].s = line;
+        touch();
     }
 }
 

@@ -38,6 +38,9 @@ public:
     int AddObject(const QString &s, void *object);
     void AddStrings(const TStringList &other);
     void AddStrings(const QStringList &other);
+    // Adds many entries at once, giving the list AddObject would give for each in turn (on a sorted
+    // list without equal strings in one pass over the list instead of one insertion each).
+    void AddObjects(const QList<QString> &strings, const QList<void *> &objects);
     void Insert(int index, const QString &s);
     void InsertObject(int index, const QString &s, void *object);
     void Delete(int index);
@@ -93,6 +96,11 @@ public:
 
     QStringList ToQStringList() const;
 
+    // A stamp of the list's contents: it changes with every change of a string, an object, the order
+    // or the comparison rule, and equal stamps mean equal contents (a copy keeps its original's
+    // stamp). Indexes over the list (plat::TStringListIndex) use it to know when to rebuild.
+    quint64 Generation() const { return m_generation; }
+
     // Range-for over the strings.
     class const_iterator {
     public:
@@ -107,18 +115,26 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, Count()}; }
 
-protected:
     struct Item {
         QString s;
         void *object = nullptr;
     };
+
+protected:
     void checkIndex(int index) const;
     void insertItem(int index, const QString &s, void *object);
     QString delimitedText(QChar delimiter, bool strict) const;
     void setDelimitedText(const QString &text, QChar delimiter, bool strict);
 
+    // Gives the list a new, never used stamp; every change of m_items calls it.
+    void touch();
+
     QList<Item> m_items;
+    quint64 m_generation = 0;
     bool m_sorted = false;
     bool m_caseSensitive = false;
     TDuplicates m_duplicates = TDuplicates::dupIgnore;
 };
+
+// Items move by memmove when the list makes room for an insertion.
+Q_DECLARE_TYPEINFO(TStringList::Item, Q_RELOCATABLE_TYPE);

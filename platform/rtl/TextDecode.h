@@ -6,4 +6,11 @@
 
 namespace plat {
 QString DecodeFileText(QByteArray bytes);
-}
+
+// The character a Windows-1252 byte stands for. The five bytes the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters of the same number, as in
+// browsers; every byte outside 0x80-0x9F is its Latin-1 character.
+char16_t Windows1252Char(unsigned char byte);
+// Windows-1252 bytes as text (also what browsers read for ISO-8859-1 and US-ASCII).
+QString DecodeWindows1252(const QByteArray &bytes);
+} // namespace plat

@@ -487,7 +487,9 @@ struct ParseResult {
     XmlParseError error;
 };
 
-ParseResult parseMemory(const QByteArray &data, const QString &url, bool fromText, bool preserveWhiteSpace)
+// encoding: the bytes' encoding when the caller knows it (the document's own declaration is then
+// ignored); null to take it from the bytes.
+ParseResult parseMemory(const QByteArray &data, const QString &url, const char *knownEncoding, bool preserveWhiteSpace)
 {
     ensureInit();
     ParseResult result;
@@ -512,9 +514,9 @@ ParseResult parseMemory(const QByteArray &data, const QString &url, bool fromTex
     // No NOENT (entities stay references), no DTDLOAD/DTDVALID/XINCLUDE, no network.
     int options = XML_PARSE_NONET;
     const char *encoding = nullptr;
-    if (fromText) { // text in memory is UTF-8 whatever its declaration says
+    if (knownEncoding) {
         options |= XML_PARSE_IGNORE_ENC;
-        encoding = "UTF-8";
+        encoding = knownEncoding;
     }
     const QByteArray urlBytes = url.toUtf8();
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data.constData(), int(data.size()), url.isEmpty() ? nullptr : urlBytes.constData(),
@@ -1452,12 +1454,37 @@ bool XmlDocument::load(const QString &fileOrAddress, HttpClient *http)
 
 bool XmlDocument::loadXML(const QString &text)
 {
-    return installParsed(d, parseMemory(text.toUtf8(), QString(), true, d->tree->preserveWhiteSpace));
+    // text in memory is UTF-8 whatever its declaration says
+    return installParsed(d, parseMemory(text.toUtf8(), QString(), "UTF-8", d->tree->preserveWhiteSpace));
 }
 
 bool XmlDocument::loadBytes(const QByteArray &data, const QString &url)
 {
-    return installParsed(d, parseMemory(data, url, false, d->tree->preserveWhiteSpace));
+    return installParsed(d, parseMemory(data, url, nullptr, d->tree->preserveWhiteSpace));
+}
+
+bool XmlDocument::loadBytes(const QByteArray &data, const QString &url, const QByteArray &encoding)
+{
+    if (encoding.isEmpty())
+        return loadBytes(data, url);
+    if (!knownEncoding(encoding)) {
+        ParseResult failed;
+        failed.error.errorCode = XML_ERR_UNSUPPORTED_ENCODING;
+        failed.error.reason = QStringLiteral("Unsupported encoding %1").arg(QString::fromLatin1(encoding));
+        failed.error.url = url;
+        return installParsed(d, failed);
+    }
+    return installParsed(d, parseMemory(data, url, encoding.constData(), d->tree->preserveWhiteSpace));
+}
+
+bool XmlDocument::knownEncoding(const QByteArray &name)
+{
+    ensureInit();
+    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.constData());
+    if (!handler)
+        return false;
+    xmlCharEncCloseFunc(handler);
+    return true;
 }
 
 const XmlParseError &XmlDocument::parseError() const

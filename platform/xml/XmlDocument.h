@@ -210,6 +210,10 @@ public:
     bool load(const QString &fileOrAddress, HttpClient *http = nullptr);
     bool loadXML(const QString &text);                                  // the text's own encoding declaration is ignored
     bool loadBytes(const QByteArray &data, const QString &url = QString()); // encoding from the bytes
+    // Bytes of a known encoding (an IANA name such as "UTF-8" or "KOI8-R"); the document's own
+    // declaration is ignored. An encoding the parser does not know fails the load.
+    bool loadBytes(const QByteArray &data, const QString &url, const QByteArray &encoding);
+    static bool knownEncoding(const QByteArray &name);
     const XmlParseError &parseError() const;
 
     // Writes the document as UTF-8 (see the declaration above); the file is replaced only when

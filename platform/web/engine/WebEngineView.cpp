@@ -135,6 +135,8 @@ public:
 
     ~EngineView() override
     {
+        // Script answers still pending reach nobody: the page answers them while it is destroyed.
+        *m_alive = false;
         if (!m_view->parent())
             delete m_view;
     }
@@ -186,16 +188,20 @@ public:
 
     void findText(const QString &text, std::function<void(bool)> done) override
     {
-        m_page->findText(text, {}, [done](const QWebEngineFindTextResult &r) {
-            if (done)
+        std::weak_ptr<bool> alive = m_alive;
+        m_page->findText(text, {}, [done, alive](const QWebEngineFindTextResult &r) {
+            const auto living = alive.lock();
+            if (done && living && *living)
                 done(r.numberOfMatches() > 0);
         });
     }
     QString selectedText() const override { return m_view->selectedText(); }
     void runScript(const QString &script, std::function<void(const QVariant &)> done) override
     {
-        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [done](const QVariant &v) {
-            if (done)
+        std::weak_ptr<bool> alive = m_alive;
+        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [done, alive](const QVariant &v) {
+            const auto living = alive.lock();
+            if (done && living && *living)
                 done(v);
         });
     }
@@ -300,6 +306,7 @@ private:
     QWebEngineView *m_view;
     EnginePage *m_page;
     bool m_loading = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)

@@ -127,6 +127,9 @@ TEST(DateUtils, Rfc822DatesWithAndWithoutTheZone)
         {"Europe/Berlin", "Tue, 06 Sep 2004 10:20:30 GMT", true, at(2004, 9, 6, 12, 20, 30)},
         {"America/New_York", "06 Sep 04 24:00 EST", true, at(2004, 9, 6, 1, 0, 0)},
         {"America/New_York", "Mon, 01 Mar 2004 12:00:00 PST", true, at(2004, 3, 1, 15, 0, 0)},
+        {"UTC", "Monday, 14 May 2007 09:03:07 GMT", false, at(2007, 5, 14, 9, 3, 7)}, // the day in full
+        {"UTC", "wednesday 16 May 2007 23:30:00 -0500", true, at(2007, 5, 17, 4, 30, 0)},
+        {"Europe/Berlin", "Mon, 14 May 2007 09:03:07 UTC", true, at(2007, 5, 14, 11, 3, 7)},
     };
     for (const auto &c : cases) {
         ScopedTz tz(c.tz);
@@ -166,7 +169,7 @@ TEST(DateUtils, ZoneOffset)
     } cases[] = {
         {"+05", 5},    {"-0930", -9.5}, {"0200", 0},   {"-09:30", -9.5}, {"+0200", 2}, {"EST", -5},
         {"edt", -4},   {"CST", -6},     {"CDT", -5},   {"MST", -7},      {"MDT", -6},  {"PST", -8},
-        {"PDT", -7},   {"gmt", 0},      {"UT", 0},     {"Z", 0},         {"+2500", 0}, {"+0960", 0},
+        {"PDT", -7},   {"gmt", 0},      {"UT", 0},     {"UTC", 0},       {"Z", 0},         {"+2500", 0}, {"+0960", 0},
         {"XYZW", 0},   {"", 0},
     };
     for (const auto &c : cases)

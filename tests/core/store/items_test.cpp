@@ -25,7 +25,8 @@ protected:
 TEST_F(SaveItemTest, AFreshArticleIsInsertedUnreadWithItsValues)
 {
     auto item = article("g1");
-    item->title = QStringLiteral("<b>Breaking</b> <i>news</i>");
+    // Readers hand over plain text: a title that only looks like markup is kept as it is.
+    item->title = QStringLiteral("History of the <blink> tag, & I <3 it");
     item->author = QStringLiteral("Ann");
     item->flesch = 61;
     item->words = 120;
@@ -39,11 +40,11 @@ TEST_F(SaveItemTest, AFreshArticleIsInsertedUnreadWithItsValues)
                         "WHERE guid='g1'");
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0].mid(0, 14),
-              (QStringList{"Breaking news", "Ann", "61", "120", "9", "2", "1", "0", "-1", QString::number(today()),
+              (QStringList{"History of the <blink> tag, & I <3 it", "Ann", "61", "120", "9", "2", "1", "0", "-1", QString::number(today()),
                            "-1", "0", "0", "http://example.org/a.mp3"}));
     // The time of the save, with the zone of the test (UTC).
     EXPECT_TRUE(r[0][14].endsWith("+00:00")) << r[0][14].toStdString();
-    EXPECT_EQ(item->title, "Breaking news");
+    EXPECT_EQ(item->title, "History of the <blink> tag, & I <3 it");
 }
 
 TEST_F(SaveItemTest, SavingAgainUpdatesByTheObjectsIdAndNeverAddsARow)
@@ -100,6 +101,13 @@ TEST_F(SaveItemTest, TheDayAddedComesFromThePublishedDateWhenAsked)
         {"2007-05-14T09:03:07+02:00", true, may14},
         {"Mon, 14 May 2007 09:03:07 GMT", true, may14},
         {"2007-05-14T09:03:07+02:00", false, today()},
+        // The moment the date names, not its wall-clock time: late on the 14th in New York is the 15th.
+        {"Mon, 14 May 2007 23:30:00 -0500", true, may14 + 1},
+        {"Mon, 14 May 2007 21:30:00 EDT", true, may14 + 1},
+        {"2007-05-14T23:30:00-05:00", true, may14 + 1},
+        // A zone name no table holds still leaves the date as written.
+        {"Mon, 14 May 2007 09:03:07 CEST", true, may14},
+        {"Mon, 14 May 2007 09:03:07 UTC", true, may14},
         // A date text no reader understands: the article is still saved, as of today.
         {"sometime last week", true, today()},
         {"", true, today()},

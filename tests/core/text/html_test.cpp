@@ -82,27 +82,42 @@ TEST(StringutilsHtml, StripHtmlTagsKeepsTextBetweenTags)
         {"<p>one</p><p>two</p>", "one two"},
         {"plain text", "plain text"},
         {"<div class=\"x\">  lots   of  space </div>", "lots of space"},
-        {"a>b<c>d", "a>b bd"}, // a stray ">" before the first "<" repeats the text between them
+        {"a>b<c>d", "a>bd"}, // a stray ">" is text, and the text after it appears once
+        {"I <3 feeds", "I <3 feeds"}, // a "<" that opens no tag is text, written once
+        {"x < y and y > z", "x < y and y > z"},
+        {"Caf&#233; cr&#xE8;me &amp;amp;", "Café crème &amp;"}, // references survive, decoded once
+        {"&lt;b&gt;shown&lt;/b&gt;", "<b>shown</b>"},         // escaped markup stays visible
+        {"<a title=\"1 > 0\">link</a> text", "link text"},   // ">" inside a quoted value
+        {"<!-- <p>gone</p> -->kept", "kept"},
+        {"a <b unclosed", "a <b unclosed"},                     // a tag that never ends is text
+        {"<p>\n  one\n</p>\n<p>two</p>", "one two"},
+        {"Text in <i>CDATA</i>.", "Text in CDATA."},            // the last piece follows as it stands
+        {"<b>I</b> <3 feeds", "I <3 feeds"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(su.StripHtmlTags(q(c.html)), q(c.expected)) << c.html;
 }
 
-TEST(StringutilsHtml, HtmlDecodeReplacesKnownEntitiesAndDropsUnknownOnes)
+TEST(StringutilsHtml, HtmlDecodeReplacesReferencesAndKeepsEverythingElse)
 {
     TStringutils su;
     struct Case {
         const char *text, *expected;
     } cases[] = {
-        {"&copy; 2007", " 2007"},
+        {"&copy; 2007", "© 2007"},
         {"no entity", "no entity"},
-        {"&amp;lt;", "&lt;"},
-        {"Tom & Jerry; and", "Tom  and"},
-        {"&LT;x&#8230;&hellip;", "<x......"},
-        {"&quot;a&apos;&#146;&nbsp;b", "\"a'' b"},
-        {"&lsaquo;&rsaquo;&#8249;&#8250;&#60;&#62;&#38;&#34;&#39;", "<><><>&\"'"},
-        {"&#8216;&#8217;&#8220;&#8221;", "''\"\""},
-        {"a & b", "a & b"}, // no ";" after the "&": nothing to replace
+        {"&amp;lt;", "&lt;"}, // one pass: decoded once
+        {"Tom & Jerry; and", "Tom & Jerry; and"},
+        {"&unknown; stays", "&unknown; stays"},
+        {"&LT;x&#8230;&hellip;", "<x……"},
+        {"&quot;a&apos;&#146;&nbsp;b", "\"a'’ b"}, // 146 is read as Windows-1252, as browsers do
+        {"&lsaquo;&rsaquo;&#8249;&#8250;&#60;&#62;&#38;&#34;&#39;", "‹›‹›<>&\"'"},
+        {"&#8216;&#8217;&#8220;&#8221;", "‘’“”"},
+        {"Caf&#233; cr&#xe8;me &#X1F600;", "Café crème 😀"},
+        {"&eacute;&Eacute;&mdash;&euro;", "éÉ—€"},
+        {"&#0; &#xD800; &#99999999; &#; &#x; &# 65;", "&#0; &#xD800; &#99999999; &#; &#x; &# 65;"},
+        {"a & b", "a & b"},
+        {"&&amp;;", "&&;"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(su.HtmlDecode(q(c.text)), q(c.expected)) << c.text;
