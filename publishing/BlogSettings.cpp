@@ -337,9 +337,9 @@ void TBlogSettings::AddFtpBlog(const TFtpBlog &blog)
     Root.appendChild(element);
 }
 
-void TBlogSettings::AddQuillboxBlog(const TAtomQuillboxBlog &blog)
+void TBlogSettings::addHostedBlog(const QString &kind, const TQuillboxBlog &blog)
 {
-    XmlNode element = appendBlogElement(QStringLiteral("quillbox"));
+    XmlNode element = appendBlogElement(kind);
     writeCommon(element, blog, true, true);
     XmlNode connection = addElement(element, QStringLiteral("connection"));
     addText(connection, QStringLiteral("username"), blog.UserName);
@@ -349,18 +349,16 @@ void TBlogSettings::AddQuillboxBlog(const TAtomQuillboxBlog &blog)
     Root.appendChild(element);
 }
 
+void TBlogSettings::AddQuillboxBlog(const TAtomQuillboxBlog &blog)
+{
+    addHostedBlog(QStringLiteral("quillbox"), blog);
+}
+
 // Written like a hosted blog, the elements the reader takes for this kind: an account whose writer
 // wrote nothing would vanish from the file at its next rewrite.
 void TBlogSettings::AddAtomApiBlog(const TAtomAPIBlog &blog)
 {
-    XmlNode element = appendBlogElement(QStringLiteral("atom"));
-    writeCommon(element, blog, true, true);
-    XmlNode connection = addElement(element, QStringLiteral("connection"));
-    addText(connection, QStringLiteral("username"), blog.UserName);
-    addPassword(connection, blog.Password);
-    addText(element, QStringLiteral("template"), blog.Template);
-    writeSiteTail(element, blog);
-    Root.appendChild(element);
+    addHostedBlog(QStringLiteral("atom"), blog);
 }
 
 void TBlogSettings::AddBloggerBlog(const TBloggerBlog &blog)

@@ -68,5 +68,6 @@ private:
     plat::XmlNode appendBlogElement(const QString &kind);
     void writeCommon(plat::XmlNode &element, const TCustomBlog &blog, bool withBlogUrl, bool withHeaderImage);
     void writeSiteTail(plat::XmlNode &element, const TQuillboxBlog &blog);
+    void addHostedBlog(const QString &kind, const TQuillboxBlog &blog);
     void readBlog(const plat::XmlNode &element, TCustomBlog &blog, TDateTime settingsDate);
 };
