@@ -13,6 +13,7 @@
 // After the runs the ratios project / floor are printed, and the peak resident memory of one update
 // with six workers, measured in a fresh process (this program again, with --one-update PORT).
 // Run by hand: build/bench/feeds_bench.
+#include "bench/RatioReporter.h"
 #include "core/ThreadSafeStringList.h"
 #include "core/sqlite/SQLite.h"
 #include "core/store/clsSQLite.h"
@@ -402,27 +403,6 @@ BENCHMARK(UpdateRun)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(CombinedFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(NothingNewRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(ConditionalFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-// Keeps each run's time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (!run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void ratio(const char *what, const std::string &project, const std::string &floor, double goal) const
-    {
-        const auto p = times.find(project), f = times.find(floor);
-        if (p == times.end() || f == times.end() || f->second <= 0)
-            return;
-        const double r = p->second / f->second;
-        std::printf("%-44s %6.2f   (goal %s %.1f)\n", what, r, r <= goal ? "met:" : "MISSED:", goal);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 

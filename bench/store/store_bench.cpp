@@ -9,6 +9,7 @@
 //                                         same SELECT stepped through (integer columns as integers)
 //   ListAll / RawSelectAll                the list of all 100,000 articles
 // After the runs the ratios project / floor are printed. Run by hand: build/bench/store_bench.
+#include "bench/RatioReporter.h"
 #include "core/store/StoreStatements.h"
 #include "core/store/clsSQLite.h"
 
@@ -257,26 +258,6 @@ void ListOneSource(benchmark::State &state) { list(state, ListedSource, SavedArt
 void RawSelectOneSource(benchmark::State &state) { rawSelect(state, ListedSource, SavedArticles / Sources); }
 void ListAll(benchmark::State &state) { list(state, 0, SavedArticles); }
 void RawSelectAll(benchmark::State &state) { rawSelect(state, 0, SavedArticles); }
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (!run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void ratio(const char *what, const std::string &project, const std::string &floor, double goal) const
-    {
-        const auto p = times.find(project), f = times.find(floor);
-        if (p == times.end() || f == times.end() || f->second <= 0)
-            return;
-        const double r = p->second / f->second;
-        std::printf("%-48s %6.2f   (goal %s %.1f)\n", what, r, r <= goal ? "met:" : "MISSED:", goal);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 

@@ -119,6 +119,7 @@ public:
     void aAppExitExecute();
     void trmDelayExitTimer();
     void CheckUnpublishedAndSaveLayout(bool ask);
+    bool PublishIfUnpublishedConfirmed();
     // The post store's unpublished posts and comments (the publishing side assigns it).
     std::function<std::pair<int, int>()> CountUnpublished;
     std::function<void()> OnPublishBlogs;

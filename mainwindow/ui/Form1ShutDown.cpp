@@ -60,21 +60,25 @@ void TForm1::aCloseApplicationExecute()
         aAppExitExecute();
 }
 
+// Asks about unpublished posts when there are any; "Yes" publishes them. True when it did.
+bool TForm1::PublishIfUnpublishedConfirmed()
+{
+    const auto counts = CountUnpublished ? CountUnpublished() : std::pair<int, int>(0, 0);
+    const QString text = plat::UnpublishedText(counts.first, counts.second);
+    if (text.isEmpty()
+        || plat::AskQuestion(text, plat::pbYes | plat::pbNo | plat::pbCancel, plat::pbYes, QString(),
+                             plat::PromptKind::Warning)
+               != plat::mrYes)
+        return false;
+    if (OnPublishBlogs)
+        OnPublishBlogs();
+    return true;
+}
+
 void TForm1::CheckUnpublishedAndSaveLayout(bool ask)
 {
-    if (ask) {
-        const auto counts = CountUnpublished ? CountUnpublished() : std::pair<int, int>(0, 0);
-        const QString text = plat::UnpublishedText(counts.first, counts.second);
-        if (!text.isEmpty()
-            && plat::AskQuestion(text, plat::pbYes | plat::pbNo | plat::pbCancel, plat::pbYes, QString(),
-                                 plat::PromptKind::Warning)
-                   == plat::mrYes) {
-            if (OnPublishBlogs)
-                OnPublishBlogs();
-        } else {
-            hide();
-        }
-    }
+    if (ask && !PublishIfUnpublishedConfirmed())
+        hide();
     if (!FPreferences)
         return;
     FPreferences->SetLastAccessedFile(FDatabasePath);
@@ -102,16 +106,8 @@ void TForm1::aAppExitExecute()
         }
         // The reminder about unpublished posts comes while the program still answers; "Yes"
         // publishes instead of ending.
-        const auto counts = CountUnpublished ? CountUnpublished() : std::pair<int, int>(0, 0);
-        const QString text = plat::UnpublishedText(counts.first, counts.second);
-        if (!text.isEmpty()
-            && plat::AskQuestion(text, plat::pbYes | plat::pbNo | plat::pbCancel, plat::pbYes, QString(),
-                                 plat::PromptKind::Warning)
-                   == plat::mrYes) {
-            if (OnPublishBlogs)
-                OnPublishBlogs();
+        if (PublishIfUnpublishedConfirmed())
             return;
-        }
         FClosing = std::make_unique<TShowFormThread>(7);
         FClosing->Start(this);
     } catch (...) {
