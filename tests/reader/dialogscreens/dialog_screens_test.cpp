@@ -28,7 +28,11 @@
 #include "reader/ui/formFindRSS.h"
 #include "reader/ui/formSearch.h"
 #include "reader/ui/qxAdvTreeComboBox.h"
+#include "reader/FavoritesEditor.h"
+#include "reader/ui/formAddFavorite.h"
+#include "reader/ui/formFavorites.h"
 #include "tests/support/Screens.h"
+#include "ui_formFavorites.h"
 #include "ui_formFindRSS.h"
 #include "ui_formSearch.h"
 #include "ui_formEmailSetting.h"
@@ -42,6 +46,7 @@
 #include <QTimer>
 #include "ui_formProperties.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -316,4 +321,45 @@ TEST_F(DialogScreens, FindRss)
     dialog.ui->pbQueue->setMaximum(20);
     dialog.ui->pbQueue->setValue(17);
     save(&dialog, "frmFindRSS");
+}
+
+TEST_F(DialogScreens, Favorites)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("favorites.xml");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<?xml version=\"1.0\"?><opml><head><title>Favorites</title></head><body>"
+                  "<outline title=\"News\"><outline title=\"Daily Planet\" type=\"favorite\" "
+                  "url=\"http://daily.example.org/\"/><outline title=\"Morning Post\" type=\"favorite\" "
+                  "url=\"http://post.example.org/\"/>"
+                  "<outline title=\"News\\Tech\"><outline title=\"Gadgets\" type=\"favorite\" "
+                  "url=\"http://gadgets.example.org/\"/></outline></outline>"
+                  "<outline title=\"Recipes\"><outline title=\"Soup of the day\" type=\"favorite\" "
+                  "url=\"http://soup.example.org/\"/></outline></body></opml>");
+    }
+    TBlogTree tree;
+    TBlogTreeNode *web = category(tree, "Web", 4);
+    TfrmFavorites dialog(nullptr, file);
+    dialog.SetSourceList({"http://daily.example.org/"});
+    dialog.SourceTree = &tree;
+    dialog.SelectedNode = web;
+    dialog.FormShow();
+    TFavoriteFolder *news = dialog.editor->FolderByPath("News");
+    dialog.ui->vrtlFavoriteCategory->setCurrentItem(dialog.ItemOf(news));
+    dialog.ui->lblProgress->setText("Saving 1/2");
+    dialog.ui->pbProgress->setMaximum(2);
+    dialog.ui->pbProgress->setValue(1);
+    save(&dialog, "frmFavorites");
+
+    TBlogTree favorites;
+    favorites.AddFavoritesFolder(favorites.TopNode(nkFavorites), "Work");
+    TfrmAddFavorite add;
+    add.SourceTree = &favorites;
+    add.SetTitle("Ocean temperatures in 2026");
+    add.FormShow();
+    save(&add, "frmAddFavorite");
+    add.btnNewCategoryClick();
+    save(&add, "frmAddFavorite_expanded");
 }
