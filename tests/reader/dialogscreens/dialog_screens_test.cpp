@@ -31,6 +31,8 @@
 #include "reader/FavoritesEditor.h"
 #include "reader/ui/formAddFavorite.h"
 #include "reader/ui/formFavorites.h"
+#include "reader/CertificateText.h"
+#include "reader/ui/formSSL.h"
 #include "tests/support/Screens.h"
 #include "ui_formFavorites.h"
 #include "ui_formFindRSS.h"
@@ -362,4 +364,16 @@ TEST_F(DialogScreens, Favorites)
     save(&add, "frmAddFavorite");
     add.btnNewCategoryClick();
     save(&add, "frmAddFavorite_expanded");
+}
+
+TEST_F(DialogScreens, Certificate)
+{
+    TCertificateInfo leaf;
+    leaf.subject = {"CN=www.example.org", "O=Example Publishing Ltd", "L=Leeds", "C=GB"};
+    leaf.issuer = {"CN=Example Issuing CA 2", "O=Example Trust Services", "C=GB"};
+    leaf.start = QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
+    leaf.expiry = QDateTime(QDate(2027, 3, 31), QTime(23, 59, 59), Qt::UTC);
+    TfrmSSLInfo window;
+    window.ShowCertificate(CertificateText({leaf}));
+    save(&window, "frmSSLInfo", QSize(420, 220));
 }
