@@ -58,5 +58,5 @@ int TqxSQLite::CountFlaggedItems(const QList<int32_t> &sourceIds)
         return 0;
     const auto rows = query(QStringLiteral("SELECT COUNT(*) FROM tblItem WHERE flagID > 0 AND sourceID IN (%1)")
                                 .arg(idList(sourceIds)));
-    return rows.isEmpty() ? 0 : Column(rows.first(), 0).toInt();
+    return rows.isEmpty() ? 0 : storevalues::Column(rows.first(), 0).toInt();
 }

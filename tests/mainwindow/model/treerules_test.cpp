@@ -1,5 +1,6 @@
 // What the subscription tree decides: drags it takes, what a drop does, the popup menu by node
 // kind, the text of dropped HTML, captions that may be edited, the style a node opens with.
+#include "core/qxFriends.h"
 #include "mainwindow/BlogTreeRules.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 
