@@ -322,6 +322,8 @@ TfrmBlogTree::TfrmBlogTree(QWidget *owner) : QWidget(owner)
     vrtlBlogs->setDropIndicatorShown(true);
     vrtlBlogs->setDragDropMode(QAbstractItemView::DragDrop);
     vrtlBlogs->setDefaultDropAction(Qt::MoveAction);
+    // A drag resting on a folded node opens it (drags from outside fold Subscriptions first).
+    vrtlBlogs->setAutoExpandDelay(600);
     vrtlBlogs->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     vrtlBlogs->viewport()->installEventFilter(this);
     vrtlBlogs->installEventFilter(this);

@@ -122,6 +122,8 @@ public:
     TDragOrigin OriginOf(const QObject *source) const;
     void vrtlBlogsDragOver(QDragMoveEvent *event, bool entering);
     void vrtlBlogsDragDrop(QDropEvent *event);
+    // What a drop on the node does, by the node's kind and where the drag came from.
+    void DropOn(TBlogTreeNode *target, TDragOrigin origin, const QMimeData *data, Qt::KeyboardModifiers modifiers);
     // The text a drop carries (snippets of this tree, articles, page address, outside data).
     QString GetDragText(const QMimeData *data, TDragOrigin origin) const;
     static QString TextFromDataObject(const QMimeData *data);

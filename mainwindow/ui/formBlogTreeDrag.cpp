@@ -76,24 +76,29 @@ void TfrmBlogTree::vrtlBlogsDragOver(QDragMoveEvent *event, bool entering)
 
 void TfrmBlogTree::vrtlBlogsDragDrop(QDropEvent *event)
 {
-    const TDragOrigin origin = OriginOf(event->source());
     TBlogTreeNode *target = TBlogTreeItemModel::NodeOf(vrtlBlogs->indexAt(event->position().toPoint()));
-    const QMimeData *data = event->mimeData();
     if (!target) {
         event->ignore();
         return;
     }
-    TBlogTreeNode *dragged = origin == TDragOrigin::ThisTree ? GetChosenNode() : nullptr;
-    event->setDropAction(Qt::CopyAction); // the tree moves its nodes itself
+    event->setDropAction(Qt::CopyAction); // the tree moves its own nodes itself
     event->accept();
-    BeginUpdate();
+    DropOn(target, OriginOf(event->source()), event->mimeData(), event->modifiers());
+}
+
+void TfrmBlogTree::DropOn(TBlogTreeNode *target, TDragOrigin origin, const QMimeData *data,
+                          Qt::KeyboardModifiers modifiers)
+{
+    if (!target)
+        return;
+    TBlogTreeNode *dragged = origin == TDragOrigin::ThisTree ? GetChosenNode() : nullptr;
     try {
         switch (DropActionFor(target->data.kind)) {
         case TDropAction::Favorites:
             DropOnFavorites(origin, target, data);
             break;
         case TDropAction::Friends:
-            DropOnFriends(origin, target, data, event->modifiers() & Qt::ControlModifier);
+            DropOnFriends(origin, target, data, modifiers & Qt::ControlModifier);
             break;
         case TDropAction::Blog:
             if (OnDropOnBlog)
@@ -115,9 +120,10 @@ void TfrmBlogTree::vrtlBlogsDragDrop(QDropEvent *event)
                 MoveSelectedNodes(GetSelectedNodes(), target);
             break;
         }
+    } catch (const std::exception &e) {
+        qWarning("Quillbox: the drop failed: %s", e.what());
     } catch (...) {
     }
-    EndUpdate();
     SetExpanded(target, true);
 }
 
@@ -222,6 +228,8 @@ void TfrmBlogTree::AddFeedAddress(TBlogTreeNode *target, const QString &address)
     reader.OnOPML = [this](TAddNewFeed *, const QString &url, int32_t category) { OpmlFound(url, category); };
     try {
         reader.Run();
+    } catch (const std::exception &e) {
+        qWarning("Quillbox: the dropped address could not be read: %s", e.what());
     } catch (...) {
     }
     closeProgress();
