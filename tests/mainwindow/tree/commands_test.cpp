@@ -50,6 +50,9 @@ protected:
             m_titles << title;
             return m_files.isEmpty() ? QString() : m_files.takeFirst();
         };
+        // No modal dialog in a test: the commands do their own part only (the OPML import
+        // then runs without its progress dialog).
+        m_form->treeSeams = {};
         m_prompter->asked.clear();
     }
     TfrmBlogTree *tree() { return m_form->frmBlogTree1; }
