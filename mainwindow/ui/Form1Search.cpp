@@ -158,6 +158,12 @@ TfrmCalendar *TForm1::addCalendar(TfrmCalendar *previous)
     calendar->OnAdvancedFilter = [this](TfrmCalendar *, TMarloFilter *filter) {
         return treeSeams.AdvancedFilter && treeSeams.AdvancedFilter(filter);
     };
+    calendar->DayAtGlobal = [this](const QPoint &global) {
+        for (TfrmCalendar *c : FCalendars)
+            if (const QDate day = c->DayAt(global); day.isValid())
+                return day;
+        return QDate();
+    };
     calendar->OnEndSelect = [this](TfrmCalendar *) {
         for (TfrmCalendar *c : FCalendars)
             c->ShowRange();
