@@ -369,8 +369,26 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         removeSelectionAnchor(chunk);
         if (!chunk.HasSelection())
             return false;
+        // A selection across blocks leaves the caret's block joined to the first one.
+        chunk.InsertMarker(105, chunk.GetFirstSelected(false), false);
         chunk.DeleteSelection(callbacks);
+        TzpChunkElement *start = chunk.FindMarker(105);
+        TzpChunkElement *caret = chunk.FindCaret();
+        if (start && caret && chunk.FindEnclosingBlock(start) != chunk.FindEnclosingBlock(caret) &&
+            chunk.FindEnclosingBlock(caret)) {
+            chunk.InsertMarkerAtCaret(106, false);
+            chunk.MergeBlockAtMarkers(106, 105);
+        }
+        chunk.DeleteMarker(105);
+        chunk.DeleteMarker(106);
         return true;
+    };
+    // The caret goes behind the inline tags that open right after it, so that typed text takes
+    // their formatting.
+    auto caretIntoFollowingTags = [&] {
+        TzpChunkElement *caret = chunk.FindCaret();
+        while (caret && TzpDataChunk::IsInlineOpenTag(caret->Next))
+            chunk.MoveElementAfter(caret, caret->Next);
     };
 
     switch (message.Id) {
@@ -423,6 +441,7 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         }
         chunk.InsertElementBefore(newClose, caret);
         chunk.InsertElementBefore(newOpen, caret);
+        caretIntoFollowingTags();
         return true;
     }
     case zpEdit::DeleteBefore:
@@ -571,6 +590,10 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
                                        editor->StyleSheet.get(), resolver);
         else
             chunk.RemoveTagFromMarkedRange(100, 101, editor->StyleSheet.get(), message.Text1);
+        // A caret left in an emptied pair follows the range, and the pair goes.
+        if (chunk.IsCaretInEmptyInlinePair())
+            if (TzpChunkElement *end = chunk.FindMarker(101))
+                chunk.SetCaret(end, true);
         chunk.DeleteMarker(100);
         chunk.DeleteMarker(101);
         return true;

@@ -284,10 +284,7 @@ void TzpTextNode::LayoutChunk(TzpDataChunk &chunk)
     SetBounds(left, top, std::max<int32_t>(right - left + 1, 0), 1);
 
     bool stop = false;
-    if (Width < 1) {
-        stop = true;
-        LineChunk = std::make_unique<TzpDataChunk>();
-    } else if (!fillLine(chunk, stop)) {
+    if (Width < 1 || !fillLine(chunk, stop)) {
         // Nothing can be taken as a line (a stray closing list tag heads the rest): the head
         // element stands alone in this line, so that every layout pass ends.
         resetLine(chunk);

@@ -57,6 +57,20 @@ struct EditorFixture {
         Edit->Loaded();
     }
     QString Body() { return Edit->GetBodyHtml(); }
+    // The body with the caret written as "|".
+    QString CaretBody()
+    {
+        Edit->CodeGenerator.SaveLastEditingPosition = true;
+        QString html = Edit->GetBodyHtml();
+        Edit->CodeGenerator.SaveLastEditingPosition = false;
+        return html.replace(Edit->CodeGenerator.EditingPositionComment, QStringLiteral("|"));
+    }
+    // Loads HTML in which "|" marks the caret.
+    void LoadWithCaret(const QString &html)
+    {
+        QString text = html;
+        Load(text.replace(QStringLiteral("|"), Edit->CodeGenerator.EditingPositionComment));
+    }
     void Load(const QString &html) { Edit->LoadHtml(html, true, false); }
 
     TestHost Host;
