@@ -388,6 +388,17 @@ void TzpHTMLEditBase::runLoader(const QString &text, bool ignoreDocumentStyles)
     MetaTags.Clear();
     LinkTags.Clear();
     std::unique_ptr<TzpDataChunk> parsed = parseDocument(text);
+    // A document type declaration of the source is not kept: the code generator writes its own,
+    // and a kept one would stand twice in every document saved after it was loaded.
+    for (TzpChunkElement *e = parsed ? parsed->First : nullptr; e;) {
+        TzpChunkElement *next = e->Next;
+        if (TzpDataChunk::IsTag(e) &&
+            (e->Tag->GetTagName().startsWith(QLatin1String("!doctype"), Qt::CaseInsensitive) ||
+             (TzpDataChunk::IsCustomTag(e) &&
+              e->Tag->CustomTagText.startsWith(QLatin1String("<!doctype"), Qt::CaseInsensitive))))
+            parsed->DeleteElement(e, true);
+        e = next;
+    }
     for (int i = 0; i < LinkTags.Count(); ++i)
         if (LinkTags.GetTag(i)->GetAttribute(QStringLiteral("rel")).toLower() == QLatin1String("stylesheet")) {
             DoLoadExternalStylesheet(*LinkTags.GetTag(i));
@@ -550,8 +561,14 @@ QString TzpHTMLEditBase::WriteHtml(TzpDataChunk &content, int &fragmentStart, in
     fragmentStart = fragmentEnd = -1;
     QString output;
     if (wholeDocument && Document) {
-        if (Title.isEmpty() && !CodeGenerator.EmptyTitles)
-            Document->Content->DeleteTagAndContent(zpTag::Title);
+        if (Title.isEmpty() && !CodeGenerator.EmptyTitles) {
+            // Only the head's title: a document may hold more after its body.
+            TzpDataChunk &doc = *Document->Content;
+            TzpChunkElement *title = doc.FindTag(zpTag::Title, zpTagOpening, nullptr, true);
+            TzpChunkElement *headEnd = doc.FindTag(zpTag::Head, zpTagClosing, nullptr, true);
+            if (title && (!headEnd || doc.WhichIdComesFirst(title->Id, headEnd->Id) == title->Id))
+                doc.DeleteTagAndContent(zpTag::Title);
+        }
         else
             Document->SetTitle(Title);
         if (CodeGenerator.GenerateStylesheet) {

@@ -148,7 +148,8 @@ TEST(LayoutBounds, HostileDocumentsEnd)
         f.Edit->RebuildLayout(true, false, f.Edit->ParseFragment(QString::fromUtf8(html)));
         // Every character has found a line.
         const QString text = f.Edit->GetPlainText();
-        for (QChar c : QString::fromUtf8(html).remove(QRegularExpression("<[^>]*>")))
+        const QString characters = QString::fromUtf8(html).remove(QRegularExpression("<[^>]*>"));
+        for (QChar c : characters)
             EXPECT_TRUE(text.contains(c)) << html;
     }
 }
