@@ -906,7 +906,7 @@ void TzpHTMLEditBase::InsertHtml(const QString &html)
     // Foreign HTML passes the importer first: well nested, and nothing that runs script.
     TzpHtmlImporter importer;
     importer.OnSupportedCustomTag = TSupportedCustomTagEvent::Of<&TzpHTMLEditBase::importerCustomTag>(this);
-    const QString clean = importer.Import(html, true);
+    const QString clean = importer.Import(html, false);
     std::unique_ptr<TzpDataChunk> parsed = ParseFragment(clean);
     if (!parsed)
         return;
@@ -955,6 +955,8 @@ void TzpHTMLEditBase::PasteFromClipboard()
     for (int i = 0; i < paragraphs->Count(); ++i) {
         QString paragraph = paragraphs->Strings(i);
         paragraph.remove(u'\r');
+        if (paragraph.trimmed().isEmpty())
+            continue;
         built += QStringLiteral("<p>") + paragraph.toHtmlEscaped() + QStringLiteral("</p>");
     }
     InsertHtml(built);

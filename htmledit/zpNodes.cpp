@@ -582,20 +582,28 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
     case zpEdit::WrapSelection:
     case zpEdit::RemoveTag: {
         removeSelectionAnchor(chunk);
-        if (!chunk.MarkSelection(100, 101))
-            return true;
+        // Block by block: an inline pair never crosses a block tag.
+        int32_t next = 100;
+        TzpChunkElement *from = chunk.First;
+        for (int guard = 0; from && guard < 100000; ++guard)
+            from = chunk.MarkNextSelectedBlock(from, next);
         const TzpResolveInlineStyleEvent resolver = callbacks.ResolveInlineStyle;
-        if (message.Id == zpEdit::WrapSelection)
-            chunk.WrapMarkedRangeInTag(callbacks, 100, 101, message.Text1,
-                                       editor->StyleSheet.get(), resolver);
-        else
-            chunk.RemoveTagFromMarkedRange(100, 101, editor->StyleSheet.get(), message.Text1);
-        // A caret left in an emptied pair follows the range, and the pair goes.
-        if (chunk.IsCaretInEmptyInlinePair())
-            if (TzpChunkElement *end = chunk.FindMarker(101))
-                chunk.SetCaret(end, true);
-        chunk.DeleteMarker(100);
-        chunk.DeleteMarker(101);
+        for (int32_t id = 100; id < next; id += 2) {
+            TzpChunkElement *start = chunk.FindMarker(id);
+            TzpChunkElement *end = chunk.FindMarker(id + 1);
+            if (!start || !end || !chunk.RangeHasNonBlankChar(start, end))
+                continue;
+            if (message.Id == zpEdit::WrapSelection)
+                chunk.WrapMarkedRangeInTag(callbacks, id, id + 1, message.Text1,
+                                           editor->StyleSheet.get(), resolver);
+            else
+                chunk.RemoveTagFromMarkedRange(id, id + 1, editor->StyleSheet.get(), message.Text1);
+            // A caret left in an emptied pair follows the range, and the pair goes.
+            if (chunk.IsCaretInEmptyInlinePair())
+                if (TzpChunkElement *marker = chunk.FindMarker(id + 1))
+                    chunk.SetCaret(marker, true);
+        }
+        chunk.DeleteMarkersInRange(100, std::max(next, 101));
         return true;
     }
     case zpEdit::InsertChunk: {
