@@ -1,6 +1,7 @@
 // The skin's button file and the snippets file without a display.
 #include "mainwindow/CustomizeToolbars.h"
 #include "mainwindow/GrabInfo.h"
+#include "mainwindow/ToolBarRules.h"
 #include "platform/rtl/Exception.h"
 
 #include <QFile>
@@ -299,4 +300,77 @@ TEST(SnippetText, PagesQuotationsAndSizes)
     EXPECT_EQ(TGrabInfo::FragmentOfHtmlFormat(cfHtml), "quoted");
     EXPECT_EQ(TGrabInfo::FragmentOfHtmlFormat("<p>plain html</p>"), "<p>plain html</p>");
     EXPECT_EQ(TGrabInfo::FragmentOfHtmlFormat("StartFragment:50\nEndFragment:10\n"), "");
+}
+
+// ----- the main tool bar's rules -----
+
+TEST(ToolBarRules, AddressFilterIgnoresSchemeWwwAndCase)
+{
+    const QStringList history{"http://www.Example.org/news", "https://example.net/", "http://other.com/example",
+                              "ftp://example.org"};
+    struct Case {
+        const char *typed;
+        QStringList expected;
+    } cases[] = {
+        {"exa", {"http://www.Example.org/news", "https://example.net/"}},
+        {"WWW.EXAMPLE.ORG", {"http://www.Example.org/news"}},
+        {"https://example.n", {"https://example.net/"}},
+        {"example", {"http://www.Example.org/news", "https://example.net/"}}, // only at the start
+        {"zzz", {}},
+        {"ftp://", {"ftp://example.org"}},
+    };
+    for (const Case &c : cases) {
+        QStringList expected = c.expected;
+        expected.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(ToolBarRules::FilterAddresses(history, c.typed), expected) << c.typed;
+    }
+    EXPECT_EQ(ToolBarRules::NormaliseAddress("HTTP://WWW.A.B"), "a.b");
+}
+
+TEST(ToolBarRules, SecurityHistoryTextsAndMinutes)
+{
+    ToolBarRules::SecurityInfo info;
+    ASSERT_TRUE(ToolBarRules::GetSecurityInfo(0, info));
+    EXPECT_EQ(info.icon, -1);
+    ASSERT_TRUE(ToolBarRules::GetSecurityInfo(1, info));
+    EXPECT_EQ(info.text, "SSL Secured (Mixed)");
+    EXPECT_EQ(info.colour, 0xDED87Fu);
+    ASSERT_TRUE(ToolBarRules::GetSecurityInfo(6, info));
+    EXPECT_EQ(info.icon, 1);
+    EXPECT_EQ(info.colour, 0x8CCB87u);
+    EXPECT_FALSE(ToolBarRules::GetSecurityInfo(7, info));
+    EXPECT_FALSE(ToolBarRules::GetSecurityInfo(-1, info));
+
+    const QString forty(40, 'a');
+    EXPECT_EQ(ToolBarRules::HistoryItemText(forty, 5), "\"" + forty + "\",\"(5 mins)\"");
+    EXPECT_EQ(ToolBarRules::HistoryItemText(forty + "b", 0), "\"" + QString(37, 'a') + "...\",\"(0 mins)\"");
+
+    const QDateTime visit(QDate(2026, 1, 1), QTime(10, 0, 0));
+    EXPECT_EQ(ToolBarRules::MinutesSince(visit, visit.addSecs(59)), 0);
+    EXPECT_EQ(ToolBarRules::MinutesSince(visit, visit.addSecs(2 * 3600 + 5 * 60 + 30)), 125);
+    EXPECT_EQ(ToolBarRules::MinutesSince(visit, visit.addDays(1).addSecs(60)), 1) << "wraps after a day";
+}
+
+TEST(ToolBarRules, ButtonsArePlacedInPositionOrderSkippingHiddenOnes)
+{
+    std::vector<ToolBarRules::ButtonPlace> buttons{
+        {1, 3, true, 24}, {2, 1, true, 24}, {3, 2, false, 24}, {4, 4, true, 0}, {5, 5, true, 25}, {6, 0, false, 24}};
+    ToolBarRules::ArrangeToolButtons(buttons);
+    QList<QPair<int, int>> placed;
+    for (const auto &b : buttons)
+        placed << qMakePair(b.tag, b.x);
+    // 0; 0 + 36 = 36; 36 + 37.5 = 73.5 -> 74 (halves to even).
+    EXPECT_EQ(placed, (QList<QPair<int, int>>{{6, -1}, {2, 0}, {3, -1}, {1, 36}, {4, -1}, {5, 74}}));
+
+    struct Case {
+        int kind;
+        bool del, fav, edit, add;
+    } cases[] = {{0, false, false, false, true}, {2, false, true, false, true}, {3, true, false, true, true}};
+    for (const Case &c : cases) {
+        const auto states = ToolBarRules::StatesForViewKind(c.kind);
+        EXPECT_EQ(states.deleteBlogItem, c.del) << c.kind;
+        EXPECT_EQ(states.addFavorite, c.fav) << c.kind;
+        EXPECT_EQ(states.editBlogItem, c.edit) << c.kind;
+        EXPECT_EQ(states.addBlogItem, c.add) << c.kind;
+    }
 }
