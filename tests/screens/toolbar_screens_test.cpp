@@ -1,5 +1,6 @@
 // Pictures of the tool bar customisation dialog, the snippet list and the navigation window.
 #include "mainwindow/IconTable.h"
+#include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/formCustomizeToolBars.h"
 #include "mainwindow/ui/formRSSNavigation.h"
 #include "mainwindow/ui/frameGrabInfo.h"
@@ -72,6 +73,23 @@ TEST_F(ToolScreens, NavigationWindow)
     EXPECT_FALSE(qbtest::SaveScreen(&window, QStringLiteral("frmRSSNavigation-small")).isEmpty());
     window.tlbtnShowStats->click();
     EXPECT_FALSE(qbtest::SaveScreen(&window, QStringLiteral("frmRSSNavigation-stats")).isEmpty());
+}
+
+TEST_F(ToolScreens, MainToolBarStates)
+{
+    TfrmMainToolBar bar;
+    bar.SetSkinFolder(QStringLiteral(QB_SOURCE_DIR "/data/skins/black"));
+    bar.SetAddress(QStringLiteral("https://news.example.org/today"));
+    bar.SetViewKind(2);
+    EXPECT_FALSE(qbtest::SaveScreen(&bar, QStringLiteral("frmMainToolBar-page"), QSize(960, TfrmMainToolBar::FrameHeight)).isEmpty());
+    bar.SetFeedAvailable(true);
+    bar.SetDownloading(true);
+    EXPECT_FALSE(qbtest::SaveScreen(&bar, QStringLiteral("frmMainToolBar-feed-updating"), QSize(960, TfrmMainToolBar::FrameHeight)).isEmpty());
+    bar.SetFeedAvailable(false);
+    bar.SetDownloading(false);
+    bar.ClearAddress();
+    bar.SetViewKind(3);
+    EXPECT_FALSE(qbtest::SaveScreen(&bar, QStringLiteral("frmMainToolBar-posts"), QSize(960, TfrmMainToolBar::FrameHeight)).isEmpty());
 }
 
 } // namespace

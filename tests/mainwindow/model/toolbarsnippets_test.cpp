@@ -1,6 +1,8 @@
 // The skin's button file and the snippets file without a display.
 #include "mainwindow/CustomizeToolbars.h"
 #include "mainwindow/GrabInfo.h"
+#include "mainwindow/MenusFromData.h"
+#include "publishing/BlogSettings.h"
 #include "mainwindow/ToolBarRules.h"
 #include "platform/rtl/Exception.h"
 
@@ -373,4 +375,89 @@ TEST(ToolBarRules, ButtonsArePlacedInPositionOrderSkippingHiddenOnes)
         EXPECT_EQ(states.editBlogItem, c.edit) << c.kind;
         EXPECT_EQ(states.addBlogItem, c.add) << c.kind;
     }
+}
+
+// ----- menus built from data -----
+
+TEST(MenusFromData, FavoritesFolderEntriesHangBelowTheNearestKnownFolder)
+{
+    const QStringList known{"Links", "Links\\News", "Work"};
+    auto has = [&](const QString &path) { return known.contains(path); };
+    struct Case {
+        const char *path;
+        const char *parent;
+        const char *caption;
+    } cases[] = {
+        {"Links\\News\\Local", "Links\\News", "Local"},
+        {"Links\\Sports\\Cycling", "Links", "Cycling"},
+        {"Travel\\Maps\\Old", "", "Old"}, // no ancestor has an entry: directly below Favorites
+        {"Top", "", "Top"},
+        {"", "", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(MenusFromData::FavoritesParentPath(c.path, has), c.parent) << c.path;
+        EXPECT_EQ(MenusFromData::FavoritesFolderCaption(c.path), c.caption) << c.path;
+    }
+    EXPECT_EQ(MenusFromData::FavoriteCaption(QString(40, 'x')), QString(25, 'x'));
+}
+
+TEST(MenusFromData, CombosFoundAtAndUserLinks)
+{
+    EXPECT_EQ(MenusFromData::ReadStateIndex(true, false), 1);
+    EXPECT_EQ(MenusFromData::ReadStateIndex(false, true), 2);
+    EXPECT_EQ(MenusFromData::ReadStateIndex(true, true), 0);
+    EXPECT_EQ(MenusFromData::ReadStateIndex(false, false), 0);
+    EXPECT_EQ(MenusFromData::SearchTypeIndex("my blogs"), 3);
+    EXPECT_EQ(MenusFromData::SearchTypeIndex("GRAB"), 2);
+    EXPECT_EQ(MenusFromData::SearchTypeIndex("Grabs"), -1);
+
+    EXPECT_EQ(MenusFromData::FoundAtText("http://a.b/?x=1&y=\"2\"", "<b>sel</b>"),
+              "Found at <a href=\"http://a.b/?x=1&amp;y=&quot;2&quot;\">http://a.b/?x=1&amp;y=&quot;2&quot;</a>"
+              "<br><br><b>sel</b>");
+
+    const QString none = MenusFromData::UserLinksText("", "", "#ffeedd");
+    EXPECT_TRUE(none.startsWith("<IND x=\"5\"><FONT color=\"#ffeedd\"><a href=\"lumenlist___NO__USER__NAME__\">"))
+        << none.toStdString();
+    EXPECT_FALSE(none.contains("My Blog<"));
+    EXPECT_TRUE(none.contains("<a href=\"crowdlist_\">My Crowdlist</a>"));
+    const QString withBlog = MenusFromData::UserLinksText("ann", "HTTP://ann.example/blog", "#000000");
+    EXPECT_TRUE(withBlog.contains("<a href=\"blog_ann.example/blog\">My Blog</a>")) << withBlog.toStdString();
+    EXPECT_EQ(withBlog.count("&nbsp;&nbsp;&nbsp;"), 2);
+}
+
+TEST(MenusFromData, AddToBlogrollKeepsEveryKindOfAccount)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    {
+        TBlogSettings settings(folder);
+        settings.Blogs.Add<TFtpBlog>()->Name = "Ftp blog";
+        settings.Blogs.Add<TBloggerBlog>()->Name = "Blogger blog";
+        settings.Blogs.Add<TAtomAPIBlog>()->Name = "Atom blog";
+        settings.Blogs.Add<TAtomQuillboxBlog>()->Name = "Hosted blog";
+        for (int i = 0; i < settings.Blogs.Count(); ++i)
+            settings.AddBlog(*settings.Blogs.GetItem(i));
+        settings.SaveToFile(settings.SettingsFileName());
+    }
+    for (const char *name : {"Ftp blog", "Blogger blog", "Atom blog", "Hosted blog"}) {
+        TBlogSettings settings(folder);
+        settings.Load();
+        // Blogger accounts have no roll of their own.
+        EXPECT_EQ(MenusFromData::AddToBlogroll(settings, QString::fromLatin1(name).toUpper(), "A feed",
+                                               "http://feed.example/rss"),
+                  QByteArray(name) != "Blogger blog")
+            << name;
+    }
+    TBlogSettings settings(folder);
+    settings.Load();
+    ASSERT_EQ(settings.Blogs.Count(), 4) << "no account is lost";
+    for (int i = 0; i < settings.Blogs.Count(); ++i) {
+        if (!settings.Blogs.GetItem(i)->IsSiteFamily())
+            continue;
+        auto *site = static_cast<TQuillboxBlog *>(settings.Blogs.GetItem(i));
+        ASSERT_TRUE(site->BlogRoll) << site->Name.toStdString();
+        ASSERT_EQ(site->BlogRoll->Count(), 1) << site->Name.toStdString();
+        EXPECT_EQ(site->BlogRoll->GetItem(0)->Url, "http://feed.example/rss");
+    }
+    EXPECT_FALSE(MenusFromData::AddToBlogroll(settings, "No such blog", "t", "u"));
 }
