@@ -5,8 +5,7 @@
 #include <QPixmap>
 
 namespace {
-// The marks of the two engines, 16 x 16.
-// A small badge per engine: "h" for hunspell, "i" for ispell.
+// The marks of the two engines, 16 x 16: "h" for hunspell, "i" for ispell.
 QIcon engineIcon(TSpellerType type)
 {
     QPixmap pixmap(16, 16);
