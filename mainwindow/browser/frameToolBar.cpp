@@ -4,6 +4,7 @@
 #include "mainwindow/IconTable.h"
 #include "platform/rtl/DateTime.h"
 #include "reader/TabInformation.h"
+#include "reader/clsSearchEngines.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -527,3 +529,63 @@ void TfrmMainToolBar::showPlaceholder()
 }
 
 QString TfrmMainToolBar::SearchText() const { return FPlaceholderShown ? QString() : cmbxSearch->text(); }
+
+void TfrmMainToolBar::SetSearchEngines(TSearchEngines *engines)
+{
+    FEngines = engines;
+    // The engines stand above the separator and "Change defaults...", in list order.
+    const QList<QAction *> actions = pmnSearchEngines->actions();
+    for (QAction *action : actions) {
+        if (action->isSeparator())
+            break;
+        pmnSearchEngines->removeAction(action);
+        action->deleteLater();
+    }
+    if (!engines)
+        return;
+    QAction *first = pmnSearchEngines->actions().value(0);
+    const std::vector<TSearchEngine *> list = engines->GetEngines();
+    for (int index = 0; index < int(list.size()); ++index) {
+        TSearchEngine *engine = list[size_t(index)];
+        auto *action = new QAction(engine->Name, pmnSearchEngines);
+        action->setCheckable(true);
+        action->setChecked(engine->Default);
+        if (QFile::exists(engine->Icon))
+            action->setIcon(QIcon(engine->Icon));
+        connect(action, &QAction::triggered, this, [this, index] { ChooseSearchEngine(index); });
+        pmnSearchEngines->insertAction(first, action);
+        if (engine->Default) {
+            pmnSearchEngines->setDefaultAction(action);
+            FCurrentEngine = engine;
+            FEngineName = engine->Name;
+            if (!cmbxSearch->hasFocus())
+                showPlaceholder();
+        }
+    }
+}
+
+TSearchEngine *TfrmMainToolBar::GetSearchEngine()
+{
+    if (!FCurrentEngine && FEngines && FEngines->Count() > 0)
+        FCurrentEngine = FEngines->GetEngines().front();
+    return FCurrentEngine;
+}
+
+void TfrmMainToolBar::ChooseSearchEngine(int index)
+{
+    if (!FEngines)
+        return;
+    const std::vector<TSearchEngine *> list = FEngines->GetEngines();
+    if (index < 0 || index >= int(list.size()))
+        return;
+    int position = 0;
+    for (QAction *action : pmnSearchEngines->actions()) {
+        if (action->isSeparator())
+            break;
+        action->setChecked(position++ == index);
+    }
+    FCurrentEngine = list[size_t(index)];
+    FEngineName = FCurrentEngine->Name;
+    if (FPlaceholderShown)
+        showPlaceholder();
+}

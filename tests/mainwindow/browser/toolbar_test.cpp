@@ -2,13 +2,18 @@
 // button arrangement and the view states.
 #include "mainwindow/CustomizeToolbars.h"
 #include "mainwindow/browser/frameToolBar.h"
+#include "platform/net/HttpClient.h"
 #include "reader/TabInformation.h"
+#include "reader/clsSearchEngines.h"
+#include "tests/support/HttpTestServer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QFile>
 #include <QLineEdit>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -150,6 +155,58 @@ TEST_F(ToolBarTest, SkinSettingsArrangeTheButtonsAndSurviveARestart)
     EXPECT_FALSE(restarted.Button(15)->isEnabled());
     EXPECT_TRUE(restarted.Button(7)->isEnabled());
     EXPECT_TRUE(restarted.Button(14)->isEnabled());
+}
+
+TEST_F(ToolBarTest, SearchWithAChosenEngineReachesTheServerEncoded)
+{
+    qbtest::HttpTestServer server;
+    server.serve("/find", qbtest::HttpResponse{});
+    server.start();
+    QTemporaryDir dir;
+    QFile file(dir.filePath("engines.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"(<?xml version="1.0"?><engines>
+<engine name="First"><startquery><![CDATA[%1?a=]]></startquery><endquery></endquery><icon>none.ico</icon>
+<position>1</position><visible>true</visible><default>true</default></engine>
+<engine name="Second"><startquery><![CDATA[%1?q=]]></startquery><endquery><![CDATA[&x=1]]></endquery><icon></icon>
+<position>2</position><visible>true</visible><default>false</default></engine></engines>)")
+                   .arg(server.url("/find"))
+                   .toUtf8());
+    file.close();
+    TSearchEngines engines;
+    engines.SetFolder(dir.path() + "/");
+    engines.LoadEngines();
+    ASSERT_EQ(engines.Count(), 2);
+
+    m_bar.SetSearchEngines(&engines);
+    EXPECT_EQ(m_bar.GetSearchEngine()->Name, "First");
+    EXPECT_EQ(m_bar.cmbxSearch->text(), "First") << "the engine's name stands in the empty box";
+    const QList<QAction *> items = m_bar.pmnSearchEngines->actions();
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ(items[0]->text(), "First");
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_EQ(items[3]->text(), "Change defaults...");
+    items[1]->trigger();
+    EXPECT_EQ(m_bar.GetSearchEngine()->Name, "Second");
+    EXPECT_FALSE(items[0]->isChecked());
+    EXPECT_EQ(m_bar.cmbxSearch->text(), "Second");
+
+    QString searched;
+    m_bar.OnSearch = [&](const QString &text) { searched = text; };
+    m_bar.cmbxSearch->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(m_bar.cmbxSearch->text(), "") << "entering the box removes the engine's name";
+    QTest::keyClicks(m_bar.cmbxSearch, "fish & chips/");
+    QKeyEvent umlaut(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ü"));
+    QApplication::sendEvent(m_bar.cmbxSearch, &umlaut);
+    QTest::keyClick(m_bar.cmbxSearch, Qt::Key_Return);
+    ASSERT_EQ(searched, "fish & chips/ü");
+
+    plat::HttpClient client;
+    client.Get(TSearchEngines::QueryAddress(*m_bar.GetSearchEngine(), searched));
+    const qbtest::HttpRequest request = server.lastRequest();
+    EXPECT_EQ(request.path, "/find");
+    EXPECT_EQ(request.query, "q=fish%20%26%20chips%2F%C3%BC&x=1");
 }
 
 } // namespace
