@@ -4,15 +4,19 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 int TzpFont::PixelHeight() const
 {
-    if (Height != 0)
-        return std::abs(Height);
+    // Documents may ask for any size. The font engine's fixed-point metrics overflow long before
+    // INT_MAX pixels (a height then comes back negative), so the size is capped where browsers
+    // cap it.
+    constexpr double maxPixels = 10000;
     // Points at 96 pixels per inch, rounded as the platform's MulDiv does.
-    return int(std::floor(Size * 96.0 / 72.0 + 0.5));
+    const double pixels = Height != 0 ? std::fabs(double(Height)) : std::floor(Size * 96.0 / 72.0 + 0.5);
+    return int(std::clamp(pixels, -maxPixels, maxPixels));
 }
 
 QColor ToQColor(TColor color)

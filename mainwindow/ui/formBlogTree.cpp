@@ -406,6 +406,10 @@ TfrmBlogTree::TfrmBlogTree(QWidget *owner) : QWidget(owner)
 TfrmBlogTree::~TfrmBlogTree()
 {
     vrtlBlogs->setModel(nullptr);
+    // The model is a child QObject, so ~QWidget would delete it only after the TBlogTree base is
+    // gone, and its destructor still reads the tree's observer: delete it while the tree lives.
+    delete m_model;
+    m_model = nullptr;
     observer = nullptr;
 }
 

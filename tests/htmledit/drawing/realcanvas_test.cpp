@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +99,39 @@ TEST_F(RealCanvas, CssFontValuesReachTheCanvas)
     target.SetFontHeight(-30);
     EXPECT_EQ(target.GetFontSize(), 23);
     EXPECT_GE(surface.TextExtent("x").height(), 30);
+}
+
+// A document's font size reaches the canvas as any integer. Beyond the cap the size stays at the
+// cap: never wrapped to a negative height (which the line layout then subtracts from) nor shrunk
+// to a one-pixel font.
+TEST(FontPixelHeight, NormalSizesAsTheyAreExtremeOnesCapped)
+{
+    struct Case {
+        int size, height, pixels;
+    };
+    for (const Case c : {Case{12, 0, 16}, Case{10, -30, 30}, Case{10, 30, 30}, Case{7500, 0, 10000},
+                         Case{INT_MAX, 0, 10000}, Case{1000000000, 0, 10000}, Case{10, INT_MIN, 10000},
+                         Case{10, INT_MAX, 10000}}) {
+        TzpFont font;
+        font.Size = c.size;
+        font.Height = c.height;
+        EXPECT_EQ(font.PixelHeight(), c.pixels) << c.size << " " << c.height;
+    }
+}
+
+TEST_F(RealCanvas, ExtremeFontSizesKeepSaneMetrics)
+{
+    TzpFont &font = surface.GetFont();
+    font.Name = "Liberation Sans";
+    font.Size = 100;
+    const int tall = surface.TextExtent("x").height();
+    for (const int size : {INT_MAX, 1000000000, 5000000}) {
+        font.Size = size;
+        const QSize extent = surface.TextExtent("x");
+        EXPECT_GT(extent.height(), tall) << size;
+        EXPECT_GE(surface.GetDescent(), 0) << size;
+        EXPECT_LT(surface.GetDescent(), extent.height()) << size;
+    }
 }
 
 } // namespace
