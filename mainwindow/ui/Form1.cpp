@@ -219,6 +219,7 @@ void TForm1::buildWindow()
     spLeft->setStretchFactor(1, 1);
     setCentralWidget(spLeft);
     buildTreeCommands();
+    buildMenusAndSnippets();
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("StatusBar1"));
@@ -376,6 +377,8 @@ void TForm1::FormCreate()
     if (FPreferences->GetCommentCheckInterval() != 0)
         tmrCheckForComments->start();
 
+    splashStep(5, QStringLiteral("Loading snippets..."));
+    loadMenusAndSnippets();
     splashStep(6, QStringLiteral("Loading friends..."));
     try {
         TqxFriends friends;

@@ -24,6 +24,7 @@
 #include "mainwindow/Skins.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -40,6 +41,10 @@ class QHBoxLayout;
 class QVBoxLayout;
 class TAlertClient;
 class TfrmBlogTree;
+class TfrmGrabInfo;
+class TfrmRSSNavigation;
+struct TGrabData;
+class QTabWidget;
 class TLoadDictionary;
 class TMarloFilter;
 class TQuillboxFavorites;
@@ -59,6 +64,7 @@ class QPushButton;
 class QAction;
 class TStringList;
 namespace plat {
+class IWebViewFactory;
 class WindowEndpoint;
 class WizardLauncher;
 } // namespace plat
@@ -316,6 +322,44 @@ public:
     void tmrRefreshDelayForCalendarTimer();
     std::vector<TfrmCalendar *> Calendars() const { return FCalendars; }
 
+    // --- menus built from data, snippets, navigation window (Form1Menus.cpp) ---
+    void BuildFavoritesMenu();
+    void ClearFavoritesMenu();
+    QMenu *GetFavoritesCategoryMenu(const QString &folderPath);
+    void BuildBlogMenus();
+    void AddToBlogroll(const QString &blogName);
+    void PostSelectionToBlog(const QString &blogName);
+    void BuildGrabsMenu();
+    void GrabToCategory(int index);
+    void GrabSelection(const QString &category, const QString &html, const QString &address);
+    void GrabDroppedText(const QString &text, TBlogTreeNode *target);
+    void ShowSnippetPage(const TGrabData &snippet);
+    void ShowToolsPanel(bool show);
+    void aShowNavigationExecute(bool shown);
+    void NavigationClosed();
+    void aCustomizeToolbarExecute();
+    // What the browser, the article list and the post editor provide, assigned where they are wired.
+    std::function<void(const QString &html)> ShowPageInBrowser;
+    std::function<QString()> SelectedHtml;
+    std::function<QString()> ShownAddress;
+    std::function<std::pair<QString, int32_t>()> CurrentArticleOfList;
+    std::function<void(const QString &address)> OpenFavorite;
+    std::function<void(const QString &blogName, const QString &html)> StartPostWithContent;
+    std::function<void()> OnToolbarCustomized;
+    std::function<plat::IWebViewFactory *()> WebViewFactory;
+    TfrmGrabInfo *grabInfo = nullptr;
+    QTabWidget *pgGrabHiLight = nullptr;
+    QMenu *Favorites1 = nullptr;
+    QMenu *mnuTools = nullptr;
+    QMenu *Grabs1 = nullptr;
+    QMenu *Addtoblogroll1 = nullptr;
+    QMenu *MyBlogs1 = nullptr;
+    QAction *aManageFavorites = nullptr;
+    QAction *aAddLinkToFavorites = nullptr;
+    QAction *aShowTools = nullptr;
+    QAction *aShowNavigation = nullptr;
+    QAction *aCustomizeToolbar = nullptr;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -325,6 +369,15 @@ protected:
 
 private:
     void buildWindow();
+    void buildMenusAndSnippets();
+    void loadMenusAndSnippets();
+    void saveSnippetsLater();
+    bool AskSnippetNote(TGrabData &snippet, const QStringList &categories, const QString &category);
+    void addSnippet(const TGrabData &snippet);
+    TfrmRSSNavigation *FNavigation = nullptr;
+    QMap<QString, QMenu *> FFavoriteFolders;
+    QList<int32_t> FSnippetsToDelete;
+    bool FSnippetSavePending = false;
     void constructAndLoad();
     void FormCreate();
     void FormDestroy();
