@@ -13,6 +13,7 @@
 #include "mainwindow/IconTable.h"
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/articles/ArticleCommands.h"
+#include "mainwindow/BlogTreeRules.h"
 #include "mainwindow/articles/ShowItems.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "platform/rtl/Color.h"
@@ -120,10 +121,27 @@ void TForm1::buildArticleViews()
     };
     connect(tMarkRead, &QTimer::timeout, this, &TForm1::tMarkReadTimer);
     // Opening a node of the subscription tree shows what it holds.
-    connect(frmBlogTree1->vrtlBlogs, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        if (TBlogTreeNode *node = TBlogTreeItemModel::NodeOf(index))
-            TreeNodeSelected(node->data.kind, node, QString(), nullptr);
-    });
+    frmBlogTree1->OnShowNode = [this](uint8_t kind, TBlogTreeNode *node, const QString &style,
+                                      const TMarloFilter *filter) {
+        TMarloFilter copy;
+        if (filter)
+            copy = *filter;
+        TreeNodeSelected(kind, node, style, filter ? &copy : nullptr);
+    };
+    frmBlogTree1->FindStyleFamily = [this](const QString &styleFile) {
+        TStyleFamilyFiles files;
+        const QList<TArticleStyleFamily> families =
+            article_styles::LoadFamilies(GetDataFolder() + QStringLiteral("styles/"));
+        if (const TArticleStyleFamily *family = article_styles::FindByStyleFile(families, styleFile)) {
+            files.found = true;
+            files.overview = family->overview;
+            files.multiview = family->multiview;
+            files.singleview = family->singleview;
+        }
+        return files;
+    };
+    treeSeams.ShowArticles = [this] { RefreshShownArticles(); };
+    treeSeams.ShowListPanel = [this](int kind) { ShowListPanel(uint8_t(kind)); };
 
     // The highlight words, a panel the "View" menu shows.
     hilitewords = new TfrmWordHiLite(this);
@@ -287,6 +305,7 @@ void TForm1::prepareArticleViews()
         frmItems1->SortDirection = sort.SortDirection == 1 ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
     applyArticleSettings();
+    frmBlogTree1->defaultStyleSheet = prefs.GetDefaultCss();
     hilitewords->SetFileName(GetDataFolder() + QStringLiteral("hilitewords.dat"));
     hilitewords->LoadWords();
     ArrangeLayout(prefs.GetLayout());
@@ -426,24 +445,23 @@ void TForm1::ShowItems(TBlogTreeNode *node, const QString &style, bool pageReady
         if (!FLoadedOnce || !node)
             node = frmBlogTree1->SubscriptionsNode();
         FShownSourceId = node && node->data.source && node->data.kind != nkSubscriptions ? node->data.source->ID : 0;
-        // The style: the given one, else the subscription's own, else the default.
-        QString sheet = style;
+        // The style: the given one (the tree chose it from the node's family), else the
+        // subscription's own, else the default; the Subscriptions root shows the family's overview.
+        QString sheet = style.trimmed();
         if (sheet.isEmpty()) {
             if (auto *subscription = node ? dynamic_cast<TqxSubscription *>(node->data.source) : nullptr)
                 sheet = subscription->cssfile.trimmed();
-            if (!sheet.isEmpty() && !sheet.contains(u'/'))
-                sheet = GetDataFolder() + QStringLiteral("styles/") + sheet;
             if (sheet.isEmpty())
                 sheet = FPreferences->GetDefaultCss();
+            if (node && node->data.kind == nkSubscriptions && overview) {
+                const QList<TArticleStyleFamily> families =
+                    article_styles::LoadFamilies(GetDataFolder() + QStringLiteral("styles/"));
+                if (const TArticleStyleFamily *family = article_styles::FindByStyleFile(families, sheet))
+                    sheet = family->overview;
+            }
         }
-        const QList<TArticleStyleFamily> families = article_styles::LoadFamilies(GetDataFolder() + QStringLiteral("styles/"));
-        if (const TArticleStyleFamily *family = article_styles::FindByStyleFile(families, sheet)) {
-            if (node && node->data.kind == nkSubscriptions && !family->overview.isEmpty())
-                sheet = family->overview;
-            else if (!family->multiview.isEmpty() && QFileInfo(sheet).fileName().startsWith(QLatin1String("overview")))
-                sheet = family->multiview;
-        }
-        (void)overview;
+        if (!sheet.contains(u'/'))
+            sheet = GetDataFolder() + QStringLiteral("styles/") + sheet;
 
         TShowItems run;
         run.ItemTree = frmItems1->GetItemTree();
