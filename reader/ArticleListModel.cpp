@@ -134,8 +134,17 @@ TDateTime ParseStoredDate(const QString &text)
     QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
         dt = QDateTime::fromString(t, Qt::ISODate);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(t, Qt::RFC2822Date);
+    if (!dt.isValid()) {
+        // Feeds name the zone as often as they give its offset.
+        QString rfc = t;
+        for (const char *zone : {" GMT", " UTC", " UT", " Z"})
+            if (rfc.endsWith(QLatin1String(zone))) {
+                rfc.chop(int(qstrlen(zone)));
+                rfc += QLatin1String(" +0000");
+                break;
+            }
+        dt = QDateTime::fromString(rfc, Qt::RFC2822Date);
+    }
     if (!dt.isValid()) {
         const QDate day = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
         if (day.isValid())

@@ -5,6 +5,7 @@
 #include "core/qxDateUtils.h"
 #include "core/qxPreferences.h"
 #include "platform/xml/XmlDocument.h"
+#include "reader/FaviconCache.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,12 +96,10 @@ int32_t TMarloSupport::MeanScore(int32_t sum, int32_t count)
 
 QString TMarloSupport::FaviconName(const QString &feedUrl)
 {
-    QString host = TStringutils::ExtractDomain(feedUrl, false);
-    const qsizetype www = host.indexOf(QLatin1String("www."), 0, Qt::CaseInsensitive);
-    if (www >= 0)
-        host.remove(www, 4);
-    host.replace(u'.', u'_');
-    return host + QLatin1String(".bmp");
+    // The name the favicon cache keeps the site's icon under, as a bitmap.
+    QString name = TFaviconCache::CacheFileName(feedUrl);
+    name.chop(4); // ".ico"
+    return name + QLatin1String(".bmp");
 }
 
 QString TMarloSupport::faviconPath(const QString &feedUrl) const
