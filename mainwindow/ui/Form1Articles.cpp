@@ -116,7 +116,7 @@ void TForm1::buildArticleViews()
         return sourceStyle(sourceId);
     };
     mainBrowser->OnRefreshNewspaper = [this] {
-        aRSSNewpaper->setIcon(plat::TableIcon(QStringLiteral("toolbar"), mainBrowser->GetNewspaperView() ? 6 : 5));
+        aRSSNewpaper->setIcon(plat::TableIcon(QStringLiteral("browser"), mainBrowser->GetNewspaperView() ? 6 : 5));
         RefreshShownArticles();
     };
     connect(tMarkRead, &QTimer::timeout, this, &TForm1::tMarkReadTimer);
@@ -162,15 +162,15 @@ void TForm1::buildArticleViews()
     aNextUnread->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
     aPreviousUnread = makeAction(this, "aPreviousUnread", "Previous Unread", "Move to previous unread feed item");
     aPreviousUnread->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
-    aRSSNext->setIcon(plat::TableIcon(QStringLiteral("toolbar"), 1));
-    aRSSPrevious->setIcon(plat::TableIcon(QStringLiteral("toolbar"), 0));
+    aRSSNext->setIcon(plat::TableIcon(QStringLiteral("browser"), 1));
+    aRSSPrevious->setIcon(plat::TableIcon(QStringLiteral("browser"), 0));
     connect(aRSSNext, &QAction::triggered, this, [this] { navigate(0); });
     connect(aRSSPrevious, &QAction::triggered, this, [this] { navigate(1); });
     connect(aNextUnread, &QAction::triggered, this, [this] { navigate(2); });
     connect(aPreviousUnread, &QAction::triggered, this, [this] { navigate(3); });
     aRSSNewpaper = makeAction(this, "aRSSNewpaper", "Show as List", "Shows the subscription items as a list");
     aRSSNewpaper->setCheckable(true);
-    aRSSNewpaper->setIcon(plat::TableIcon(QStringLiteral("toolbar"), 5));
+    aRSSNewpaper->setIcon(plat::TableIcon(QStringLiteral("browser"), 5));
     connect(aRSSNewpaper, &QAction::toggled, this, [this](bool on) {
         mainBrowser->SetNewspaperView(on);
         mainBrowser->RefreshNewspaperView();

@@ -69,10 +69,10 @@ void TForm1::buildBrowser()
 
     BrowserCommands = new TBrowserCommands(*mainBrowser, WebViewFactory(), this);
     TBrowserCommands &commands = *BrowserCommands;
-    commands.aBrowserBack->setIcon(plat::TableIcon(QStringLiteral("toolbar"), 0));
-    commands.aBrowserForward->setIcon(plat::TableIcon(QStringLiteral("toolbar"), 1));
-    commands.aBrowserRefresh->setIcon(plat::TableIcon(QStringLiteral("toolbar"), 2));
-    commands.aBrowserStop->setIcon(plat::TableIcon(QStringLiteral("toolbar"), 3));
+    commands.aBrowserBack->setIcon(plat::TableIcon(QStringLiteral("browser"), 0));
+    commands.aBrowserForward->setIcon(plat::TableIcon(QStringLiteral("browser"), 1));
+    commands.aBrowserRefresh->setIcon(plat::TableIcon(QStringLiteral("browser"), 2));
+    commands.aBrowserStop->setIcon(plat::TableIcon(QStringLiteral("browser"), 3));
     commands.aBrowserBack->setEnabled(false);
     commands.aBrowserForward->setEnabled(false);
 
@@ -111,7 +111,7 @@ void TForm1::buildBrowser()
     mainToolBar->addWidget(edtAddress);
     QAction *go = mainToolBar->addAction(QStringLiteral("Go"));
     go->setObjectName(QStringLiteral("sbGo"));
-    go->setIcon(plat::TableIcon(QStringLiteral("toolbar"), 4));
+    go->setIcon(plat::TableIcon(QStringLiteral("browser"), 4));
     auto goClick = [this] { BrowserCommands->GoClick(GetAddressText()); };
     connect(go, &QAction::triggered, this, goClick);
     connect(edtAddress, &QLineEdit::returnPressed, this, goClick);
