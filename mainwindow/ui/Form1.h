@@ -320,6 +320,7 @@ public:
         std::function<bool()> ManageFavorites;             // "Favorites"
         std::function<bool(TMarloFilter *filter)> AdvancedFilter;
         std::function<void(TBlogTreeNode *node)> UpdateOne;
+        std::function<void()> UpdateAll;                   // "Update All"
         std::function<void()> ProcessReadLists;            // starts the read-list thread
         std::function<void(TBlogTreeNode *node)> MarkSubtreeRead;
         std::function<void()> MarkFriendMessagesRead;
