@@ -15,7 +15,16 @@
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "platform/web/WebView.h"
 #include "publishing/BlogSettings.h"
+#include "mainwindow/browser/BrowserCommands.h"
+#include "mainwindow/browser/frameToolBar.h"
+#include "reader/ArticleListModel.h"
+#include "reader/clsSearchEngines.h"
+#include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formAddNoteToSnippet.h"
+#include "reader/ui/formBrowser.h"
+#include "reader/ui/formFavorites.h"
+#include "reader/ui/formRssItems.h"
+#include "reader/ui/formSetDefaultSearchEngine.h"
 #include "reader/ui/formSnippetInfo.h"
 
 #include <QApplication>
@@ -24,6 +33,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 void TForm1::buildMenusAndSnippets()
 {
@@ -49,10 +60,7 @@ void TForm1::buildMenusAndSnippets()
         return AskSnippetNote(snippet, categories, last.isEmpty() ? snippet.category : last);
     };
     grabInfo->EditProperties = [this](TGrabData &snippet, const QStringList &categories) {
-        plat::IWebViewFactory *factory = WebViewFactory ? WebViewFactory() : nullptr;
-        if (!factory)
-            return false;
-        TfrmSnippetInfo dialog(*factory, this);
+        TfrmSnippetInfo dialog(WebViewFactory(), this);
         dialog.SetCategory(snippet.category);
         dialog.AddSnippetText(snippet.text);
         if (!snippet.html.isEmpty())
@@ -101,8 +109,8 @@ void TForm1::buildMenusAndSnippets()
     // The menus.
     Favorites1 = new QMenu(QStringLiteral("F&avorites"), this);
     Favorites1->setObjectName(QStringLiteral("Favorites1"));
-    aManageFavorites = Favorites1->addAction(QStringLiteral("Manage Favorites"));
-    aManageFavorites->setEnabled(false); // the favorites dialog opens it once it exists
+    aManageFavorites = Favorites1->addAction(QStringLiteral("Manage Favorites"), this, &TForm1::aManageFavoritesExecute);
+    aManageFavorites->setObjectName(QStringLiteral("aManageFavorites"));
     aAddLinkToFavorites = Favorites1->addAction(QStringLiteral("Add Link to Favorites"));
     aAddLinkToFavorites->setEnabled(false);
     Favorites1->addSeparator();
@@ -398,4 +406,162 @@ void TForm1::aCustomizeToolbarExecute()
     dialog.SaveSettings();
     if (OnToolbarCustomized)
         OnToolbarCustomized();
+}
+
+// ---- the tool bar frame ----
+
+namespace {
+// The main window's command behind each tool button of the skin's row, by the button's tag.
+const struct {
+    int tag;
+    const char *action;
+} ToolButtonCommands[] = {
+    {1, "aRSSDownload"},     {2, "aBlogSettings"},    {3, "aShowSearch"},     {4, "aPrint"},
+    {5, "aStyle"},           {6, "aPublishBlogs"},    {7, "aPublishDelete"},  {8, "aPublishAdd"},
+    {9, "aRSSNext"},         {10, "aRSSPrevious"},    {11, "aNextUnread"},    {12, "aPreviousUnread"},
+    {14, "aPublishEdit"},    {15, "aAddCurrentPageToFavorite"},               {16, "aBrowserView"},
+    {17, "aShowComment"},    {18, "aPreferences"},    {19, "aNextLayout"},
+};
+} // namespace
+
+QAction *TForm1::FindCommand(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
+
+void TForm1::buildToolBarFrame()
+{
+    frmMainToolBar = new TfrmMainToolBar(mainToolBar);
+    frmMainToolBar->setObjectName(QStringLiteral("frmMainToolBar"));
+    // The frame takes the plain tool bar's place; the commands placed there stay in the menus.
+    for (QAction *action : mainToolBar->actions())
+        mainToolBar->removeAction(action);
+    mainToolBar->addWidget(frmMainToolBar);
+    mainToolBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(mainToolBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        menu.addAction(aCustomizeToolbar);
+        menu.exec(mainToolBar->mapToGlobal(at));
+    });
+
+    for (const auto &entry : ToolButtonCommands) {
+        QToolButton *button = frmMainToolBar->Button(entry.tag);
+        QAction *action = FindCommand(QString::fromLatin1(entry.action));
+        if (!action) {
+            button->setEnabled(false); // the command comes with its own window later
+            continue;
+        }
+        if (action->icon().isNull())
+            action->setIcon(button->icon());
+        const QString hint = button->toolTip();
+        button->setDefaultAction(action);
+        button->setToolTip(hint);
+    }
+    const struct {
+        QToolButton *button;
+        const char *action;
+    } navigation[] = {{frmMainToolBar->tbBack, "aBrowserBack"},
+                      {frmMainToolBar->tbForward, "aBrowserForward"},
+                      {frmMainToolBar->tbRefresh, "aBrowserRefresh"},
+                      {frmMainToolBar->tbStop, "aBrowserStop"},
+                      {frmMainToolBar->tbHome, "aBrowserHome"}};
+    for (const auto &entry : navigation) {
+        if (QAction *action = FindCommand(QString::fromLatin1(entry.action))) {
+            const QIcon icon = entry.button->icon();
+            entry.button->setDefaultAction(action);
+            entry.button->setIcon(icon);
+        } else {
+            entry.button->setEnabled(false);
+        }
+    }
+    // The history arrows follow their buttons.
+    if (QAction *back = FindCommand(QStringLiteral("aBrowserBack")))
+        connect(back, &QAction::changed, frmMainToolBar, [this, back] { frmMainToolBar->tbBackHistory->setEnabled(back->isEnabled()); });
+    if (QAction *forward = FindCommand(QStringLiteral("aBrowserForward")))
+        connect(forward, &QAction::changed, frmMainToolBar,
+                [this, forward] { frmMainToolBar->tbForwardHistory->setEnabled(forward->isEnabled()); });
+
+    // The frame's address box is the window's address box from now on.
+    edtAddress = frmMainToolBar->edtAddress;
+    frmMainToolBar->OnNavigate = [this](const QString &address) { BrowserCommands->GoClick(address); };
+    connect(frmMainToolBar->sbGo, &QToolButton::clicked, this,
+            [this] { BrowserCommands->GoClick(frmMainToolBar->GetTypedAddress()); });
+    frmMainToolBar->OnHistoryItemClick = [this](const QString &address) { BrowserCommands->GoClick(address); };
+    frmMainToolBar->OnSearch = [this](const QString &text) {
+        TSearchEngine *engine = frmMainToolBar->GetSearchEngine();
+        if (engine && !text.trimmed().isEmpty())
+            mainBrowser->Navigate(TSearchEngines::QueryAddress(*engine, text.trimmed()), false, false, true);
+    };
+    // Shown addresses join the address box's list.
+    auto shown = mainBrowser->OnPageState;
+    mainBrowser->OnPageState = [this, shown](const QString &address, bool notCurrent, int tab, int a, int b,
+                                             const QString &title) {
+        if (shown)
+            shown(address, notCurrent, tab, a, b, title);
+        if (!notCurrent && TStringutils::IsUrl(address))
+            frmMainToolBar->SetAddress(address);
+    };
+    wireMenusToBrowser();
+    frmMainToolBar->OnChangeSearchDefaults = [this] {
+        TfrmSetDefaultSearchEngine dialog(this);
+        dialog.SetEngines(FSearchEngines->GetEngines());
+        if (dialog.exec() == QDialog::Accepted) {
+            try {
+                FSearchEngines->SaveEngines(dialog.GetEngines());
+            } catch (const std::exception &error) {
+                plat::ShowError(QStringLiteral("The search engines could not be saved: %1").arg(QString::fromUtf8(error.what())));
+            }
+        }
+    };
+    OnToolbarCustomized = [this] { frmMainToolBar->ApplyToolbarSettings(); };
+}
+
+void TForm1::loadToolBarFrame()
+{
+    frmMainToolBar->SetSkinFolder(plat::SkinFolder(GetDataFolder(), FSkinName));
+    FSearchEngines = std::make_unique<TSearchEngines>();
+    FSearchEngines->SetFolder(GetDataFolder());
+    try {
+        FSearchEngines->LoadEngines();
+    } catch (const std::exception &) {
+        // The engines read before a broken entry stay listed.
+    }
+    frmMainToolBar->SetSearchEngines(FSearchEngines.get());
+}
+
+void TForm1::wireMenusToBrowser()
+{
+    ShowPageInBrowser = [this](const QString &html) { mainBrowser->ShowItemsPage(html); };
+    SelectedHtml = [this] { return mainBrowser->brwsrMessage->GetSelectedText().toHtmlEscaped(); };
+    ShownAddress = [this] {
+        plat::IWebView *view = mainBrowser->brwsrMessage->CurrentBrowser();
+        return view ? view->url() : QString();
+    };
+    OpenFavorite = [this](const QString &address) { mainBrowser->Navigate(address, false, false, true); };
+    CurrentArticleOfList = [this]() -> std::pair<QString, int32_t> {
+        if (mainBrowser->GetNewspaperView())
+            return {QStringLiteral("Newspaper"), -1};
+        if (frmItems1)
+            if (const TArticleRow *row = frmItems1->GetCurrentNode())
+                return {row->item.title, row->item.id};
+        return {QString(), -1};
+    };
+    if (aAddLinkToFavorites && BrowserCommands->aAddFavorite) {
+        Favorites1->insertAction(aAddLinkToFavorites, BrowserCommands->aAddFavorite);
+        Favorites1->removeAction(aAddLinkToFavorites);
+        aAddLinkToFavorites->deleteLater();
+        aAddLinkToFavorites = BrowserCommands->aAddFavorite;
+    }
+}
+
+void TForm1::aManageFavoritesExecute()
+{
+    TfrmFavorites dialog(this, GetDataFolder() + QStringLiteral("favorites.xml"));
+    dialog.SourceTree = frmBlogTree1;
+    dialog.OnNewCategory = [this](const QString &path, int32_t &categoryId) { FavoriteCategoryNeeded(path, categoryId); };
+    dialog.OnAddLinkSource = [this](const QString &url, const QString &title, int32_t categoryId) {
+        AddLinkSource(title, url, categoryId);
+    };
+    if (dialog.exec() == QDialog::Accepted)
+        BuildFavoritesMenu();
 }

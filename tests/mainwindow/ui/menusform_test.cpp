@@ -3,6 +3,7 @@
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "publishing/BlogSettings.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
@@ -12,7 +13,9 @@
 #include <QFile>
 #include <QListView>
 #include <QMenu>
+#include <QLineEdit>
 #include <QTabWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,6 +174,27 @@ TEST_F(MenusForm, BlogMenusAndNavigationWindow)
 
     form->aShowTools->setChecked(false);
     EXPECT_FALSE(form->pgGrabHiLight->isVisible());
+}
+
+TEST_F(MenusForm, ToolBarFrameCarriesTheWindowsCommands)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_NE(form->frmMainToolBar, nullptr);
+    EXPECT_TRUE(form->frmMainToolBar->isVisible());
+    EXPECT_EQ(form->edtAddress, form->frmMainToolBar->edtAddress);
+    // Each tool button runs the window's command of its tag.
+    const struct {
+        int tag;
+        const char *action;
+    } bound[] = {{9, "aRSSNext"}, {10, "aRSSPrevious"}, {11, "aNextUnread"}, {12, "aPreviousUnread"}};
+    for (const auto &b : bound) {
+        QAction *action = form->frmMainToolBar->Button(b.tag)->defaultAction();
+        ASSERT_NE(action, nullptr) << b.tag;
+        EXPECT_EQ(action->objectName(), b.action);
+    }
+    EXPECT_EQ(form->frmMainToolBar->tbBack->defaultAction(), form->FindCommand("aBrowserBack"));
+    // The search engines of the data folder are in the engine menu.
+    EXPECT_NE(form->frmMainToolBar->GetSearchEngine(), nullptr);
 }
 
 } // namespace
