@@ -45,8 +45,13 @@ void TForm1::buildMenusAndSnippets()
     grabInfo = new TfrmGrabInfo(GetDataFolder() + QStringLiteral("snippets.xml"), pgGrabHiLight);
     grabInfo->setObjectName(QStringLiteral("grabInfo"));
     pgGrabHiLight->addTab(grabInfo, QStringLiteral("  Grabs  "));
-    if (auto *treeSplitter = qobject_cast<QSplitter *>(frmBlogTree1->parentWidget()))
+    if (auto *treeSplitter = qobject_cast<QSplitter *>(frmBlogTree1->parentWidget())) {
         treeSplitter->addWidget(pgGrabHiLight);
+        // The tree takes what the calendars and the snippets leave.
+        for (int i = 0; i < treeSplitter->count(); ++i)
+            treeSplitter->setStretchFactor(i, treeSplitter->widget(i) == frmBlogTree1 ? 1 : 0);
+        treeSplitter->setSizes({400, 150, 110});
+    }
 
     grabInfo->DatabasePath = [this] { return FDatabasePath; };
     grabInfo->ShowPage = [this](const QString &html) {
@@ -128,7 +133,11 @@ void TForm1::buildMenusAndSnippets()
     aShowTools->setObjectName(QStringLiteral("aShowTools"));
     aShowTools->setCheckable(true);
     aShowTools->setChecked(true);
-    connect(aShowTools, &QAction::toggled, this, &TForm1::ShowToolsPanel);
+    connect(aShowTools, &QAction::toggled, this, [this](bool show) {
+        ShowToolsPanel(show);
+        if (FPreferences)
+            FPreferences->SetShowGrab(show);
+    });
     aShowNavigation = mnuTools->addAction(QStringLiteral("Show Navigation Window"));
     aShowNavigation->setObjectName(QStringLiteral("aShowNavigation"));
     aShowNavigation->setCheckable(true);
@@ -152,6 +161,8 @@ void TForm1::loadMenusAndSnippets()
     BuildBlogMenus();
     if (FPreferences && FPreferences->GetShowNavigation())
         aShowNavigation->setChecked(true);
+    if (FPreferences && !FPreferences->GetShowGrab())
+        ShowToolsPanel(false);
 }
 
 void TForm1::saveSnippetsLater()
