@@ -25,6 +25,8 @@
 #include "htmledit/zpUndo.h"
 #include "htmledit/zpWindowManager.h"
 
+#include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -76,6 +78,9 @@ using TzpParseCustomTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &, QStr
 using TzpEditParseTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &>;
 // (sender, source tag, inner html of what the document shows)
 using TzpRecreateCustomTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &, const QString &>;
+// (sender, address, var picture): a picture from the network, fetched by the host's bounded
+// downloader; a picture left null is shown as a frame.
+using TzpRequestImageEvent = TzpMethod<TzpHTMLEditBase *, const QString &, QImage &>;
 // (sender, variable, var replacement)
 using TzpRuntimeVariableEvent = TzpMethod<TzpHTMLEditBase *, const QString &, QString &>;
 
@@ -243,6 +248,22 @@ public:
             OnParseDocumentRuntimeVariable(this, name, replacement);
     }
 
+    // ---- images ----
+    // The picture of an img tag's address, loaded once per document: a local file only when it
+    // lies in the document's folder (ImageFolder) or the program's and is a regular file, an
+    // http or https address only through OnRequestImage. None (null) otherwise.
+    const QImage &RequestImage(const QString &source);
+    // The size an image takes in the layout: the tag's width and height, or the picture's,
+    // downsized to the room when the picture is wider and DownsizingEnabled is on.
+    QSize ImageBoxSize(TzpHtmlTag &tag, int32_t room);
+    // Lets the resolution of addresses read files again (a new document folder).
+    void ClearImages() { m_images.clear(); }
+    virtual void DoRequestImage(const QString &source, QImage &picture)
+    {
+        if (OnRequestImage)
+            OnRequestImage(this, source, picture);
+    }
+
     // ---- what the layout nodes read ----
     TzpScrollCanvas *GetCanvas() const { return Canvas.get(); }
     TzpStyleContextTree *GetContextTree() const { return Document ? Document->ContextTree.get() : nullptr; }
@@ -279,6 +300,7 @@ public:
     TzpMarkupTagList LinkTags;
     QString Title;
     QImage ImageDownsizeOverlay;
+    QString ImageFolder; // the document's own folder: pictures are read from it only
 
     bool ReadOnly = false;
     bool WantReturns = true;
@@ -313,6 +335,7 @@ public:
     TzpEditParseTagEvent OnParseTag;
     TzpRecreateCustomTagEvent OnRecreateCustomTag;
     TzpRuntimeVariableEvent OnParseDocumentRuntimeVariable;
+    TzpRequestImageEvent OnRequestImage;
 
 private:
     void loadFromText(const QString &text, bool ignoreDocumentStyles, bool import);
@@ -353,6 +376,7 @@ private:
     int32_t m_scrollY = 0;
     int32_t m_desiredCaretX = -1;
     bool m_mouseSelecting = false;
+    QHash<QString, QImage> m_images;
 };
 
 // Document messages of the bracket's edit step, handled by the node that holds the collected

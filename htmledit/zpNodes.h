@@ -196,6 +196,8 @@ public:
     int32_t SpaceWidth = 0;
     int32_t WordGap = 0;
     TRect EmptyCaretRect{};
+    // The img element of each object box, in box order.
+    std::vector<TzpChunkElement *> ImageElements;
     int32_t TrailingSpaceWidth = 0;
     // How many lines the node needed (a bound against lines that never fit).
     static constexpr int MaxRetries = 10000;
