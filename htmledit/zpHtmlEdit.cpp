@@ -803,8 +803,49 @@ void TzpHTMLEditBase::InsertTextAtCaret(const QString &text)
     TzpMessage edit(zpRouteDirect, zpEdit::InsertText, nullptr);
     edit.Text1 = text;
     ChangeKind = dcUnknownChange;
-    EditDocument(edit, snapshot);
+    // Typed text stays in the caret's block: only that block is laid out again.
+    if (text.contains(u'\r') || HasSelection() || !editCaretBlock(edit, snapshot))
+        EditDocument(edit, snapshot);
     m_desiredCaretX = -1;
+}
+
+bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot)
+{
+    TzpTextNode *line = CaretTextNode();
+    if (!line || !RootWindow)
+        return false;
+    TzpWindow *top = line;
+    while (top->Parent && top->Parent != RootWindow)
+        top = top->Parent;
+    auto *block = dynamic_cast<TzpDivNode *>(top);
+    if (!block || top->Parent != RootWindow)
+        return false;
+    if (snapshot)
+        TakeSnapshot();
+    const int32_t oldHeight = block->Height;
+    block->Collect();
+    edit.Routing = zpRouteDirect;
+    edit.ToRoot = false;
+    edit.Target = block;
+    WindowManager->Send(edit);
+    block->Relayout();
+    const int32_t delta = block->Height - oldHeight;
+    if (delta != 0) {
+        // The blocks below move with the change of height.
+        bool after = false;
+        for (TzpWindow *child : RootWindow->Children.Items()) {
+            if (after && !child->WindowFlags->GetFlag(zpWindowFloating))
+                child->Top += delta;
+            after = after || child == block;
+        }
+        RootWindow->UpdateHeight();
+        RootWindow->Height = std::max(RootWindow->Height, MinimumDocumentHeight());
+    }
+    RequestDocumentChanged();
+    RequestCursorMoved();
+    RequestRepaint();
+    ProcessPendingUpdates();
+    return true;
 }
 
 bool TzpHTMLEditBase::HasSelection()

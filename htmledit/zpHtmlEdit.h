@@ -351,6 +351,9 @@ private:
                            const QString &caretText);
     QString writeBody(TzpDataChunk &chunk, const QString &caretText);
     void moveCaret(int32_t command, bool extend);
+    // The edit bracket run by the top block that holds the caret alone, for edits that stay
+    // inside it; false (nothing done) when there is no such block.
+    bool editCaretBlock(TzpMessage &edit, bool snapshot);
     void deleteBeside(bool forward, bool word);
     void applyExtension(bool extend, bool hadSelection);
     std::unique_ptr<TzpDataChunk> selectedContent();

@@ -194,7 +194,16 @@ void TzpDocumentNode::Relayout()
     cleanupCaretBlock(*Chunk);
     std::unique_ptr<TzpDataChunk> chunk = std::move(Chunk);
     WindowFlags->SetFlag(zpNodeHoldsChunk, false);
-    LayoutChunk(*chunk);
+    RelayingSelf = true;
+    try {
+        LayoutChunk(*chunk);
+    } catch (...) {
+        RelayingSelf = false;
+        throw;
+    }
+    RelayingSelf = false;
+    if (!chunk->IsEmpty())
+        throw EzpHtmlEditException(QStringLiteral("TzpDocumentNode.Relayout: content left over"));
 }
 
 void TzpDocumentNode::CollectTextNodes(std::vector<TzpTextNode *> &nodes)
@@ -897,7 +906,8 @@ void TzpDivNode::LayoutChunk(TzpDataChunk &chunk)
     StyleStack->SaveState(1);
     ReadBoxStyle(true, true, true);
     ReadBackgroundColor();
-    Place();
+    if (!RelayingSelf)
+        Place();
     LayOutChildren(*inner);
     // The next sibling goes on from the styles outside this block.
     while (StyleStack->Count() > outerCount)

@@ -65,6 +65,8 @@ public:
     int32_t BorderStyle = 1;
     int32_t InsetLeft = 0, InsetTop = 0, InsetRight = 0, InsetBottom = 0;
     TzpHTMLEditBase *EditorRef = nullptr;
+    // True while the node lays its own collected content out again: it keeps its place.
+    bool RelayingSelf = false;
 
 protected:
     // The edit messages of the bracket, on Chunk.
