@@ -1459,3 +1459,63 @@ QSize TzpHTMLEditBase::ImageBoxSize(TzpHtmlTag &tag, int32_t room)
     }
     return {width, height};
 }
+
+// ---------------------------------------------------------------------------------------------
+// Alignment and lists
+
+void TzpHTMLEditBase::SetAlignment(int32_t alignment)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !RootWindow || alignment < 1 || alignment > 4)
+        return;
+    auto content = RootWindow->GetChunk(true);
+    TzpChunkElement *caret = content->FindCaret();
+    TzpChunkElement *block = caret ? content->FindEnclosingBlock(caret) : nullptr;
+    if (block && block->Tag && !HasSelection()) {
+        TzpStyleStack stack(GetContextTree());
+        for (int32_t id : {block->Tag->GetTagStyleId(), block->Tag->GetClassStyleId(), block->Tag->GetInlineStyleId()})
+            if (id >= 0)
+                stack.Push(id);
+        TzpCSSAttributeList *attributes = stack.GetAttributes();
+        if (attributes && attributes->GetTextAlign() == alignment)
+            return;
+    }
+    TzpMessage edit(zpRouteDirect, zpEdit::Align, nullptr);
+    edit.Int1 = alignment;
+    EditDocument(edit, true);
+}
+
+uint8_t TzpHTMLEditBase::GetListState()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    TzpTextNode *line = CaretTextNode();
+    for (TzpWindow *w = line; w; w = w->Parent)
+        if (auto *item = dynamic_cast<TzpListItemNode *>(w)) {
+            auto *list = dynamic_cast<TzpListNode *>(item->Parent);
+            return list ? list->TagId() : uint8_t(38);
+        }
+    return 38;
+}
+
+void TzpHTMLEditBase::MakeList(uint8_t listTagId)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !RootWindow || (listTagId != zpTag::Ul && listTagId != zpTag::Ol))
+        return;
+    if (GetListState() == listTagId) {
+        RemoveList();
+        return;
+    }
+    TzpMessage edit(zpRouteDirect, zpEdit::MakeList, nullptr);
+    edit.TagId = listTagId;
+    EditDocument(edit, true);
+}
+
+void TzpHTMLEditBase::RemoveList()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !RootWindow || GetListState() == 38)
+        return;
+    TzpMessage edit(zpRouteDirect, zpEdit::RemoveList, nullptr);
+    EditDocument(edit, true);
+}

@@ -173,6 +173,16 @@ public:
     void CutToClipboard();
     void PasteFromClipboard();
     void InsertHtml(const QString &html);
+    // The caret's block and the blocks of the selection take the alignment (1 left, 2 center,
+    // 3 right, 4 justify) as their inline style; nothing when the caret's block has it.
+    void SetAlignment(int32_t alignment);
+    // The caret's block becomes an item of a list of the kind (zpTag::Ul or zpTag::Ol); in a
+    // list of the other kind, that list changes its kind; in one of the same kind, its items
+    // become paragraphs again.
+    void MakeList(uint8_t listTagId);
+    void RemoveList();
+    // 19 ul, 20 ol, 38 when the caret is in no list item.
+    uint8_t GetListState();
     bool CanPaste();
     // A key with the key-table shortcut bits (scShift, scCtrl, scAlt); true when a command ran.
     bool KeyDown(uint8_t key, TShortCut shift);
@@ -399,6 +409,9 @@ constexpr int32_t WrapSelection = 810;    // Text1: the tag text
 constexpr int32_t RemoveTag = 830;        // Text1: the tag text
 constexpr int32_t InsertChunk = 607;      // Chunk before the caret (replacing a selection)
 constexpr int32_t Nothing = 1340;         // a bracket that only lays out again
+constexpr int32_t Align = 860;            // Int1: 1 left, 2 center, 3 right, 4 justify
+constexpr int32_t MakeList = 740;         // TagId: 19 ul, 20 ol
+constexpr int32_t RemoveList = 360;       // the caret's list items become paragraphs
 } // namespace zpEdit
 
 // The marker that holds the far end of a selection made with Shift and the keys or the mouse.
