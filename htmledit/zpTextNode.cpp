@@ -157,7 +157,7 @@ bool TzpTextNode::fillLine(TzpDataChunk &chunk, bool &stop)
             continue;
         }
         if (fontChanged) {
-            descent = canvas ? canvas->GetDescent() : 0;
+            descent = canvas ? std::clamp(canvas->GetDescent(), 0, 10000) : 0;
             fontChanged = false;
         }
         if (TzpDataChunk::IsSpaceOrTab(e)) {
@@ -174,7 +174,10 @@ bool TzpTextNode::fillLine(TzpDataChunk &chunk, bool &stop)
             else if (transform == 2)
                 c = c.toLower();
         }
-        const QSize extent = canvas ? canvas->CharExtent(c) : QSize(1, 1);
+        // A font size out of all measure (a document may ask for any) stays within a size
+        // that the line's sums can hold.
+        QSize extent = canvas ? canvas->CharExtent(c) : QSize(1, 1);
+        extent = QSize(std::clamp(extent.width(), 0, 10000), std::clamp(extent.height(), 0, 10000));
         const int32_t spacing = letterSpacing();
         Boxes.AddText(spacing, 0, extent.width(), extent.height(), false, descent, e);
         if (wordBox < 0) {

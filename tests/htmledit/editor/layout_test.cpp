@@ -202,3 +202,21 @@ TEST(LayoutTyping, TheCaretsBlockAloneGivesTheWholeLayout)
 }
 
 } // namespace
+
+namespace {
+
+// A font size out of all measure keeps the line's sums within what they can hold.
+TEST(LayoutBounds, AFontSizeOutOfAllMeasure)
+{
+    EditorFixture f(400, 300);
+    f.Load("<p style=\"font-size: 99999999999999999999pt\">ab</p><p>c</p>");
+    const std::vector<TzpTextNode *> lines = f.Edit->TextNodes();
+    ASSERT_GE(lines.size(), 2u);
+    for (TzpTextNode *line : lines) {
+        EXPECT_GE(line->Height, 1);
+        EXPECT_LE(line->Height, 10000);
+    }
+    EXPECT_EQ(f.Body(), "<p style=\"font-size: 99999999999999999999pt\">ab</p><p>c</p>");
+}
+
+} // namespace
