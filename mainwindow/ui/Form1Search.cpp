@@ -7,6 +7,7 @@
 #include "core/store/clsSQLite.h"
 #include "mainwindow/QuickSearch.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/ui/formCalendar.h"
 
 #include <QAction>
@@ -136,7 +137,7 @@ void TForm1::buildSearchAndCalendar()
     mnuSubscriptions->addSeparator();
     mnuSubscriptions->addAction(aShowSearch);
     mnuSubscriptions->addAction(aShowCalendar);
-    mainToolBar->addAction(aShowSearch);
+    aShowSearch->setIcon(plat::TableIcon(QStringLiteral("toolbar"), 3));
 }
 
 TfrmCalendar *TForm1::addCalendar(TfrmCalendar *previous)
@@ -157,6 +158,12 @@ TfrmCalendar *TForm1::addCalendar(TfrmCalendar *previous)
     calendar->OnMonthStep = [this](TfrmCalendar *, int direction) { ScrollCalendars(direction); };
     calendar->OnAdvancedFilter = [this](TfrmCalendar *, TMarloFilter *filter) {
         return treeSeams.AdvancedFilter && treeSeams.AdvancedFilter(filter);
+    };
+    calendar->DayAtGlobal = [this](const QPoint &global) {
+        for (TfrmCalendar *c : FCalendars)
+            if (const QDate day = c->DayAt(global); day.isValid())
+                return day;
+        return QDate();
     };
     calendar->OnEndSelect = [this](TfrmCalendar *) {
         for (TfrmCalendar *c : FCalendars)
@@ -234,12 +241,21 @@ void TForm1::SetFilterTarget(int target)
         if (FFilter)
             FFilter->filterTarget = 0;
         break;
-    case 1:
+    case 1: {
         if (FFilter)
             FFilter->filterTarget = 2;
+        // The view box lists the snippet categories.
+        cmbxCategory->clear();
+        cmbxCategory->addItem(QStringLiteral("All"));
+        if (TBlogTreeNode *grabs = frmBlogTree1->TopNode(nkGrabs))
+            for (const auto &child : grabs->children)
+                if (child->data.kind == nkSnippetCategory && cmbxCategory->findText(child->Caption()) < 0)
+                    cmbxCategory->addItem(child->Caption());
+        cmbxCategory->setCurrentIndex(0);
         select(QStringLiteral("grab"));
         cmbxCategory->setEnabled(true);
         break;
+    }
     case 2:
         if (FFilter)
             FFilter->filterTarget = 1;

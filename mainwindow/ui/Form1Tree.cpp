@@ -13,6 +13,7 @@
 #include "mainwindow/ui/formCalendar.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>
@@ -74,6 +75,10 @@ void TForm1::buildTreeCommands()
     bind(miProperties, &TForm1::Properties1Click);
     bind(miViewAllArticles, &TForm1::Viewallitemsforthisfeed1Click);
     bind(miAddReadlist, &TForm1::aAddSmartFeedExecute);
+    connect(BlogMenuAction(miUpdateAll), &QAction::triggered, this, [this] {
+        if (treeSeams.UpdateAll)
+            treeSeams.UpdateAll();
+    });
     connect(BlogMenuAction(miAddAllPodcasts), &QAction::triggered, this, [this] {
         if (treeSeams.AddAllPodcasts)
             treeSeams.AddAllPodcasts();
@@ -137,6 +142,7 @@ void TForm1::buildTreeCommands()
         menuBar()->addMenu(mnuHelp);
     }
     buildSearchAndCalendar();
+    installTreeDialogs();
 }
 
 QAction *TForm1::BlogMenuAction(int item) const
@@ -192,6 +198,14 @@ void TForm1::Delete2Click()
     if (selected.empty())
         if (TBlogTreeNode *focused = frmBlogTree1->GetFocusedNode())
             selected.push_back(focused);
+    // A node below another selected one goes with it: asking for it too would touch a freed node.
+    const auto below = [&selected](TBlogTreeNode *node) {
+        for (TBlogTreeNode *up = node->parent; up; up = up->parent)
+            if (std::find(selected.begin(), selected.end(), up) != selected.end())
+                return true;
+        return false;
+    };
+    selected.erase(std::remove_if(selected.begin(), selected.end(), below), selected.end());
     const bool several = selected.size() > 1;
     bool all = false;
     for (TBlogTreeNode *node : selected) {
