@@ -51,6 +51,10 @@ int ResultOfButton(int button)
         return mrRetry;
     case pbAll:
         return mrAll;
+    case pbNoToAll:
+        return mrNoToAll;
+    case pbYesToAll:
+        return mrYesToAll;
     default:
         return mrCancel;
     }

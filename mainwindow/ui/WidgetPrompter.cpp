@@ -48,7 +48,9 @@ int WidgetPrompter::Ask(plat::PromptRequest &request)
                               {pbOk, QMessageBox::Ok},
                               {pbCancel, QMessageBox::Cancel},
                               {pbRetry, QMessageBox::Retry},
-                              {pbAll, QMessageBox::YesToAll}};
+                              {pbAll, QMessageBox::YesToAll},
+                              {pbNoToAll, QMessageBox::NoToAll},
+                              {pbYesToAll, QMessageBox::YesToAll}};
     for (const Map &m : map)
         if (request.buttons & m.button) {
             QPushButton *button = box.addButton(m.standard);
@@ -64,7 +66,7 @@ int WidgetPrompter::Ask(plat::PromptRequest &request)
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const Map &m : map)
-        if (clicked == m.standard)
+        if (clicked == m.standard && (request.buttons & m.button))
             return ResultOfButton(m.button);
     return request.buttons ? mrCancel : mrOk;
 }
