@@ -46,7 +46,9 @@ class TQuillboxFavorites;
 class TShowFormThread;
 class TTrayNotifyIcon;
 class TConcept;
+class TfrmAddWordsToVocabase;
 class TfrmReadSpeed;
+class TfrmVocaBaseViewer;
 class TfrmTraining;
 class TqxTextAnalyser;
 class TVocaBase;
@@ -179,6 +181,12 @@ public:
     void aReadSpeedExecute();
     void ConceptAnalysed(TVocaBaseAnalyserThread *thread, const TConcept &item, int number);
     void AnalyserDone(TVocaBaseAnalyserThread *thread);
+    // For the preferences dialog's "Vocabase" and "Add words" buttons: the vocabulary viewer (not
+    // modal, one at a time) and the word adder (modal; true when it closed with OK, the base then
+    // saved).
+    void ShowVocaBaseViewer();
+    bool ShowAddWords();
+    TfrmVocaBaseViewer *VocaBaseViewer() const;
     QMenu *Addwordtovocabase1 = nullptr;
     QAction *Ignore1 = nullptr;
     QAction *Important1 = nullptr;
@@ -196,6 +204,7 @@ public:
     // How the trainer and the speed meter are shown (tests answer them); modal by default.
     std::function<int(TfrmTraining &dialog)> OnShowTraining;
     std::function<void(TfrmReadSpeed &dialog)> OnShowReadSpeed;
+    std::function<int(TfrmAddWordsToVocabase &dialog)> OnShowAddWords;
 
     // --- content area (the browser frame plugs in here) ---
     void SetContentWidget(QWidget *widget);
@@ -397,6 +406,7 @@ private:
     TVocaBaseAnalyserThread *FAnalyser = nullptr; // owned; freed after it ends
     TTrayNotifyIcon *FTrayIcon = nullptr;         // a child of the form
     std::shared_ptr<TqxTextAnalyser> FTrainingAnalyser; // the trainer's word splitter
+    QPointer<TfrmVocaBaseViewer> FVocaBaseViewer;
 
     // --- subscription tree, database commands, quick search, calendar ---
     void buildTreeCommands();

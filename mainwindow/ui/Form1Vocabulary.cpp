@@ -9,7 +9,9 @@
 #include "feeds/qxTextAnalyser.h"
 #include "mainwindow/VocabularyCommands.h"
 #include "platform/os/Registry.h"
+#include "reader/ui/formAddGlobalWordsToVocabase.h"
 #include "reader/ui/formReadSpeed.h"
+#include "reader/ui/formVocaBaseViewer.h"
 #include "reader/ui/formTraining.h"
 
 #include <QAction>
@@ -157,4 +159,33 @@ void TForm1::aReadSpeedExecute()
         OnShowReadSpeed(dialog);
     else
         dialog.exec();
+}
+
+void TForm1::ShowVocaBaseViewer()
+{
+    if (!FVocaBaseViewer) {
+        FVocaBaseViewer = new TfrmVocaBaseViewer(this);
+        FVocaBaseViewer->setAttribute(Qt::WA_DeleteOnClose);
+        FVocaBaseViewer->SetVocaBase(FVocaBase.get());
+    }
+    FVocaBaseViewer->show();
+    FVocaBaseViewer->raise();
+}
+
+TfrmVocaBaseViewer *TForm1::VocaBaseViewer() const
+{
+    return FVocaBaseViewer;
+}
+
+bool TForm1::ShowAddWords()
+{
+    if (!FVocaBase)
+        return false;
+    TfrmAddWordsToVocabase dialog(this);
+    dialog.SetVocaBase(FVocaBase.get());
+    const int result = OnShowAddWords ? OnShowAddWords(dialog) : dialog.exec();
+    if (result != QDialog::Accepted)
+        return false;
+    FVocaBase->SaveToFile();
+    return true;
 }

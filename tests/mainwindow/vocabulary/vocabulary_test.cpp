@@ -8,7 +8,11 @@
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "platform/os/Registry.h"
+#include "reader/ui/RatingGrid.h"
+#include "reader/ui/formAddGlobalWordsToVocabase.h"
 #include "reader/ui/formTraining.h"
+#include "reader/ui/formVocaBaseViewer.h"
+#include "reader/ui/qxSortGrid.h"
 #include "reader/ui/frameConceptSlider.h"
 #define QB_FEEDS_TESTS_WITH_STORE // the main window helpers print Qt text
 #include "tests/feeds/AnalysisTestSupport.h"
@@ -214,6 +218,33 @@ TEST_F(VocabularyForm, PageConceptsMergeIntoTheBase)
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(merged->Frequency, 2);
     form->AnalyserDone(nullptr); // no thread of the form: nothing to forget
+}
+
+TEST_F(VocabularyForm, PreferencesOpenTheViewerOnceAndTheWordAdderSavesOnOk)
+{
+    form->VocaBase()->AddConcept(Concept(QStringLiteral("starlight"), 2, 120), 0, 0);
+    form->ShowVocaBaseViewer();
+    TfrmVocaBaseViewer *viewer = form->VocaBaseViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->GetVocaBase(), form->VocaBase());
+    form->ShowVocaBaseViewer();
+    EXPECT_EQ(form->VocaBaseViewer(), viewer);
+
+    form->OnShowAddWords = [](TfrmAddWordsToVocabase &dialog) {
+        dialog.show(); // the first row gets its buttons at "  Very  "
+        RatingGridModel &rows = dialog.advGlobalWords->Rows();
+        rows.setData(rows.index(0, 0), QStringLiteral("meteorite"));
+        dialog.btnOkClick();
+        return dialog.result();
+    };
+    EXPECT_TRUE(form->ShowAddWords());
+    TVocaBase saved(form->VocaBase()->FileName());
+    const TConcept *added = saved.FindConcept(QStringLiteral("meteorite"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->ExtraWeight, 1000);
+    form->OnShowAddWords = [](TfrmAddWordsToVocabase &) { return int(QDialog::Rejected); };
+    EXPECT_FALSE(form->ShowAddWords());
 }
 
 } // namespace
