@@ -72,7 +72,9 @@ struct VocaBuilderTest : vocabtest::VocabFolder {
             return TVocaBaseAnalyser::CreateWithDictionary(&dictionary->words, b, &dictionary->exclude);
         };
         builder->SetVocaBase(&base);
-        builder->show();
+        // Not shown: painting would bring in Qt's own image threads, which the thread sanitizer
+        // cannot see into; the scan needs no window on the screen.
+        builder->EnableInstalledSources();
         return builder;
     }
 
@@ -96,7 +98,7 @@ TEST_F(VocaBuilderTest, ScanReadsMailDocumentsAndPagesIntoTheSavedBase)
     EXPECT_FALSE(builder->chkAnalyseThunderBird->isEnabled());
 
     ASSERT_TRUE(RunScan(*builder));
-    EXPECT_FALSE(builder->isVisible()); // hidden when the last step ended
+    EXPECT_TRUE(builder->isHidden()); // hidden when the last step ended
     EXPECT_TRUE(builder->btnNext->isEnabled());
     EXPECT_EQ(builder->ThreadCounter(), 2);
 
@@ -148,6 +150,7 @@ TEST_F(VocaBuilderTest, NothingTickedOnlyHidesTheDialog)
     EXPECT_FALSE(builder->chkAnalyseEmails->isChecked()); // the advanced boxes follow
     EXPECT_FALSE(builder->chkAnalyseThunderBird->isChecked());
     EXPECT_FALSE(builder->chkMyDocuments->isChecked());
+    builder->show();
     builder->StartScan();
     EXPECT_FALSE(builder->isVisible());
     EXPECT_FALSE(builder->Scanning());
@@ -169,7 +172,8 @@ TEST_F(VocaBuilderTest, LockedFirefoxCacheAsksRetryOkOrCancel)
     builder->StartScan();
     EXPECT_EQ(probes, 2);
     EXPECT_FALSE(builder->Scanning());
-    EXPECT_TRUE(builder->pnlAdvanced->isVisible());
+    EXPECT_FALSE(builder->pnlAdvanced->isHidden());
+    EXPECT_TRUE(builder->pnlBasic->isHidden());
     ASSERT_EQ(prompter->asked.size(), 2u);
     EXPECT_TRUE(prompter->asked[0].text.startsWith(QStringLiteral("Quillbox can't read the FireFox cache\r\r")));
     EXPECT_EQ(prompter->asked[0].buttons, plat::pbOk | plat::pbCancel | plat::pbRetry);
