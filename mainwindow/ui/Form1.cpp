@@ -98,6 +98,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(plat::MainWindowTitle());
     resize(879, 699);
     buildWindow();
+    buildVocabularyCommands();
 
     // Addresses from a second start or from AddFeedToQuillbox.
     FEndpoint = std::make_unique<plat::WindowEndpoint>();

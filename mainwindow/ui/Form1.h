@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -51,6 +52,12 @@ class TMarloFilter;
 class TQuillboxFavorites;
 class TShowFormThread;
 class TTrayNotifyIcon;
+class TConcept;
+class TfrmAddWordsToVocabase;
+class TfrmReadSpeed;
+class TfrmVocaBaseViewer;
+class TfrmTraining;
+class TqxTextAnalyser;
 class TVocaBase;
 class TVocaBaseAnalyserThread;
 class TqxPreferences;
@@ -175,6 +182,45 @@ public:
 
     // --- about ---
     void aAboutExecute();
+
+    // --- vocabulary commands (Form1Vocabulary.cpp) ---
+    // The browser popup's "Add Word to Vocabase" submenu and "Define Word", the article list's
+    // "Training...", the reading speed meter, and the page analyser's concepts.
+    std::unique_ptr<TConcept> SelectedWordConcept();
+    void Ignore1Click();
+    void Important1Click();
+    void VeryImportant1Click();
+    void AlwaysImportant1Click();
+    void Defineword1Click();
+    void training1Click();
+    void GetKeyWordsTimer();
+    void aReadSpeedExecute();
+    void ConceptAnalysed(TVocaBaseAnalyserThread *thread, const TConcept &item, int number);
+    void AnalyserDone(TVocaBaseAnalyserThread *thread);
+    // For the preferences dialog's "Vocabase" and "Add words" buttons: the vocabulary viewer (not
+    // modal, one at a time) and the word adder (modal; true when it closed with OK, the base then
+    // saved).
+    void ShowVocaBaseViewer();
+    bool ShowAddWords();
+    TfrmVocaBaseViewer *VocaBaseViewer() const;
+    QMenu *Addwordtovocabase1 = nullptr;
+    QAction *Ignore1 = nullptr;
+    QAction *Important1 = nullptr;
+    QAction *VeryImportant1 = nullptr;
+    QAction *AlwaysImportant1 = nullptr;
+    QAction *Defineword1 = nullptr;
+    QAction *training1 = nullptr;
+    QAction *aReadSpeed = nullptr;
+    QTimer *GetKeyWords = nullptr;
+    // Seams the browser and the article list assign: the browser copies its selection to the
+    // clipboard; an address opens in a new tab; the article row to train on (false: none).
+    std::function<void()> OnCopySelection;
+    std::function<void(const QString &address)> OnOpenInNewTab;
+    std::function<bool(QString &title, QString &description)> OnTrainingArticle;
+    // How the trainer and the speed meter are shown (tests answer them); modal by default.
+    std::function<int(TfrmTraining &dialog)> OnShowTraining;
+    std::function<void(TfrmReadSpeed &dialog)> OnShowReadSpeed;
+    std::function<int(TfrmAddWordsToVocabase &dialog)> OnShowAddWords;
 
     // --- content area (the browser frame plugs in here) ---
     void SetContentWidget(QWidget *widget);
@@ -491,6 +537,9 @@ private:
     int32_t FShownSourceId = 0;    // the node shown last: its source, 0 for the Subscriptions root
     int32_t FMarkReadSourceId = 0; // the source of the article shown last
     void closingStep(const QString &text);
+    void buildVocabularyCommands();
+    QString SelectedText();
+    void rateSelectedWord(int rating);
 
     bool FLoadFailed = false;
     bool FFirstShow = true;
@@ -517,6 +566,8 @@ private:
     std::unique_ptr<TShowFormThread> FClosing;
     TVocaBaseAnalyserThread *FAnalyser = nullptr; // owned; freed after it ends
     TTrayNotifyIcon *FTrayIcon = nullptr;         // a child of the form
+    std::shared_ptr<TqxTextAnalyser> FTrainingAnalyser; // the trainer's word splitter
+    QPointer<TfrmVocaBaseViewer> FVocaBaseViewer;
 
     // --- subscription tree, database commands, quick search, calendar ---
     void buildTreeCommands();

@@ -60,6 +60,9 @@ void TForm1::AnalysePageText(const QString &text, int value)
         FAnalyser = new TVocaBaseAnalyserThread(FDictionary ? &FDictionary->words : nullptr,
                                                 FDictionary ? &FDictionary->excludeWords : nullptr);
         FAnalyser->FreeOnTerminate = false;
+        FAnalyser->OnConcept = [this](TVocaBaseAnalyserThread *thread, const TConcept &item, int weight) {
+            ConceptAnalysed(thread, item, weight);
+        };
     }
     FAnalyser->readSpeedNormal = FPreferences->GetReadSpeedNormal();
     FAnalyser->weightBase = FPreferences->GetBrowseScoreWeight();
