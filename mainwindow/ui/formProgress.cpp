@@ -130,6 +130,7 @@ TfrmProgress::TfrmProgress(QWidget *owner) : QDialog(owner), ui(std::make_unique
     btnHide->setProperty("Tag", 99);
     pbAborting->setVisible(false);
     lblAbort->setVisible(false);
+    lblAbort->setMinimumWidth(lblAbort->fontMetrics().horizontalAdvance(lblAbort->text()) + 6);
     pbAborting->setMinimum(0);
 
     auto *rowsLayout = static_cast<QVBoxLayout *>(ui->pnlRows->layout());
