@@ -510,12 +510,11 @@ void TBlogTree::DeleteNode(TBlogTreeNode *node)
         const uint8_t kind = node->data.kind;
         TqxBaseSource *source = node->data.source;
         if ((kind == nkFeed || kind == nkWebPage || kind == nkEmailSource) && source) {
-            if (m_store)
-                m_store->DeleteSource(source->ID);
+            // The subscription and its articles go in one transaction; a failure keeps both.
+            if (m_store && !m_store->DeleteSourcesAndCategories({source->ID}, {}))
+                return;
             if (OnSourceDeleted)
                 OnSourceDeleted(source->ID);
-            if (m_store)
-                m_store->PurgeOrphanItems();
             if (OnReadListsStale)
                 OnReadListsStale();
         } else if (kind == nkCategory) {
@@ -526,14 +525,12 @@ void TBlogTree::DeleteNode(TBlogTreeNode *node)
                 if (n->data.kind == nkCategory && n->data.source)
                     ids.push_back(n->data.source->categoryID);
             });
-            for (int32_t id : ids) {
+            // The categories, their subscriptions and articles go in one transaction.
+            if (m_store && !m_store->DeleteSourcesAndCategories({}, QList<int32_t>(ids.begin(), ids.end())))
+                return;
+            for (int32_t id : ids)
                 if (OnCategoryDeleted)
                     OnCategoryDeleted(id);
-                if (m_store)
-                    m_store->DeleteCategory(id);
-            }
-            if (m_store)
-                m_store->PurgeOrphanItems();
             if (OnReadListsStale)
                 OnReadListsStale();
         } else if (kind == nkSnippet || kind == nkSnippetCategory) {

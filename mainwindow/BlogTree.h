@@ -12,6 +12,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -244,6 +245,33 @@ public:
 
     bool wizardRunning = false;
 
+    // --- search, visibility, moves, renaming, added subscriptions (BlogTreeCommands.cpp) ---
+    // The tree search: feeds whose title or address holds the text (ignoring case) stay visible,
+    // other feeds are hidden; every other node stays visible. The found feeds join the search-hit
+    // list, which only ClearSearchHits empties. Answers the last feed found, or null.
+    TBlogTreeNode *FilterFeeds(const QString &searchText);
+    bool IsSearchHit(int32_t sourceId) const;
+    void ClearSearchHits();
+    void ShowOnlyCategories(bool on);  // hides or shows every feed node
+    void ShowErrorFeeds(bool on);      // shows or hides every feed with a parse error
+    // Moves a node (with its subtree) to be a child of the target at the position (0 = first).
+    void MoveNode(TBlogTreeNode *node, TBlogTreeNode *target, int position = 0);
+    // Moves the dragged nodes (in selection order) to be the target's first children and stores
+    // the move: categories get the target as their parent category, subscriptions the target's
+    // category. Counts leave the old ancestors and reach the new ones.
+    void MoveSelectedNodes(const TqxNodeList &selected, TBlogTreeNode *target);
+    // The caption edited in place: the source takes the new title; a category is written through
+    // AddCategory, a subscription saved through the store, a snippet category raises
+    // OnSnippetCategoryRenamed. Answers false for kinds that take no new caption.
+    bool RenameNode(TBlogTreeNode *node, const QString &newText);
+    // A subscription read from a dropped address: appended under the node (feeds also join the
+    // store's source collection, which then owns them).
+    TBlogTreeNode *FeedAdded(TBlogTreeNode *node, std::unique_ptr<TqxBaseSource> source);
+    // What a deletion of the node takes along: subscriptions below a category, flagged articles.
+    int SubscriptionsBelow(TBlogTreeNode *node) const;
+    int FlaggedArticlesBelow(TBlogTreeNode *node) const;
+    std::function<void(const QString &oldName, const QString &newName)> OnSnippetCategoryRenamed;
+
 protected:
     TBlogTreeNode *insertAt(TBlogTreeNode *parent, int position);
     std::vector<std::unique_ptr<TBlogTreeNode>> &childrenOf(TBlogTreeNode *parent);
@@ -259,6 +287,7 @@ private:
     TqxSQLite *m_store = nullptr;
     int m_updating = 0;
     TStringList m_expanded;       // "category id/title", sorted, duplicates ignored
+    QSet<int32_t> m_searchHits;   // source ids of the feeds the tree search found
     TStringList m_historyFolders; // "%d", "%d/%d", "%d/%d/%d" -> folder node
     TStringList m_favoriteFolders; // folder path -> folder node
     TBlogTreeNode *m_authorisationGroup = nullptr;

@@ -49,6 +49,10 @@ int ResultOfButton(int button)
         return mrCancel;
     case pbAll:
         return mrAll;
+    case pbNoToAll:
+        return mrNoToAll;
+    case pbYesToAll:
+        return mrYesToAll;
     default:
         return mrCancel;
     }

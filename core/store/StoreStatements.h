@@ -42,7 +42,8 @@
       "SELECT s.ID,s.title,s.url,s.domainName,s.dateupdated,s.categoryID,0,s.parseError, s.Score ,"         \
       "s.AutoUpdate ,s.Image ,s.CSSFile,s.Language,s.ShowPopUp,s.userscore,s.description,s.sourcetype,"     \
       "s.httpContentLength,0,s.emailFilter, sc.categoryname,s.private FROM tblSource s "                    \
-      "INNER JOIN tblSourceCategory sc ON sc.categoryID = s.categoryID")                                    \
+      /* A subscription without a category (id 0) is listed too: it stands under Subscriptions. */         \
+      "LEFT JOIN tblSourceCategory sc ON sc.categoryID = s.categoryID")                                     \
     X(DeleteSource, "DELETE FROM tblSource WHERE ID=?")                                                     \
     X(DeleteSourceItems, "DELETE FROM tblItem WHERE sourceID=?")                                            \
     X(DeleteCategory, "DELETE FROM tblSourceCategory WHERE categoryID=?")                                   \

@@ -109,6 +109,12 @@ public:
     void SaveMailboxSource(TqxEmailSource *mailbox);
     int32_t FindSourceIdByUrl(const QString &url);
     void BuildCategoryPaths();
+    // Deletes the subscriptions and the categories (with the subscriptions they hold) and every
+    // article left without a subscription, as one transaction: all of it or, on failure, nothing.
+    // Answers whether it was applied.
+    bool DeleteSourcesAndCategories(const QList<int32_t> &sourceIds, const QList<int32_t> &categoryIds);
+    // The number of flagged articles of the subscriptions.
+    int CountFlaggedItems(const QList<int32_t> &sourceIds);
 
     // --- Words ---
     int32_t GetWordId(const QString &word, bool fromDatabase);

@@ -219,6 +219,7 @@ void TForm1::buildWindow()
     spLeft->addWidget(pnlContent);
     spLeft->setStretchFactor(1, 1);
     setCentralWidget(spLeft);
+    buildTreeCommands();
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("StatusBar1"));

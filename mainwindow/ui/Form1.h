@@ -13,6 +13,9 @@
 //   Form1Skins.cpp     skins, colours and fonts
 //   Form1Update.cpp    the subscription update: triggers, phases, progress windows, the end
 //   Form1Reading.cpp   reading-time and interest learning, read lists, feed-link probes
+//   Form1Tree.cpp      the subscription tree's popup menu and its commands, read lists
+//   Form1DatabaseCommands.cpp  open, new, OPML import and export, text and feed import
+//   Form1Search.cpp    quick search, view box, calendar panel and its delayed reload
 // Seams for the window issues that follow: the content area (SetContentWidget: the browser frame
 // and the article views go there), the menus and the tool bar (mnuMain, mainToolBar: their
 // commands are added where they are built), the update cycle (tmrDownloadNewFeeds, FUpdateIdle),
@@ -28,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -59,6 +63,14 @@ class TqxPreferences;
 class TqxSQLite;
 class TqxSmartFeed;
 class TqxSmartFeeds;
+class TqxSmartFeedSource;
+class TqxEmailSource;
+class TfrmCalendar;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QAction;
+class TStringList;
 namespace plat {
 class WindowEndpoint;
 class WizardLauncher;
@@ -218,11 +230,9 @@ public:
     uint8_t AdjustInterest(int32_t itemId, const QString &description, uint8_t level, int step);
     int32_t FLastRatedItem = 0;
 
-    // Read lists recomputed in the background; the tree marks each while it is processed.
-    void ProcessReadLists();
-    void ReadListStarted(const TqxSmartFeed &readList);
-    void ReadListDone(const TqxSmartFeed &readList);
-    void ReadListsProcessed();
+    // Read lists recomputed in the background (treeSeams.ProcessReadLists starts it); the tree
+    // marks each while it is processed.
+    void StartReadListThread();
     bool ReadListsProcessing() const;
 
     // Feed links of a page checked in the background (one probe at a time); false when one runs.
@@ -303,6 +313,105 @@ public:
     int FDatabaseLoads = 0;
     QString FStatusText;
 
+    // --- subscription tree, database commands, quick search, calendar ---
+    // What other windows do for these commands (dialogs, the article list, the update cycle)
+    // comes through these seams; a command whose seam is not set does only its own part.
+    struct TTreeSeams {
+        std::function<void(const QString &address, const QString &title)> AddSubscription;
+        std::function<bool(TBlogTreeNode *node)> EditFeedProperties;          // "Properties"
+        std::function<bool(TqxEmailSource &source, bool &changed)> EditEmailSource; // "Email subscription"
+        std::function<std::unique_ptr<TqxSmartFeedSource>(TqxSmartFeedSource *current)> EditReadList;
+        std::function<void()> EmailAccounts;
+        std::function<void()> Style;                       // the action aStyle
+        std::function<void(TBlogTreeNode *node)> BlogProperties;
+        std::function<void(TBlogTreeNode *node)> FriendProperties;
+        std::function<void(TBlogTreeNode *node)> SnippetProperties;
+        std::function<void(const QString &fileName)> ImportOpmlDialog; // "Import OPML"
+        std::function<void()> ImportText;                  // "Import..."
+        std::function<void()> FindFeeds;                   // "Find RSS"
+        std::function<bool()> ManageFavorites;             // "Favorites"
+        std::function<bool(TMarloFilter *filter)> AdvancedFilter;
+        std::function<void(TBlogTreeNode *node)> UpdateOne;
+        std::function<void()> ProcessReadLists;            // starts the read-list thread
+        std::function<void(TBlogTreeNode *node)> MarkSubtreeRead;
+        std::function<void()> MarkFriendMessagesRead;
+        std::function<void()> AddAllPodcasts;
+        std::function<void()> ShowArticles;                // reloads the article list of the range
+        std::function<void(const TStringList *keywords)> ShowKeywordResults;
+        std::function<void(const QString &text)> SearchSnippets;
+        std::function<void(int kind)> ShowListPanel;
+        std::function<void(TBlogTreeNode *node)> OpenLoadAll; // articles of one feed without the range
+    };
+    TTreeSeams treeSeams;
+    // The file a command opens or saves (tests answer it; the program asks with a file dialog).
+    std::function<QString(const QString &title, const QString &filter, bool save, const QString &suffix)> ChooseFile;
+    bool FUpdateRunning = false;  // a subscription update runs
+    bool FReloadPending = false;
+
+    QMenu *pmnBlog = nullptr;
+    QMenu *mnuSubscriptions = nullptr;
+    QMenu *mnuImportExport = nullptr;
+    QAction *BlogMenuAction(int item) const;
+    void pmnBlogPopup();
+    void Newcategory1Click();
+    void Editcategory1Click();
+    void Delete2Click();
+    void ExpandAll1Click();
+    void CollapseAll1Click();
+    void Markallread1Click();
+    void Updatefeed1Click();
+    void Properties1Click();
+    void aRSSAddFeedExecute();
+    void aAddEmailSourceExecute();
+    void aEmailAccountsExecute();
+    void Viewallitemsforthisfeed1Click();
+    void Showonlycategories1Click();
+    void Showfeedswitherrors1Click();
+    void HistoryViewbydateClick();
+    void aAddSmartFeedExecute();
+    void EditReadList(TqxSmartFeedSource *readList);
+    void ProcessReadLists();
+    void ReadListStarted(const TqxSmartFeedSource &readList);
+    void ReadListDone(const TqxSmartFeedSource &readList);
+    void ReadListsProcessed();
+    void frmBlogTree1sbSubscriptionClick(uint8_t kind);
+
+    void aOpenDBExecute();
+    void aNewDBExecute();
+    void OpenDatabaseFile(const QString &fileName);
+    void ImportOpmlFile(const QString &fileName);
+    void aExportOPMLExecute();
+    void aImportTextExecute();
+    void aImportFeedsExecute();
+    bool SubscribeFeedUrl(const QString &address, int32_t categoryId);
+    TBlogTreeNode *AddLinkSource(const QString &title, const QString &address, int32_t categoryId);
+
+    QWidget *pnlQuickSearch = nullptr;
+    QLineEdit *edtSearch = nullptr;
+    QPushButton *btnSearch = nullptr;
+    QComboBox *cmbxCategory = nullptr;
+    QComboBox *cmbxSearchType1 = nullptr;
+    QWidget *pnlCalendar = nullptr;
+    TfrmCalendar *frmCalendar = nullptr;
+    QTimer *tmrRefreshDelayForCalendar = nullptr;
+    QAction *aShowSearch = nullptr;
+    QAction *aShowCalendar = nullptr;
+    bool FShowRead = true;
+    bool FShowUnread = true;
+    bool FSearchActive = false;
+    std::unique_ptr<TStringList> FKeywords;
+    void edtSearchKeyDown(int key);
+    void btnSearchClick();
+    void QuickSearch(const QString &searchType, const QString &searchText, bool query);
+    void ApplyReadFilter(const QString &text);
+    void SetFilterTarget(int target);
+    void LayoutCalendars();
+    void ScrollCalendars(int direction);
+    void ReloadCalendars();
+    void CalendarRangeChanged();
+    void tmrRefreshDelayForCalendarTimer();
+    std::vector<TfrmCalendar *> Calendars() const { return FCalendars; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -352,4 +461,11 @@ private:
         void operator()(TUpdateParts *parts) const;
     };
     std::unique_ptr<TUpdateParts, TUpdatePartsDeleter> FUpdate;
+    // --- subscription tree, database commands, quick search, calendar ---
+    void buildTreeCommands();
+    void buildSearchAndCalendar();
+    void reloadTree();
+    TfrmCalendar *addCalendar(TfrmCalendar *previous);
+    std::vector<TfrmCalendar *> FCalendars;
+    std::unique_ptr<TStringList> FUnreadPerDay;
 };

@@ -134,14 +134,23 @@ uint8_t TForm1::AdjustInterest(int32_t itemId, const QString &description, uint8
 
 // --- read lists ---
 
-void TForm1::ProcessReadLists()
+void TForm1::StartReadListThread()
 {
     if (FUpdate->readLists || FDatabasePath.isEmpty())
         return;
     auto thread = std::make_unique<TProcessSmartFeeds>(FDatabasePath);
-    thread->OnReadListStarted = [this](const TqxSmartFeed &readList) { ReadListStarted(readList); };
-    thread->OnReadListDone = [this](const TqxSmartFeed &readList) { ReadListDone(readList); };
-    thread->OnTerminate = [this](TThread *) { QTimer::singleShot(0, this, [this] { ReadListsProcessed(); }); };
+    thread->OnReadListStarted = [this](const TqxSmartFeed &readList) {
+        frmBlogTree1->MarkReadListProcessing(readList, true);
+    };
+    thread->OnReadListDone = [this](const TqxSmartFeed &readList) {
+        frmBlogTree1->MarkReadListProcessing(readList, false);
+    };
+    thread->OnTerminate = [this](TThread *) {
+        QTimer::singleShot(0, this, [this] {
+            FUpdate->readLists.reset();
+            ReadListsProcessed();
+        });
+    };
     thread->FreeOnTerminate = false;
     FUpdate->readLists = std::move(thread);
     FUpdate->readLists->Start();
@@ -150,23 +159,6 @@ void TForm1::ProcessReadLists()
 bool TForm1::ReadListsProcessing() const
 {
     return FUpdate && FUpdate->readLists;
-}
-
-void TForm1::ReadListStarted(const TqxSmartFeed &readList)
-{
-    frmBlogTree1->MarkReadListProcessing(readList, true);
-}
-
-void TForm1::ReadListDone(const TqxSmartFeed &readList)
-{
-    frmBlogTree1->MarkReadListProcessing(readList, false);
-}
-
-void TForm1::ReadListsProcessed()
-{
-    FUpdate->readLists.reset();
-    frmBlogTree1->RecountReadLists();
-    ShowNotice(QStringLiteral("The Readlist has been loaded"), 0, false);
 }
 
 // --- feed-link probes ---

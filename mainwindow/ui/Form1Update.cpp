@@ -58,6 +58,8 @@ void TForm1::buildUpdateCommands()
     mnuFile->insertAction(mnuFile->actions().value(0), aRSSDownload);
     mainToolBar->insertAction(mainToolBar->actions().value(0), aRSSDownload);
     connect(tmrDownloadNewFeeds, &QTimer::timeout, this, &TForm1::tmrDownloadNewFeedsTimer);
+    treeSeams.UpdateOne = [this](TBlogTreeNode *node) { SingleFeedUpdate(node); };
+    treeSeams.ProcessReadLists = [this] { StartReadListThread(); };
 }
 
 void TForm1::finishUpdateParts()
@@ -171,6 +173,7 @@ void TForm1::UpdateSubscriptions(bool automatic)
         OnMarkNewArticlesFrom(now);
     ++FUpdateCount;
     FUpdateIdle = false;
+    FUpdateRunning = true;
     if (IsReading())
         return;
 
@@ -310,6 +313,7 @@ void TForm1::NoConnection()
 {
     FUpdateAborted = true;
     FUpdateIdle = true;
+    FUpdateRunning = false;
     FReading = false;
     tmrTray->stop();
     FStatusText.clear();
@@ -442,6 +446,7 @@ void TForm1::ScoringDone()
 {
     tmrTray->stop();
     FUpdateIdle = true;
+    FUpdateRunning = false;
     TScoreItemsThread *scoring = FUpdate->scoreThread.get();
     if (scoring && !scoring->FatalException.isEmpty())
         plat::ShowMessage(scoring->FatalException + QStringLiteral(" while scoring items"));

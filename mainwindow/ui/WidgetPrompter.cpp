@@ -47,7 +47,9 @@ int WidgetPrompter::Ask(plat::PromptRequest &request)
                               {pbNo, QMessageBox::No},
                               {pbOk, QMessageBox::Ok},
                               {pbCancel, QMessageBox::Cancel},
-                              {pbAll, QMessageBox::YesToAll}};
+                              {pbAll, QMessageBox::YesToAll},
+                              {pbNoToAll, QMessageBox::NoToAll},
+                              {pbYesToAll, QMessageBox::YesToAll}};
     for (const Map &m : map)
         if (request.buttons & m.button) {
             QPushButton *button = box.addButton(m.standard);
@@ -63,7 +65,7 @@ int WidgetPrompter::Ask(plat::PromptRequest &request)
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const Map &m : map)
-        if (clicked == m.standard)
+        if (clicked == m.standard && (request.buttons & m.button))
             return ResultOfButton(m.button);
     return request.buttons ? mrCancel : mrOk;
 }

@@ -1,11 +1,17 @@
 #include "mainwindow/ui/formBlogTree.h"
 
+#include "core/MarloFilter.h"
 #include "core/qxFriends.h"
+#include "core/qxSmartFeeds.h"
 #include "mainwindow/ui/IconTheme.h"
 
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -108,8 +114,20 @@ QVariant TBlogTreeItemModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
+    case Qt::EditRole: {
+        if (role == Qt::EditRole)
+            return node->Caption();
+        // Month folders of the date views show the month's short name.
+        const uint8_t kind = node->data.kind;
+        if ((kind == nkHistoryFolder && m_tree->viewHistoryByDate && node->Level() == 2)
+            || (kind == nkBlogFolder && m_tree->viewBlogsByDate && node->Level() == 3)) {
+            bool ok = false;
+            const int month = node->Caption().toInt(&ok);
+            if (ok && month >= 1 && month <= 12)
+                return QLocale().monthName(month, QLocale::ShortFormat);
+        }
         return CaptionOf(node);
+    }
     case Qt::FontRole:
         if (node->data.count > 0) {
             QFont bold;
@@ -124,18 +142,68 @@ QVariant TBlogTreeItemModel::data(const QModelIndex &index, int role) const
         return image < 0 ? QVariant() : QVariant(plat::TableIcon(QStringLiteral("tree"), image));
     }
     case Qt::BackgroundRole: {
+        // A later rule wins: read the first time, then search hit, then parse error.
         const auto *feed = dynamic_cast<const TqxBlogSource *>(node->data.source);
+        if (node->data.kind == nkFeed && !node->data.ready)
+            return QColor(0xE2, 0xD2, 0xF0);
+        if (node->data.source && m_tree->IsSearchHit(node->data.source->ID) && node->data.kind == nkFeed)
+            return QColor(0xDB, 0xE6, 0xFF);
         if (node->data.kind == nkFeed && feed && feed->parseerror != 0 && node->data.sourceCount < 1)
             return QColor(0xFF, 0xC5, 0xC5);
         if (node->data.highlighted)
             return QColor(0xFF, 0xF4, 0xC8);
         return {};
     }
-    case Qt::ToolTipRole:
-        return node->Caption();
+    case Qt::ToolTipRole: {
+        QString hint = BlogTreeHint(node, readTime);
+        hint.replace(u'\r', u'\n');
+        return hint;
+    }
     default:
         return {};
     }
+}
+
+Qt::ItemFlags TBlogTreeItemModel::flags(const QModelIndex &index) const
+{
+    const TBlogTreeNode *node = NodeOf(index);
+    if (!node)
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    if (CaptionEditable(node->data.kind))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TBlogTreeItemModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    TBlogTreeNode *node = NodeOf(index);
+    if (!node || role != Qt::EditRole)
+        return false;
+    return m_tree->RenameNode(node, value.toString());
+}
+
+QStringList TBlogTreeItemModel::mimeTypes() const
+{
+    return {QString::fromLatin1(BlogTreeNodesMime), QStringLiteral("text/uri-list"), QStringLiteral("text/html"),
+            QStringLiteral("text/plain")};
+}
+
+QMimeData *TBlogTreeItemModel::mimeData(const QModelIndexList &indexes) const
+{
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(BlogTreeNodesMime), QByteArray::number(indexes.size()));
+    return data;
+}
+
+Qt::DropActions TBlogTreeItemModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+Qt::DropActions TBlogTreeItemModel::supportedDragActions() const
+{
+    return Qt::MoveAction | Qt::CopyAction;
 }
 
 int TBlogTreeItemModel::AddIconFile(const QString &path)
@@ -171,6 +239,8 @@ void TBlogTreeItemModel::NodeChanged(TBlogTreeNode *node)
 {
     const QModelIndex index = IndexOf(node);
     emit dataChanged(index, index);
+    if (index.isValid())
+        emit visibilityChanged(index.row(), index.parent(), !node->visible);
 }
 
 void TBlogTreeItemModel::BeginReset()
@@ -197,13 +267,48 @@ void TBlogTreeItemModel::Reordered(TBlogTreeNode *)
 
 // ---------------------------------------------------------------- frame
 
+namespace {
+
+// The tree view hands every drag above it to the frame, which decides by its rules.
+class TBlogTreeView : public QTreeView {
+public:
+    TBlogTreeView(TfrmBlogTree *frame) : QTreeView(frame), m_frame(frame) {}
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        m_frame->vrtlBlogsDragOver(event, true);
+        if (event->isAccepted())
+            QAbstractItemView::dragEnterEvent(event), event->accept();
+        else
+            event->accept(); // keep receiving moves: another node may take the drag
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        QTreeView::dragMoveEvent(event); // auto-scroll and the drop mark
+        m_frame->vrtlBlogsDragOver(event, false);
+    }
+    void dropEvent(QDropEvent *event) override
+    {
+        m_frame->vrtlBlogsDragDrop(event);
+        stopAutoScroll();
+        setState(NoState);
+        viewport()->update();
+    }
+
+private:
+    TfrmBlogTree *m_frame;
+};
+
+} // namespace
+
 TfrmBlogTree::TfrmBlogTree(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("frmBlogTree"));
     setWindowTitle(QStringLiteral("Tree"));
     m_model = new TBlogTreeItemModel(this, this);
 
-    vrtlBlogs = new QTreeView(this);
+    vrtlBlogs = new TBlogTreeView(this);
     vrtlBlogs->setObjectName(QStringLiteral("vrtlBlogs"));
     vrtlBlogs->setModel(m_model);
     vrtlBlogs->setHeaderHidden(true);
@@ -212,6 +317,22 @@ TfrmBlogTree::TfrmBlogTree(QWidget *owner) : QWidget(owner)
     vrtlBlogs->setIconSize(QSize(16, 16));
     vrtlBlogs->setSelectionMode(QAbstractItemView::ExtendedSelection);
     vrtlBlogs->setAnimated(false);
+    vrtlBlogs->setDragEnabled(true);
+    vrtlBlogs->setAcceptDrops(true);
+    vrtlBlogs->setDropIndicatorShown(true);
+    vrtlBlogs->setDragDropMode(QAbstractItemView::DragDrop);
+    vrtlBlogs->setDefaultDropAction(Qt::MoveAction);
+    // A drag resting on a folded node opens it (drags from outside fold Subscriptions first).
+    vrtlBlogs->setAutoExpandDelay(600);
+    vrtlBlogs->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    vrtlBlogs->viewport()->installEventFilter(this);
+    vrtlBlogs->installEventFilter(this);
+    m_model->readTime = [this](int speed) {
+        QString text;
+        if (OnGetReadTime)
+            OnGetReadTime(text, speed);
+        return text;
+    };
     // Long captions scroll sideways instead of being cut short.
     vrtlBlogs->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     vrtlBlogs->header()->setStretchLastSection(false);
@@ -263,8 +384,21 @@ TfrmBlogTree::TfrmBlogTree(QWidget *owner) : QWidget(owner)
     });
     connect(m_model, &TBlogTreeItemModel::expandedChanged, vrtlBlogs, &QTreeView::setExpanded);
     connect(m_model, &TBlogTreeItemModel::resetDone, this, &TfrmBlogTree::applyExpanded);
+    connect(m_model, &TBlogTreeItemModel::visibilityChanged, vrtlBlogs,
+            [this](int row, const QModelIndex &parent, bool hidden) {
+                if (vrtlBlogs->isRowHidden(row, parent) != hidden)
+                    vrtlBlogs->setRowHidden(row, parent, hidden);
+            });
+    connect(vrtlBlogs, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) {
+        lastDoubleClicked = TBlogTreeItemModel::NodeOf(i);
+        OpenNode(lastDoubleClicked, nullptr);
+    });
     connect(vrtlBlogs, &QTreeView::clicked, this, [this](const QModelIndex &i) {
-        if (TBlogTreeNode *n = TBlogTreeItemModel::NodeOf(i); n && OnKindChanged)
+        TBlogTreeNode *n = TBlogTreeItemModel::NodeOf(i);
+        if (!n)
+            return;
+        SaveExpanded();
+        if (OnKindChanged)
             OnKindChanged(n->data.kind);
     });
 }
@@ -278,9 +412,130 @@ TfrmBlogTree::~TfrmBlogTree()
 void TfrmBlogTree::applyExpanded()
 {
     Walk([this](TBlogTreeNode *n) {
+        const QModelIndex index = m_model->IndexOf(n);
         if (n->expanded)
-            vrtlBlogs->setExpanded(m_model->IndexOf(n), true);
+            vrtlBlogs->setExpanded(index, true);
+        if (!n->visible)
+            vrtlBlogs->setRowHidden(index.row(), index.parent(), true);
     });
+}
+
+bool TfrmBlogTree::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == vrtlBlogs->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        m_mouseNode = TBlogTreeItemModel::NodeOf(vrtlBlogs->indexAt(mouse->position().toPoint()));
+    } else if (watched == vrtlBlogs && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        edtSearchKeyDown(static_cast<QKeyEvent *>(event)->key());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmBlogTree::edtSearchKeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        ClearSearchHits();
+}
+
+TqxNodeList TfrmBlogTree::GetSelectedNodes() const
+{
+    TqxNodeList nodes;
+    for (const QModelIndex &index : vrtlBlogs->selectionModel()->selectedIndexes())
+        if (TBlogTreeNode *n = TBlogTreeItemModel::NodeOf(index))
+            nodes.push_back(n);
+    return nodes;
+}
+
+TBlogTreeNode *TfrmBlogTree::GetFocusedNode() const
+{
+    return TBlogTreeItemModel::NodeOf(vrtlBlogs->currentIndex());
+}
+
+void TfrmBlogTree::SetFocusedNode(TBlogTreeNode *node)
+{
+    const QModelIndex index = m_model->IndexOf(node);
+    vrtlBlogs->setCurrentIndex(index);
+    vrtlBlogs->scrollTo(index);
+}
+
+TBlogTreeNode *TfrmBlogTree::HighlightedNode() const
+{
+    TBlogTreeNode *found = nullptr;
+    Walk([&found](TBlogTreeNode *n) {
+        if (!found && n->data.highlighted)
+            found = n;
+    });
+    return found;
+}
+
+void TfrmBlogTree::EditNode(TBlogTreeNode *node)
+{
+    const QModelIndex index = m_model->IndexOf(node);
+    if (!index.isValid())
+        return;
+    vrtlBlogs->scrollTo(index);
+    vrtlBlogs->setCurrentIndex(index);
+    vrtlBlogs->edit(index);
+}
+
+void TfrmBlogTree::FilterFeeds(const QString &searchText)
+{
+    if (TBlogTreeNode *found = TBlogTree::FilterFeeds(searchText))
+        SetFocusedNode(found);
+    vrtlBlogs->viewport()->update();
+}
+
+TBlogTreeNode *TfrmBlogTree::AddChildFolderAtMouse()
+{
+    return AddChildFolder(m_mouseNode);
+}
+
+void TfrmBlogTree::OpenNode(TBlogTreeNode *node, const TMarloFilter *filter)
+{
+    if (!node)
+        return;
+    TBlogTreeNode *focused = GetFocusedNode() ? GetFocusedNode() : node;
+    TqxBaseSource *source = node->data.source;
+    const uint8_t kind = node->data.kind;
+    if (dynamic_cast<TqxGrabSource *>(source) || dynamic_cast<TqxPublishSource *>(source)
+        || dynamic_cast<TqxFavoriteSource *>(source) || dynamic_cast<TqxFriendSource *>(source)) {
+        if (OnShowNode)
+            OnShowNode(kind, focused, defaultStyleSheet, nullptr);
+    } else if (dynamic_cast<TqxConceptSource *>(source)) {
+        if (OnReadSpeedChosen)
+            OnReadSpeedChosen(kind >= 13 && kind <= 15 ? kind - 12 : 0);
+    } else if (auto *list = dynamic_cast<TqxSmartFeedSource *>(source)) {
+        // The Readlist top shows every read list (GetReadListIds), a read list its own articles.
+        TMarloFilter readList;
+        readList.sourceID = kind == nkReadlist ? 0 : list->ID;
+        if (OnShowNode)
+            OnShowNode(kind, focused, defaultStyleSheet, &readList);
+    } else if (dynamic_cast<TqxLinkSource *>(source)) {
+        if (OnShowNode)
+            OnShowNode(nkWebPage, focused, defaultStyleSheet, nullptr);
+    } else {
+        const auto *feed = dynamic_cast<TqxSubscription *>(source);
+        ShowNode(feed ? feed->cssfile : QString(), kind, filter, node);
+    }
+}
+
+void TfrmBlogTree::ShowNode(const QString &styleName, uint8_t kind, const TMarloFilter *filter, TBlogTreeNode *node)
+{
+    const QString style = styleName.isEmpty() ? defaultStyleSheet : styleName;
+    TStyleFamilyFiles family;
+    if (FindStyleFamily)
+        family = FindStyleFamily(style);
+    int categoriesBelow = 0;
+    if (node)
+        WalkBelow(node, [&categoriesBelow](TBlogTreeNode *n) {
+            if (n->data.kind == nkCategory)
+                ++categoriesBelow;
+        });
+    const QString file = StyleFileFor(kind, style, family, categoriesBelow);
+    if (!node)
+        node = GetFocusedNode();
+    if (OnShowNode)
+        OnShowNode(kind, node, file, filter);
 }
 
 TBlogTreeNode *TfrmBlogTree::GetChosenNode() const

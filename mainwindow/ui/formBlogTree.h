@@ -1,18 +1,30 @@
 #pragma once
 // TfrmBlogTree: the subscription tree frame at the left of the main form: the tree view
 // `vrtlBlogs` over a model of the node tree (mainwindow/BlogTree.h, whose operations the frame
-// inherits), and the panel `Panel1` with one button per top node. Captions, icons and fonts follow
-// the nodes; opening nodes, renaming, the tree search and drag and drop are added by the tree's
-// own commands.
+// inherits), and the panel `Panel1` with one button per top node. Captions, icons, fonts, tints
+// and hints follow the nodes; the frame opens nodes, renames them in place, searches, and takes
+// drags (formBlogTreeDrag.cpp), and tells the main form through its On... events.
 #include "mainwindow/BlogTree.h"
+#include "mainwindow/BlogTreeRules.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+class QDialog;
+class QDropEvent;
+class QDragMoveEvent;
+class QMimeData;
 class QTreeView;
 class QToolButton;
+class TMarloFilter;
+class TqxFriend;
+struct TGrabData;
+
+// The kind of data this tree puts on its own drags: the dragged nodes stay in the selection.
+inline constexpr const char *BlogTreeNodesMime = "application/x-quillbox-tree-nodes";
 
 // The Qt model over the node tree; also the image list the database reader puts site icons in.
 class TBlogTreeItemModel : public QAbstractItemModel, public IBlogTreeObserver, public IImageList {
@@ -26,6 +38,12 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
 
     QModelIndex IndexOf(TBlogTreeNode *node) const;
     static TBlogTreeNode *NodeOf(const QModelIndex &index);
@@ -51,8 +69,12 @@ public:
     void ExpandedChanged(TBlogTreeNode *node) override;
     void Reordered(TBlogTreeNode *parent) override;
 
+    // The hint of a reading-speed node's time (the frame's OnGetReadTime).
+    std::function<QString(int speed)> readTime;
+
 signals:
     void expandedChanged(const QModelIndex &index, bool expanded);
+    void visibilityChanged(int row, const QModelIndex &parent, bool hidden);
     void resetDone();
 
 private:
@@ -71,13 +93,51 @@ public:
 
     // The first selected node, else the focused one.
     TBlogTreeNode *GetChosenNode() const;
+    // The selected nodes in selection order.
+    TqxNodeList GetSelectedNodes() const;
+    TBlogTreeNode *GetFocusedNode() const;
+    void SetFocusedNode(TBlogTreeNode *node);
     // Clears every node's highlight and sets it on this one.
     void SetActiveNode(TBlogTreeNode *node);
+    TBlogTreeNode *HighlightedNode() const;
     // Scrolls the top node of the kind into view (centred) and highlights it.
     void ScrollToKind(uint8_t kind);
     // The "Tree - filtered" caption switch.
     void SetFiltered(bool filtered);
     void RepaintTree();
+    // Starts editing the node's caption in place.
+    void EditNode(TBlogTreeNode *node);
+    // The tree search; the last feed found becomes the focused node.
+    void FilterFeeds(const QString &searchText);
+    // "New Category" under the node last pressed with the mouse, else under Subscriptions.
+    TBlogTreeNode *AddChildFolderAtMouse();
+
+    // --- opening ---
+    // Opens the node: raises OnShowNode (or OnReadSpeedChosen) as the node's source class says.
+    void OpenNode(TBlogTreeNode *node, const TMarloFilter *filter);
+    // Chooses the style sheet of the node's kind and raises OnShowNode.
+    void ShowNode(const QString &styleName, uint8_t kind, const TMarloFilter *filter, TBlogTreeNode *node);
+
+    // --- drag and drop (formBlogTreeDrag.cpp) ---
+    TDragOrigin OriginOf(const QObject *source) const;
+    void vrtlBlogsDragOver(QDragMoveEvent *event, bool entering);
+    void vrtlBlogsDragDrop(QDropEvent *event);
+    // What a drop on the node does, by the node's kind and where the drag came from.
+    void DropOn(TBlogTreeNode *target, TDragOrigin origin, const QMimeData *data, Qt::KeyboardModifiers modifiers);
+    // The text a drop carries (snippets of this tree, articles, page address, outside data).
+    QString GetDragText(const QMimeData *data, TDragOrigin origin) const;
+    static QString TextFromDataObject(const QMimeData *data);
+    static QString ReadDroppedUrl(const QMimeData *data);
+    // Reads a dropped address into the category; false when the drop carries no address.
+    bool DropFeedAddress(TBlogTreeNode *target, const QMimeData *data, TDragOrigin origin);
+    // Reads the address into the category node (the progress window shows meanwhile).
+    void AddFeedAddress(TBlogTreeNode *target, const QString &address);
+    void NotAFeed(TBlogTreeNode *node, const QString &address);
+    void OpmlFound(const QString &address, int32_t categoryId);
+    void DropOnFavorites(TDragOrigin origin, TBlogTreeNode *target, const QMimeData *data);
+    void DropOnFriends(TDragOrigin origin, TBlogTreeNode *target, const QMimeData *data, bool copy);
+    void DropOnGrabs(TDragOrigin origin, TBlogTreeNode *target, const QMimeData *data);
+    void edtSearchKeyDown(int key);
 
     QTreeView *vrtlBlogs = nullptr;
     QWidget *Panel1 = nullptr;
@@ -89,10 +149,37 @@ public:
     QToolButton *tbMyBlogs = nullptr;
     QToolButton *tbHistory = nullptr;
 
+    // Set by the main form.
+    QString defaultStyleSheet;
+    // The style family that knows a style file (none found: found is false).
+    std::function<TStyleFamilyFiles(const QString &styleFile)> FindStyleFamily;
+    // The browser's active page tab: its address and title (for tabs dragged onto the tree).
+    std::function<QString()> ActiveTabAddress;
+    std::function<QString()> ActiveTabTitle;
+
+    // --- events ---
     // The node kind of a click on the tree with a focused node.
     std::function<void(uint8_t kind)> OnKindChanged;
+    std::function<void(uint8_t kind, TBlogTreeNode *node, const QString &styleFile, const TMarloFilter *filter)>
+        OnShowNode;
+    std::function<void(int speed)> OnReadSpeedChosen;
+    std::function<void(QString &text, int speed)> OnGetReadTime;
+    std::function<void(const QString &text, const QStringList &addresses)> OnSendToFriends;
+    std::function<void(const QString &text, TBlogTreePost *post)> OnDropOnBlog;
+    std::function<void(TqxFriend *person)> OnFriendChanged;
+    std::function<void(const QString &text, TBlogTreeNode *target)> OnGrabText;
+    std::function<void(TGrabData *snippet)> OnSnippetMoved;
+    std::function<void(int kind, const QString &address, const QString &opmlText)> OnOpmlDropped;
+
+    TBlogTreeNode *lastDoubleClicked = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyExpanded();
+    void closeProgress();
     TBlogTreeItemModel *m_model = nullptr;
+    TBlogTreeNode *m_mouseNode = nullptr;
+    QPointer<QDialog> m_progress; // "Reading..." while a dropped address is read
 };

@@ -5,6 +5,7 @@
 #include "mainwindow/ui/aboutdlg.h"
 #include "mainwindow/ui/formAskDownloadFeeds.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/ui/formCalendar.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/support/Screens.h"
@@ -33,6 +34,9 @@ protected:
         auto f = std::make_unique<TForm1>();
         f->show();
         EXPECT_TRUE(qbtest::PumpUntil([&] { return f->Store() != nullptr; }, 10000));
+        // A fixed day in the calendar: no clock in a picture.
+        f->frmCalendar->calendar->today = QDate(2026, 12, 17);
+        f->frmCalendar->calendar->SetCalendarDate(QDate(2026, 12, 17));
         return f;
     }
     // A picture that is not one flat colour.

@@ -1,0 +1,313 @@
+// The tree's and the database's commands on the real main window against temporary stores:
+// deleting with its questions, new categories, OPML export and import, opening and creating
+// databases, the quick search and the calendar's delayed reload.
+#include "core/qxPreferences.h"
+#include "core/store/clsSQLite.h"
+#include "mainwindow/BlogTreeRules.h"
+#include "mainwindow/Prompter.h"
+#include "mainwindow/ui/Form1.h"
+#include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/ui/formCalendar.h"
+#include "platform/rtl/StringList.h"
+#include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/support/PumpUntil.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using mwtest::Dump;
+using mwtest::Find;
+
+namespace {
+
+class TreeCommandsOnForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
+        QDir().mkpath(m_home.dataFolder());
+        m_path = mwtest::MakeFixtureStore(m_home.path() + QStringLiteral("/mine.db"));
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetUseDictionary(false);
+        prefs.SetHasWizardBeenRun(true);
+        prefs.SetShowDownloadFeedsNowDialog(false);
+        prefs.SetLastAccessedFile(m_path);
+        prefs.Save();
+        m_form = std::make_unique<TForm1>();
+        m_form->show();
+        ASSERT_TRUE(qbtest::PumpUntil([&] { return m_form->Store() != nullptr; }, 10000));
+        m_form->ChooseFile = [this](const QString &title, const QString &, bool, const QString &) {
+            m_titles << title;
+            return m_files.isEmpty() ? QString() : m_files.takeFirst();
+        };
+        m_prompter->asked.clear();
+    }
+    TfrmBlogTree *tree() { return m_form->frmBlogTree1; }
+    TBlogTreeNode *node(const QString &path) { return Find(*tree(), nkSubscriptions, path); }
+    void select(std::initializer_list<TBlogTreeNode *> nodes)
+    {
+        QItemSelectionModel *selection = tree()->GetTree()->selectionModel();
+        selection->clearSelection();
+        for (TBlogTreeNode *n : nodes)
+            selection->select(tree()->Model()->IndexOf(n), QItemSelectionModel::Select);
+        selection->setCurrentIndex(tree()->Model()->IndexOf(*nodes.begin()), QItemSelectionModel::NoUpdate);
+    }
+
+    mwtest::TempHome m_home;
+    plat::ScopedPrompter m_prompter;
+    QString m_path;
+    std::unique_ptr<TForm1> m_form;
+    QStringList m_files;
+    QStringList m_titles;
+};
+
+TEST_F(TreeCommandsOnForm, DeletingOneNodeOffersYesNoAndCancel)
+{
+    select({node("Sport/Loose")});
+    m_prompter->Queue(plat::mrYes);
+    m_form->Delete2Click();
+    ASSERT_EQ(m_prompter->asked.size(), 1u);
+    EXPECT_EQ(m_prompter->asked[0].text, QStringLiteral("Are you sure you want to delete \"Loose\"?"));
+    EXPECT_EQ(m_prompter->asked[0].buttons, plat::pbYes | plat::pbNo | plat::pbCancel);
+    EXPECT_EQ(node("Sport/Loose"), nullptr);
+}
+
+TEST_F(TreeCommandsOnForm, DeletingACategorySaysItsSubscriptionsGoToo)
+{
+    select({node("News")});
+    m_prompter->Queue(plat::mrNo);
+    m_form->Delete2Click();
+    ASSERT_EQ(m_prompter->asked.size(), 1u);
+    EXPECT_TRUE(m_prompter->asked[0].text.contains(QStringLiteral("3 subscription(s)")));
+    EXPECT_NE(node("News"), nullptr); // No keeps it
+}
+
+TEST_F(TreeCommandsOnForm, YesToAllDeletesTheRestWithoutAsking)
+{
+    select({node("News/Daily"), node("Sport/Loose"), node("Sport/Scores")});
+    m_prompter->Queue(plat::mrNo);
+    m_prompter->Queue(plat::mrYesToAll);
+    m_form->Delete2Click();
+    ASSERT_EQ(m_prompter->asked.size(), 2u);
+    EXPECT_EQ(m_prompter->asked[0].buttons,
+              plat::pbYes | plat::pbNo | plat::pbCancel | plat::pbNoToAll | plat::pbYesToAll);
+    EXPECT_NE(node("News/Daily"), nullptr);
+    EXPECT_EQ(node("Sport/Loose"), nullptr);
+    EXPECT_EQ(node("Sport/Scores"), nullptr);
+}
+
+TEST_F(TreeCommandsOnForm, CancelStopsBeforeTheRemainingNodes)
+{
+    select({node("News/Daily"), node("Sport/Loose")});
+    m_prompter->Queue(plat::mrCancel);
+    m_form->Delete2Click();
+    EXPECT_EQ(m_prompter->asked.size(), 1u);
+    EXPECT_NE(node("News/Daily"), nullptr);
+    EXPECT_NE(node("Sport/Loose"), nullptr);
+}
+
+TEST_F(TreeCommandsOnForm, PopupOfTheSubscriptionsRootHasNoRenameOrDelete)
+{
+    select({tree()->SubscriptionsNode()});
+    m_form->pmnBlogPopup();
+    EXPECT_FALSE(m_form->BlogMenuAction(miDelete)->isEnabled());
+    EXPECT_FALSE(m_form->BlogMenuAction(miRename)->isEnabled());
+    EXPECT_TRUE(m_form->BlogMenuAction(miAddFeed)->isVisible());
+    select({node("News/Daily")});
+    m_form->pmnBlogPopup();
+    EXPECT_TRUE(m_form->BlogMenuAction(miDelete)->isEnabled());
+    EXPECT_TRUE(m_form->BlogMenuAction(miViewAllArticles)->isVisible());
+}
+
+TEST_F(TreeCommandsOnForm, ANewCategoryIsStoredWithTheNameGivenInPlace)
+{
+    select({node("Sport")});
+    m_form->Newcategory1Click();
+    TBlogTreeNode *made = node("Sport/New category");
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(tree()->Model()->setData(tree()->Model()->IndexOf(made), QStringLiteral("Tennis")));
+    m_form->LoadDatabase(true);
+    EXPECT_NE(node("Sport/Tennis"), nullptr);
+}
+
+TEST_F(TreeCommandsOnForm, PropertiesOfACategoryOpenTheStyleDialog)
+{
+    int styles = 0;
+    m_form->treeSeams.Style = [&styles] { ++styles; };
+    select({node("News")});
+    m_form->Properties1Click();
+    select({tree()->SubscriptionsNode()});
+    m_form->Properties1Click();
+    EXPECT_EQ(styles, 2);
+}
+
+TEST_F(TreeCommandsOnForm, OpmlExportThenImportIntoANewDatabaseGivesTheSameTree)
+{
+    const QString opml = m_home.path() + QStringLiteral("/out.opml");
+    m_files = {opml};
+    m_form->aExportOPMLExecute();
+    ASSERT_TRUE(QFileInfo(opml).size() > 0);
+    QFile file(opml);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Exported from Quillbox"));
+
+    m_files = {m_home.path() + QStringLiteral("/news")};
+    m_form->aNewDBExecute();
+    EXPECT_EQ(m_form->DatabasePath(), m_home.path() + QStringLiteral("/news.db"));
+    EXPECT_TRUE(tree()->SubscriptionsNode()->children.empty());
+
+    m_files = {opml};
+    m_form->ImportOpmlFile(QString());
+    // The feeds come back in their categories, below a category named after the file's title;
+    // web pages and mailboxes are no OPML feeds.
+    EXPECT_EQ(Dump(*tree()), "0:Subscriptions\n"
+                             "  1:Exported from Quillbox\n"
+                             "    1:News\n"
+                             "      1:Tech\n"
+                             "        2:Gadgets\n"
+                             "      2:Daily\n"
+                             "    1:Sport\n"
+                             "      2:Loose\n");
+}
+
+TEST_F(TreeCommandsOnForm, ANewDatabaseNamesAndAnExistingFile)
+{
+    m_files = {m_home.path() + QStringLiteral("/upper.DB")};
+    m_form->aNewDBExecute();
+    EXPECT_EQ(m_form->DatabasePath(), m_home.path() + QStringLiteral("/upper.DB"));
+    // An existing file is opened, not overwritten.
+    m_files = {m_path};
+    m_form->aNewDBExecute();
+    EXPECT_EQ(m_form->DatabasePath(), m_path);
+    EXPECT_NE(node("News/Tech/Gadgets"), nullptr);
+}
+
+TEST_F(TreeCommandsOnForm, AFailedCopyOfTheTemplateIsSaidAndTheDatabaseStays)
+{
+    QTemporaryDir noTemplate;
+    QDir().mkpath(noTemplate.path() + QStringLiteral("/desktop client"));
+    TForm1::SetProgramFolder(noTemplate.path() + QStringLiteral("/desktop client/"));
+    m_files = {m_home.path() + QStringLiteral("/other")};
+    m_form->aNewDBExecute();
+    TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
+    ASSERT_EQ(m_prompter->asked.size(), 1u);
+    EXPECT_TRUE(m_prompter->asked[0].text.startsWith(QStringLiteral("The new database could not be created")));
+    EXPECT_EQ(m_form->DatabasePath(), m_path);
+    EXPECT_NE(node("News/Daily"), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(m_home.path() + QStringLiteral("/other.db")));
+}
+
+TEST_F(TreeCommandsOnForm, OpeningAnotherDatabaseShowsItsTree)
+{
+    const QString other = mwtest::MakeFixtureStore(m_home.path() + QStringLiteral("/other.db"));
+    {
+        TqxSQLite store(other);
+        store.DeleteSourcesAndCategories({}, {1});
+    }
+    m_files = {other};
+    m_form->aOpenDBExecute();
+    EXPECT_EQ(m_form->DatabasePath(), other);
+    EXPECT_EQ(node("News"), nullptr);
+    EXPECT_NE(node("Sport/Loose"), nullptr);
+}
+
+TEST_F(TreeCommandsOnForm, ImportingWhileTheWizardRunsIsRefused)
+{
+    m_form->FWizardRunning = true;
+    m_form->ImportOpmlFile(QStringLiteral("/nowhere.opml"));
+    m_form->aRSSAddFeedExecute();
+    ASSERT_EQ(m_prompter->asked.size(), 2u);
+    EXPECT_EQ(m_prompter->asked[0].text, QStringLiteral("Please finish the wizard before importing."));
+    EXPECT_EQ(m_prompter->asked[1].text, QStringLiteral("Please finish the wizard before you add subscriptions"));
+}
+
+TEST_F(TreeCommandsOnForm, QuickSearchButtonSearchesAndClears)
+{
+    std::vector<QStringList> searches;
+    m_form->treeSeams.ShowKeywordResults = [&searches](const TStringList *keywords) {
+        searches.push_back(keywords ? keywords->ToQStringList() : QStringList());
+    };
+    m_form->aShowSearch->setChecked(true);
+    QTest::keyClicks(m_form->edtSearch, QStringLiteral("cheap AND flights"));
+    QTest::keyClick(m_form->edtSearch, Qt::Key_Return);
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_EQ(searches[0], QStringList({"cheap", "flights"}));
+    EXPECT_EQ(m_form->btnSearch->text(), QStringLiteral("Clear"));
+    // Typing turns the button back without searching again.
+    QTest::keyClicks(m_form->edtSearch, QStringLiteral("x"));
+    EXPECT_EQ(m_form->btnSearch->text(), QStringLiteral("Search"));
+    EXPECT_EQ(searches.size(), 1u);
+    // Search, then Clear: the box empties and every article of the range is listed again.
+    QTest::mouseClick(m_form->btnSearch, Qt::LeftButton);
+    EXPECT_EQ(m_form->btnSearch->text(), QStringLiteral("Clear"));
+    QTest::mouseClick(m_form->btnSearch, Qt::LeftButton);
+    EXPECT_TRUE(m_form->edtSearch->text().isEmpty());
+    EXPECT_EQ(searches.back(), QStringList());
+}
+
+TEST_F(TreeCommandsOnForm, QuickSearchInTheTreeHidesOtherFeeds)
+{
+    m_form->cmbxSearchType1->setCurrentText(QStringLiteral("Tree"));
+    m_form->edtSearch->setText(QStringLiteral("gadg"));
+    m_form->edtSearchKeyDown(Qt::Key_Return);
+    EXPECT_FALSE(node("News/Daily")->visible);
+    EXPECT_TRUE(node("News/Tech/Gadgets")->visible);
+}
+
+TEST_F(TreeCommandsOnForm, ThreeRangeChangesWithinASecondReloadOnce)
+{
+    int reloads = 0;
+    m_form->treeSeams.ShowArticles = [&reloads] { ++reloads; };
+    for (int i = 0; i < 3; ++i) {
+        m_form->CalendarRangeChanged();
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(qbtest::PumpUntil([&] { return reloads > 0; }, 3000));
+    QTest::qWait(1200);
+    EXPECT_EQ(reloads, 1);
+    // While an update runs nothing is reloaded.
+    m_form->FUpdateRunning = true;
+    m_form->CalendarRangeChanged();
+    QTest::qWait(1200);
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(TreeCommandsOnForm, ViewBoxTicksReadAndUnread)
+{
+    m_form->ApplyReadFilter(QStringLiteral("Unread"));
+    EXPECT_FALSE(m_form->FShowRead);
+    EXPECT_TRUE(m_form->FShowUnread);
+    m_form->SetFilterTarget(0);
+    EXPECT_EQ(m_form->cmbxCategory->currentText(), QStringLiteral("Unread"));
+    m_form->SetFilterTarget(2);
+    EXPECT_FALSE(m_form->cmbxCategory->isEnabled());
+    EXPECT_EQ(m_form->cmbxSearchType1->currentText(), QStringLiteral("My Blogs"));
+}
+
+TEST_F(TreeCommandsOnForm, SeveralMonthsFillTheCalendarPanel)
+{
+    TqxPreferences *prefs = m_form->Preferences();
+    prefs->SetShowMultipleMonths(true);
+    m_form->frmCalendar->calendar->SetCalendarDate(QDate(2026, 11, 10));
+    m_form->pnlCalendar->resize(330, 310);
+    m_form->LayoutCalendars();
+    const auto calendars = m_form->Calendars();
+    ASSERT_EQ(calendars.size(), 4u);
+    for (size_t i = 1; i < calendars.size(); ++i)
+        EXPECT_EQ(calendars[i]->calendar->CalendarDate().month(),
+                  calendars[i - 1]->calendar->CalendarDate().addMonths(1).month());
+    m_form->ScrollCalendars(1);
+    EXPECT_EQ(calendars[0]->calendar->CalendarDate(), QDate(2026, 12, 10));
+}
+
+} // namespace
