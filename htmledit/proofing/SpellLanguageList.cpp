@@ -4,6 +4,32 @@
 #include "htmledit/proofing/SpellersISpell.h"
 #include "platform/os/Registry.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+int RegisterInstalledDictionaries(const QString &folder)
+{
+    const QString spelling = QStringLiteral("\\SOFTWARE\\Microsoft\\Shared Tools\\Proofing Tools\\Spelling\\%1\\Normal");
+    int added = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.dic")}, QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files) {
+        const TLanguage language = LanguageFromLocaleName(file.completeBaseName());
+        if (language == 0)
+            continue;
+        TRegistry reg;
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        const QString key = spelling.arg(language);
+        if (reg.OpenKeyReadOnly(key) && !reg.ReadString(QStringLiteral("Dictionary")).isEmpty())
+            continue;
+        reg.CloseKey();
+        if (!reg.OpenKey(key, true))
+            continue;
+        reg.WriteString(QStringLiteral("Dictionary"), file.absoluteFilePath());
+        ++added;
+    }
+    return added;
+}
+
 int ListOfficeLanguages(std::vector<TSpellListObj> &list, TLangOption option)
 {
     TRegistry reg;

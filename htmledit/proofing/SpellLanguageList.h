@@ -18,6 +18,11 @@ struct TSpellListObj {
     TSpellerType SpellerType = TSpellerType::sptMSOffice;
 };
 
+// Registers the hunspell dictionaries of the folder ("<locale>.dic", such as "en_US.dic") under
+// the language keys the engine reads, so that installed dictionaries are found; a language that has
+// a dictionary registered already keeps it. Returns how many were added.
+int RegisterInstalledDictionaries(const QString &folder = QStringLiteral("/usr/share/hunspell"));
+
 // The numeric sub-keys of HKEY_LOCAL_MACHINE "\SOFTWARE\Microsoft\Shared Tools\Proofing Tools\Spelling",
 // each shown by its language's name. Returns the count.
 int ListOfficeLanguages(std::vector<TSpellListObj> &list, TLangOption option);

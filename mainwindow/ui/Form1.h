@@ -16,6 +16,7 @@
 //   Form1Tree.cpp      the subscription tree's popup menu and its commands, read lists
 //   Form1DatabaseCommands.cpp  open, new, OPML import and export, text and feed import
 //   Form1Search.cpp    quick search, view box, calendar panel and its delayed reload
+//   Form1TreeDialogs.cpp  the reader dialogs behind those commands
 // Seams for the window issues that follow: the content area (SetContentWidget: the browser frame
 // and the article views go there), the menus and the tool bar (mnuMain, mainToolBar: their
 // commands are added where they are built), the update cycle (tmrDownloadNewFeeds, FUpdateIdle),
@@ -464,6 +465,7 @@ private:
     // --- subscription tree, database commands, quick search, calendar ---
     void buildTreeCommands();
     void buildSearchAndCalendar();
+    void installTreeDialogs();
     void reloadTree();
     TfrmCalendar *addCalendar(TfrmCalendar *previous);
     std::vector<TfrmCalendar *> FCalendars;

@@ -5,19 +5,30 @@
 #include "core/store/QuillboxStoreServices.h"
 #include "core/store/ReadInRSSFromDB.h"
 #include "core/store/clsSQLite.h"
+#include "mainwindow/Prompter.h"
 #include "mainwindow/ui/formBlogTree.h"
 
 #include <QLabel>
 
 void TForm1::LoadDatabase(bool force)
 {
+    if (!force && FUpdateRunning) {
+        plat::ShowWarning(QStringLiteral("Download in progress, please wait."));
+        return;
+    }
     if (FStore && !force)
         return;
+    if (FDatabasePath.isEmpty()) {
+        plat::ShowWarning(QStringLiteral("You need to choose a database first."));
+        return;
+    }
     try {
         if (!FStore) {
             TqxSQLite::SetServices(TQuillboxStoreServices::FromPreferences(*FPreferences));
             FStore = std::make_unique<TqxSQLite>(FDatabasePath);
             FStore->OnError = [](const QString &message) { qWarning("Quillbox: store: %s", qUtf8Printable(message)); };
+            // Articles whose subscription is gone.
+            FStore->PurgeOrphanItems();
         }
         ++FDatabaseLoads;
         frmBlogTree1->SetStore(FStore.get());
@@ -36,6 +47,7 @@ void TForm1::LoadDatabase(bool force)
         frmBlogTree1->SetExpanded(frmBlogTree1->SubscriptionsNode(), true);
         frmBlogTree1->EndUpdate();
         FNewContent = false;
+        ReloadCalendars();
     } catch (const std::exception &e) {
         frmBlogTree1->EndUpdate();
         qWarning("Quillbox: the database could not be loaded: %s", e.what());

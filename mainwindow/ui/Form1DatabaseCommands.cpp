@@ -37,6 +37,7 @@ void TForm1::reloadTree()
     frmBlogTree1->SetStore(nullptr);
     FStore.reset();
     LoadDatabase(true);
+    ReloadCalendars();
 }
 
 void TForm1::OpenDatabaseFile(const QString &fileName)

@@ -4,6 +4,7 @@
 #include "core/qxPreferences.h"
 #include "core/qxSmartFeeds.h"
 #include "feeds/VocaBase.h"
+#include "htmledit/proofing/SpellLanguageList.h"
 #include "mainwindow/FirstRun.h"
 #include "mainwindow/ui/formBlogTree.h"
 
@@ -18,6 +19,8 @@ void TForm1::PrepareUserFolders()
 void TForm1::CopyDefaultFiles()
 {
     plat::CopyDefaultFiles({ProgramFolder(), GetDataFolder(), GetDocumentsFolder()});
+    // The spelling engine finds the system's hunspell dictionaries through its settings.
+    RegisterInstalledDictionaries();
 }
 
 void TForm1::MigrateRegistrySettings()

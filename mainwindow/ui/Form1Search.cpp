@@ -158,6 +158,12 @@ TfrmCalendar *TForm1::addCalendar(TfrmCalendar *previous)
     calendar->OnAdvancedFilter = [this](TfrmCalendar *, TMarloFilter *filter) {
         return treeSeams.AdvancedFilter && treeSeams.AdvancedFilter(filter);
     };
+    calendar->DayAtGlobal = [this](const QPoint &global) {
+        for (TfrmCalendar *c : FCalendars)
+            if (const QDate day = c->DayAt(global); day.isValid())
+                return day;
+        return QDate();
+    };
     calendar->OnEndSelect = [this](TfrmCalendar *) {
         for (TfrmCalendar *c : FCalendars)
             c->ShowRange();
@@ -234,12 +240,21 @@ void TForm1::SetFilterTarget(int target)
         if (FFilter)
             FFilter->filterTarget = 0;
         break;
-    case 1:
+    case 1: {
         if (FFilter)
             FFilter->filterTarget = 2;
+        // The view box lists the snippet categories.
+        cmbxCategory->clear();
+        cmbxCategory->addItem(QStringLiteral("All"));
+        if (TBlogTreeNode *grabs = frmBlogTree1->TopNode(nkGrabs))
+            for (const auto &child : grabs->children)
+                if (child->data.kind == nkSnippetCategory && cmbxCategory->findText(child->Caption()) < 0)
+                    cmbxCategory->addItem(child->Caption());
+        cmbxCategory->setCurrentIndex(0);
         select(QStringLiteral("grab"));
         cmbxCategory->setEnabled(true);
         break;
+    }
     case 2:
         if (FFilter)
             FFilter->filterTarget = 1;

@@ -13,6 +13,7 @@
 #include "mainwindow/ui/formCalendar.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>
@@ -137,6 +138,7 @@ void TForm1::buildTreeCommands()
         menuBar()->addMenu(mnuHelp);
     }
     buildSearchAndCalendar();
+    installTreeDialogs();
 }
 
 QAction *TForm1::BlogMenuAction(int item) const
@@ -192,6 +194,14 @@ void TForm1::Delete2Click()
     if (selected.empty())
         if (TBlogTreeNode *focused = frmBlogTree1->GetFocusedNode())
             selected.push_back(focused);
+    // A node below another selected one goes with it: asking for it too would touch a freed node.
+    const auto below = [&selected](TBlogTreeNode *node) {
+        for (TBlogTreeNode *up = node->parent; up; up = up->parent)
+            if (std::find(selected.begin(), selected.end(), up) != selected.end())
+                return true;
+        return false;
+    };
+    selected.erase(std::remove_if(selected.begin(), selected.end(), below), selected.end());
     const bool several = selected.size() > 1;
     bool all = false;
     for (TBlogTreeNode *node : selected) {

@@ -434,6 +434,15 @@ void TfrmCalendar::Filter1Click()
     update();
 }
 
+QDate TfrmCalendar::DayAt(const QPoint &global) const
+{
+    const QPoint local = calendar->mapFromGlobal(global);
+    if (!calendar->rect().contains(local))
+        return {};
+    const QPoint cell = calendar->CellAt(local);
+    return cell.y() >= 1 ? calendar->CellToDate(cell.x(), cell.y()).Date() : QDate();
+}
+
 QString TfrmCalendar::HintFor(int column, int row) const
 {
     if (row < 1 || !calendar->unread)
@@ -474,9 +483,14 @@ bool TfrmCalendar::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseMove: {
         const QPoint cell = cellOf(event);
-        if (m_dragging && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton) && cell.y() >= 1) {
-            SetRangeLast(calendar->CellToDate(cell.x(), cell.y()).Date());
-            ShowRange();
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_dragging && (mouse->buttons() & Qt::LeftButton)) {
+            const QDate day = DayAtGlobal ? DayAtGlobal(mouse->globalPosition().toPoint())
+                                          : DayAt(mouse->globalPosition().toPoint());
+            if (day.isValid()) {
+                SetRangeLast(day);
+                ShowRange();
+            }
         }
         if (cell.y() < 1) {
             showhint->stop();
@@ -496,9 +510,10 @@ bool TfrmCalendar::eventFilter(QObject *watched, QEvent *event)
         if (m_dragging && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             m_dragging = false;
             try {
-                const QPoint cell = cellOf(event);
-                if (cell.y() >= 1)
-                    SetRangeLast(calendar->CellToDate(cell.x(), cell.y()).Date());
+                const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+                const QDate day = DayAtGlobal ? DayAtGlobal(global) : DayAt(global);
+                if (day.isValid())
+                    SetRangeLast(day);
                 ShowRange();
                 if (OnRangeChanged)
                     OnRangeChanged(this);

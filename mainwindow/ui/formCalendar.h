@@ -151,6 +151,11 @@ public:
     // The advanced filter dialog: answers true on OK after editing the filter.
     std::function<bool(TfrmCalendar *sender, TMarloFilter *filter)> OnAdvancedFilter;
     std::function<void(TfrmCalendar *sender, TMarloFilter *filter)> OnFilterChosen;
+    // The day under a point of the screen on any calendar of the window (invalid when none): a
+    // range dragged from one month's calendar may end on the next one's.
+    std::function<QDate(const QPoint &global)> DayAtGlobal;
+    // The day under a point of the screen on this calendar, invalid when none.
+    QDate DayAt(const QPoint &global) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

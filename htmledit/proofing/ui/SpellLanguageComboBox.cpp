@@ -5,7 +5,7 @@
 #include <QPixmap>
 
 namespace {
-// The marks of the two engines, 16 x 16.
+// The marks of the two engines, 16 x 16: "h" for hunspell, "i" for ispell.
 QIcon engineIcon(TSpellerType type)
 {
     QPixmap pixmap(16, 16);
@@ -20,7 +20,7 @@ QIcon engineIcon(TSpellerType type)
     font.setPixelSize(11);
     font.setBold(true);
     p.setFont(font);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, ispell ? QStringLiteral("i") : QStringLiteral("W"));
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, ispell ? QStringLiteral("i") : QStringLiteral("h"));
     return QIcon(pixmap);
 }
 } // namespace

@@ -198,12 +198,12 @@ TEST_F(SourcesTest, LoadSourcesMakesEachKindFromItsRowAndSkipsTheOthers)
     QList<int> positions;
     store->OnProgress = [&](TCustomStorage *sender, const QString &, int position, int total) {
         EXPECT_EQ(sender, nullptr);
-        EXPECT_EQ(total, 7); // the header and the six rows that have a category
+        EXPECT_EQ(total, 8); // the header and the seven rows, with or without a category
         positions << position;
     };
     store->LoadSources();
-    EXPECT_EQ(store->sources.Count(), 3);
-    EXPECT_EQ(positions.size(), 3);
+    EXPECT_EQ(store->sources.Count(), 4);
+    EXPECT_EQ(positions.size(), 4);
 
     auto *f = dynamic_cast<TqxBlogSource *>(store->sources.FindById(1));
     ASSERT_NE(f, nullptr);
@@ -235,7 +235,10 @@ TEST_F(SourcesTest, LoadSourcesMakesEachKindFromItsRowAndSkipsTheOthers)
 
     EXPECT_NE(dynamic_cast<TqxBlogSource *>(store->sources.FindById(3)), nullptr);
     EXPECT_EQ(store->sources.FindById(13), nullptr);
-    EXPECT_EQ(store->sources.FindById(20), nullptr);
+    // A subscription whose category is missing is still listed, without a category name.
+    const TqxBaseSource *orphan = store->sources.FindById(20);
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_EQ(orphan->categoryname, "");
 }
 
 TEST_F(SourcesTest, DeleteSourceTakesItsArticlesAlong)

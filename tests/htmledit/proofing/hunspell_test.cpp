@@ -1,3 +1,4 @@
+#include "htmledit/proofing/SpellLanguageList.h"
 #include "htmledit/proofing/SpellersCSAPI.h"
 
 #include "ProofingFixture.h"
@@ -248,4 +249,33 @@ TEST_F(HunspellEngine, WordListVerdictsMatchTheCommandLineTool)
         EXPECT_EQ(mismatches, 0) << run.dictionary.toStdString();
         EXPECT_GT(misspelled, words.size() / 5);
     }
+}
+
+class InstalledDictionaries : public SettingsFolder {};
+
+TEST_F(InstalledDictionaries, SystemDictionariesAreRegisteredOnceAndFound)
+{
+    // A folder like the system's: two known locales and a file whose name is no locale.
+    QDir().mkpath(path(QStringLiteral("dicts")));
+    for (const char *name : {"en_US.dic", "en_US.aff", "de_DE.dic", "de_DE.aff"})
+        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/hunspell/") + QLatin1String(name),
+                                path(QStringLiteral("dicts/") + QLatin1String(name))));
+    QFile other(path(QStringLiteral("dicts/hyph_xx.dic")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    writeMachineValue(kSpelling.arg(1031), QStringLiteral("Dictionary"), QStringLiteral("/elsewhere/de.dic"));
+
+    EXPECT_EQ(RegisterInstalledDictionaries(path(QStringLiteral("dicts"))), 1);
+    EXPECT_EQ(readMachineValue(kSpelling.arg(1033), QStringLiteral("Dictionary")), path(QStringLiteral("dicts/en_US.dic")));
+    EXPECT_EQ(readMachineValue(kSpelling.arg(1031), QStringLiteral("Dictionary")), QStringLiteral("/elsewhere/de.dic"))
+        << "a dictionary chosen before stays";
+    EXPECT_EQ(RegisterInstalledDictionaries(path(QStringLiteral("dicts"))), 0);
+
+    TSpellChecker checker;
+    checker.Options = 0;
+    TAbstractSpeller *speller = checker.GetSpeller(1033, TSpellerType::sptMSOffice);
+    ASSERT_NE(speller, nullptr);
+    int pos = 0, len = 0;
+    EXPECT_EQ(checkOne(speller, QStringLiteral("a wrold"), pos, len), srUnknownInputWord);
+    EXPECT_EQ(pos, 2);
 }

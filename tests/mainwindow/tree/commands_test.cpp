@@ -50,6 +50,9 @@ protected:
             m_titles << title;
             return m_files.isEmpty() ? QString() : m_files.takeFirst();
         };
+        // No modal dialog in a test: the commands do their own part only (the OPML import
+        // then runs without its progress dialog).
+        m_form->treeSeams = {};
         m_prompter->asked.clear();
     }
     TfrmBlogTree *tree() { return m_form->frmBlogTree1; }
@@ -289,6 +292,11 @@ TEST_F(TreeCommandsOnForm, ViewBoxTicksReadAndUnread)
     EXPECT_TRUE(m_form->FShowUnread);
     m_form->SetFilterTarget(0);
     EXPECT_EQ(m_form->cmbxCategory->currentText(), QStringLiteral("Unread"));
+    tree()->RenameNode(tree()->AddChildFolder(tree()->TopNode(nkGrabs)), QStringLiteral("Quotes"));
+    m_form->SetFilterTarget(1);
+    ASSERT_EQ(m_form->cmbxCategory->count(), 2);
+    EXPECT_EQ(m_form->cmbxCategory->itemText(1), QStringLiteral("Quotes"));
+    EXPECT_EQ(m_form->cmbxSearchType1->currentText(), QStringLiteral("Grab"));
     m_form->SetFilterTarget(2);
     EXPECT_FALSE(m_form->cmbxCategory->isEnabled());
     EXPECT_EQ(m_form->cmbxSearchType1->currentText(), QStringLiteral("My Blogs"));

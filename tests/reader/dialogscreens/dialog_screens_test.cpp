@@ -20,7 +20,23 @@
 #include "reader/ui/formImport.h"
 #include "reader/ui/formImportOPML.h"
 #include "reader/ui/formPreferences.h"
+#include "core/model/qxCategoryCollection.h"
+#include "mainwindow/BlogTree.h"
+#include "reader/DiscoveredFeeds.h"
+#include "reader/SearchResults.h"
+#include "reader/ui/formAddRssLink.h"
+#include "reader/ui/formFindRSS.h"
+#include "reader/ui/formSearch.h"
+#include "reader/ui/qxAdvTreeComboBox.h"
+#include "reader/FavoritesEditor.h"
+#include "reader/ui/formAddFavorite.h"
+#include "reader/ui/formFavorites.h"
+#include "reader/CertificateText.h"
+#include "reader/ui/formSSL.h"
 #include "tests/support/Screens.h"
+#include "ui_formFavorites.h"
+#include "ui_formFindRSS.h"
+#include "ui_formSearch.h"
 #include "ui_formEmailSetting.h"
 #include "ui_formImport.h"
 #include "ui_formPreferences.h"
@@ -32,6 +48,7 @@
 #include <QTimer>
 #include "ui_formProperties.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -231,4 +248,132 @@ TEST_F(DialogScreens, Email)
         preview.advEmails->insertRow(r + 1);
     }
     save(&preview, "frmPreviewEmails");
+}
+
+namespace {
+TBlogTreeNode *category(TBlogTree &tree, const char *name, int32_t id, int32_t parent = 0)
+{
+    TqxCategory c;
+    c.categoryName = name;
+    c.categoryID = id;
+    c.parentID = parent;
+    return tree.AddCategoryNode(c);
+}
+} // namespace
+
+TEST_F(DialogScreens, AddSubscription)
+{
+    TBlogTree tree;
+    category(tree, "News", 1);
+    TBlogTreeNode *tech = category(tree, "Tech", 2, 1);
+    category(tree, "Science", 3);
+    TfrmAddRSSLink dialog;
+    dialog.SourceTree = &tree;
+    dialog.SelectedNode = tech;
+    dialog.SetUrl("http://example.org/science/rss.xml");
+    dialog.FillCategories();
+    save(&dialog, "frmAddRSSLink");
+    dialog.spbShowMoreClick();
+    save(&dialog, "frmAddRSSLink_expanded");
+}
+
+TEST_F(DialogScreens, Search)
+{
+    TfrmSearch dialog;
+    dialog.ui->dateFrom->setDate(QDate(2026, 11, 17));
+    dialog.ui->dateTo->setDate(QDate(2026, 12, 17));
+    dialog.ui->edtSearch->setText("mars rover");
+    save(&dialog, "frmSearch");
+    const struct {
+        int id;
+        const char *title;
+        const char *date;
+        uint8_t mark;
+    } rows[] = {{1204, "Mars rover finds layered rock", "2026-12-16T08:10:00", 1},
+                {1177, "Rover team plans winter drive", "2026-12-12T19:45:00", 0},
+                {1090, "Dust storm delays Mars rover", "2026-12-02T07:00:00", 3}};
+    for (const auto &r : rows) {
+        TBlogItem item;
+        item.id = r.id;
+        item.title = r.title;
+        item.dateadded = r.date;
+        item.markItem = r.mark;
+        dialog.results->AddResult(item);
+    }
+    dialog.ui->pgSearch->setCurrentWidget(dialog.ui->tabResults);
+    save(&dialog, "frmSearch_results");
+}
+
+TEST_F(DialogScreens, FindRss)
+{
+    TBlogTree tree;
+    TBlogTreeNode *news = category(tree, "News", 1);
+    QTemporaryDir dir;
+    TfrmFindRSS dialog(nullptr, dir.filePath("favorites.xml"));
+    dialog.SourceTree = &tree;
+    dialog.SelectedNode = news;
+    dialog.FormShow();
+    dialog.rows->AddFeeds({"http://example.org/rss.xml", "http://example.org/comments/feed/"}, "News");
+    dialog.rows->AddFeeds({"http://blog.example.net/atom.xml"}, "Tech\\Blogs");
+    dialog.rows->SetTicked(0, true);
+    dialog.ui->elblThread1->setText("http://example.org/index.html");
+    dialog.ui->elblThread2->setText("http://blog.example.net/");
+    dialog.ui->elblThread3->setText("Finished");
+    dialog.ui->lblDownloadSize->setText("0.42 MB  Crawled: 17");
+    dialog.ui->pbQueue->setMaximum(20);
+    dialog.ui->pbQueue->setValue(17);
+    save(&dialog, "frmFindRSS");
+}
+
+TEST_F(DialogScreens, Favorites)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("favorites.xml");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<?xml version=\"1.0\"?><opml><head><title>Favorites</title></head><body>"
+                  "<outline title=\"News\"><outline title=\"Daily Planet\" type=\"favorite\" "
+                  "url=\"http://daily.example.org/\"/><outline title=\"Morning Post\" type=\"favorite\" "
+                  "url=\"http://post.example.org/\"/>"
+                  "<outline title=\"News\\Tech\"><outline title=\"Gadgets\" type=\"favorite\" "
+                  "url=\"http://gadgets.example.org/\"/></outline></outline>"
+                  "<outline title=\"Recipes\"><outline title=\"Soup of the day\" type=\"favorite\" "
+                  "url=\"http://soup.example.org/\"/></outline></body></opml>");
+    }
+    TBlogTree tree;
+    TBlogTreeNode *web = category(tree, "Web", 4);
+    TfrmFavorites dialog(nullptr, file);
+    dialog.SetSourceList({"http://daily.example.org/"});
+    dialog.SourceTree = &tree;
+    dialog.SelectedNode = web;
+    dialog.FormShow();
+    TFavoriteFolder *news = dialog.editor->FolderByPath("News");
+    dialog.ui->vrtlFavoriteCategory->setCurrentItem(dialog.ItemOf(news));
+    dialog.ui->lblProgress->setText("Saving 1/2");
+    dialog.ui->pbProgress->setMaximum(2);
+    dialog.ui->pbProgress->setValue(1);
+    save(&dialog, "frmFavorites");
+
+    TBlogTree favorites;
+    favorites.AddFavoritesFolder(favorites.TopNode(nkFavorites), "Work");
+    TfrmAddFavorite add;
+    add.SourceTree = &favorites;
+    add.SetTitle("Ocean temperatures in 2026");
+    add.FormShow();
+    save(&add, "frmAddFavorite");
+    add.btnNewCategoryClick();
+    save(&add, "frmAddFavorite_expanded");
+}
+
+TEST_F(DialogScreens, Certificate)
+{
+    TCertificateInfo leaf;
+    leaf.subject = {"CN=www.example.org", "O=Example Publishing Ltd", "L=Leeds", "C=GB"};
+    leaf.issuer = {"CN=Example Issuing CA 2", "O=Example Trust Services", "C=GB"};
+    leaf.start = QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
+    leaf.expiry = QDateTime(QDate(2027, 3, 31), QTime(23, 59, 59), Qt::UTC);
+    TfrmSSLInfo window;
+    window.ShowCertificate(CertificateText({leaf}));
+    save(&window, "frmSSLInfo", QSize(420, 220));
 }

@@ -1,0 +1,123 @@
+// The editing control on the real (QPainter) canvas:
+//   Load1MB          LoadHtml of 1 MB of editor markup: parse, document, layout (goal: under 1 s);
+//   Layout50Pages    the whole layout of a 50-page document built again (goal: under 200 ms);
+//   Keystroke50Pages one typed character in a 50-page document, from the key to the repainted
+//                    window with the caret in place (goal: under 16 ms, one frame);
+//   the counters "rss_kb" and "elements" give the memory a loaded 1 MB document takes.
+// Run by hand: build/bench/htmledit_bench.
+#include "htmledit/zpHtmlEdit.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+namespace {
+
+class BenchHost : public IzpHtmlEditHost {
+public:
+    int32_t GetClientWidth() const override { return 800; }
+    int32_t GetClientHeight() const override { return 600; }
+    bool IsControlVisible() const override { return true; }
+    bool HasFocus() const override { return true; }
+    bool CreateSystemCaret(int32_t, int32_t) override { return true; }
+    void SetSystemCaretPos(int32_t, int32_t) override {}
+    void ShowSystemCaret() override {}
+    void DestroySystemCaret() override {}
+    void EnableScrollBarArrows(uint8_t, bool) override {}
+    void ScrollToBottom() override {}
+    void ShowSmartTagMenu(const TzpSmartTagMenuRequest &) override {}
+    void RequestRepaint() override {}
+    void ScrollRangeChanged(int32_t, int32_t) override {}
+    void SetClipboard(const QString &, const QString &) override {}
+    QString ClipboardHtml() const override { return {}; }
+    QString ClipboardText() const override { return {}; }
+};
+
+// About 3 KB per page: headings, paragraphs with inline formatting, lists, now and then a table.
+QString document(int bytes)
+{
+    QString body;
+    int n = 0;
+    while (body.size() < bytes) {
+        ++n;
+        body += QStringLiteral("<h2>Section %1</h2>").arg(n);
+        body += QStringLiteral(
+            "<p>Reading the <b>news</b> of the day &amp; writing about it: <i>caf&eacute;</i> "
+            "notes, <a href=\"http://example.com/%1\">a link</a> and more text to fill the line "
+            "with words of an ordinary length, so that the paragraph wraps over a few lines of "
+            "the page as a real post would.</p>").arg(n);
+        body += QStringLiteral("<ul><li>first <span style=\"color:red\">item</span></li>"
+                               "<li>second item</li></ul>");
+        if (n % 5 == 0)
+            body += QStringLiteral("<table><tr><td>cell one</td><td>cell two</td></tr></table>");
+    }
+    return body;
+}
+
+long rssKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+void Load1MB(benchmark::State &state)
+{
+    BenchHost host;
+    const QString html = document(1024 * 1024);
+    long before = 0, after = 0;
+    for (auto _ : state) {
+        TzpHTMLEditBase edit(&host);
+        edit.Loaded();
+        before = rssKb();
+        edit.LoadHtml(html, true, false);
+        after = rssKb();
+        benchmark::DoNotOptimize(edit.GetRootWindow());
+    }
+    state.counters["rss_kb"] = double(after - before);
+    state.counters["bytes"] = double(html.size());
+}
+BENCHMARK(Load1MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int PageBytes = 3000;
+
+void Layout50Pages(benchmark::State &state)
+{
+    BenchHost host;
+    TzpHTMLEditBase edit(&host);
+    edit.Loaded();
+    edit.LoadHtml(document(50 * PageBytes), true, false);
+    for (auto _ : state)
+        edit.RebuildLayout(true, false, nullptr);
+    state.counters["lines"] = double(edit.TextNodes().size());
+}
+BENCHMARK(Layout50Pages)->Unit(benchmark::kMillisecond);
+
+void Keystroke50Pages(benchmark::State &state)
+{
+    BenchHost host;
+    TzpHTMLEditBase edit(&host);
+    edit.Loaded();
+    edit.LoadHtml(document(50 * PageBytes), true, false);
+    QImage window(800, 600, QImage::Format_RGB32);
+    for (auto _ : state) {
+        edit.InsertTextAtCaret(QStringLiteral("x"));
+        edit.PaintDocument(window);
+    }
+}
+BENCHMARK(Keystroke50Pages)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

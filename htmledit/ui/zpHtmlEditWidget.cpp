@@ -1,0 +1,257 @@
+#include "htmledit/ui/zpHtmlEditWidget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+// Qt's key to the key table's key code; 0 for keys the table does not name.
+uint8_t tableKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Backspace: return zpKey::Back;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return zpKey::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return zpKey::Return;
+    case Qt::Key_Escape: return zpKey::Escape;
+    case Qt::Key_PageUp: return zpKey::PageUp;
+    case Qt::Key_PageDown: return zpKey::PageDown;
+    case Qt::Key_End: return zpKey::End;
+    case Qt::Key_Home: return zpKey::Home;
+    case Qt::Key_Left: return zpKey::Left;
+    case Qt::Key_Up: return zpKey::Up;
+    case Qt::Key_Right: return zpKey::Right;
+    case Qt::Key_Down: return zpKey::Down;
+    case Qt::Key_Insert: return zpKey::Insert;
+    case Qt::Key_Delete: return zpKey::Delete;
+    default:
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return uint8_t('A' + (key - Qt::Key_A));
+        if (key >= Qt::Key_0 && key <= Qt::Key_9)
+            return uint8_t('0' + (key - Qt::Key_0));
+        return 0;
+    }
+}
+
+TShortCut shiftBits(Qt::KeyboardModifiers modifiers)
+{
+    TShortCut bits = 0;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= scShift;
+    if (modifiers & Qt::ControlModifier)
+        bits |= scCtrl;
+    if (modifiers & Qt::AltModifier)
+        bits |= scAlt;
+    return bits;
+}
+
+} // namespace
+
+TzpHTMLEdit::TzpHTMLEdit(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMinimumWidth(100);
+    resize(360, 230);
+    m_edit = std::make_unique<TzpHTMLEditBase>(this);
+    m_blink.setInterval(500);
+    connect(&m_blink, &QTimer::timeout, this, [this] {
+        m_blinkOn = !m_blinkOn;
+        if (m_caretShown)
+            viewport()->update(QRect(m_caretX, m_caretY, m_caretW, m_caretH));
+    });
+    m_edit->Loaded();
+}
+
+TzpHTMLEdit::~TzpHTMLEdit()
+{
+    m_blink.stop();
+    m_edit.reset();
+}
+
+int32_t TzpHTMLEdit::GetClientWidth() const { return viewport()->width(); }
+int32_t TzpHTMLEdit::GetClientHeight() const { return viewport()->height(); }
+
+bool TzpHTMLEdit::CreateSystemCaret(int32_t width, int32_t height)
+{
+    m_caretW = std::max(width, 1);
+    m_caretH = std::max(height, 1);
+    return true;
+}
+
+void TzpHTMLEdit::SetSystemCaretPos(int32_t x, int32_t y)
+{
+    m_caretX = x;
+    m_caretY = y;
+    viewport()->update();
+}
+
+void TzpHTMLEdit::ShowSystemCaret()
+{
+    m_caretShown = true;
+    m_blinkOn = true;
+    m_blink.start();
+    viewport()->update();
+}
+
+void TzpHTMLEdit::DestroySystemCaret()
+{
+    m_caretShown = false;
+    m_blink.stop();
+    viewport()->update();
+}
+
+void TzpHTMLEdit::ScrollToBottom() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+
+void TzpHTMLEdit::RequestRepaint() { viewport()->update(); }
+
+void TzpHTMLEdit::ScrollRangeChanged(int32_t documentHeight, int32_t position)
+{
+    m_updatingScrollBar = true;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(20);
+    bar->setRange(0, std::max(0, documentHeight - viewport()->height()));
+    bar->setValue(position);
+    m_updatingScrollBar = false;
+}
+
+void TzpHTMLEdit::SetClipboard(const QString &html, const QString &plainText)
+{
+    auto *data = new QMimeData;
+    data->setHtml(html);
+    data->setText(plainText);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+QString TzpHTMLEdit::ClipboardHtml() const
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    return data && data->hasHtml() ? data->html() : QString();
+}
+
+QString TzpHTMLEdit::ClipboardText() const
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    return data && data->hasText() ? data->text() : QString();
+}
+
+void TzpHTMLEdit::paintEvent(QPaintEvent *)
+{
+    const QSize size = viewport()->size();
+    if (m_buffer.size() != size)
+        m_buffer = QImage(size, QImage::Format_RGB32);
+    m_edit->PaintDocument(m_buffer);
+    QPainter painter(viewport());
+    painter.drawImage(0, 0, m_buffer);
+    if (m_edit->PaintError) {
+        painter.setPen(Qt::red);
+        painter.drawText(viewport()->rect().adjusted(4, 4, -4, -4), Qt::AlignLeft | Qt::TextWordWrap,
+                         m_edit->PaintErrorText);
+    }
+    if (m_caretShown && m_blinkOn && hasFocus())
+        painter.fillRect(QRect(m_caretX, m_caretY, m_caretW, m_caretH), Qt::black);
+}
+
+void TzpHTMLEdit::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    m_edit->SetClientSize(viewport()->width(), viewport()->height());
+    m_edit->UpdateScrollRanges();
+}
+
+void TzpHTMLEdit::keyPressEvent(QKeyEvent *event)
+{
+    const uint8_t key = tableKey(event->key());
+    TShortCut shift = shiftBits(event->modifiers());
+    if (event->key() == Qt::Key_Backtab)
+        shift |= scShift;
+    if (key && m_edit->KeyDown(key, shift)) {
+        m_blinkOn = true;
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        text.at(0).isPrint()) {
+        m_edit->InsertTextAtCaret(text);
+        m_blinkOn = true;
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TzpHTMLEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!event->commitString().isEmpty())
+        m_edit->InsertTextAtCaret(event->commitString());
+    event->accept();
+}
+
+QVariant TzpHTMLEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle)
+        return QRect(m_caretX, m_caretY, m_caretW, m_caretH);
+    if (query == Qt::ImEnabled)
+        return true;
+    return QAbstractScrollArea::inputMethodQuery(query);
+}
+
+void TzpHTMLEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint p = event->position().toPoint();
+        m_edit->MouseDown(p.x(), p.y(), event->modifiers() & Qt::ShiftModifier, 1);
+    }
+}
+
+void TzpHTMLEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    m_edit->MouseMove(p.x(), p.y(), event->buttons() & Qt::LeftButton);
+}
+
+void TzpHTMLEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    m_edit->MouseUp(p.x(), p.y());
+}
+
+void TzpHTMLEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    m_edit->MouseDown(p.x(), p.y(), false, 2);
+}
+
+void TzpHTMLEdit::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (!m_edit->IsLoaded())
+        m_edit->Loaded();
+    m_edit->ScrollCaretIntoView();
+    viewport()->update();
+}
+
+void TzpHTMLEdit::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    if (m_edit->GetCaret())
+        m_edit->GetCaret()->SetVisible(false);
+    viewport()->update();
+}
+
+void TzpHTMLEdit::scrollContentsBy(int, int)
+{
+    if (!m_updatingScrollBar)
+        m_edit->ScrollTo(verticalScrollBar()->value());
+    viewport()->update();
+}

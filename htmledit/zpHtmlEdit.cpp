@@ -1,0 +1,1342 @@
+#include "htmledit/zpHtmlEdit.h"
+
+#include "htmldoc/zpClipboard.h"
+#include "htmldoc/zpHtmlBeautifier.h"
+#include "htmldoc/zpLookupLists.h"
+#include "htmledit/zpNodes.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <cxxabi.h>
+#include <typeinfo>
+
+namespace {
+
+QString exceptionClassName(const std::exception &e)
+{
+    int status = 0;
+    char *name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    QString result = QString::fromLatin1(status == 0 && name ? name : typeid(e).name());
+    std::free(name);
+    return result;
+}
+
+bool onlyBlanks(const QString &text)
+{
+    for (QChar c : text)
+        if (c != u' ' && c != u'\t')
+            return false;
+    return true;
+}
+
+// Leading blanks of text written straight to the output are cut.
+QString cutLeadingBlanks(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
+        ++i;
+    return text.mid(i);
+}
+
+} // namespace
+
+TzpHTMLEditBase::TzpHTMLEditBase(IzpHtmlEditHost *host, std::unique_ptr<TzpCanvas> canvas)
+    : Host(host)
+{
+    ImageDownsizeOverlay = DefaultDownsizeOverlay();
+    KeyTable = std::make_unique<TzpKeyCmdTable>();
+    UndoList = std::make_unique<TzpUndoList>(50);
+    StyleCallbacks.ResolveInlineStyle =
+        TzpResolveInlineStyleEvent::Of<&TzpHTMLEditBase::resolveInlineStyle>(this);
+    StyleCallbacks.ResolveSelector = TzpResolveSelectorEvent::Of<&TzpHTMLEditBase::resolveSelector>(this);
+    StyleCallbacks.GetInlineStyleText =
+        TzpGetInlineStyleTextEvent::Of<&TzpHTMLEditBase::inlineStyleText>(this);
+    StyleCallbacks.GetClassNameOfStyle =
+        TzpGetClassNameOfStyleEvent::Of<&TzpHTMLEditBase::classNameOfStyle>(this);
+    ResetStyleSheet();
+    LoadDefaultKeyTable();
+    Canvas = std::make_unique<TzpScrollCanvas>(std::move(canvas));
+    WindowManager = std::make_unique<TzpWindowManager>(Canvas.get());
+    WindowManager->OnGetClientSize = TzpGetClientSizeEvent::Of<&TzpHTMLEditBase::getClientSize>(this);
+    ImageCache = std::make_unique<TzpImageCache>();
+    if (Host) {
+        ClientWidth = Host->GetClientWidth();
+        ClientHeight = Host->GetClientHeight();
+    }
+    Canvas->SetOrigin(0, 0);
+    Canvas->SetSize(ClientWidth, ClientHeight);
+}
+
+TzpHTMLEditBase::~TzpHTMLEditBase()
+{
+    Caret.reset();
+    freeDocument();
+}
+
+void TzpHTMLEditBase::getClientSize(TzpWindowManager *, int32_t &width, int32_t &height)
+{
+    width = ClientWidth;
+    height = ClientHeight;
+}
+
+void TzpHTMLEditBase::Loaded()
+{
+    if (m_loaded)
+        return;
+    Caret = std::make_unique<TzpCaret>(Host, Canvas.get(), WindowManager.get(), false);
+    if (!DefaultStyleSheet.isEmpty())
+        ApplyCssText(DefaultStyleSheet.join(QStringLiteral("\r\n")), false);
+    Canvas->SetSize(ClientWidth, ClientHeight);
+    LoadDefaultDocument();
+    DoCreate();
+    m_loaded = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Style sheet
+
+void TzpHTMLEditBase::ResetStyleSheet()
+{
+    StyleSheet = std::make_unique<TzpStyleSheet>();
+    for (const char *name : {"body", "i", "b", "u", "a", "span", "h1", "h2", "h3", "h4", "h5", "h6",
+                             "p", "div", "ul", "ol", "li", "img"})
+        StyleSheet->AddStyle(QString::fromLatin1(name), false, true, QString());
+    const bool wasLoading = StylesLoading;
+    StylesLoading = true;
+    ApplyCssTextToEditor(QString::fromUtf8(LoadProgramResource(QStringLiteral("ZP_HTMLEDIT_DEFAULT_STYLES"))),
+                         this, 2);
+    StylesLoading = wasLoading;
+    if (Document)
+        Document->ContextTree->SetStyleSheet(StyleSheet.get());
+}
+
+void TzpHTMLEditBase::unknownAttribute(void *, const QString &style, const QString &attr, bool &del)
+{
+    DoUnknownStyleAttribute(style, attr, del);
+}
+
+void TzpHTMLEditBase::SetStyleAttribute(const QString &styleName, const QString &attributeName,
+                                        const QString &value)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    QString name = styleName.trimmed();
+    bool isClass = false;
+    if (name.startsWith(u'.')) {
+        name = name.mid(1);
+        isClass = true;
+    }
+    if (name.isEmpty())
+        throw EzpHtmlEditException(QStringLiteral("TzpHTMLEditBase.SetStyleAttribute: empty style name!"));
+    StyleSheet->SetStyleAttribute(name, attributeName, value, isClass,
+                                  TUnknownStyleAttributeEvent::Of<&TzpHTMLEditBase::unknownAttribute>(this));
+}
+
+void TzpHTMLEditBase::ApplyCssText(const QString &text, bool reset)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    const bool wasLoading = StylesLoading;
+    StylesLoading = true;
+    try {
+        if (reset)
+            ResetStyleSheet();
+        ApplyCssTextToEditor(text, this, 2);
+    } catch (...) {
+        StylesLoading = wasLoading;
+        throw;
+    }
+    StylesLoading = wasLoading;
+    ApplyStyleChanges();
+}
+
+void TzpHTMLEditBase::ApplyStyleChanges()
+{
+    if (StylesLoading || !Document || !RootWindow)
+        return;
+    Document->ContextTree->Clear();
+    auto content = RootWindow->GetChunk(false);
+    content->ResetTagStyleCaches();
+    RebuildLayout(true, false, std::move(content));
+}
+
+int32_t TzpHTMLEditBase::StyleIdForCss(const QString &declarations)
+{
+    if (declarations.trimmed().isEmpty())
+        return -1;
+    auto style = std::make_unique<TzpStyle>(-1, declarations);
+    int32_t match = -1;
+    for (int i = 0; i < StyleSheet->GetCount(); ++i) {
+        TzpStyle *candidate = StyleSheet->GetStyleAt(i);
+        if (!candidate->Output && candidate->SameAttributes(*style))
+            match = i;
+    }
+    if (match >= 0)
+        return match;
+    style->Name = QStringLiteral("internal-") + QString::number(StyleSheet->GetCount());
+    style->Output = false;
+    const int32_t id = StyleSheet->AddStyleObject(std::move(style));
+    if (Document)
+        Document->ContextTree->Clear();
+    return id;
+}
+
+void TzpHTMLEditBase::resolveInlineStyle(TzpHtmlTag *, const QString &css, int32_t &id)
+{
+    id = StyleIdForCss(css);
+}
+
+void TzpHTMLEditBase::resolveSelector(TzpHtmlTag *, const QString &name, int32_t &id)
+{
+    id = StyleSheet->IndexOfStyle(name);
+}
+
+void TzpHTMLEditBase::inlineStyleText(TzpHtmlTag *, int32_t id, QString &text)
+{
+    TzpStyle *style = id >= 0 ? StyleSheet->GetStyle(id) : nullptr;
+    text = style ? style->GetCssText() : QString();
+}
+
+void TzpHTMLEditBase::classNameOfStyle(TzpHtmlTag *, int32_t id, QString &text)
+{
+    TzpStyle *style = id >= 0 ? StyleSheet->GetStyle(id) : nullptr;
+    text = style ? style->Name : QString();
+}
+
+std::unique_ptr<TzpHtmlTag> TzpHTMLEditBase::CreateTag(uint8_t tagId, uint8_t tagKind,
+                                                       const QString &declarations,
+                                                       const QString &className)
+{
+    auto tag = TzpHtmlTag::CreateFromTagId(StyleCallbacks, tagKind, tagId);
+    if (!className.isEmpty())
+        tag->SetAttribute(QStringLiteral("class"), className);
+    if (!declarations.isEmpty())
+        tag->SetInlineStyleId(StyleIdForCss(declarations));
+    return tag;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents and layout
+
+void TzpHTMLEditBase::freeDocument()
+{
+    Selection.reset();
+    if (Document || RootWindow) {
+        WindowManager->SetRoot(nullptr);
+        RootWindow = nullptr;
+        Document.reset();
+    }
+}
+
+void TzpHTMLEditBase::resetRootWindow()
+{
+    WindowManager->SetRoot(nullptr);
+    RootWindow = nullptr;
+    if (Document)
+        Document->ContextTree->Clear();
+    SelectionMode = 0;
+    auto root = std::make_unique<TzpBodyNode>(this, DocumentWidth, ClientWidth, ClientHeight);
+    RootWindow = root.get();
+    WindowManager->SetRoot(std::move(root));
+}
+
+std::unique_ptr<TzpDataChunk> TzpHTMLEditBase::newDocument(std::unique_ptr<TzpDataChunk> chunk)
+{
+    freeDocument();
+    SelectionMode = 0;
+    Document = std::make_unique<TzpDocument>(std::move(chunk), StyleCallbacks, StyleSheet.get());
+    resetRootWindow();
+    auto body = Document->ExtractBody();
+    return body ? std::move(body) : std::make_unique<TzpDataChunk>();
+}
+
+bool TzpHTMLEditBase::CreateChildNodes(TzpDataChunk &chunk, TzpDocumentNode &parent)
+{
+    while (!chunk.IsEmpty()) {
+        std::unique_ptr<TzpDocumentNode> node = CreateNodeFromContent(chunk, &parent);
+        if (!node)
+            return false;
+        TzpDocumentNode *raw = parent.Add(std::move(node));
+        raw->LayoutChunk(chunk);
+    }
+    return true;
+}
+
+int32_t TzpHTMLEditBase::MinimumDocumentHeight() const
+{
+    return MemoStyle ? ClientHeight : int32_t(std::nearbyint(ClientHeight * 0.9));
+}
+
+int32_t TzpHTMLEditBase::GetDocumentHeight() const
+{
+    if (!RootWindow)
+        return 0;
+    return RootWindow->Top + RootWindow->Height;
+}
+
+void TzpHTMLEditBase::layOutInto(TzpDataChunk &content)
+{
+    RootWindow->LayoutChunk(content);
+}
+
+std::vector<TzpTextNode *> TzpHTMLEditBase::TextNodes() const
+{
+    std::vector<TzpTextNode *> nodes;
+    if (RootWindow)
+        RootWindow->CollectTextNodes(nodes);
+    return nodes;
+}
+
+TzpTextNode *TzpHTMLEditBase::CaretTextNode() const
+{
+    for (TzpTextNode *node : TextNodes())
+        if (node->HasCaret())
+            return node;
+    return nullptr;
+}
+
+void TzpHTMLEditBase::RebuildLayout(bool rebuild, bool notifyChange,
+                                    std::unique_ptr<TzpDataChunk> content)
+{
+    if (!Document || !RootWindow)
+        return;
+    TzpDocumentLockGuard lock(DocumentLock);
+    SelectionMode = 0;
+    if (rebuild) {
+        std::unique_ptr<TzpDataChunk> chunk = content ? std::move(content) : RootWindow->GetChunk(false);
+        resetRootWindow();
+        layOutInto(*chunk);
+        if (notifyChange)
+            RequestDocumentChanged();
+    } else {
+        for (int32_t id : {530, 550, 560})
+            WindowManager->Post(TzpMessage::CreateForRoot(zpRouteDirect, id, true));
+        if (notifyChange)
+            WindowManager->Post(std::make_unique<TzpNotifyDocumentChangeMsg>(dcUnknown, nullptr));
+        WindowManager->Post(TzpMessage::CreateForRoot(zpRouteDirect, 540, true));
+        WindowManager->ProcessQueue();
+    }
+    RequestCursorMoved();
+    RequestRepaint();
+    ProcessPendingUpdates();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+std::unique_ptr<TzpDataChunk> TzpHTMLEditBase::parseDocument(const QString &text)
+{
+    TzpHtmlParser parser(CodeGenerator.EditingPositionComment);
+    parser.TagCallbacks = StyleCallbacks;
+    parser.TabStops = std::max(EditingOptions.TabStops, 1);
+    parser.OnParseCustomTag = TParseCustomTagEvent::Of<&TzpHTMLEditBase::parseCustomTag>(this);
+    if (OnParseTag)
+        parser.OnParseTag = TzpParseTagEvent::Of<&TzpHTMLEditBase::parseTag>(this);
+    parser.OnParseMetaTag = TzpParseHeadTagEvent::Of<&TzpHTMLEditBase::parseMetaTag>(this);
+    parser.OnParseLinkTag = TzpParseHeadTagEvent::Of<&TzpHTMLEditBase::parseLinkTag>(this);
+    parser.OnParseDocumentRuntimeVariable =
+        TParseDocumentRuntimeVariableEvent::Of<&TzpHTMLEditBase::parseVariable>(this);
+    return parser.Parse(text, true);
+}
+
+std::unique_ptr<TzpDataChunk> TzpHTMLEditBase::ParseFragment(const QString &text)
+{
+    TzpHtmlParser parser(CodeGenerator.EditingPositionComment);
+    parser.TagCallbacks = StyleCallbacks;
+    parser.TabStops = std::max(EditingOptions.TabStops, 1);
+    parser.OnParseCustomTag = TParseCustomTagEvent::Of<&TzpHTMLEditBase::parseCustomTag>(this);
+    parser.OnParseDocumentRuntimeVariable =
+        TParseDocumentRuntimeVariableEvent::Of<&TzpHTMLEditBase::parseVariable>(this);
+    return parser.Parse(text, false);
+}
+
+void TzpHTMLEditBase::parseCustomTag(void *, TzpMarkupTag &tag, QString &replacement)
+{
+    DoParseCustomTag(tag, replacement);
+}
+
+void TzpHTMLEditBase::parseTag(void *, TzpMarkupTag &tag) { DoParseTag(tag); }
+
+void TzpHTMLEditBase::parseMetaTag(void *, std::unique_ptr<TzpMarkupTag> &tag)
+{
+    tag->SetTagKind(zpTagEmpty);
+    MetaTags.Add(std::move(tag));
+}
+
+void TzpHTMLEditBase::parseLinkTag(void *, std::unique_ptr<TzpMarkupTag> &tag)
+{
+    tag->SetTagKind(zpTagEmpty);
+    LinkTags.Add(std::move(tag));
+}
+
+void TzpHTMLEditBase::parseVariable(void *, const QString &name, QString &replacement)
+{
+    DoParseDocumentRuntimeVariable(name, replacement);
+}
+
+void TzpHTMLEditBase::importerCustomTag(void *, const TzpMarkupTag &tag, bool &supported)
+{
+    DoSupportedCustomTag(tag, supported);
+}
+
+void TzpHTMLEditBase::runLoader(const QString &text, bool ignoreDocumentStyles)
+{
+    struct LoadingGuard {
+        bool &flag;
+        ~LoadingGuard() { flag = false; }
+    } guard{LoadingFlag};
+    LoadingFlag = true;
+    Title.clear();
+    MetaTags.Clear();
+    LinkTags.Clear();
+    std::unique_ptr<TzpDataChunk> parsed = parseDocument(text);
+    // A document type declaration of the source is not kept: the code generator writes its own,
+    // and a kept one would stand twice in every document saved after it was loaded.
+    for (TzpChunkElement *e = parsed ? parsed->First : nullptr; e;) {
+        TzpChunkElement *next = e->Next;
+        if (TzpDataChunk::IsTag(e) &&
+            (e->Tag->GetTagName().startsWith(QLatin1String("!doctype"), Qt::CaseInsensitive) ||
+             (TzpDataChunk::IsCustomTag(e) &&
+              e->Tag->CustomTagText.startsWith(QLatin1String("<!doctype"), Qt::CaseInsensitive))))
+            parsed->DeleteElement(e, true);
+        e = next;
+    }
+    for (int i = 0; i < LinkTags.Count(); ++i)
+        if (LinkTags.GetTag(i)->GetAttribute(QStringLiteral("rel")).toLower() == QLatin1String("stylesheet")) {
+            DoLoadExternalStylesheet(*LinkTags.GetTag(i));
+            break;
+        }
+    std::unique_ptr<TzpDataChunk> body = newDocument(std::move(parsed));
+    if (!ignoreDocumentStyles) {
+        QString css;
+        if (Document->GetStyleText(css) && !css.trimmed().isEmpty())
+            ApplyCssText(css, true);
+    }
+    body->RemoveNbspFromEmptyBlocks();
+    if (!body->HasCaret())
+        body->PlaceCaretAtStart();
+    m_scrollY = 0;
+    layOutInto(*body);
+    m_desiredCaretX = -1;
+}
+
+void TzpHTMLEditBase::loadFromText(const QString &source, bool ignoreDocumentStyles, bool import)
+{
+    QString text = source;
+    if (import) {
+        TzpHtmlImporter importer;
+        importer.OnSupportedCustomTag = TSupportedCustomTagEvent::Of<&TzpHTMLEditBase::importerCustomTag>(this);
+        text = importer.Import(text, true);
+    }
+    if (onlyBlanks(text))
+        text = QStringLiteral("<p></p>");
+    try {
+        runLoader(text, ignoreDocumentStyles);
+    } catch (const Exception &e) {
+        // The document becomes one empty paragraph; the failure is reported, never retried.
+        const QString className = exceptionClassName(e);
+        const QString message = e.Message;
+        try {
+            runLoader(QStringLiteral("<p></p>"), true);
+        } catch (const Exception &) {
+            newDocument(nullptr);
+        }
+        DoDocumentLoadingError(className, message);
+    }
+}
+
+void TzpHTMLEditBase::LoadHtml(const QString &text, bool ignoreDocumentStyles, bool import)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    loadFromText(text, ignoreDocumentStyles, import);
+    UndoList->Clear();
+    SnapshotCurrent = false;
+    UpdateScrollRanges();
+    RequestCursorMoved();
+    RequestRepaint();
+    ProcessPendingUpdates();
+}
+
+void TzpHTMLEditBase::LoadDefaultDocument()
+{
+    if (DefaultDocument.isEmpty())
+        LoadHtml(QStringLiteral("<p></p>"), true, true);
+    else
+        LoadHtml(DefaultDocument.join(QStringLiteral("\r\n")), false, true);
+}
+
+void TzpHTMLEditBase::SetDefaultStyleSheet(const QStringList &lines)
+{
+    DefaultStyleSheet = lines;
+    ApplyCssText(lines.join(QStringLiteral("\r\n")), false);
+}
+
+void TzpHTMLEditBase::SetDefaultDocument(const QStringList &lines)
+{
+    DefaultDocument = lines;
+    LoadDefaultDocument();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+QString TzpHTMLEditBase::writeCustomTag(TzpDataChunk &chunk, TzpChunkElement *opening,
+                                        TzpChunkElement *closing, const QString &caretText)
+{
+    QString inner;
+    if (opening->Next != closing && closing) {
+        TzpChunkElement *nested = nullptr;
+        for (TzpChunkElement *e = opening->Next; e && e != closing; e = e->Next)
+            if (TzpDataChunk::IsCustomOpenTag(e)) {
+                nested = e;
+                break;
+            }
+        if (nested) {
+            TzpChunkElement *nestedEnd = chunk.FindMatchingTag(nested, nullptr);
+            inner = writeCustomTag(chunk, nested, nestedEnd ? nestedEnd : nested, caretText);
+        } else {
+            inner = chunk.GetHtml(opening->Next, closing->Prev, StyleSheet.get(), caretText, false);
+        }
+    }
+    TzpHtmlTag *source = opening->Tag.get();
+    TzpMarkupTag tag(source->CustomTagText);
+    tag.SetInnerText(source->CustomInnerText);
+    bool alone = false;
+    if (tag.GetTagKind() == zpTagEmpty && !source->CustomHasEndTag) {
+        tag.SetTagKind(zpTagOpening);
+        alone = true;
+    }
+    DoRecreateCustomTag(tag, inner);
+    if (tag.GetTagKind() == zpTagEmpty || alone)
+        return tag.GetTagText();
+    TzpMarkupTag closingTag;
+    closingTag.SetTagName(tag.GetTagName());
+    closingTag.SetTagKind(zpTagClosing);
+    return tag.GetTagText() + tag.GetInnerText() + closingTag.GetTagText();
+}
+
+QString TzpHTMLEditBase::writeBody(TzpDataChunk &chunk, const QString &caretText)
+{
+    QString out;
+    TzpChunkElement *current = chunk.First;
+    while (current) {
+        TzpChunkElement *custom = nullptr;
+        for (TzpChunkElement *e = current; e; e = e->Next)
+            if (TzpDataChunk::IsCustomTag(e)) {
+                custom = e;
+                break;
+            }
+        if (!custom) {
+            out += chunk.GetHtml(current, chunk.Last, StyleSheet.get(), caretText,
+                                 CodeGenerator.NumericCharRefs);
+            break;
+        }
+        if (custom != current)
+            out += chunk.GetHtml(current, custom->Prev, StyleSheet.get(), caretText, false);
+        TzpChunkElement *end = TzpDataChunk::IsCustomOpenTag(custom) ? chunk.FindMatchingTag(custom, nullptr) : nullptr;
+        if (TzpDataChunk::IsCustomOpenTag(custom))
+            out += writeCustomTag(chunk, custom, end, caretText);
+        current = end ? end->Next : custom->Next;
+    }
+    return out;
+}
+
+QString TzpHTMLEditBase::WriteHtml(TzpDataChunk &content, int &fragmentStart, int &fragmentEnd,
+                                   bool wholeDocument, bool keepCustomTags)
+{
+    const QString caretText =
+        CodeGenerator.SaveLastEditingPosition ? CodeGenerator.EditingPositionComment : QString();
+    if (OnSaveTag) {
+        for (TzpChunkElement *e = content.First; e;) {
+            TzpChunkElement *next = e->Next;
+            if (TzpDataChunk::IsTag(e) && !TzpDataChunk::IsCustomTag(e)) {
+                auto copy = TzpDataChunk::CopyElementTag(e);
+                bool deleteTag = false;
+                DoSaveTag(*copy, deleteTag);
+                if (!deleteTag)
+                    content.InsertElementBefore(NewTagElement(std::move(copy)), e);
+                content.DeleteElement(e, true);
+            }
+            e = next;
+        }
+    }
+    fragmentStart = fragmentEnd = -1;
+    QString output;
+    if (wholeDocument && Document) {
+        if (Title.isEmpty() && !CodeGenerator.EmptyTitles) {
+            // Only the head's title: a document may hold more after its body.
+            TzpDataChunk &doc = *Document->Content;
+            TzpChunkElement *title = doc.FindTag(zpTag::Title, zpTagOpening, nullptr, true);
+            TzpChunkElement *headEnd = doc.FindTag(zpTag::Head, zpTagClosing, nullptr, true);
+            if (title && (!headEnd || doc.WhichIdComesFirst(title->Id, headEnd->Id) == title->Id))
+                doc.DeleteTagAndContent(zpTag::Title);
+        }
+        else
+            Document->SetTitle(Title);
+        if (CodeGenerator.GenerateStylesheet) {
+            StyleSheet->Beautify = CodeGenerator.BeautifyCode;
+            Document->SetStyleText(StyleSheet->GetCssText());
+        } else {
+            Document->Content->DeleteTagAndContent(zpTag::Style);
+        }
+        Document->SetMetaTags(MetaTags);
+        Document->SetLinkTags(LinkTags);
+        if (!CodeGenerator.DocType.isEmpty())
+            output += QStringLiteral("<!DOCTYPE ") + CodeGenerator.DocType + QStringLiteral(">\r\n");
+        QString head;
+        Document->GetHeadHtml(StyleSheet.get(), head);
+        output += cutLeadingBlanks(head);
+    }
+    if (CodeGenerator.PutNBSPIntoEmptyBlocks)
+        content.PutNbspIntoEmptyBlocks();
+    if (!keepCustomTags) {
+        // Custom tags go with what the editor shows in their place.
+        for (TzpChunkElement *e = content.First; e;) {
+            if (TzpDataChunk::IsCustomOpenTag(e)) {
+                TzpChunkElement *end = content.FindMatchingTag(e, nullptr);
+                TzpChunkElement *after = end ? end->Next : e->Next;
+                content.DeleteRange(e, end ? end : e);
+                e = after;
+            } else if (TzpDataChunk::IsCustomTag(e)) {
+                TzpChunkElement *after = e->Next;
+                content.DeleteElement(e, true);
+                e = after;
+            } else {
+                e = e->Next;
+            }
+        }
+    }
+    QString body = writeBody(content, caretText);
+    fragmentStart = int(output.size()) + 1;
+    body = cutLeadingBlanks(body);
+    if (CodeGenerator.BeautifyCode)
+        body = BeautifyHtml(body, CodeGenerator.IndentationSize, CodeGenerator.LineLength);
+    output += body;
+    fragmentEnd = int(output.size());
+    if (wholeDocument && Document) {
+        QString tail;
+        Document->GetTailHtml(StyleSheet.get(), tail);
+        output += tail;
+    }
+    return output;
+}
+
+QString TzpHTMLEditBase::SaveHtml(bool wholeDocument, bool keepCustomTags)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (!RootWindow)
+        return QString();
+    auto content = RootWindow->GetChunk(true);
+    int start = 0, end = 0;
+    return WriteHtml(*content, start, end, wholeDocument, keepCustomTags);
+}
+
+QString TzpHTMLEditBase::GetPlainText()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (!RootWindow)
+        return QString();
+    return RootWindow->GetChunk(true)->GetFormattedText();
+}
+
+QString TzpHTMLEditBase::GetSelectedText()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    QString text;
+    for (TzpTextNode *node : TextNodes())
+        if (node->LineChunk)
+            text += node->LineChunk->GetSelectedText();
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo, redo, pending updates
+
+void TzpHTMLEditBase::TakeSnapshot()
+{
+    if (!RootWindow)
+        return;
+    UndoList->Push(RootWindow->GetChunk(true));
+    SnapshotCurrent = true;
+}
+
+bool TzpHTMLEditBase::CanUndo()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    return UndoList->CanUndo();
+}
+
+bool TzpHTMLEditBase::CanRedo()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    return UndoList->CanRedo();
+}
+
+void TzpHTMLEditBase::Undo()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !UndoList->CanUndo())
+        return;
+    if (!UndoList->CanRedo() && !SnapshotCurrent) {
+        TakeSnapshot();
+        UndoList->Undo();
+    }
+    RebuildLayout(true, false, UndoList->Undo());
+    RequestDocumentChanged();
+    RequestCursorMoved();
+    RequestRepaint();
+    ProcessPendingUpdates();
+    SnapshotCurrent = true;
+}
+
+void TzpHTMLEditBase::Redo()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !UndoList->CanRedo())
+        return;
+    RebuildLayout(true, false, UndoList->Redo());
+    RequestDocumentChanged();
+    RequestCursorMoved();
+    RequestRepaint();
+    ProcessPendingUpdates();
+    SnapshotCurrent = true;
+}
+
+void TzpHTMLEditBase::RequestDocumentChangedKind(uint8_t kind)
+{
+    ChangeKind = kind;
+    PendingUpdates.SetFlag(0, true);
+}
+
+void TzpHTMLEditBase::changeNotification()
+{
+    SnapshotCurrent = false;
+    if (!m_inDocumentChanged) {
+        m_inDocumentChanged = true;
+        try {
+            DoDocumentChanged();
+        } catch (...) {
+            m_inDocumentChanged = false;
+            throw;
+        }
+        m_inDocumentChanged = false;
+    }
+    if (!m_inDocumentChange) {
+        m_inDocumentChange = true;
+        try {
+            DoDocumentChange(ChangeKind);
+        } catch (...) {
+            m_inDocumentChange = false;
+            throw;
+        }
+        m_inDocumentChange = false;
+    }
+}
+
+void TzpHTMLEditBase::ProcessPendingUpdates()
+{
+    if (PendingUpdates.GetFlag(1)) {
+        PendingUpdates.SetFlag(1, false);
+        ScrollCaretIntoView();
+        DoCursorMoved();
+    }
+    if (PendingUpdates.GetFlag(4)) {
+        PendingUpdates.SetFlag(4, false);
+        RebuildLayout(true, false, nullptr);
+    }
+    if (PendingUpdates.GetFlag(5)) {
+        PendingUpdates.SetFlag(5, false);
+        UpdateScrollRanges();
+        if (Host)
+            Host->RequestRepaint();
+    }
+    if (PendingUpdates.GetFlag(0) && !SuppressedUpdates.GetFlag(1)) {
+        PendingUpdates.SetFlag(0, false);
+        changeNotification();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+void TzpHTMLEditBase::EditDocument(TzpMessage &edit, bool snapshot, bool notifyChange)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (!RootWindow)
+        return;
+    if (snapshot)
+        TakeSnapshot();
+    WindowManager->Post(TzpMessage::CreateForRoot(zpRouteDirect, 530, true));
+    WindowManager->Post(TzpMessage::CreateForRoot(zpRouteDirect, 550, true));
+    WindowManager->ProcessQueue();
+    edit.Routing = zpRouteDirect;
+    edit.Target = nullptr;
+    edit.ToRoot = true;
+    try {
+        WindowManager->Send(edit);
+    } catch (...) {
+        // The content goes back into the layout whatever the edit did.
+        WindowManager->Send(TzpMessage::CreateForRoot(zpRouteDirect, 560, true));
+        throw;
+    }
+    WindowManager->Post(TzpMessage::CreateForRoot(zpRouteDirect, 560, true));
+    if (notifyChange)
+        WindowManager->Post(std::make_unique<TzpNotifyDocumentChangeMsg>(ChangeKind, nullptr));
+    WindowManager->Post(TzpMessage::CreateForRoot(zpRouteDirect, 540, true));
+    WindowManager->ProcessQueue();
+    RequestCursorMoved();
+    RequestRepaint();
+    ProcessPendingUpdates();
+}
+
+void TzpHTMLEditBase::InsertTextAtCaret(const QString &text)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || text.isEmpty() || !RootWindow)
+        return;
+    // A run of typing joins the snapshot before it; after an undo it starts a new one, so that
+    // the redo entries go and the typed text can itself be undone.
+    const bool snapshot = !UndoList->CanUndo() || UndoList->CanRedo() || HasSelection();
+    TzpMessage edit(zpRouteDirect, zpEdit::InsertText, nullptr);
+    edit.Text1 = text;
+    ChangeKind = dcUnknownChange;
+    EditDocument(edit, snapshot);
+    m_desiredCaretX = -1;
+}
+
+bool TzpHTMLEditBase::HasSelection()
+{
+    for (TzpTextNode *node : TextNodes())
+        if (node->LineChunk && node->LineChunk->HasSelection())
+            return true;
+    return false;
+}
+
+void TzpHTMLEditBase::SelectAll()
+{
+    TzpMessage edit(zpRouteDirect, zpEdit::SelectAll, nullptr);
+    EditDocument(edit, false, false);
+}
+
+void TzpHTMLEditBase::ClearSelection()
+{
+    TzpMessage edit(zpRouteDirect, zpEdit::ClearSelection, nullptr);
+    EditDocument(edit, false, false);
+}
+
+void TzpHTMLEditBase::WrapSelection(const QString &tagText)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !HasSelection())
+        return;
+    // Formatting that the whole selection has already is taken off instead.
+    auto content = RootWindow->GetChunk(true);
+    std::unique_ptr<TStringList> common = content->GetCommonInlineTagsOfSelection(StyleSheet.get());
+    const QString normal = TzpHtmlTag::CreateFromText(StyleCallbacks, tagText)->GetTagText();
+    bool has = false;
+    for (int i = 0; common && i < common->Count(); ++i)
+        has = has || common->Strings(i) == normal;
+    TzpMessage edit(zpRouteDirect, has ? zpEdit::RemoveTag : zpEdit::WrapSelection, nullptr);
+    edit.Text1 = normal;
+    ChangeKind = dcUnknownChange;
+    EditDocument(edit, true);
+}
+
+void TzpHTMLEditBase::RemoveTagFromSelection(const QString &tagText)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !HasSelection())
+        return;
+    TzpMessage edit(zpRouteDirect, zpEdit::RemoveTag, nullptr);
+    edit.Text1 = TzpHtmlTag::CreateFromText(StyleCallbacks, tagText)->GetTagText();
+    EditDocument(edit, true);
+}
+
+std::unique_ptr<TzpDataChunk> TzpHTMLEditBase::selectedContent()
+{
+    auto content = RootWindow->GetChunk(true);
+    content->DeleteUnselectedChars();
+    content->DeleteUnselectedEmptyTags();
+    content->DeleteInlinePairsWithoutSelection();
+    content->DeleteUnselectedBlockTags();
+    for (TzpChunkElement *e = content->First; e;) {
+        TzpChunkElement *next = e->Next;
+        if (TzpDataChunk::IsCaret(e) || TzpDataChunk::IsMarker(e))
+            content->DeleteElement(e, true);
+        e = next;
+    }
+    return content;
+}
+
+void TzpHTMLEditBase::CopyToClipboard()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (!RootWindow || !HasSelection() || !Host)
+        return;
+    auto content = selectedContent();
+    int start = 0, end = 0;
+    const bool beautify = CodeGenerator.BeautifyCode;
+    CodeGenerator.BeautifyCode = false;
+    const bool nbsp = CodeGenerator.PutNBSPIntoEmptyBlocks;
+    CodeGenerator.PutNBSPIntoEmptyBlocks = false;
+    const QString html = WriteHtml(*content, start, end, false, true);
+    CodeGenerator.BeautifyCode = beautify;
+    CodeGenerator.PutNBSPIntoEmptyBlocks = nbsp;
+    Host->SetClipboard(html, GetSelectedText());
+}
+
+void TzpHTMLEditBase::CutToClipboard()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !HasSelection())
+        return;
+    CopyToClipboard();
+    TzpMessage edit(zpRouteDirect, zpEdit::DeleteSelection, nullptr);
+    EditDocument(edit, true);
+}
+
+bool TzpHTMLEditBase::CanPaste()
+{
+    return Host && !ReadOnly && (!Host->ClipboardHtml().isEmpty() || !Host->ClipboardText().isEmpty());
+}
+
+void TzpHTMLEditBase::InsertHtml(const QString &html)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !RootWindow)
+        return;
+    // Foreign HTML passes the importer first: well nested, and nothing that runs script.
+    TzpHtmlImporter importer;
+    importer.OnSupportedCustomTag = TSupportedCustomTagEvent::Of<&TzpHTMLEditBase::importerCustomTag>(this);
+    const QString clean = importer.Import(html, false);
+    std::unique_ptr<TzpDataChunk> parsed = ParseFragment(clean);
+    if (!parsed)
+        return;
+    // The body's content only.
+    TzpChunkElement *bodyOpen = parsed->FindTag(zpTag::Body, zpTagOpening, nullptr, true);
+    TzpChunkElement *bodyClose = bodyOpen ? parsed->FindTag(zpTag::Body, zpTagClosing, bodyOpen, true) : nullptr;
+    std::unique_ptr<TzpDataChunk> body;
+    if (bodyOpen && bodyClose && bodyOpen->Next != bodyClose)
+        body = parsed->ExtractRange(bodyOpen->Next, bodyClose->Prev);
+    else if (!bodyOpen)
+        body = std::move(parsed);
+    if (!body || body->IsEmpty())
+        return;
+    for (TzpChunkElement *e = body->First; e;) {
+        TzpChunkElement *next = e->Next;
+        if (TzpDataChunk::IsCaret(e) || TzpDataChunk::IsMarker(e))
+            body->DeleteElement(e, true);
+        e = next;
+    }
+    TzpMessage edit(zpRouteDirect, zpEdit::InsertChunk, nullptr);
+    edit.Chunk = body.get();
+    EditDocument(edit, true);
+}
+
+void TzpHTMLEditBase::PasteFromClipboard()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (!CanPaste())
+        return;
+    const QString html = Host->ClipboardHtml();
+    if (!html.isEmpty()) {
+        InsertHtml(html);
+        return;
+    }
+    const QString text = Host->ClipboardText();
+    std::unique_ptr<TStringList> paragraphs = SplitPlainTextIntoParagraphs(text);
+    if (!paragraphs || paragraphs->Count() <= 1) {
+        QString line = text;
+        line.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(u'\n', u'\r');
+        while (line.endsWith(u'\r'))
+            line.chop(1);
+        InsertTextAtCaret(line);
+        return;
+    }
+    QString built;
+    for (int i = 0; i < paragraphs->Count(); ++i) {
+        QString paragraph = paragraphs->Strings(i);
+        paragraph.remove(u'\r');
+        if (paragraph.trimmed().isEmpty())
+            continue;
+        built += QStringLiteral("<p>") + paragraph.toHtmlEscaped() + QStringLiteral("</p>");
+    }
+    InsertHtml(built);
+}
+
+void TzpHTMLEditBase::deleteBeside(bool forward, bool word)
+{
+    TzpMessage edit(zpRouteDirect, forward ? zpEdit::DeleteAfter : zpEdit::DeleteBefore, nullptr);
+    edit.Bool1 = word;
+    ChangeKind = dcUnknownChange;
+    EditDocument(edit, true);
+}
+
+void TzpHTMLEditBase::moveCaret(int32_t command, bool extend)
+{
+    TzpTextNode *node = CaretTextNode();
+    int32_t caretX = 0;
+    const bool vertical = command == zpCmd::Up || command == zpCmd::Down ||
+                          command == zpCmd::PageUp || command == zpCmd::PageDown;
+    if (node && node->CaretPosition(caretX))
+        caretX += node->AbsoluteLeft();
+    if (!vertical)
+        m_desiredCaretX = -1;
+    else if (m_desiredCaretX < 0)
+        m_desiredCaretX = caretX;
+
+    TzpMessage edit(zpRouteDirect, zpEdit::MoveCaret, nullptr);
+    edit.Int1 = command;
+    edit.Bool1 = extend;
+    auto placeIn = [&](TzpTextNode *target, int32_t x) {
+        edit.Id = zpEdit::PlaceCaret;
+        TzpChunkElement *element = target->ElementAtX(x - target->AbsoluteLeft());
+        if (!element)
+            element = target->LineEndElement();
+        if (element) {
+            edit.ElementId = element->Id;
+            edit.Bool2 = false;
+        } else if (target->LineChunk && target->LineChunk->Last) {
+            edit.ElementId = target->LineChunk->Last->Id;
+            edit.Bool2 = true;
+        } else {
+            edit.Id = zpEdit::Nothing;
+        }
+    };
+    if (node && (command == zpCmd::Home || command == zpCmd::End)) {
+        TzpChunkElement *element = command == zpCmd::Home ? node->LineStartElement() : node->LineEndElement();
+        edit.Id = zpEdit::PlaceCaret;
+        if (element) {
+            edit.ElementId = element->Id;
+        } else if (node->LineChunk && node->LineChunk->Last) {
+            edit.ElementId = node->LineChunk->Last->Id;
+            edit.Bool2 = true;
+        } else {
+            edit.Id = zpEdit::Nothing;
+        }
+    } else if (node && vertical) {
+        const std::vector<TzpTextNode *> nodes = TextNodes();
+        const auto it = std::find(nodes.begin(), nodes.end(), node);
+        TzpTextNode *target = nullptr;
+        if (command == zpCmd::Up && it != nodes.begin())
+            target = *(it - 1);
+        else if (command == zpCmd::Down && it + 1 != nodes.end())
+            target = *(it + 1);
+        else if (command == zpCmd::PageUp || command == zpCmd::PageDown) {
+            const int32_t delta = command == zpCmd::PageUp ? -ClientHeight : ClientHeight;
+            target = RootWindow->NearestTextNode(node->AbsoluteTop() + delta);
+            ScrollTo(m_scrollY + delta);
+        }
+        if (target && target != node)
+            placeIn(target, m_desiredCaretX);
+        else
+            edit.Id = zpEdit::Nothing;
+    }
+    const int32_t keepX = m_desiredCaretX;
+    EditDocument(edit, false, false);
+    if (vertical)
+        m_desiredCaretX = keepX;
+}
+
+void TzpHTMLEditBase::ExecuteEditorCommand(int32_t command, bool extendSelection)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (!RootWindow)
+        return;
+    switch (command) {
+    case zpCmd::Enter:
+        if (ReadOnly)
+            return;
+        ChangeKind = dcSplitBlock;
+        {
+            TzpMessage edit(zpRouteDirect, zpEdit::SplitBlock, nullptr);
+            EditDocument(edit, true);
+        }
+        ChangeKind = dcUnknownChange;
+        return;
+    case zpCmd::LineBreak:
+        if (ReadOnly)
+            return;
+        {
+            TzpMessage edit(zpRouteDirect, zpEdit::LineBreak, nullptr);
+            EditDocument(edit, true);
+        }
+        return;
+    case zpCmd::Backspace:
+    case zpCmd::Delete:
+        if (!ReadOnly)
+            deleteBeside(command == zpCmd::Delete, extendSelection);
+        return;
+    case zpCmd::Left:
+    case zpCmd::Right:
+    case zpCmd::Up:
+    case zpCmd::Down:
+    case zpCmd::Home:
+    case zpCmd::End:
+    case zpCmd::WordLeft:
+    case zpCmd::WordRight:
+    case zpCmd::DocumentStart:
+    case zpCmd::DocumentEnd:
+    case zpCmd::PageUp:
+    case zpCmd::PageDown:
+        moveCaret(command, extendSelection);
+        if (command == zpCmd::DocumentStart)
+            ScrollTo(0);
+        return;
+    case zpCmd::SelectAll:
+        SelectAll();
+        return;
+    case zpCmd::Escape:
+        if (HasSelection())
+            ClearSelection();
+        return;
+    case zpCmd::Copy:
+        CopyToClipboard();
+        return;
+    case zpCmd::Cut:
+        CutToClipboard();
+        return;
+    case zpCmd::Paste:
+        PasteFromClipboard();
+        return;
+    case zpCmd::Bold:
+        WrapSelection(QStringLiteral("<b>"));
+        return;
+    case zpCmd::Italic:
+        WrapSelection(QStringLiteral("<i>"));
+        return;
+    case zpCmd::Underline:
+        WrapSelection(QStringLiteral("<u>"));
+        return;
+    case zpCmd::Undo:
+        Undo();
+        return;
+    case zpCmd::Redo:
+        Redo();
+        return;
+    case zpCmd::Relayout:
+        RebuildLayout(true, false, nullptr);
+        return;
+    default:
+        return;
+    }
+}
+
+bool TzpHTMLEditBase::KeyDown(uint8_t key, TShortCut shift)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    const TShortCut pressed = ShortCut(key, shift);
+    int32_t command = KeyTable->Lookup(pressed);
+    if (command < 0)
+        return false;
+    if (command == zpCmd::Enter && !WantReturns)
+        return false;
+    bool extend = (shift & scShift) != 0;
+    if (command == zpCmd::Backspace || command == zpCmd::Delete)
+        extend = (shift & scCtrl) != 0; // with Ctrl: a word
+    ExecuteEditorCommand(command, extend);
+    return true;
+}
+
+void TzpHTMLEditBase::AddKeyCommand(int32_t command, const std::vector<TShortCut> &shortcuts,
+                                    bool replace, bool anyShift)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (replace)
+        KeyTable->RemoveCommand(command);
+    for (TShortCut shortcut : shortcuts)
+        KeyTable->AddRow(shortcut, command, anyShift);
+}
+
+void TzpHTMLEditBase::LoadDefaultKeyTable()
+{
+    using namespace zpKey;
+    const auto key = [](uint8_t k, TShortCut s = 0) { return ShortCut(k, s); };
+    AddKeyCommand(zpCmd::Enter, {key(Return)}, false, false);
+    AddKeyCommand(zpCmd::Backspace, {key(Back), key(Back, scCtrl), key(Back, scShift)}, false, false);
+    AddKeyCommand(zpCmd::Delete, {key(Delete), key(Delete, scCtrl)}, false, false);
+    AddKeyCommand(zpCmd::Escape, {key(Escape)}, false, false);
+    AddKeyCommand(zpCmd::Tab, {key(zpKey::Tab)}, false, false);
+    AddKeyCommand(zpCmd::ShiftTab, {key(zpKey::Tab, scShift)}, false, false);
+    AddKeyCommand(zpCmd::Left, {key(zpKey::Left)}, false, true);
+    AddKeyCommand(zpCmd::Right, {key(zpKey::Right)}, false, true);
+    AddKeyCommand(zpCmd::Up, {key(zpKey::Up)}, false, true);
+    AddKeyCommand(zpCmd::Down, {key(zpKey::Down)}, false, true);
+    AddKeyCommand(zpCmd::Home, {key(zpKey::Home)}, false, true);
+    AddKeyCommand(zpCmd::End, {key(zpKey::End)}, false, true);
+    AddKeyCommand(zpCmd::WordLeft, {key(zpKey::Left, scCtrl)}, false, true);
+    AddKeyCommand(zpCmd::WordRight, {key(zpKey::Right, scCtrl)}, false, true);
+    AddKeyCommand(zpCmd::DocumentStart, {key(zpKey::Home, scCtrl)}, false, true);
+    AddKeyCommand(zpCmd::DocumentEnd, {key(zpKey::End, scCtrl)}, false, true);
+    AddKeyCommand(zpCmd::PageUp, {key(zpKey::PageUp)}, false, true);
+    AddKeyCommand(zpCmd::PageDown, {key(zpKey::PageDown)}, false, true);
+    AddKeyCommand(zpCmd::Relayout, {key('T', scCtrl)}, false, false);
+    AddKeyCommand(zpCmd::SelectAll, {key('A', scCtrl)}, false, false);
+    AddKeyCommand(zpCmd::SelectTextBlock, {key('L', scCtrl)}, false, false);
+    AddKeyCommand(zpCmd::PreviousBlock, {key(zpKey::Up, scCtrl | scShift)}, false, false);
+    AddKeyCommand(zpCmd::NextBlock, {key(zpKey::Down, scCtrl | scShift)}, false, false);
+    AddKeyCommand(zpCmd::SelectBlock, {key('B', scCtrl | scShift)}, false, false);
+    AddKeyCommand(zpCmd::Copy, {key('C', scCtrl), key(Insert, scCtrl)}, false, false);
+    AddKeyCommand(zpCmd::Paste, {key('V', scCtrl), key(Insert, scShift)}, false, false);
+    AddKeyCommand(zpCmd::Cut, {key('X', scCtrl), key(Delete, scShift)}, false, false);
+    AddKeyCommand(zpCmd::LineBreak, {key(Return, scShift)}, false, false);
+    AddKeyCommand(zpCmd::Bold, {key('B', scCtrl)}, false, false);
+    AddKeyCommand(zpCmd::Underline, {key('U', scCtrl)}, false, false);
+    AddKeyCommand(zpCmd::Italic, {key('I', scCtrl)}, false, false);
+    AddKeyCommand(zpCmd::Undo, {key('Z', scCtrl), key(Back, scAlt)}, false, false);
+    AddKeyCommand(zpCmd::Redo, {key('Y', scCtrl)}, false, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+void TzpHTMLEditBase::MouseDown(int32_t x, int32_t y, bool shift, int clickCount)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (!RootWindow)
+        return;
+    const int32_t ax = x + Canvas->ViewRect.Left, ay = y + Canvas->ViewRect.Top;
+    TzpTextNode *target = nullptr;
+    for (TzpTextNode *node : TextNodes()) {
+        const TRect r = node->GetAbsoluteRect();
+        if (ax >= r.Left && ax <= r.Right && ay >= r.Top && ay <= r.Bottom) {
+            target = node;
+            break;
+        }
+    }
+    if (!target)
+        target = RootWindow->NearestTextNode(ay);
+    if (!target)
+        return;
+    TzpMessage edit(zpRouteDirect, zpEdit::PlaceCaret, nullptr);
+    edit.Bool1 = shift;
+    TzpChunkElement *element = target->ElementAtX(ax - target->AbsoluteLeft());
+    if (!element)
+        element = target->LineEndElement();
+    if (element) {
+        edit.ElementId = element->Id;
+    } else if (target->LineChunk && target->LineChunk->Last) {
+        edit.ElementId = target->LineChunk->Last->Id;
+        edit.Bool2 = true;
+    } else {
+        return;
+    }
+    m_mouseSelecting = true;
+    m_desiredCaretX = -1;
+    EditDocument(edit, false, false);
+    (void)clickCount;
+}
+
+void TzpHTMLEditBase::MouseMove(int32_t x, int32_t y, bool leftButton)
+{
+    if (!leftButton || !m_mouseSelecting)
+        return;
+    MouseDown(x, y, true, 1);
+}
+
+void TzpHTMLEditBase::MouseUp(int32_t, int32_t) { m_mouseSelecting = false; }
+
+// ---------------------------------------------------------------------------------------------
+// Painting and scrolling
+
+void TzpHTMLEditBase::PaintDocument(QImage &target)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    Canvas->SetHandle(&target);
+    Canvas->SetOrigin(0, m_scrollY);
+    Canvas->SetSize(target.width(), target.height());
+    Canvas->GetBrush().Color = MemoStyle ? TColor(0xFFFFFF) : AppWorkspaceColor;
+    Canvas->GetBrush().Style = bsSolid;
+    Canvas->FillRect(0, m_scrollY, target.width() - 1, m_scrollY + target.height() - 1);
+    try {
+        if (RootWindow)
+            WindowManager->PaintAll();
+        if (RootWindow && !MemoStyle && ShowDocumentFrame)
+            Canvas->DrawFrameWithShadow(RootWindow->GetAbsoluteRect());
+    } catch (const Exception &e) {
+        // A failed paint is never reported from inside painting: the control shows the text.
+        PaintError = true;
+        PaintErrorText = e.Message;
+    }
+    Canvas->SetHandle(nullptr);
+    if (Caret)
+        Caret->UpdatePosition();
+}
+
+void TzpHTMLEditBase::SetClientSize(int32_t width, int32_t height)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (width == ClientWidth && height == ClientHeight)
+        return;
+    ClientWidth = width;
+    ClientHeight = height;
+    Canvas->SetSize(width, height);
+    if (RootWindow && !LoadingFlag)
+        RebuildLayout(true, false, nullptr);
+}
+
+void TzpHTMLEditBase::UpdateScrollRanges()
+{
+    const int32_t height = GetDocumentHeight();
+    m_scrollY = std::clamp(m_scrollY, 0, std::max(0, height - ClientHeight));
+    if (Host)
+        Host->ScrollRangeChanged(height, m_scrollY);
+}
+
+void TzpHTMLEditBase::ScrollTo(int32_t y)
+{
+    const int32_t height = GetDocumentHeight();
+    const int32_t clamped = std::clamp(y, 0, std::max(0, height - ClientHeight));
+    if (clamped == m_scrollY)
+        return;
+    m_scrollY = clamped;
+    Canvas->SetOrigin(0, m_scrollY);
+    if (Host) {
+        Host->ScrollRangeChanged(height, m_scrollY);
+        Host->RequestRepaint();
+    }
+    if (Caret)
+        Caret->UpdatePosition();
+}
+
+void TzpHTMLEditBase::ScrollCaretIntoView()
+{
+    TzpTextNode *node = CaretTextNode();
+    if (!node || !Caret)
+        return;
+    int32_t x = 0;
+    node->CaretPosition(x);
+    const TPoint offset = node->GetRootOffset();
+    WindowManager->SetFocusNode(node, false);
+    Caret->SetBounds(offset.X + x, offset.Y, 2, node->Height);
+    const int32_t top = node->AbsoluteTop(), bottom = node->AbsoluteBottom();
+    if (top < m_scrollY)
+        ScrollTo(top);
+    else if (bottom >= m_scrollY + ClientHeight)
+        ScrollTo(bottom - ClientHeight + 1);
+    Canvas->SetOrigin(0, m_scrollY);
+    if (Host && Host->HasFocus())
+        Caret->SetVisible(true);
+    Caret->UpdatePosition();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+void TzpHTMLEditBase::SetDocumentWidth(int32_t value)
+{
+    if (value < 100)
+        return;
+    DocumentWidth = value;
+    if (RootWindow && !LoadingFlag)
+        RebuildLayout(true, false, nullptr);
+}
+
+void TzpHTMLEditBase::SetMemoStyle(bool value)
+{
+    if (value == MemoStyle)
+        return;
+    MemoStyle = value;
+    if (RootWindow)
+        RebuildLayout(true, false, nullptr);
+}
+
+void TzpHTMLEditBase::SetReadOnly(bool value) { ReadOnly = value; }

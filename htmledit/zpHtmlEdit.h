@@ -1,0 +1,378 @@
+#pragma once
+// The WYSIWYG editing control's behaviour, without a widget: it owns the document lock, the
+// window manager with the layout tree, the drawing surface, the style sheet, the document with
+// its head, the undo list, the key table and the selection, and it offers the public editing
+// operations. Every public operation takes the document lock for its whole run and ends with
+// ProcessPendingUpdates; a change of the document is a bracket of editor messages to the root
+// window (530 begin, 550 collect, the edit, 560 lay out again, 960 changed, 540 end).
+//
+// The widget (htmledit_ui) or a test host gives it a window through IzpHtmlEditHost; the control
+// draws on the host's back buffer and asks the host to show it.
+#include "htmldoc/zpCssParserHtmlEdit.h"
+#include "htmldoc/zpDataChunk.h"
+#include "htmldoc/zpHtmlParser.h"
+#include "htmldoc/zpHtmlImporter.h"
+#include "htmldoc/zpStyleSheets.h"
+#include "htmledit/zpCaret.h"
+#include "htmledit/zpDocument.h"
+#include "htmledit/zpDocumentAccess.h"
+#include "htmledit/zpEditorControl.h"
+#include "htmledit/zpFlags.h"
+#include "htmledit/zpImageCache.h"
+#include "htmledit/zpKeyCmdTable.h"
+#include "htmledit/zpPropertyGroups.h"
+#include "htmledit/zpScrollCanvas.h"
+#include "htmledit/zpUndo.h"
+#include "htmledit/zpWindowManager.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TzpBodyNode;
+class TzpDocumentNode;
+class TzpTextNode;
+// The control's text selection: whether one exists (the layout holds the marks).
+class TzpTextSelection {
+public:
+    bool Active = false;
+};
+class TzpHTMLEditBase;
+
+// What the control needs of the window that shows it, beside the kernel's own needs.
+class IzpHtmlEditHost : public IzpEditorControl {
+public:
+    // The control's picture changed: show it again (soon).
+    virtual void RequestRepaint() = 0;
+    // The vertical scroll range (document height) and position changed.
+    virtual void ScrollRangeChanged(int32_t documentHeight, int32_t position) = 0;
+    // The host's clipboard; text/html beside text/plain. Empty when nothing is there.
+    virtual void SetClipboard(const QString &html, const QString &plainText) = 0;
+    virtual QString ClipboardHtml() const = 0;
+    virtual QString ClipboardText() const = 0;
+};
+
+// TzpDocumentChange
+constexpr uint8_t dcUnknownChange = 0, dcSplitBlock = 1;
+// TzpCursorPosition
+enum TzpCursorPosition : uint8_t { cpBlockBegin, cpBlockMiddle, cpBlockEnd };
+
+using TzpEditNotifyEvent = TzpMethod<TzpHTMLEditBase *>;
+using TzpDocumentChangeEvent = TzpMethod<TzpHTMLEditBase *, uint8_t>;
+using TzpLoadingErrorEvent = TzpMethod<TzpHTMLEditBase *, const QString &, const QString &>;
+// (sender, tag, var delete)
+using TzpSaveTagEvent = TzpMethod<TzpHTMLEditBase *, TzpHtmlTag &, bool &>;
+// (sender, style name, attribute name, var delete)
+using TzpUnknownStyleAttributeEvent =
+    TzpMethod<TzpHTMLEditBase *, const QString &, const QString &, bool &>;
+// (sender, link tag)
+using TzpLoadExternalStylesheetEvent = TzpMethod<TzpHTMLEditBase *, const TzpMarkupTag &>;
+// (sender, tag, var supported)
+using TzpSupportedCustomTagEvent = TzpMethod<TzpHTMLEditBase *, const TzpMarkupTag &, bool &>;
+// (sender, custom tag, var replacement)
+using TzpParseCustomTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &, QString &>;
+// (sender, tag)
+using TzpEditParseTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &>;
+// (sender, source tag, inner html of what the document shows)
+using TzpRecreateCustomTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &, const QString &>;
+// (sender, variable, var replacement)
+using TzpRuntimeVariableEvent = TzpMethod<TzpHTMLEditBase *, const QString &, QString &>;
+
+// Editor commands of the key table beyond the layout's own.
+namespace zpCmd {
+constexpr int32_t Relayout = 10, SelectAll = 180, SelectBlock = 190, SelectTextBlock = 200,
+                  PreviousBlock = 215, NextBlock = 216, Enter = 1030, Escape = 1040, Tab = 1050,
+                  ShiftTab = 1060, Left = 1070, Right = 1080, Up = 1090, Down = 1100, Home = 1110,
+                  End = 1120, Backspace = 1130, Delete = 1140, WordLeft = 1160, WordRight = 1170,
+                  DocumentStart = 1180, DocumentEnd = 1190, PageUp = 1200, PageDown = 1210,
+                  Copy = 3000, Cut = 3001, Paste = 3002, Bold = 3500, Underline = 3501,
+                  Italic = 3502, Undo = 3520, Redo = 3530, LineBreak = 4000;
+}
+
+// Key codes of the key table (the low byte of a shortcut).
+namespace zpKey {
+constexpr uint8_t Back = 8, Tab = 9, Return = 13, Escape = 27, PageUp = 33, PageDown = 34,
+                  End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45,
+                  Delete = 46;
+}
+
+// The program resources of the control: the default style sheet and the overlay drawn on
+// downsized images. Empty for another name.
+QByteArray LoadProgramResource(const QString &name);
+QImage DefaultDownsizeOverlay();
+
+class TzpHTMLEditBase : public QObject, public IzpStyleAttributeTarget {
+public:
+    // A test canvas may be given; the QPainter canvas otherwise.
+    explicit TzpHTMLEditBase(IzpHtmlEditHost *host, std::unique_ptr<TzpCanvas> canvas = nullptr);
+    ~TzpHTMLEditBase() override;
+
+    // Caret, default style sheet and document, OnCreate. Runs once.
+    void Loaded();
+    bool IsLoaded() const { return m_loaded; }
+
+    // ---- loading and saving ----
+    void LoadHtml(const QString &text, bool ignoreDocumentStyles, bool import);
+    void SetHtml(const QString &text) { LoadHtml(text, true, true); }
+    QString SaveHtml(bool wholeDocument, bool keepCustomTags);
+    QString GetBodyHtml() { return SaveHtml(false, true); }
+    QString GetPlainText();
+    QString GetSelectedText();
+    // The code generator over a content chunk; the fragment positions are 1-based offsets of
+    // the body's first and last character in the result (-1 when no body was written).
+    QString WriteHtml(TzpDataChunk &content, int &fragmentStart, int &fragmentEnd,
+                      bool wholeDocument, bool keepCustomTags);
+    std::unique_ptr<TzpDataChunk> ParseFragment(const QString &text);
+
+    // ---- style sheet and layout ----
+    void ApplyCssText(const QString &text, bool reset);
+    void ResetStyleSheet();
+    void ApplyStyleChanges();
+    void SetStyleAttribute(const QString &styleName, const QString &attributeName,
+                           const QString &value) override;
+    int32_t StyleIdForCss(const QString &declarations);
+    std::unique_ptr<TzpHtmlTag> CreateTag(uint8_t tagId, uint8_t tagKind,
+                                          const QString &declarations = QString(),
+                                          const QString &className = QString());
+    void RebuildLayout(bool rebuild, bool notifyChange, std::unique_ptr<TzpDataChunk> content);
+    // The node factory: children of the parent from the head of the chunk, until it is empty
+    // (true) or no node class takes its head (false).
+    bool CreateChildNodes(TzpDataChunk &chunk, TzpDocumentNode &parent);
+
+    // ---- undo, redo, change notification ----
+    void TakeSnapshot();
+    bool CanUndo();
+    bool CanRedo();
+    void Undo();
+    void Redo();
+    void RequestDocumentChanged() { RequestDocumentChangedKind(dcUnknownChange); }
+    void RequestDocumentChangedKind(uint8_t kind);
+    void RequestCursorMoved() { PendingUpdates.SetFlag(1, true); }
+    void RequestRelayout() { PendingUpdates.SetFlag(4, true); }
+    void RequestRepaint() { PendingUpdates.SetFlag(5, true); }
+    void ProcessPendingUpdates();
+
+    // ---- editing ----
+    // Runs an edit bracket at the root: the message (owned by the caller) is sent between 550
+    // and 560. Takes a snapshot first when asked.
+    void EditDocument(TzpMessage &edit, bool snapshot, bool notifyChange = true);
+    void InsertTextAtCaret(const QString &text); // typed text
+    void ExecuteEditorCommand(int32_t command, bool extendSelection);
+    bool HasSelection();
+    void SelectAll();
+    void ClearSelection();
+    void WrapSelection(const QString &tagText);      // or, without selection, at the caret
+    void RemoveTagFromSelection(const QString &tagText);
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    void InsertHtml(const QString &html);
+    bool CanPaste();
+    // A key with the key-table shortcut bits (scShift, scCtrl, scAlt); true when a command ran.
+    bool KeyDown(uint8_t key, TShortCut shift);
+    void AddKeyCommand(int32_t command, const std::vector<TShortCut> &shortcuts, bool replace,
+                       bool anyShift);
+    void LoadDefaultKeyTable();
+
+    // ---- mouse (client coordinates) ----
+    void MouseDown(int32_t x, int32_t y, bool shift, int clickCount);
+    void MouseMove(int32_t x, int32_t y, bool leftButton);
+    void MouseUp(int32_t x, int32_t y);
+
+    // ---- painting, scrolling, size ----
+    void PaintDocument(QImage &target);
+    void SetClientSize(int32_t width, int32_t height);
+    void ScrollTo(int32_t y);
+    int32_t GetScrollY() const { return m_scrollY; }
+    int32_t GetDocumentHeight() const;
+    void UpdateScrollRanges();
+    void ScrollCaretIntoView();
+
+    // ---- properties ----
+    void SetDocumentWidth(int32_t value);
+    void SetMemoStyle(bool value);
+    void SetReadOnly(bool value);
+    TzpCaret *GetCaret() const { return Caret.get(); }
+    bool HasCaretObject() const { return Caret != nullptr; }
+    QString GetVersion() const { return QStringLiteral("3.0.0.84"); }
+    void SetDefaultStyleSheet(const QStringList &lines);
+    void SetDefaultDocument(const QStringList &lines);
+    void LoadDefaultDocument();
+
+    // ---- event raisers ----
+    virtual void DoCreate() { if (OnCreate) OnCreate(this); }
+    virtual void DoDocumentChanged() { if (OnDocumentChanged) OnDocumentChanged(this); }
+    virtual void DoDocumentChange(uint8_t kind) { if (OnDocumentChange) OnDocumentChange(this, kind); }
+    virtual void DoCursorMoved() { if (OnCursorMoved) OnCursorMoved(this); }
+    virtual void DoDocumentLoadingError(const QString &cls, const QString &message)
+    {
+        if (OnDocumentLoadingError)
+            OnDocumentLoadingError(this, cls, message);
+    }
+    virtual void DoSaveTag(TzpHtmlTag &tag, bool &deleteTag) { if (OnSaveTag) OnSaveTag(this, tag, deleteTag); }
+    virtual void DoUnknownStyleAttribute(const QString &style, const QString &attr, bool &del)
+    {
+        if (OnUnknownStyleAttribute)
+            OnUnknownStyleAttribute(this, style, attr, del);
+    }
+    virtual void DoLoadExternalStylesheet(const TzpMarkupTag &tag)
+    {
+        if (OnLoadExternalStylesheet)
+            OnLoadExternalStylesheet(this, tag);
+    }
+    virtual void DoSupportedCustomTag(const TzpMarkupTag &tag, bool &supported)
+    {
+        if (OnSupportedCustomTag)
+            OnSupportedCustomTag(this, tag, supported);
+    }
+    virtual void DoParseCustomTag(TzpMarkupTag &tag, QString &replacement)
+    {
+        if (OnParseCustomTag)
+            OnParseCustomTag(this, tag, replacement);
+    }
+    virtual void DoParseTag(TzpMarkupTag &tag) { if (OnParseTag) OnParseTag(this, tag); }
+    virtual void DoRecreateCustomTag(TzpMarkupTag &tag, const QString &inner)
+    {
+        if (OnRecreateCustomTag)
+            OnRecreateCustomTag(this, tag, inner);
+    }
+    virtual void DoParseDocumentRuntimeVariable(const QString &name, QString &replacement)
+    {
+        if (OnParseDocumentRuntimeVariable)
+            OnParseDocumentRuntimeVariable(this, name, replacement);
+    }
+
+    // ---- what the layout nodes read ----
+    TzpScrollCanvas *GetCanvas() const { return Canvas.get(); }
+    TzpStyleContextTree *GetContextTree() const { return Document ? Document->ContextTree.get() : nullptr; }
+    int32_t MinimumDocumentHeight() const;
+    TzpBodyNode *GetRootWindow() const { return RootWindow; }
+    // Text nodes in document order (the caret walks them).
+    std::vector<TzpTextNode *> TextNodes() const;
+    TzpTextNode *CaretTextNode() const;
+
+    IzpHtmlEditHost *Host;
+    std::unique_ptr<TzpScrollCanvas> Canvas;
+    std::unique_ptr<TzpWindowManager> WindowManager;
+    std::unique_ptr<TzpImageCache> ImageCache;
+    std::unique_ptr<TzpStyleSheet> StyleSheet;
+    TzpHtmlTagCallbacks StyleCallbacks;
+    TzpBodyNode *RootWindow = nullptr; // owned by the window manager
+    std::unique_ptr<TzpDocument> Document;
+    std::unique_ptr<TzpTextSelection> Selection;
+    std::unique_ptr<TzpCaret> Caret;
+    std::unique_ptr<TzpKeyCmdTable> KeyTable;
+    std::unique_ptr<TzpUndoList> UndoList;
+    TzpDocumentAccess DocumentLock;
+    TzpFlags PendingUpdates{16};
+    TzpFlags SuppressedUpdates{16};
+    TzpCodeGenerator CodeGenerator;
+    TzpEditingOptions EditingOptions;
+    TzpScrollBars ScrollBars;
+    TImageDragging ImageDragging;
+    TImageResizing ImageResizing;
+    TzpTables Tables;
+    QStringList DefaultStyleSheet;
+    QStringList DefaultDocument;
+    TzpMarkupTagList MetaTags;
+    TzpMarkupTagList LinkTags;
+    QString Title;
+    QImage ImageDownsizeOverlay;
+
+    bool ReadOnly = false;
+    bool WantReturns = true;
+    bool MemoStyle = true;
+    int32_t DocumentWidth = 500;
+    int32_t MaxWordWidth = 300;
+    bool ShowDocumentFrame = true;
+    TColor AppWorkspaceColor = TColor(0xABABAB);
+    TColor HighlightColor = TColor(0xD77800);
+    bool DownsizingEnabled = true;
+    bool RevealTags = false;
+    uint8_t SelectionMode = 0;
+    uint8_t ChangeKind = dcUnknownChange;
+    bool SnapshotCurrent = false;
+    bool LoadingFlag = false;
+    bool StylesLoading = false;
+    bool PaintError = false;
+    QString PaintErrorText;
+    int32_t ClientWidth = 360;
+    int32_t ClientHeight = 230;
+
+    TzpEditNotifyEvent OnCreate;
+    TzpEditNotifyEvent OnDocumentChanged;
+    TzpDocumentChangeEvent OnDocumentChange;
+    TzpEditNotifyEvent OnCursorMoved;
+    TzpLoadingErrorEvent OnDocumentLoadingError;
+    TzpSaveTagEvent OnSaveTag;
+    TzpUnknownStyleAttributeEvent OnUnknownStyleAttribute;
+    TzpLoadExternalStylesheetEvent OnLoadExternalStylesheet;
+    TzpSupportedCustomTagEvent OnSupportedCustomTag;
+    TzpParseCustomTagEvent OnParseCustomTag;
+    TzpEditParseTagEvent OnParseTag;
+    TzpRecreateCustomTagEvent OnRecreateCustomTag;
+    TzpRuntimeVariableEvent OnParseDocumentRuntimeVariable;
+
+private:
+    void loadFromText(const QString &text, bool ignoreDocumentStyles, bool import);
+    void runLoader(const QString &text, bool ignoreDocumentStyles);
+    std::unique_ptr<TzpDataChunk> parseDocument(const QString &text);
+    std::unique_ptr<TzpDataChunk> newDocument(std::unique_ptr<TzpDataChunk> chunk);
+    void freeDocument();
+    void resetRootWindow();
+    void layOutInto(TzpDataChunk &content);
+    void changeNotification();
+    void caretNotification() {}
+    QString writeCustomTag(TzpDataChunk &chunk, TzpChunkElement *opening, TzpChunkElement *closing,
+                           const QString &caretText);
+    QString writeBody(TzpDataChunk &chunk, const QString &caretText);
+    void moveCaret(int32_t command, bool extend);
+    void deleteBeside(bool forward, bool word);
+    void applyExtension(bool extend, bool hadSelection);
+    std::unique_ptr<TzpDataChunk> selectedContent();
+
+    // style callbacks
+    void resolveInlineStyle(TzpHtmlTag *sender, const QString &css, int32_t &id);
+    void resolveSelector(TzpHtmlTag *sender, const QString &name, int32_t &id);
+    void inlineStyleText(TzpHtmlTag *sender, int32_t id, QString &text);
+    void classNameOfStyle(TzpHtmlTag *sender, int32_t id, QString &text);
+    // parser handlers
+    void parseCustomTag(void *sender, TzpMarkupTag &tag, QString &replacement);
+    void parseTag(void *sender, TzpMarkupTag &tag);
+    void parseMetaTag(void *sender, std::unique_ptr<TzpMarkupTag> &tag);
+    void parseLinkTag(void *sender, std::unique_ptr<TzpMarkupTag> &tag);
+    void parseVariable(void *sender, const QString &name, QString &replacement);
+    void importerCustomTag(void *sender, const TzpMarkupTag &tag, bool &supported);
+    void unknownAttribute(void *sender, const QString &style, const QString &attr, bool &del);
+    void getClientSize(TzpWindowManager *manager, int32_t &width, int32_t &height);
+
+    bool m_loaded = false;
+    bool m_inDocumentChanged = false;
+    bool m_inDocumentChange = false;
+    int32_t m_scrollY = 0;
+    int32_t m_desiredCaretX = -1;
+    bool m_mouseSelecting = false;
+};
+
+// Document messages of the bracket's edit step, handled by the node that holds the collected
+// content (the root). The ids are the editor's own.
+namespace zpEdit {
+constexpr int32_t InsertText = 570;       // Text1 at the caret (replacing a selection)
+constexpr int32_t DeleteSelection = 610;
+constexpr int32_t SplitBlock = 1030;      // Enter
+constexpr int32_t LineBreak = 4000;       // Shift+Enter
+constexpr int32_t DeleteBefore = 1130;    // Bool1: a word
+constexpr int32_t DeleteAfter = 1140;     // Bool1: a word
+constexpr int32_t MoveCaret = 1300;       // Int1: the command; Bool1: extend the selection
+constexpr int32_t PlaceCaret = 1310;      // before element ElementId; Bool1: extend
+constexpr int32_t SelectAll = 1320;
+constexpr int32_t ClearSelection = 1330;
+constexpr int32_t WrapSelection = 810;    // Text1: the tag text
+constexpr int32_t RemoveTag = 830;        // Text1: the tag text
+constexpr int32_t InsertChunk = 607;      // Chunk before the caret (replacing a selection)
+constexpr int32_t Nothing = 1340;         // a bracket that only lays out again
+} // namespace zpEdit
+
+// The marker that holds the far end of a selection made with Shift and the keys or the mouse.
+constexpr int32_t zpSelectionAnchorMarker = 99;

@@ -1,0 +1,1137 @@
+#include "htmledit/zpNodes.h"
+
+#include "htmldoc/zpLookupLists.h"
+#include "htmledit/zpHtmlEdit.h"
+#include "htmledit/zpScrollCanvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+bool isNoColour(TColor color) { return color == zpNoBackground || color == zpColorNone; }
+
+TzpDocumentNode *asNode(TzpWindow *window) { return dynamic_cast<TzpDocumentNode *>(window); }
+
+// Keeps the pairs of named anchors when empty pairs are cleaned up.
+void keepNamedAnchors(void *, void *, TzpDataChunk *, TzpChunkElement *opening, bool &allow,
+                      TzpChunkElement *)
+{
+    if (opening && opening->Tag && opening->Tag->GetTagId() == zpTag::A &&
+        opening->Tag->HasAttribute(QStringLiteral("name")))
+        allow = false;
+}
+
+// The cleanup of the caret's block before a relayout: leading blanks, runs of blanks, empty
+// and blank inline pairs (named anchors stay), pairs around nothing but blanks and images.
+void cleanupCaretBlock(TzpDataChunk &chunk)
+{
+    if (!chunk.HasCaret())
+        return;
+    const bool focused = chunk.TryFocusBlock(chunk.FindCaret());
+    try {
+        const TzpInlinePairEvent keep(&keepNamedAnchors, nullptr);
+        for (int pass = 0; pass < 100; ++pass) {
+            bool changed = false;
+            changed |= chunk.DeleteLeadingSpaces();
+            changed |= chunk.CollapseBlanks();
+            changed |= chunk.DeleteEmptyInlinePairs(keep, nullptr);
+            changed |= chunk.DeleteBlankInlinePairs(keep, nullptr);
+            changed |= chunk.UnwrapBlankInlinePairs();
+            if (!changed)
+                break;
+        }
+    } catch (...) {
+        if (focused)
+            chunk.Unfocus();
+        throw;
+    }
+    if (focused)
+        chunk.Unfocus();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TzpDocumentNode
+
+TzpDocumentNode::TzpDocumentNode(TzpWindow *parent) : TzpWindow(parent)
+{
+    if (auto *node = asNode(parent))
+        EditorRef = node->Editor();
+    StyleStack = std::make_unique<TzpStyleStack>(EditorRef ? EditorRef->GetContextTree() : nullptr);
+}
+
+TzpDocumentNode::~TzpDocumentNode() = default;
+
+TzpHTMLEditBase *TzpDocumentNode::Editor()
+{
+    if (!EditorRef && Parent)
+        if (auto *root = asNode(GetRoot()))
+            EditorRef = root->EditorRef;
+    return EditorRef;
+}
+
+std::unique_ptr<TzpDataChunk> TzpDocumentNode::GetChunk(bool copy)
+{
+    if (HoldsChunk() && Chunk) {
+        WindowFlags->SetFlag(zpNodeHoldsChunk, false);
+        return std::move(Chunk);
+    }
+    auto result = std::make_unique<TzpDataChunk>();
+    for (TzpWindow *child : Children.Items()) {
+        if (child->WindowFlags->GetFlag(zpWindowFloating))
+            continue;
+        if (auto *node = asNode(child))
+            if (auto part = node->GetChunk(copy))
+                result->InsertChunk(*part, nullptr, true);
+    }
+    return result;
+}
+
+void TzpDocumentNode::LayoutChunk(TzpDataChunk &)
+{
+    WindowFlags->SetFlag(zpNodeLayoutPending, true);
+}
+
+void TzpDocumentNode::GetContentLine(int32_t &nextTop, int32_t &left, int32_t &right)
+{
+    nextTop = left = right = -1;
+}
+
+void TzpDocumentNode::PushContext()
+{
+    if (IsRoot()) {
+        StyleStack->Clear();
+    } else {
+        TzpDocumentNode *source = nullptr;
+        int slot = 1;
+        auto *previous = asNode(PreviousSibling());
+        if (previous && !WindowFlags->GetFlag(zpNodeContextFromParent)) {
+            source = previous;
+            slot = 2;
+        } else {
+            source = asNode(Parent);
+        }
+        if (source) {
+            source->StyleStack->RestoreStyleState(slot);
+            StyleStack->Assign(*source->StyleStack);
+        }
+    }
+    StyleStack->InvalidateCache();
+    StyleStack->SaveState(1);
+}
+
+void TzpDocumentNode::ApplyTagStyles(TzpChunkElement *element)
+{
+    if (!element || !element->Tag)
+        return;
+    TagStyleId = element->Tag->GetTagStyleId();
+    ClassStyleId = element->Tag->GetClassStyleId();
+    InlineStyleId = element->Tag->GetInlineStyleId();
+    for (int32_t id : {TagStyleId, ClassStyleId, InlineStyleId})
+        if (id != -1)
+            StyleStack->Push(id);
+}
+
+void TzpDocumentNode::ReadBoxStyle(bool margins, bool borders, bool paddings)
+{
+    TzpCSSAttributeList *attributes = ComputedStyle();
+    if (attributes) {
+        if (margins)
+            Margin = {attributes->GetLengthInPixels(zpCss::MarginLeft),
+                      attributes->GetLengthInPixels(zpCss::MarginTop),
+                      attributes->GetLengthInPixels(zpCss::MarginRight),
+                      attributes->GetLengthInPixels(zpCss::MarginBottom)};
+        if (paddings)
+            Padding = {attributes->GetLengthInPixels(zpCss::PaddingLeft),
+                       attributes->GetLengthInPixels(zpCss::PaddingTop),
+                       attributes->GetLengthInPixels(zpCss::PaddingRight),
+                       attributes->GetLengthInPixels(zpCss::PaddingBottom)};
+        BorderColor = TColor(attributes->GetAttributeValue(zpCss::BorderColor));
+        BorderStyle = attributes->GetAttributeValue(zpCss::BorderStyle);
+        if (borders && BorderStyle > 1)
+            BorderWidth = {attributes->GetLengthInPixels(zpCss::BorderLeftWidth),
+                           attributes->GetLengthInPixels(zpCss::BorderTopWidth),
+                           attributes->GetLengthInPixels(zpCss::BorderRightWidth),
+                           attributes->GetLengthInPixels(zpCss::BorderBottomWidth)};
+    }
+    UpdateInsets();
+}
+
+void TzpDocumentNode::UpdateInsets()
+{
+    InsetLeft = Margin.Left + BorderWidth.Left + Padding.Left;
+    InsetTop = Margin.Top + BorderWidth.Top + Padding.Top;
+    InsetRight = Margin.Right + BorderWidth.Right + Padding.Right;
+    InsetBottom = Margin.Bottom + BorderWidth.Bottom + Padding.Bottom;
+}
+
+int32_t TzpDocumentNode::AvailableWidth()
+{
+    auto *parent = asNode(Parent);
+    if (!parent)
+        return Width;
+    int32_t top, left, right;
+    parent->GetContentLine(top, left, right);
+    return right - left + 1;
+}
+
+void TzpDocumentNode::Collect()
+{
+    auto chunk = GetChunk(false);
+    Children.FreeAll();
+    if (TzpWindow *root = GetRoot(); root && root->FloatingWindows)
+        root->FreeFloatingWindows(this);
+    Chunk = std::move(chunk);
+    WindowFlags->SetFlag(zpNodeHoldsChunk, true);
+}
+
+void TzpDocumentNode::Relayout()
+{
+    if (!Chunk)
+        Chunk = std::make_unique<TzpDataChunk>();
+    cleanupCaretBlock(*Chunk);
+    std::unique_ptr<TzpDataChunk> chunk = std::move(Chunk);
+    WindowFlags->SetFlag(zpNodeHoldsChunk, false);
+    LayoutChunk(*chunk);
+}
+
+void TzpDocumentNode::CollectTextNodes(std::vector<TzpTextNode *> &nodes)
+{
+    for (TzpWindow *child : Children.Items()) {
+        if (auto *text = dynamic_cast<TzpTextNode *>(child))
+            nodes.push_back(text);
+        else if (auto *node = asNode(child))
+            node->CollectTextNodes(nodes);
+    }
+}
+
+TzpTextNode *TzpDocumentNode::NearestTextNode(int32_t absoluteY)
+{
+    std::vector<TzpTextNode *> nodes;
+    CollectTextNodes(nodes);
+    TzpTextNode *best = nullptr;
+    int32_t bestDistance = 0;
+    for (TzpTextNode *node : nodes) {
+        const int32_t top = node->AbsoluteTop(), bottom = node->AbsoluteBottom();
+        int32_t distance = (absoluteY >= top && absoluteY <= bottom)
+                               ? 0
+                               : std::min(std::abs(top - absoluteY), std::abs(bottom - absoluteY));
+        if (!best || distance < bestDistance) {
+            best = node;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void TzpDocumentNode::HandleMessage(TzpMessage &message)
+{
+    TzpWindow::HandleMessage(message);
+    if (message.Handled || message.Routing != zpRouteDirect)
+        return;
+    if (message.Target && message.Target != this)
+        return;
+    switch (message.Id) {
+    case 530:
+    case 540:
+        message.MarkHandled(this);
+        return;
+    case 550:
+        message.MarkHandled(this);
+        Collect();
+        return;
+    case 560:
+        message.MarkHandled(this);
+        Relayout();
+        return;
+    case 960:
+        message.MarkHandled(this);
+        if (Editor()) {
+            if (auto *change = dynamic_cast<TzpNotifyDocumentChangeMsg *>(&message))
+                Editor()->RequestDocumentChangedKind(change->ChangeKind);
+            else
+                Editor()->RequestDocumentChanged();
+        }
+        return;
+    case 980:
+        if (IsBlockNode()) {
+            message.Bool1 = true;
+            message.MarkHandled(this);
+        }
+        return;
+    case 990:
+        if (IsTextNode()) {
+            message.Bool1 = true;
+            message.SourceWindow = this;
+            message.MarkHandled(this);
+        }
+        return;
+    default:
+        if (HoldsChunk() && Chunk && handleEdit(message))
+            message.MarkHandled(this);
+        return;
+    }
+}
+
+namespace {
+
+// The closing tag of the text block before the block that starts with the opening tag, passing
+// closing list tags; none when a block opens or nothing comes first.
+TzpChunkElement *previousTextBlockEnd(TzpChunkElement *blockOpen)
+{
+    for (TzpChunkElement *e = blockOpen ? blockOpen->Prev : nullptr; e; e = e->Prev) {
+        if (!TzpDataChunk::IsBlockTag(e))
+            continue;
+        if (TzpDataChunk::IsListCloseTag(e))
+            continue;
+        if (TzpDataChunk::IsBlockCloseTag(e) &&
+            TzpDataChunk::IsTextBlockId(TzpDataChunk::TagIdOf(e)))
+            return e;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+TzpChunkElement *nextTextBlockStart(TzpChunkElement *blockClose)
+{
+    for (TzpChunkElement *e = blockClose ? blockClose->Next : nullptr; e; e = e->Next) {
+        if (!TzpDataChunk::IsBlockTag(e))
+            continue;
+        if (TzpDataChunk::IsListOpenTag(e))
+            continue;
+        if (TzpDataChunk::IsBlockOpenTag(e) &&
+            TzpDataChunk::IsTextBlockId(TzpDataChunk::TagIdOf(e)))
+            return e;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+bool isBreakOrImage(const TzpChunkElement *e)
+{
+    const uint8_t id = TzpDataChunk::TagIdOf(e);
+    return TzpDataChunk::IsTag(e) && TzpDataChunk::TagKindOf(e) == zpTagEmpty &&
+           (id == zpTag::Br || id == zpTag::Img);
+}
+
+// The nearest character, line break or image before (after) the caret within its block;
+// inline tags and other elements are passed.
+TzpChunkElement *contentBesideCaretInBlock(TzpDataChunk &chunk, bool after)
+{
+    TzpChunkElement *caret = chunk.FindCaret();
+    for (TzpChunkElement *e = after ? caret->Next : caret->Prev; e; e = after ? e->Next : e->Prev) {
+        if (TzpDataChunk::IsBlockTag(e))
+            return nullptr;
+        if (TzpDataChunk::IsChar(e) || isBreakOrImage(e) || TzpDataChunk::IsObject(e))
+            return e;
+    }
+    return nullptr;
+}
+
+void removeSelectionAnchor(TzpDataChunk &chunk)
+{
+    while (chunk.FindMarker(zpSelectionAnchorMarker))
+        chunk.DeleteMarker(zpSelectionAnchorMarker);
+}
+
+// Selects what lies between the anchor marker and the caret, nothing else.
+void selectFromAnchor(TzpDataChunk &chunk)
+{
+    TzpChunkElement *anchor = chunk.FindMarker(zpSelectionAnchorMarker);
+    TzpChunkElement *caret = chunk.FindCaret();
+    chunk.SetSelectedRange(false, 0, 0, true, {});
+    if (!anchor || !caret)
+        return;
+    TzpChunkElement *first = anchor, *last = caret;
+    if (chunk.WhichIdComesFirst(anchor->Id, caret->Id) == caret->Id)
+        std::swap(first, last);
+    if (first->Next == last)
+        return;
+    chunk.SetSelectedRange(true, first->Next->Id, last->Prev->Id, true, {});
+}
+
+} // namespace
+
+bool TzpDocumentNode::handleEdit(TzpMessage &message)
+{
+    TzpDataChunk &chunk = *Chunk;
+    TzpHTMLEditBase *editor = Editor();
+    const TzpHtmlTagCallbacks callbacks = editor ? editor->StyleCallbacks : TzpHtmlTagCallbacks{};
+    auto ensureCaret = [&] {
+        if (!chunk.HasCaret())
+            chunk.PlaceCaretAtStart();
+        if (chunk.HasCaret())
+            chunk.EnsureCaretInTextBlock(callbacks);
+    };
+    auto deleteSelection = [&]() -> bool {
+        removeSelectionAnchor(chunk);
+        if (!chunk.HasSelection())
+            return false;
+        // A selection across blocks leaves the caret's block joined to the first one.
+        chunk.InsertMarker(105, chunk.GetFirstSelected(false), false);
+        chunk.DeleteSelection(callbacks);
+        TzpChunkElement *start = chunk.FindMarker(105);
+        TzpChunkElement *caret = chunk.FindCaret();
+        if (start && caret && chunk.FindEnclosingBlock(start) != chunk.FindEnclosingBlock(caret) &&
+            chunk.FindEnclosingBlock(caret)) {
+            chunk.InsertMarkerAtCaret(106, false);
+            chunk.MergeBlockAtMarkers(106, 105);
+        }
+        chunk.DeleteMarker(105);
+        chunk.DeleteMarker(106);
+        return true;
+    };
+    // The caret goes behind the inline tags that open right after it, so that typed text takes
+    // their formatting.
+    auto caretIntoFollowingTags = [&] {
+        TzpChunkElement *caret = chunk.FindCaret();
+        while (caret && TzpDataChunk::IsInlineOpenTag(caret->Next))
+            chunk.MoveElementAfter(caret, caret->Next);
+    };
+
+    switch (message.Id) {
+    case zpEdit::Nothing:
+        return true;
+    case zpEdit::InsertText:
+        deleteSelection();
+        ensureCaret();
+        if (chunk.HasCaret())
+            chunk.InsertTextAtCaret(message.Text1, false);
+        return true;
+    case zpEdit::DeleteSelection:
+        deleteSelection();
+        ensureCaret();
+        return true;
+    case zpEdit::LineBreak:
+        deleteSelection();
+        ensureCaret();
+        if (chunk.HasCaret())
+            chunk.InsertElementAtCaret(
+                NewTagElement(editor->CreateTag(zpTag::Br, zpTagEmpty)), true);
+        return true;
+    case zpEdit::SplitBlock: {
+        deleteSelection();
+        ensureCaret();
+        TzpChunkElement *caret = chunk.FindCaret();
+        if (!caret)
+            return true;
+        TzpChunkElement *open = chunk.FindEnclosingBlock(caret);
+        TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
+        if (!open || !close)
+            return true;
+        chunk.SplitInlineTagsAt(caret);
+        const bool atEnd = !contentBesideCaretInBlock(chunk, true);
+        TzpChunkElement *newClose = CopyChunkElement(close, true);
+        TzpChunkElement *newOpen = CopyChunkElement(open, true);
+        const uint8_t id = TzpDataChunk::TagIdOf(open);
+        if (atEnd && id >= zpTag::H1 && id <= zpTag::H6) {
+            // A heading ends with Enter: the next block is a paragraph.
+            FreeChunkElement(newOpen);
+            newOpen = NewTagElement(editor->CreateTag(zpTag::P, zpTagOpening));
+            TzpChunkElement *pClose = NewTagElement(editor->CreateTag(zpTag::P, zpTagClosing));
+            chunk.InsertElementBefore(newClose, caret);
+            chunk.InsertElementBefore(newOpen, caret);
+            // The heading's own closing tag closes the new paragraph now.
+            chunk.InsertElementBefore(pClose, close);
+            TzpChunkElement *oldClose = close;
+            chunk.DeleteElement(oldClose, true);
+            return true;
+        }
+        chunk.InsertElementBefore(newClose, caret);
+        chunk.InsertElementBefore(newOpen, caret);
+        caretIntoFollowingTags();
+        return true;
+    }
+    case zpEdit::DeleteBefore:
+    case zpEdit::DeleteAfter: {
+        const bool after = message.Id == zpEdit::DeleteAfter;
+        if (deleteSelection()) {
+            ensureCaret();
+            return true;
+        }
+        ensureCaret();
+        TzpChunkElement *caret = chunk.FindCaret();
+        if (!caret)
+            return true;
+        TzpChunkElement *beside = contentBesideCaretInBlock(chunk, after);
+        if (beside && message.Bool1 && TzpDataChunk::IsChar(beside)) {
+            // A word: the caret moves over it within the block, and the characters it passed go.
+            chunk.InsertMarkerAtCaret(102, !after);
+            const bool focused = chunk.TryFocusBlock(caret);
+            if (after) {
+                bool moved = false;
+                chunk.MoveCaretWordRight(moved);
+            } else {
+                chunk.MoveCaretWordLeft();
+            }
+            if (focused)
+                chunk.Unfocus();
+            TzpChunkElement *marker = chunk.FindMarker(102);
+            TzpChunkElement *from = after ? marker : chunk.FindCaret();
+            TzpChunkElement *to = after ? chunk.FindCaret() : marker;
+            for (TzpChunkElement *e = from ? from->Next : nullptr; e && e != to;) {
+                TzpChunkElement *next = e->Next;
+                if (TzpDataChunk::IsChar(e))
+                    chunk.DeleteElement(e, true);
+                e = next;
+            }
+            chunk.DeleteMarker(102);
+            return true;
+        }
+        if (beside) {
+            chunk.DeleteElement(beside, true);
+            return true;
+        }
+        // At the block's edge: the blocks join.
+        TzpChunkElement *open = chunk.FindEnclosingBlock(caret);
+        TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
+        if (!open || !close)
+            return true;
+        if (!after) {
+            TzpChunkElement *previousEnd = previousTextBlockEnd(open);
+            if (!previousEnd)
+                return true;
+            chunk.InsertMarkerAtCaret(100, false);
+            chunk.InsertMarker(101, previousEnd, false);
+            chunk.MergeBlockAtMarkers(100, 101);
+        } else {
+            TzpChunkElement *nextStart = nextTextBlockStart(close);
+            if (!nextStart)
+                return true;
+            chunk.InsertMarker(100, nextStart, true);
+            chunk.InsertMarkerAtCaret(101, true);
+            chunk.MergeBlockAtMarkers(100, 101);
+        }
+        chunk.DeleteMarker(100);
+        chunk.DeleteMarker(101);
+        ensureCaret();
+        return true;
+    }
+    case zpEdit::MoveCaret:
+    case zpEdit::PlaceCaret:
+    case zpEdit::SelectAll:
+    case zpEdit::ClearSelection: {
+        const bool extend = message.Bool1;
+        if (message.Id == zpEdit::SelectAll) {
+            removeSelectionAnchor(chunk);
+            chunk.PlaceCaretAtEnd();
+            chunk.PrependMarker(zpSelectionAnchorMarker);
+            selectFromAnchor(chunk);
+            return true;
+        }
+        if (message.Id == zpEdit::ClearSelection || !extend) {
+            removeSelectionAnchor(chunk);
+            chunk.SetSelectedRange(false, 0, 0, true, {});
+            if (message.Id == zpEdit::ClearSelection)
+                return true;
+        }
+        ensureCaret();
+        TzpChunkElement *caret = chunk.FindCaret();
+        if (!caret)
+            return true;
+        if (extend && !chunk.FindMarker(zpSelectionAnchorMarker))
+            chunk.InsertMarkerAtCaret(zpSelectionAnchorMarker, false);
+        if (message.Id == zpEdit::PlaceCaret) {
+            TzpChunkElement *target = chunk.FindElementById(message.ElementId);
+            if (target && target != caret)
+                chunk.SetCaret(target, message.Bool2);
+        } else {
+            TzpChunkElement *open = chunk.FindEnclosingBlock(caret);
+            TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
+            switch (message.Int1) {
+            case zpCmd::Left:
+                if (contentBesideCaretInBlock(chunk, false))
+                    chunk.MoveCaretLeftOneChar();
+                else if (TzpChunkElement *end = previousTextBlockEnd(open))
+                    chunk.SetCaret(end, false);
+                break;
+            case zpCmd::Right:
+                if (TzpChunkElement *next = contentBesideCaretInBlock(chunk, true)) {
+                    if (TzpDataChunk::IsChar(next))
+                        chunk.MoveCaretRightOneChar();
+                    else
+                        chunk.SetCaret(next, true);
+                } else if (TzpChunkElement *start = nextTextBlockStart(close)) {
+                    chunk.SetCaret(start, true);
+                }
+                break;
+            case zpCmd::WordLeft:
+                chunk.MoveCaretWordLeft();
+                break;
+            case zpCmd::WordRight: {
+                bool moved = false;
+                chunk.MoveCaretWordRight(moved);
+                break;
+            }
+            case zpCmd::DocumentStart:
+                chunk.PlaceCaretAtStart();
+                break;
+            case zpCmd::DocumentEnd:
+                chunk.PlaceCaretAtEnd();
+                break;
+            default:
+                break;
+            }
+        }
+        if (extend)
+            selectFromAnchor(chunk);
+        return true;
+    }
+    case zpEdit::WrapSelection:
+    case zpEdit::RemoveTag: {
+        removeSelectionAnchor(chunk);
+        // Block by block: an inline pair never crosses a block tag.
+        int32_t next = 100;
+        TzpChunkElement *from = chunk.First;
+        for (int guard = 0; from && guard < 100000; ++guard)
+            from = chunk.MarkNextSelectedBlock(from, next);
+        const TzpResolveInlineStyleEvent resolver = callbacks.ResolveInlineStyle;
+        for (int32_t id = 100; id < next; id += 2) {
+            TzpChunkElement *start = chunk.FindMarker(id);
+            TzpChunkElement *end = chunk.FindMarker(id + 1);
+            if (!start || !end || !chunk.RangeHasNonBlankChar(start, end))
+                continue;
+            if (message.Id == zpEdit::WrapSelection)
+                chunk.WrapMarkedRangeInTag(callbacks, id, id + 1, message.Text1,
+                                           editor->StyleSheet.get(), resolver);
+            else
+                chunk.RemoveTagFromMarkedRange(id, id + 1, editor->StyleSheet.get(), message.Text1);
+            // A caret left in an emptied pair follows the range, and the pair goes.
+            if (chunk.IsCaretInEmptyInlinePair())
+                if (TzpChunkElement *marker = chunk.FindMarker(id + 1))
+                    chunk.SetCaret(marker, true);
+        }
+        chunk.DeleteMarkersInRange(100, std::max(next, 101));
+        return true;
+    }
+    case zpEdit::InsertChunk: {
+        deleteSelection();
+        ensureCaret();
+        TzpChunkElement *caret = chunk.FindCaret();
+        if (!caret || !message.Chunk || message.Chunk->IsEmpty())
+            return true;
+        TzpDataChunk &insert = *message.Chunk;
+        insert.TrimBlanks(false);
+        // One paragraph goes in as its text; blocks split the caret's block.
+        TzpChunkElement *head = insert.First;
+        TzpChunkElement *tail = insert.Last;
+        if (head && TzpDataChunk::IsBlockOpenTag(head) &&
+            TzpDataChunk::TagIdOf(head) == zpTag::P &&
+            insert.FindMatchingTag(head, nullptr) == tail) {
+            insert.DeleteElement(head, true);
+            insert.DeleteElement(tail, true);
+        }
+        if (insert.IsEmpty())
+            return true;
+        bool hasBlocks = false;
+        for (TzpChunkElement *e = insert.First; e && !hasBlocks; e = e->Next)
+            hasBlocks = TzpDataChunk::IsBlockTag(e);
+        TzpChunkElement *open = chunk.FindEnclosingBlock(caret);
+        TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
+        if (!hasBlocks || !open || !close) {
+            chunk.InsertChunk(insert, caret, false);
+            return true;
+        }
+        chunk.SplitInlineTagsAt(caret);
+        TzpChunkElement *newClose = CopyChunkElement(close, true);
+        TzpChunkElement *newOpen = CopyChunkElement(open, true);
+        chunk.InsertElementBefore(newClose, caret);
+        chunk.InsertChunk(insert, caret, false);
+        chunk.InsertElementBefore(newOpen, caret);
+        chunk.DeleteAdjacentEmptyBlockPairs(open, newClose);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TzpBlockNode
+
+TzpBlockNode::TzpBlockNode(TzpWindow *parent) : TzpDocumentNode(parent)
+{
+    WindowFlags->SetFlag(zpNodeContextFromParent, true);
+}
+
+void TzpBlockNode::HandleMessage(TzpMessage &message)
+{
+    TzpDocumentNode::HandleMessage(message);
+}
+
+void TzpBlockNode::GetContentPlacement(int32_t &left, int32_t &nextTop, int32_t &width)
+{
+    left = InsetLeft;
+    width = ContentWidth();
+    nextTop = InsetTop;
+    for (int i = ChildCount() - 1; i >= 0; --i) {
+        TzpWindow *child = ChildAt(i);
+        if (child->WindowFlags->GetFlag(zpNodeLayoutPending) ||
+            child->WindowFlags->GetFlag(zpWindowFloating))
+            continue;
+        nextTop = child->Top + child->Height;
+        break;
+    }
+}
+
+void TzpBlockNode::GetContentLine(int32_t &nextTop, int32_t &left, int32_t &right)
+{
+    int32_t width = 0;
+    GetContentPlacement(left, nextTop, width);
+    right = left + width - 1;
+}
+
+void TzpBlockNode::UpdateHeight()
+{
+    for (int i = ChildCount() - 1; i >= 0; --i) {
+        TzpWindow *child = ChildAt(i);
+        if (child->WindowFlags->GetFlag(zpNodeLayoutPending) ||
+            child->WindowFlags->GetFlag(zpWindowFloating))
+            continue;
+        Height = child->Top + child->Height + InsetBottom;
+        return;
+    }
+    Height = InsetTop + InsetBottom;
+}
+
+void TzpBlockNode::ReadBackgroundColor()
+{
+    TzpCSSAttributeList *attributes = ComputedStyle();
+    Color = attributes && attributes->HasAttribute(zpCss::BackgroundColor)
+                ? TColor(attributes->GetAttributeValue(zpCss::BackgroundColor))
+                : zpNoBackground;
+}
+
+void TzpBlockNode::PaintBorders(TzpAbstractCanvas &canvas)
+{
+    if (BorderWidth.Left == 0 && BorderWidth.Top == 0 && BorderWidth.Right == 0 &&
+        BorderWidth.Bottom == 0)
+        return;
+    const TRect rect = GetAbsoluteRect();
+    canvas.DrawBorders(rect, Margin, BorderStyle, isNoColour(Color) ? BorderColor : Color,
+                       BorderColor, BorderWidth);
+}
+
+void TzpBlockNode::Paint(TzpAbstractCanvas &canvas, bool paintChildren)
+{
+    TzpWindow::Paint(canvas, paintChildren);
+    PaintBorders(canvas);
+}
+
+void TzpBlockNode::PaintBackground(TzpAbstractCanvas &canvas, int32_t left, int32_t top,
+                                   int32_t right, int32_t bottom)
+{
+    if (isNoColour(Color)) {
+        if (Parent)
+            Parent->PaintBackground(canvas, left + Left, top + Top, right + Left, bottom + Top);
+        return;
+    }
+    if (Parent && Parent->Color == Color)
+        return;
+    const int32_t ax = AbsoluteLeft(), ay = AbsoluteTop();
+    canvas.GetBrush().Color = Color;
+    canvas.GetBrush().Style = bsSolid;
+    const int32_t l = std::max(left, Margin.Left + BorderWidth.Left);
+    const int32_t t = std::max(top, Margin.Top + BorderWidth.Top);
+    const int32_t r = std::min(right, Width - Margin.Right - BorderWidth.Right - 1);
+    const int32_t b = std::min(bottom, Height - Margin.Bottom - BorderWidth.Bottom - 1);
+    if (l <= r && t <= b)
+        canvas.FillRect(ax + l, ay + t, ax + r, ay + b);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TzpBodyNode
+
+TzpBodyNode::TzpBodyNode(TzpHTMLEditBase *editor, int32_t documentWidth, int32_t clientWidth,
+                         int32_t clientHeight)
+    : TzpBlockNode(nullptr)
+{
+    EditorRef = editor;
+    StyleStack = std::make_unique<TzpStyleStack>(editor ? editor->GetContextTree() : nullptr);
+    if (!editor || editor->MemoStyle) {
+        SetBounds(0, 0, clientWidth, clientHeight);
+    } else {
+        const int32_t height = int32_t(std::nearbyint(clientHeight * 0.9));
+        SetBounds((clientWidth - documentWidth) / 2, (clientHeight - height) / 2, documentWidth,
+                  height);
+    }
+    if (editor && editor->StyleSheet)
+        BodyStyleId = editor->StyleSheet->IndexOfStyle(QStringLiteral("body"));
+}
+
+void TzpBodyNode::SetClientSize(int32_t clientWidth, int32_t clientHeight)
+{
+    if (EditorRef && EditorRef->MemoStyle)
+        Width = clientWidth;
+    else
+        Left = (clientWidth - Width) / 2;
+    (void)clientHeight;
+}
+
+void TzpBodyNode::LayoutChunk(TzpDataChunk &chunk)
+{
+    TzpDocumentNode::LayoutChunk(chunk);
+    TzpHTMLEditBase *editor = Editor();
+    if (editor)
+        editor->SuppressedUpdates.SetFlag(1, true);
+    struct Guard {
+        TzpHTMLEditBase *editor;
+        ~Guard()
+        {
+            if (editor)
+                editor->SuppressedUpdates.SetFlag(1, false);
+        }
+    } guard{editor};
+    PushContext();
+    ReadBoxStyle(true, true, true);
+    Margin = {};
+    TzpCSSAttributeList *attributes = ComputedStyle();
+    Color = attributes ? TColor(attributes->GetAttributeValue(zpCss::BackgroundColor))
+                       : TColor(0xFFFFFF);
+    if (isNoColour(Color))
+        Color = TColor(0xFFFFFF);
+    chunk.DeleteTopLevelChars();
+    if (editor)
+        editor->CreateChildNodes(chunk, *this);
+    UpdateHeight();
+    if (editor)
+        Height = std::max(Height, editor->MinimumDocumentHeight());
+    FinishContext();
+    WindowFlags->SetFlag(zpNodeLayoutPending, false);
+    if (!chunk.IsEmpty())
+        throw EzpHtmlEditException(
+            QStringLiteral("TzpBodyNode.LayoutChunk: document could not be layouted!"));
+}
+
+void TzpBodyNode::Paint(TzpAbstractCanvas &canvas, bool paintChildren)
+{
+    PaintBackground(canvas, 0, 0, Width - 1, Height - 1);
+    PaintBorders(canvas);
+    for (TzpWindow *child : Children.Items())
+        if (!child->WindowFlags->GetFlag(zpWindowFloating) &&
+            canvas.IntersectsView(child->GetAbsoluteRect()))
+            child->Paint(canvas, true);
+    if (FloatingWindows)
+        for (TzpWindow *window : FloatingWindows->Items())
+            window->Paint(canvas, true);
+    (void)paintChildren;
+}
+
+void TzpBodyNode::PaintBackground(TzpAbstractCanvas &canvas, int32_t left, int32_t top,
+                                  int32_t right, int32_t bottom)
+{
+    canvas.GetBrush().Color = Color;
+    canvas.GetBrush().Style = bsSolid;
+    canvas.FillRect(left + Left, top + Top, right + Left, bottom + Top);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Divs and their kinds
+
+TzpDivNode::~TzpDivNode()
+{
+    FreeChunkElement(OpenTag);
+    FreeChunkElement(CloseTag);
+}
+
+std::unique_ptr<TzpDataChunk> TzpDivNode::GetChunk(bool copy)
+{
+    if (HoldsChunk())
+        return TzpDocumentNode::GetChunk(copy);
+    auto inner = TzpDocumentNode::GetChunk(copy);
+    if (OpenTag) {
+        if (copy) {
+            inner->PrependElement(CopyChunkElement(OpenTag, false));
+            inner->AppendElement(CopyChunkElement(CloseTag, false));
+        } else {
+            inner->PrependElement(OpenTag);
+            inner->AppendElement(CloseTag);
+            OpenTag = CloseTag = nullptr;
+        }
+    }
+    return inner;
+}
+
+void TzpDivNode::Place()
+{
+    auto *parent = dynamic_cast<TzpBlockNode *>(Parent);
+    if (!parent)
+        return;
+    int32_t left, top, width;
+    parent->GetContentPlacement(left, top, width);
+    Left = left;
+    Top = top;
+    Width = std::max<int32_t>(width, 0);
+}
+
+void TzpDivNode::LayOutChildren(TzpDataChunk &content)
+{
+    if (Editor())
+        Editor()->CreateChildNodes(content, *this);
+    UpdateHeight();
+}
+
+void TzpDivNode::LayoutChunk(TzpDataChunk &chunk)
+{
+    TzpDocumentNode::LayoutChunk(chunk);
+    chunk.TrimLeadingBlanks(false);
+    std::unique_ptr<TzpDataChunk> outer, inner;
+    if (chunk.First)
+        chunk.ExtractTagPairAndContent(chunk.First, outer, inner);
+    if (!outer || !outer->First || outer->First == outer->Last)
+        throw EzpHtmlEditException(QStringLiteral("TzpDivNode.LayoutChunk: div could not be layouted!"));
+    if (!inner)
+        inner = std::make_unique<TzpDataChunk>();
+    inner->TrimBlanks(false);
+    OpenTag = outer->First;
+    CloseTag = outer->Last;
+    outer->UnlinkElement(OpenTag);
+    outer->UnlinkElement(CloseTag);
+    OpenTag->Prev = OpenTag->Next = CloseTag->Prev = CloseTag->Next = nullptr;
+
+    PushContext();
+    const int outerCount = StyleStack->Count();
+    ApplyTagStyles(OpenTag);
+    StyleStack->SaveState(1);
+    ReadBoxStyle(true, true, true);
+    ReadBackgroundColor();
+    Place();
+    LayOutChildren(*inner);
+    // The next sibling goes on from the styles outside this block.
+    while (StyleStack->Count() > outerCount)
+        StyleStack->Discard();
+    FinishContext();
+    WindowFlags->SetFlag(zpNodeLayoutPending, false);
+    if (!inner->IsEmpty())
+        throw EzpHtmlEditException(QStringLiteral("TzpDivNode.LayoutChunk: div could not be layouted!"));
+}
+
+void TzpDivNode::Paint(TzpAbstractCanvas &canvas, bool paintChildren)
+{
+    if (!canvas.IntersectsView(GetAbsoluteRect()))
+        return;
+    PaintBackground(canvas, 0, 0, Width - 1, Height - 1);
+    TzpBlockNode::Paint(canvas, paintChildren);
+}
+
+int TzpListItemNode::ItemNumber() const
+{
+    int number = 0;
+    if (!Parent)
+        return 1;
+    for (TzpWindow *sibling : Parent->Children.Items()) {
+        if (auto *item = dynamic_cast<TzpListItemNode *>(sibling))
+            ++number;
+        if (sibling == this)
+            break;
+    }
+    return std::max(number, 1);
+}
+
+void TzpListItemNode::Paint(TzpAbstractCanvas &canvas, bool paintChildren)
+{
+    TzpDivNode::Paint(canvas, paintChildren);
+    auto *list = dynamic_cast<TzpListNode *>(Parent);
+    if (!list || !canvas.IntersectsView(GetAbsoluteRect()))
+        return;
+    // The marker stands left of the item's first line, in the item's font.
+    TzpTextNode *first = nullptr;
+    std::vector<TzpTextNode *> lines;
+    CollectTextNodes(lines);
+    if (!lines.empty())
+        first = lines.front();
+    StyleStack->Canvas = &canvas;
+    StyleStack->RestoreStyleState(1);
+    StyleStack->ApplyAll();
+    StyleStack->Canvas = nullptr;
+    const QString marker = list->TagId() == zpTag::Ol
+                               ? QString::number(ItemNumber()) + QLatin1Char('.')
+                               : QString(QChar(0x2022));
+    const int32_t width = canvas.TextWidth(marker);
+    const int32_t height = canvas.TextHeight(marker);
+    const int32_t x = AbsoluteLeft() + InsetLeft - width - 6;
+    int32_t y = AbsoluteTop() + InsetTop;
+    if (first)
+        y = first->AbsoluteTop() + std::max(0, (first->Height - height) / 2);
+    canvas.GetBrush().Style = bsClear;
+    canvas.TextOut(x, y, marker);
+    canvas.GetBrush().Style = bsSolid;
+}
+
+namespace {
+
+// The cells of the table's first row: their opening tags.
+std::vector<TzpChunkElement *> firstRowCells(const TzpDataChunk &content)
+{
+    std::vector<TzpChunkElement *> cells;
+    TzpChunkElement *row = content.FindTag(zpTag::Tr, zpTagOpening, nullptr, true);
+    if (!row)
+        return cells;
+    int depth = 0;
+    for (TzpChunkElement *e = row->Next; e; e = e->Next) {
+        const uint8_t id = TzpDataChunk::TagIdOf(e);
+        const uint8_t kind = TzpDataChunk::TagKindOf(e);
+        if (id == zpTag::Table)
+            depth += kind == zpTagOpening ? 1 : kind == zpTagClosing ? -1 : 0;
+        if (depth > 0)
+            continue;
+        if (id == zpTag::Tr && kind == zpTagClosing)
+            break;
+        if ((id == zpTag::Td || id == zpTag::Th) && kind == zpTagOpening)
+            cells.push_back(e);
+    }
+    return cells;
+}
+
+} // namespace
+
+void TzpTableNode::LayOutChildren(TzpDataChunk &content)
+{
+    // Columns from the first row: fixed pixel widths, percentages of the table's width, the
+    // rest shared by the free columns.
+    const std::vector<TzpChunkElement *> cells = firstRowCells(content);
+    const int32_t spacing = OpenTag && OpenTag->Tag && OpenTag->Tag->GetCellSpacing() >= 0
+                                ? OpenTag->Tag->GetCellSpacing()
+                                : 2;
+    CellSpacing = spacing;
+    int32_t tableWidth = ContentWidth();
+    if (OpenTag && OpenTag->Tag && OpenTag->Tag->HasValidWidth()) {
+        const int32_t w = OpenTag->Tag->GetWidth();
+        tableWidth = w < 0 ? int32_t(int64_t(ContentWidth()) * std::min(-w, 100) / 100)
+                           : std::min(w, std::max<int32_t>(ContentWidth(), 1));
+    }
+    const int count = std::max<int>(int(cells.size()), 1);
+    const int32_t room = std::max<int32_t>(tableWidth - spacing * (count + 1), count);
+    std::vector<int32_t> widths(size_t(count), 0);
+    int32_t used = 0;
+    int freeColumns = 0;
+    for (int i = 0; i < count; ++i) {
+        int32_t w = 0;
+        if (i < int(cells.size()) && cells[size_t(i)]->Tag && cells[size_t(i)]->Tag->HasValidWidth()) {
+            w = cells[size_t(i)]->Tag->GetWidth();
+            // A percentage counts from the room the columns share, not the whole table.
+            w = w < 0 ? int32_t(int64_t(room) * std::min(-w, 100) / 100) : w;
+        }
+        w = std::max<int32_t>(w, 0);
+        if (w == 0)
+            ++freeColumns;
+        widths[size_t(i)] = w;
+        used += w;
+    }
+    if (used > room) {
+        // Too wide: every column shrinks in proportion.
+        for (int32_t &w : widths)
+            w = int32_t(int64_t(w) * room / std::max<int32_t>(used, 1));
+        used = 0;
+        for (int32_t w : widths)
+            used += w;
+    }
+    const int32_t rest = std::max<int32_t>(room - used, 0);
+    int shared = 0;
+    for (int32_t &w : widths)
+        if (w == 0) {
+            ++shared;
+            w = std::max<int32_t>(rest / std::max(freeColumns, 1) +
+                                      (shared == freeColumns ? rest % std::max(freeColumns, 1) : 0),
+                                  1);
+        }
+    ColumnWidths = widths;
+    ColumnLefts.assign(size_t(count), 0);
+    int32_t x = InsetLeft + spacing;
+    for (int i = 0; i < count; ++i) {
+        ColumnLefts[size_t(i)] = x;
+        x += widths[size_t(i)] + spacing;
+    }
+    TzpDivNode::LayOutChildren(content);
+}
+
+void TzpTableRowNode::LayOutChildren(TzpDataChunk &content)
+{
+    if (Editor())
+        Editor()->CreateChildNodes(content, *this);
+    UpdateHeight();
+}
+
+void TzpTableRowNode::UpdateHeight()
+{
+    int32_t bottom = InsetTop;
+    for (TzpWindow *child : Children.Items())
+        bottom = std::max(bottom, child->Top + child->Height);
+    Height = bottom + InsetBottom;
+}
+
+void TzpTableCellNode::Place()
+{
+    auto *row = dynamic_cast<TzpTableRowNode *>(Parent);
+    auto *table = row ? dynamic_cast<TzpTableNode *>(row->Parent) : nullptr;
+    Column = 0;
+    if (row)
+        for (TzpWindow *sibling : row->Children.Items()) {
+            if (sibling == this)
+                break;
+            if (dynamic_cast<TzpTableCellNode *>(sibling))
+                ++Column;
+        }
+    if (!row || !table || table->ColumnWidths.empty()) {
+        TzpDivNode::Place();
+        return;
+    }
+    // Cells beyond the first row's columns stand after the last column, as wide as it.
+    const int last = int(table->ColumnWidths.size()) - 1;
+    const int32_t rowOffset = row->Left;
+    if (Column <= last) {
+        Left = table->ColumnLefts[size_t(Column)] - rowOffset;
+        Width = table->ColumnWidths[size_t(Column)];
+    } else {
+        const int32_t w = table->ColumnWidths[size_t(last)];
+        Left = table->ColumnLefts[size_t(last)] - rowOffset +
+               (Column - last) * (w + table->CellSpacing);
+        Width = w;
+    }
+    Top = row->InsetTop;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The factory
+
+uint8_t HeadBlockTagId(const TzpDataChunk &chunk)
+{
+    for (TzpChunkElement *e = chunk.First; e; e = e->Next) {
+        if (TzpDataChunk::IsBlankChar(e) && e->Char != QChar(0xA0))
+            continue;
+        return TzpDataChunk::IsBlockOpenTag(e) ? TzpDataChunk::TagIdOf(e) : uint8_t(38);
+    }
+    return 38;
+}
+
+std::unique_ptr<TzpDocumentNode> CreateNodeFromContent(TzpDataChunk &chunk, TzpWindow *parent)
+{
+    const uint8_t id = HeadBlockTagId(chunk);
+    switch (id) {
+    case zpTag::P:
+        return std::make_unique<TzpParagraphNode>(parent);
+    case zpTag::Div:
+        return std::make_unique<TzpExplicitDivNode>(parent);
+    case zpTag::Blockquote:
+        return std::make_unique<TzpBlockQuoteNode>(parent);
+    case zpTag::Ul:
+    case zpTag::Ol:
+        return std::make_unique<TzpListNode>(parent);
+    case zpTag::Li:
+        return std::make_unique<TzpListItemNode>(parent);
+    case zpTag::Table:
+        return std::make_unique<TzpTableNode>(parent);
+    case zpTag::Tr:
+        return std::make_unique<TzpTableRowNode>(parent);
+    case zpTag::Td:
+        return std::make_unique<TzpTableDataNode>(parent);
+    case zpTag::Th:
+        return std::make_unique<TzpTableHeaderNode>(parent);
+    default:
+        if (id >= zpTag::H1 && id <= zpTag::H6)
+            return std::make_unique<TzpHeadingNode>(parent);
+        return std::make_unique<TzpTextNode>(parent);
+    }
+}

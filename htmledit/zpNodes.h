@@ -1,0 +1,210 @@
+#pragma once
+// The layout node tree: the windows a document is laid out as. The body is the root; blocks
+// (paragraphs, headings, quotes, divs, lists, list items, tables, rows and cells) stack their
+// children from top to bottom inside their margins, borders and paddings; a text node is one
+// line of a block's inline content with one box per visible character.
+//
+// A node takes its own elements from the head of the content chunk its parent lays out, and
+// gives them back (GetChunk) when its content is collected for an edit: between message 550 and
+// 560 the node that runs the edit holds the whole content of its subtree in Chunk.
+#include "htmldoc/zpDataChunk.h"
+#include "htmledit/zpLineObjects.h"
+#include "htmledit/zpStyleStack.h"
+#include "htmledit/zpWindow.h"
+
+#include <memory>
+
+class TzpHTMLEditBase;
+class TzpAbstractCanvas;
+class TzpTextNode;
+
+// Window flags of the nodes (0 floating and 2 not measured are the kernel's).
+constexpr int zpNodeHoldsChunk = 1, zpNodeLayoutPending = 2, zpNodeContextFromParent = 3;
+
+// The colour of a block without a background of its own.
+constexpr TColor zpNoBackground = TColor(0x20000000);
+
+class TzpDocumentNode : public TzpWindow {
+public:
+    explicit TzpDocumentNode(TzpWindow *parent);
+    ~TzpDocumentNode() override;
+
+    void HandleMessage(TzpMessage &message) override;
+    // The content of the subtree: a copy, or the elements themselves (the node is freed next).
+    virtual std::unique_ptr<TzpDataChunk> GetChunk(bool copy);
+    // Takes the node's own part from the head of the chunk and lays it out.
+    virtual void LayoutChunk(TzpDataChunk &chunk);
+    virtual void GetContentLine(int32_t &nextTop, int32_t &left, int32_t &right);
+    virtual void ReadBoxStyle(bool margins, bool borders, bool paddings);
+    virtual void ApplyTagStyles(TzpChunkElement *element);
+    virtual bool IsBlockNode() const { return false; }
+    virtual bool IsTextNode() const { return false; }
+
+    TzpHTMLEditBase *Editor();
+    bool HoldsChunk() const { return WindowFlags->GetFlag(zpNodeHoldsChunk); }
+    TzpCSSAttributeList *ComputedStyle() { return StyleStack->GetAttributes(); }
+    void PushContext();
+    void FinishContext() { StyleStack->SaveState(2); }
+    void UpdateInsets();
+    int32_t InsetWidth() const { return InsetLeft + InsetRight; }
+    int32_t AvailableWidth();
+    // 550: takes the subtree's content into Chunk and frees the children.
+    void Collect();
+    // 560: lays Chunk out again.
+    void Relayout();
+    // Every text node of the subtree in document order.
+    void CollectTextNodes(std::vector<TzpTextNode *> &nodes);
+    // The first (last) element id of the node's content; 0 when it has none.
+    TzpTextNode *NearestTextNode(int32_t absoluteY);
+
+    int32_t TagStyleId = -1, ClassStyleId = -1, InlineStyleId = -1;
+    std::unique_ptr<TzpDataChunk> Chunk;
+    std::unique_ptr<TzpStyleStack> StyleStack;
+    TRect Margin{}, BorderWidth{}, Padding{};
+    TColor BorderColor = 0;
+    int32_t BorderStyle = 1;
+    int32_t InsetLeft = 0, InsetTop = 0, InsetRight = 0, InsetBottom = 0;
+    TzpHTMLEditBase *EditorRef = nullptr;
+
+protected:
+    // The edit messages of the bracket, on Chunk.
+    bool handleEdit(TzpMessage &message);
+};
+
+class TzpBlockNode : public TzpDocumentNode {
+public:
+    explicit TzpBlockNode(TzpWindow *parent);
+    void HandleMessage(TzpMessage &message) override;
+    void Paint(TzpAbstractCanvas &canvas, bool paintChildren) override;
+    void PaintBackground(TzpAbstractCanvas &canvas, int32_t left, int32_t top, int32_t right,
+                         int32_t bottom) override;
+    void GetContentLine(int32_t &nextTop, int32_t &left, int32_t &right) override;
+    bool IsBlockNode() const override { return true; }
+    virtual void GetContentPlacement(int32_t &left, int32_t &nextTop, int32_t &width);
+    virtual void UpdateHeight();
+    int32_t ContentWidth() const { return Width - InsetWidth(); }
+    void ReadBackgroundColor();
+    void PaintBorders(TzpAbstractCanvas &canvas);
+};
+
+class TzpBodyNode : public TzpBlockNode {
+public:
+    TzpBodyNode(TzpHTMLEditBase *editor, int32_t documentWidth, int32_t clientWidth,
+                int32_t clientHeight);
+    void LayoutChunk(TzpDataChunk &chunk) override;
+    void Paint(TzpAbstractCanvas &canvas, bool paintChildren) override;
+    void PaintBackground(TzpAbstractCanvas &canvas, int32_t left, int32_t top, int32_t right,
+                         int32_t bottom) override;
+    void SetClientSize(int32_t clientWidth, int32_t clientHeight);
+
+    int32_t BodyStyleId = -1;
+};
+
+// A block with an opening and a closing tag of its own.
+class TzpDivNode : public TzpBlockNode {
+public:
+    explicit TzpDivNode(TzpWindow *parent) : TzpBlockNode(parent) {}
+    ~TzpDivNode() override;
+    std::unique_ptr<TzpDataChunk> GetChunk(bool copy) override;
+    void LayoutChunk(TzpDataChunk &chunk) override;
+    void Paint(TzpAbstractCanvas &canvas, bool paintChildren) override;
+    uint8_t TagId() const { return OpenTag ? TzpDataChunk::TagIdOf(OpenTag) : 38; }
+    // Placed by the parent; a table cell is placed by its row.
+    virtual void Place();
+    virtual void LayOutChildren(TzpDataChunk &content);
+
+    TzpChunkElement *OpenTag = nullptr; // owned
+    TzpChunkElement *CloseTag = nullptr; // owned
+};
+
+class TzpParagraphNode : public TzpDivNode { public: using TzpDivNode::TzpDivNode; };
+class TzpExplicitDivNode : public TzpDivNode { public: using TzpDivNode::TzpDivNode; };
+class TzpBlockQuoteNode : public TzpDivNode { public: using TzpDivNode::TzpDivNode; };
+class TzpHeadingNode : public TzpDivNode { public: using TzpDivNode::TzpDivNode; };
+class TzpListNode : public TzpDivNode { public: using TzpDivNode::TzpDivNode; };
+
+class TzpListItemNode : public TzpDivNode {
+public:
+    using TzpDivNode::TzpDivNode;
+    void Paint(TzpAbstractCanvas &canvas, bool paintChildren) override;
+    // 1-based among the li children of its list.
+    int ItemNumber() const;
+};
+
+class TzpTableNode : public TzpDivNode {
+public:
+    using TzpDivNode::TzpDivNode;
+    void LayOutChildren(TzpDataChunk &content) override;
+    // Column lefts and widths for the rows, worked out from the first row's cells.
+    std::vector<int32_t> ColumnLefts, ColumnWidths;
+    int32_t CellSpacing = 2;
+};
+
+class TzpTableRowNode : public TzpDivNode {
+public:
+    using TzpDivNode::TzpDivNode;
+    void LayOutChildren(TzpDataChunk &content) override;
+    void UpdateHeight() override;
+};
+
+class TzpTableCellNode : public TzpDivNode {
+public:
+    using TzpDivNode::TzpDivNode;
+    void Place() override;
+    int32_t Column = 0;
+};
+class TzpTableDataNode : public TzpTableCellNode { public: using TzpTableCellNode::TzpTableCellNode; };
+class TzpTableHeaderNode : public TzpTableCellNode { public: using TzpTableCellNode::TzpTableCellNode; };
+
+// The node class for the head of a chunk: the block class of its first element that is not a
+// blank character, or a text node; none for a closing block tag.
+std::unique_ptr<TzpDocumentNode> CreateNodeFromContent(TzpDataChunk &chunk, TzpWindow *parent);
+// The tag id of the head of the chunk when it is an opening block tag, else 38.
+uint8_t HeadBlockTagId(const TzpDataChunk &chunk);
+
+class TzpTextNode : public TzpDocumentNode {
+public:
+    explicit TzpTextNode(TzpWindow *parent);
+    ~TzpTextNode() override;
+
+    void HandleMessage(TzpMessage &message) override;
+    void Paint(TzpAbstractCanvas &canvas, bool paintChildren) override;
+    std::unique_ptr<TzpDataChunk> GetChunk(bool copy) override;
+    void LayoutChunk(TzpDataChunk &chunk) override;
+    bool IsTextNode() const override { return true; }
+
+    // The caret's place in the line, relative to the node: x and the height of the line.
+    bool CaretPosition(int32_t &x) const;
+    // The x (relative to the node) of the place before the element (the line end for none).
+    int32_t XBefore(const TzpChunkElement *element) const;
+    // The element before which a click at x (relative) puts the caret; none: the line's end.
+    TzpChunkElement *ElementAtX(int32_t x) const;
+    // The element the caret goes before at the start / the end of the line (none: the end).
+    TzpChunkElement *LineStartElement() const;
+    TzpChunkElement *LineEndElement() const;
+    bool HasCaret() const { return LineChunk && LineChunk->HasCaret(); }
+    // Moves the caret (taken out of whatever chunk holds it) before the element of this line,
+    // or to the line's end.
+    void TakeCaret(TzpChunkElement *caret, TzpChunkElement *before);
+
+    bool HasText = false;
+    std::unique_ptr<TzpDataChunk> LineChunk;
+    TzpLineObjects Boxes{false};
+    int32_t WordCount = 0;
+    int32_t WordsWidth = 0;
+    int32_t LineAlign = 1;
+    int32_t SpaceWidth = 0;
+    int32_t WordGap = 0;
+    TRect EmptyCaretRect{};
+    int32_t TrailingSpaceWidth = 0;
+    // How many lines the node needed (a bound against lines that never fit).
+    static constexpr int MaxRetries = 10000;
+
+private:
+    bool fillLine(TzpDataChunk &chunk, bool &stop);
+    void alignLine(bool lastLine);
+    void resetLine(TzpDataChunk &chunk);
+    void pushInline(TzpChunkElement *element);
+    void popInline();
+    int32_t letterSpacing();
+};
