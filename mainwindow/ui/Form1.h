@@ -458,6 +458,7 @@ private:
     // The update cycle's threads and windows; stopped and freed before the rest of the form.
     void buildUpdateCommands();
     void finishUpdateParts();
+    void later(std::function<void()> step);
     struct TUpdatePartsDeleter {
         void operator()(TUpdateParts *parts) const;
     };

@@ -146,7 +146,7 @@ void TForm1::StartReadListThread()
         frmBlogTree1->MarkReadListProcessing(readList, false);
     };
     thread->OnTerminate = [this](TThread *) {
-        QTimer::singleShot(0, this, [this] {
+        later([this] {
             FUpdate->readLists.reset();
             ReadListsProcessed();
         });
@@ -171,7 +171,7 @@ bool TForm1::FeedDiscovery(const QStringList &candidates, int tabIndex)
     probe->OnFeedsFound = [this](TqxProcessNewFeeds *, TProbedFeeds found, int tab) {
         FeedLinksProbed(std::move(found), tab);
     };
-    probe->OnTerminate = [this](TThread *) { QTimer::singleShot(0, this, [this] { ProbeThreadDone(); }); };
+    probe->OnTerminate = [this](TThread *) { later([this] { ProbeThreadDone(); }); };
     probe->FreeOnTerminate = false;
     FUpdate->probe = std::move(probe);
     FUpdate->probe->Start();

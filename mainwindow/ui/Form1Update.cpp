@@ -22,6 +22,7 @@
 #include "feeds/VocaBaseAnalyser.h"
 #include "feeds/qxTextAnalyser.h"
 #include "mainwindow/AlertClient.h"
+#include "mainwindow/BlogTreeRules.h"
 #include "mainwindow/ProcessSmartFeeds.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/UpdateCycle.h"
@@ -58,6 +59,7 @@ void TForm1::buildUpdateCommands()
     mnuFile->insertAction(mnuFile->actions().value(0), aRSSDownload);
     mainToolBar->insertAction(mainToolBar->actions().value(0), aRSSDownload);
     connect(tmrDownloadNewFeeds, &QTimer::timeout, this, &TForm1::tmrDownloadNewFeedsTimer);
+    connect(BlogMenuAction(miUpdateAll), &QAction::triggered, this, &TForm1::aRSSDownloadExecute);
     treeSeams.UpdateOne = [this](TBlogTreeNode *node) { SingleFeedUpdate(node); };
     treeSeams.ProcessReadLists = [this] { StartReadListThread(); };
 }
@@ -67,6 +69,7 @@ void TForm1::finishUpdateParts()
     if (!FUpdate)
         return;
     // The threads call back into the form: they end before anything of it goes.
+    FUpdate->closing = true;
     tmrDownloadNewFeeds->stop();
     tmrTray->stop();
     FUpdate->probe.reset();
@@ -87,6 +90,15 @@ void TForm1::finishUpdateParts()
     delete FUpdate->progress.data();
     delete FUpdate->smallProgress.data();
     FUpdate.reset();
+}
+
+void TForm1::later(std::function<void()> step)
+{
+    // Runs from the event loop, after the thread that asked has ended; not once the form closes.
+    QTimer::singleShot(0, this, [this, step = std::move(step)] {
+        if (FUpdate && !FUpdate->closing)
+            step();
+    });
 }
 
 void TForm1::SetAlertClient(std::unique_ptr<TAlertClient> client)
@@ -325,8 +337,6 @@ void TForm1::NoConnection()
 
 void TForm1::FeedsRead()
 {
-    if (!FAutoUpdate)
-        QApplication::restoreOverrideCursor();
     FTreeCountsValid = false;
     SaveNewItems();
     FReading = false;
@@ -359,7 +369,7 @@ void TForm1::SaveNewItems()
         FeedProgress(maximum, position, info);
     };
     thread->OnVocaBase = [this](TVocaBase *vocaBase) { SetVocaBase(vocaBase); };
-    thread->OnTerminate = [this](TThread *) { QTimer::singleShot(0, this, [this] { ItemsSaved(); }); };
+    thread->OnTerminate = [this](TThread *) { later([this] { ItemsSaved(); }); };
     thread->FreeOnTerminate = false;
     thread->Priority = TThreadPriority::tpLowest;
     FUpdate->saveThread = std::move(thread);
@@ -428,7 +438,7 @@ void TForm1::StartScoring()
         thread->rescoreTo = FFilter->articleDates.dateTo;
     }
     thread->pastDays = FPreferences->GetScorePastDays();
-    thread->OnTerminate = [this](TThread *) { QTimer::singleShot(0, this, [this] { ScoringDone(); }); };
+    thread->OnTerminate = [this](TThread *) { later([this] { ScoringDone(); }); };
     thread->FreeOnTerminate = false;
     thread->Priority = TThreadPriority::tpLowest;
     FUpdate->scoreThread = std::move(thread);

@@ -32,4 +32,5 @@ struct TUpdateParts {
     TVocaBaseAnalyserThread *readAnalyser = nullptr; // FReadAnalyser; owned
     std::unique_ptr<TProcessSmartFeeds> readLists;
     std::unique_ptr<TqxProcessNewFeeds> probe; // FFeedProbe
+    bool closing = false;                      // the form is being destroyed
 };
