@@ -286,9 +286,12 @@ void TFavoritesEditor::DeleteFolders(const std::vector<TFavoriteFolder *> &folde
                 return true;
         return false;
     };
-    for (TFavoriteFolder *folder : folders) {
-        if (inside(folder))
-            continue;
+    // Decided before anything goes: a folder deleted with its parent is gone by its own turn.
+    std::vector<TFavoriteFolder *> roots;
+    for (TFavoriteFolder *folder : folders)
+        if (!inside(folder) && std::find(roots.begin(), roots.end(), folder) == roots.end())
+            roots.push_back(folder);
+    for (TFavoriteFolder *folder : roots) {
         forgetFolder(folder);
         detach(folder);
     }

@@ -34,8 +34,8 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -58,6 +58,12 @@ class TMarloFilter;
 class TQuillboxFavorites;
 class TShowFormThread;
 class TTrayNotifyIcon;
+class TConcept;
+class TfrmAddWordsToVocabase;
+class TfrmReadSpeed;
+class TfrmVocaBaseViewer;
+class TfrmTraining;
+class TqxTextAnalyser;
 class TVocaBase;
 class TVocaBaseAnalyserThread;
 class TqxPreferences;
@@ -72,7 +78,16 @@ class QLineEdit;
 class QPushButton;
 class QAction;
 class TStringList;
+class QDockWidget;
+class TBrowserCommands;
+class TfrmItems;
+class TfrmWordHiLite;
+class TShowItems;
+class TqxFlags;
+struct TBlogItem;
+class TfrmBrowser;
 namespace plat {
+class IWebViewFactory;
 class WindowEndpoint;
 class WizardLauncher;
 } // namespace plat
@@ -258,9 +273,127 @@ public:
     int FArticlesFound = 0;
     QAction *aRSSDownload = nullptr;
 
+    // --- vocabulary commands (Form1Vocabulary.cpp) ---
+    // The browser popup's "Add Word to Vocabase" submenu and "Define Word", the article list's
+    // "Training...", the reading speed meter, and the page analyser's concepts.
+    std::unique_ptr<TConcept> SelectedWordConcept();
+    void Ignore1Click();
+    void Important1Click();
+    void VeryImportant1Click();
+    void AlwaysImportant1Click();
+    void Defineword1Click();
+    void training1Click();
+    void GetKeyWordsTimer();
+    void aReadSpeedExecute();
+    void ConceptAnalysed(TVocaBaseAnalyserThread *thread, const TConcept &item, int number);
+    void AnalyserDone(TVocaBaseAnalyserThread *thread);
+    // For the preferences dialog's "Vocabase" and "Add words" buttons: the vocabulary viewer (not
+    // modal, one at a time) and the word adder (modal; true when it closed with OK, the base then
+    // saved).
+    void ShowVocaBaseViewer();
+    bool ShowAddWords();
+    TfrmVocaBaseViewer *VocaBaseViewer() const;
+    QMenu *Addwordtovocabase1 = nullptr;
+    QAction *Ignore1 = nullptr;
+    QAction *Important1 = nullptr;
+    QAction *VeryImportant1 = nullptr;
+    QAction *AlwaysImportant1 = nullptr;
+    QAction *Defineword1 = nullptr;
+    QAction *training1 = nullptr;
+    QAction *aReadSpeed = nullptr;
+    QTimer *GetKeyWords = nullptr;
+    // Seams the browser and the article list assign: the browser copies its selection to the
+    // clipboard; an address opens in a new tab; the article row to train on (false: none).
+    std::function<void()> OnCopySelection;
+    std::function<void(const QString &address)> OnOpenInNewTab;
+    std::function<bool(QString &title, QString &description)> OnTrainingArticle;
+    // How the trainer and the speed meter are shown (tests answer them); modal by default.
+    std::function<int(TfrmTraining &dialog)> OnShowTraining;
+    std::function<void(TfrmReadSpeed &dialog)> OnShowReadSpeed;
+    std::function<int(TfrmAddWordsToVocabase &dialog)> OnShowAddWords;
+
     // --- content area (the browser frame plugs in here) ---
     void SetContentWidget(QWidget *widget);
     QWidget *ContentWidget() const { return FContent; }
+
+    // --- browser (Form1Browser.cpp) ---
+    // The web views the browser area makes: the program hands in the Chromium factory before the
+    // form is made; without one (tests) views are engine-less fakes.
+    static void SetWebViewFactory(plat::IWebViewFactory *factory);
+    static plat::IWebViewFactory &WebViewFactory();
+    TfrmBrowser *mainBrowser = nullptr;
+    QSplitter *spItems = nullptr; // the article list above, the browser below
+    TBrowserCommands *BrowserCommands = nullptr;
+    QMenu *mnuBrowser = nullptr;
+    QLineEdit *edtAddress = nullptr;
+    QString GetAddressText() const;
+    void BrowserNavigated(const QString &address, const QString &title, int tab);
+
+    // --- articles, layouts, styles (Form1Articles.cpp) ---
+    TfrmItems *frmItems1 = nullptr;
+    QWidget *pnlGridContainer = nullptr;
+    TfrmWordHiLite *hilitewords = nullptr;
+    QDockWidget *pnlHiliteWords = nullptr;
+    QMenu *mnuArticles = nullptr;
+    QMenu *mnuView = nullptr;
+    QMenu *mnuStyles = nullptr;
+    QMenu *pmnBlogItemList = nullptr;
+    QMenu *Flags1 = nullptr;
+    QLabel *lblNormalRead = nullptr;
+    QLabel *lblSpeedRead = nullptr;
+    QLabel *lblSkimRead = nullptr;
+    QAction *aRSSNext = nullptr;
+    QAction *aRSSPrevious = nullptr;
+    QAction *aNextUnread = nullptr;
+    QAction *aPreviousUnread = nullptr;
+    QAction *aRSSNewpaper = nullptr;
+    QAction *aRSSShowRead = nullptr;
+    QAction *aRSSShowUnread = nullptr;
+    QAction *aShowItemDescription = nullptr;
+    QAction *aGroupByDate = nullptr;
+    QAction *aLayoutClassic = nullptr;
+    QAction *aLayout3Columns = nullptr;
+    QAction *aLayoutBrowser = nullptr;
+    QAction *ALayoutNoColumns = nullptr;
+    QAction *aLayoutRotate = nullptr;
+    QAction *aStyleFontSmall = nullptr;
+    QAction *aStyleFontNormal = nullptr;
+    QAction *aStyleFontLarge = nullptr;
+    int LastNavigation = 0; // 0 Next, 1 Previous, 2 Next unread, 3 Previous unread
+    // Opening a node of the subscription tree (the tree frame's event).
+    void TreeNodeSelected(uint8_t kind, TBlogTreeNode *node, const QString &style, TMarloFilter *filter);
+    void ShowListPanel(uint8_t kind);
+    // Every reload of the article list goes through here.
+    void ShowItems(TBlogTreeNode *node, const QString &style, bool pageReady, bool readList, TMarloFilter *filter,
+                   bool query, bool overview);
+    // Loads the node shown last again (after an update brought new articles).
+    void RefreshShownArticles();
+    void ItemsShown(TShowItems &run);
+    void ItemsPageReady(const QString &pageText, const TBlogItem *row);
+    void ShowItemsProgress(const QString &text, int position, int maximum);
+    void OpenItem(TBlogItem *row, const QString &pageText, bool permalink);
+    void ShowArticlePage(const QString &pageText);
+    void HighlightWords();
+    void ItemSelected(int32_t sourceId, bool alreadyRead);
+    void tMarkReadTimer();
+    void MarkSelectedRead(TBlogTreeNode *node);
+    void ChangeUnreadCount(TBlogTreeNode *node, bool markedRead);
+    void Markread1Click();
+    void Unread1Click();
+    void Delete1Click();
+    void UnDelete1Click();
+    void BuildFlagsMenu(TqxFlags &flags, bool save);
+    void Flag11Click(int32_t flag);
+    void MarkInterest(int delta); // the focused (else first selected) article
+    void AdjustInterest(TBlogItem &row, int delta);
+    void ExpandArticleRows();
+    void SetLayout(int layout);
+    void ArrangeLayout(int layout);
+    void BuildStylesMenu();
+    // Gives the style file to the node's subscription (and every one below it), stores them and
+    // shows the page again; for the Subscriptions root also the default style.
+    void SetStyleSheetOf(TBlogTreeNode *node, const QString &styleFile, bool applyOnward);
+    TqxFlags *Flags() const { return FFlags.get(); }
 
     // --- owned objects ---
     TqxPreferences *Preferences() const { return FPreferences.get(); }
@@ -279,9 +412,6 @@ public:
     QSplitter *spLeft = nullptr;
     TfrmBlogTree *frmBlogTree1 = nullptr;
     QWidget *pnlContent = nullptr;
-    QWidget *pnlStart = nullptr;      // the start page until the browser frame arrives
-    QLabel *lblStartSummary = nullptr;
-    QListWidget *lstStartAddresses = nullptr; // addresses handed over, until the browser opens them
     QWidget *AdvPanelAlert = nullptr; // the notice bar
     QLabel *lblAlertText = nullptr;
     QLabel *imgCloseAlert = nullptr;
@@ -333,6 +463,7 @@ public:
         std::function<bool()> ManageFavorites;             // "Favorites"
         std::function<bool(TMarloFilter *filter)> AdvancedFilter;
         std::function<void(TBlogTreeNode *node)> UpdateOne;
+        std::function<void()> UpdateAll;                   // "Update All"
         std::function<void()> ProcessReadLists;            // starts the read-list thread
         std::function<void(TBlogTreeNode *node)> MarkSubtreeRead;
         std::function<void()> MarkFriendMessagesRead;
@@ -426,8 +557,25 @@ private:
     void FormCreate();
     void FormDestroy();
     void placeNoticeBar();
-    void updateStartPage();
+    void buildBrowser();    // Form1Browser.cpp: widgets, menus, tool bar
+    void prepareBrowser();  // Form1Browser.cpp: settings and folders once loaded
+    void databaseShown();   // Form1Articles.cpp: after each database load
+    void buildArticleViews();
+    void prepareArticleViews();
+    void applyArticleSettings();
+    void saveArticleViews();
+    void navigate(int command);
+    QString sourceStyle(int32_t sourceId) const;
+    std::unique_ptr<TqxFlags> FFlags;
+    bool FLoadedOnce = false;
+    bool FDeletedView = false;
+    int FLayout = 0;
+    int32_t FShownSourceId = 0;    // the node shown last: its source, 0 for the Subscriptions root
+    int32_t FMarkReadSourceId = 0; // the source of the article shown last
     void closingStep(const QString &text);
+    void buildVocabularyCommands();
+    QString SelectedText();
+    void rateSelectedWord(int rating);
 
     bool FLoadFailed = false;
     bool FFirstShow = true;
@@ -454,6 +602,8 @@ private:
     std::unique_ptr<TShowFormThread> FClosing;
     TVocaBaseAnalyserThread *FAnalyser = nullptr; // owned; freed after it ends
     TTrayNotifyIcon *FTrayIcon = nullptr;         // a child of the form
+    std::shared_ptr<TqxTextAnalyser> FTrainingAnalyser; // the trainer's word splitter
+    QPointer<TfrmVocaBaseViewer> FVocaBaseViewer;
 
     // The update cycle's threads and windows; stopped and freed before the rest of the form.
     void buildUpdateCommands();

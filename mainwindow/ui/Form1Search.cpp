@@ -7,6 +7,7 @@
 #include "core/store/clsSQLite.h"
 #include "mainwindow/QuickSearch.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/ui/formCalendar.h"
 
 #include <QAction>
@@ -136,7 +137,7 @@ void TForm1::buildSearchAndCalendar()
     mnuSubscriptions->addSeparator();
     mnuSubscriptions->addAction(aShowSearch);
     mnuSubscriptions->addAction(aShowCalendar);
-    mainToolBar->addAction(aShowSearch);
+    aShowSearch->setIcon(plat::TableIcon(QStringLiteral("toolbar"), 3));
 }
 
 TfrmCalendar *TForm1::addCalendar(TfrmCalendar *previous)

@@ -75,6 +75,10 @@ void TForm1::buildTreeCommands()
     bind(miProperties, &TForm1::Properties1Click);
     bind(miViewAllArticles, &TForm1::Viewallitemsforthisfeed1Click);
     bind(miAddReadlist, &TForm1::aAddSmartFeedExecute);
+    connect(BlogMenuAction(miUpdateAll), &QAction::triggered, this, [this] {
+        if (treeSeams.UpdateAll)
+            treeSeams.UpdateAll();
+    });
     connect(BlogMenuAction(miAddAllPodcasts), &QAction::triggered, this, [this] {
         if (treeSeams.AddAllPodcasts)
             treeSeams.AddAllPodcasts();

@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -87,6 +89,26 @@ TEST_F(Screens, MainWindowWithAStoreAndANotice)
     for (int i = 0; i < 39; ++i)
         f->tmrMiniAlertTimer();
     const QString file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-store"), QSize(960, 640));
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(hasContent(file));
+}
+
+TEST_F(Screens, MainWindowWithTheQuickSearchAndATreeSearch)
+{
+    const QString path = mwtest::MakeFixtureStore(m_home.path() + QStringLiteral("/fixture.db"));
+    {
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetLastAccessedFile(path);
+        prefs.SetShowDownloadFeedsNowDialog(false);
+        prefs.Save();
+    }
+    auto f = form();
+    f->aShowSearch->setChecked(true);
+    f->cmbxSearchType1->setCurrentText(QStringLiteral("Tree"));
+    f->edtSearch->setText(QStringLiteral("gadg"));
+    f->edtSearchKeyDown(Qt::Key_Return);
+    const QString file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-search"), QSize(960, 640));
     ASSERT_FALSE(file.isEmpty());
     EXPECT_TRUE(hasContent(file));
 }

@@ -1,7 +1,9 @@
 // The tree's and the database's commands on the real main window against temporary stores:
 // deleting with its questions, new categories, OPML export and import, opening and creating
 // databases, the quick search and the calendar's delayed reload.
+#include "core/MarloFilter.h"
 #include "core/qxPreferences.h"
+#include "core/qxSmartFeeds.h"
 #include "core/store/clsSQLite.h"
 #include "mainwindow/BlogTreeRules.h"
 #include "mainwindow/Prompter.h"
@@ -10,6 +12,7 @@
 #include "mainwindow/ui/formCalendar.h"
 #include "platform/rtl/StringList.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/PumpUntil.h"
 
 #include <QAction>
@@ -23,6 +26,7 @@
 #include <QTreeView>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using mwtest::Dump;
 using mwtest::Find;
@@ -316,6 +320,94 @@ TEST_F(TreeCommandsOnForm, SeveralMonthsFillTheCalendarPanel)
                   calendars[i - 1]->calendar->CalendarDate().addMonths(1).month());
     m_form->ScrollCalendars(1);
     EXPECT_EQ(calendars[0]->calendar->CalendarDate(), QDate(2026, 12, 10));
+}
+
+} // namespace
+
+namespace {
+
+const QByteArray Atom = "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Atom Site</title>"
+                        "<entry><title>One</title><id>urn:1</id></entry></feed>";
+
+TEST_F(TreeCommandsOnForm, AMailboxAddedUnderTheHighlightedCategoryIsStored)
+{
+    m_form->treeSeams.EditEmailSource = [](TqxEmailSource &source, bool &changed) {
+        source.title = QStringLiteral("Letters");
+        changed = true;
+        return true;
+    };
+    tree()->SetActiveNode(node("Sport"));
+    m_form->aAddEmailSourceExecute();
+    ASSERT_NE(node("Sport/Letters"), nullptr);
+    EXPECT_EQ(node("Sport/Letters")->data.kind, nkEmailSource);
+    m_form->LoadDatabase(true);
+    EXPECT_NE(node("Sport/Letters"), nullptr);
+}
+
+TEST_F(TreeCommandsOnForm, AReadListAddedIsSavedShownAndProcessed)
+{
+    int processed = 0;
+    m_form->treeSeams.ProcessReadLists = [&processed] { ++processed; };
+    m_form->treeSeams.EditReadList = [](TqxSmartFeedSource *) {
+        auto list = std::make_unique<TqxSmartFeedSource>();
+        list->title = QStringLiteral("Climate");
+        list->smartfeed->name = QStringLiteral("Climate");
+        list->smartfeed->andwords.Add(QStringLiteral("climate"));
+        return list;
+    };
+    m_form->aAddSmartFeedExecute();
+    EXPECT_EQ(processed, 1);
+    EXPECT_NE(Find(*tree(), nkReadlist, QStringLiteral("Climate")), nullptr);
+    TqxSmartFeeds saved;
+    saved.Load();
+    bool found = false;
+    for (int i = 0; i < saved.Count(); ++i)
+        found = found || saved.GetFeed(i)->name == QLatin1String("Climate");
+    EXPECT_TRUE(found);
+}
+
+TEST_F(TreeCommandsOnForm, LoadAllArticlesOpensTheFeedWithoutTheDateRange)
+{
+    const TMarloFilter *seen = nullptr;
+    int32_t sourceId = -1;
+    bool rangeOn = true;
+    tree()->OnShowNode = [&](uint8_t, TBlogTreeNode *, const QString &, const TMarloFilter *filter) {
+        seen = filter;
+        if (filter) {
+            sourceId = filter->sourceID;
+            rangeOn = filter->articleFilterOn;
+        }
+    };
+    tree()->SetActiveNode(node("News/Daily"));
+    m_form->Viewallitemsforthisfeed1Click();
+    EXPECT_NE(seen, nullptr);
+    EXPECT_EQ(sourceId, node("News/Daily")->data.source->ID);
+    EXPECT_FALSE(rangeOn);
+}
+
+TEST_F(TreeCommandsOnForm, SubscribingToAFoundFeedStoresItOnlyWhenItIsOne)
+{
+    qbtest::HttpTestServer server;
+    server.on("/atom.xml", [](const qbtest::HttpRequest &) { return qbtest::HttpResponse::ok(Atom, "application/atom+xml"); });
+    server.on("/page.html", [](const qbtest::HttpRequest &) { return qbtest::HttpResponse::ok("<html></html>", "text/html"); });
+    server.start();
+    const int32_t sport = node("Sport")->data.source->categoryID;
+    EXPECT_FALSE(m_form->SubscribeFeedUrl(server.url("/page.html"), sport));
+    EXPECT_TRUE(m_form->SubscribeFeedUrl(server.url("/atom.xml"), sport));
+    EXPECT_EQ(node("Sport/Atom Site"), nullptr); // the tree is not touched
+    EXPECT_NE(m_form->AddLinkSource(QStringLiteral("A page"), QStringLiteral("http://page.example/"), sport), nullptr);
+    m_form->LoadDatabase(true);
+    ASSERT_NE(node("Sport/Atom Site"), nullptr);
+    // An Atom document is stored as source type 2.
+    sqlite3 *db = nullptr;
+    sqlite3_open(m_form->DatabasePath().toUtf8().constData(), &db);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sourcetype FROM tblSource WHERE title='Atom Site'", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(node("Sport/A page")->data.kind, nkWebPage);
 }
 
 } // namespace
