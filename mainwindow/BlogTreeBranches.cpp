@@ -273,7 +273,11 @@ TBlogTreeNode *TBlogTree::AddFavorite(const QString &folderPath, const QString &
             prefix = cut < 0 ? QString() : prefix.left(cut + 1);
             if (prefix.size() <= 1)
                 break;
+            // Folder paths come with a trailing backslash (as the imports give them) or without
+            // one (as the favorites file writes them): a parent is found either way.
             index = m_favoriteFolders.IndexOf(prefix);
+            if (index < 0)
+                index = m_favoriteFolders.IndexOf(prefix.left(prefix.size() - 1));
             if (index >= 0) {
                 reached = m_favoriteFolders.ObjectAs<TBlogTreeNode>(index);
                 break;

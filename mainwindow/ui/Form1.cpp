@@ -25,6 +25,7 @@
 #include "mainwindow/ui/formSplashScreen.h"
 #include "platform/os/Instance.h"
 #include "platform/os/SpecialFolders.h"
+#include "reader/clsSearchEngines.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -197,6 +198,8 @@ void TForm1::buildWindow()
     spLeft->setStretchFactor(1, 1);
     setCentralWidget(spLeft);
     buildTreeCommands();
+    buildMenusAndSnippets();
+    buildToolBarFrame();
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("StatusBar1"));
@@ -355,6 +358,8 @@ void TForm1::FormCreate()
     if (FPreferences->GetCommentCheckInterval() != 0)
         tmrCheckForComments->start();
 
+    splashStep(5, QStringLiteral("Loading snippets..."));
+    loadMenusAndSnippets();
     splashStep(6, QStringLiteral("Loading friends..."));
     try {
         TqxFriends friends;
@@ -375,6 +380,7 @@ void TForm1::FormCreate()
     SetTrayState(QStringLiteral("Quillbox"), 0);
     TfrmSplashScreen::FreeApplicationSplash();
     prepareBrowser();
+    loadToolBarFrame();
     SetStatusText(2, QStringLiteral("Ready"));
     tmrDelayInitialRefresh->start();
 }

@@ -27,6 +27,7 @@
 #include "mainwindow/Skins.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -53,6 +54,12 @@ struct TArticleReadInfo;
 struct TFeedProgressInfo;
 struct TUpdateParts;
 class TfrmBlogTree;
+class TfrmGrabInfo;
+class TfrmMainToolBar;
+class TSearchEngines;
+class TfrmRSSNavigation;
+struct TGrabData;
+class QTabWidget;
 class TLoadDictionary;
 class TMarloFilter;
 class TQuillboxFavorites;
@@ -544,6 +551,47 @@ public:
     void tmrRefreshDelayForCalendarTimer();
     std::vector<TfrmCalendar *> Calendars() const { return FCalendars; }
 
+    // --- menus built from data, snippets, navigation window (Form1Menus.cpp) ---
+    void BuildFavoritesMenu();
+    void ClearFavoritesMenu();
+    QMenu *GetFavoritesCategoryMenu(const QString &folderPath);
+    void BuildBlogMenus();
+    void AddToBlogroll(const QString &blogName);
+    void PostSelectionToBlog(const QString &blogName);
+    void BuildGrabsMenu();
+    void GrabToCategory(int index);
+    void GrabSelection(const QString &category, const QString &html, const QString &address);
+    void GrabDroppedText(const QString &text, TBlogTreeNode *target);
+    void ShowSnippetPage(const TGrabData &snippet);
+    void ShowToolsPanel(bool show);
+    void aShowNavigationExecute(bool shown);
+    void NavigationClosed();
+    void aCustomizeToolbarExecute();
+    void aManageFavoritesExecute();
+    // What the browser, the article list and the post editor provide, assigned where they are wired.
+    std::function<void(const QString &html)> ShowPageInBrowser;
+    std::function<QString()> SelectedHtml;
+    std::function<QString()> ShownAddress;
+    std::function<std::pair<QString, int32_t>()> CurrentArticleOfList;
+    std::function<void(const QString &address)> OpenFavorite;
+    std::function<void(const QString &blogName, const QString &html)> StartPostWithContent;
+    std::function<void()> OnToolbarCustomized;
+    // The main window's command of that object name, or null.
+    QAction *FindCommand(const QString &name) const;
+    TfrmMainToolBar *frmMainToolBar = nullptr;
+    TfrmGrabInfo *grabInfo = nullptr;
+    QTabWidget *pgGrabHiLight = nullptr;
+    QMenu *Favorites1 = nullptr;
+    QMenu *mnuTools = nullptr;
+    QMenu *Grabs1 = nullptr;
+    QMenu *Addtoblogroll1 = nullptr;
+    QMenu *MyBlogs1 = nullptr;
+    QAction *aManageFavorites = nullptr;
+    QAction *aAddLinkToFavorites = nullptr;
+    QAction *aShowTools = nullptr;
+    QAction *aShowNavigation = nullptr;
+    QAction *aCustomizeToolbar = nullptr;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -553,6 +601,19 @@ protected:
 
 private:
     void buildWindow();
+    void buildMenusAndSnippets();
+    void buildToolBarFrame();
+    void loadToolBarFrame();
+    void wireMenusToBrowser();
+    std::unique_ptr<TSearchEngines> FSearchEngines;
+    void loadMenusAndSnippets();
+    void saveSnippetsLater();
+    bool AskSnippetNote(TGrabData &snippet, const QStringList &categories, const QString &category);
+    void addSnippet(const TGrabData &snippet);
+    TfrmRSSNavigation *FNavigation = nullptr;
+    QMap<QString, QMenu *> FFavoriteFolders;
+    QList<int32_t> FSnippetsToDelete;
+    bool FSnippetSavePending = false;
     void constructAndLoad();
     void FormCreate();
     void FormDestroy();

@@ -381,9 +381,10 @@ void TfrmItems::LoadColumnSettings()
                     positions.emplace_back(column, position);
                 }
             }
+            // Without a stored width a column keeps its initial one (the headline its 200).
             const int width = registry.ValueExists(QStringLiteral("width"))
                                   ? registry.ReadInteger(QStringLiteral("width"))
-                                  : (column == acRead || column == acIcon ? 20 : 50);
+                                  : InitialWidth(column);
             header->resizeSection(column, width);
             header->setSectionHidden(column, !visible);
             registry.CloseKey();
