@@ -75,6 +75,22 @@ TBlogTreeNode *TBlogTree::AddReadList(std::unique_ptr<TqxSmartFeedSource> source
     return node;
 }
 
+TBlogTreeNode *TBlogTree::MarkReadListProcessing(const TqxSmartFeed &readList, bool processing)
+{
+    auto copy = std::make_unique<TqxSmartFeed>(readList);
+    copy->processing = processing;
+    auto source = TqxSmartFeedSource::CreateForFeed(std::move(copy));
+    source->title = readList.name;
+    source->ID = readList.sourceid;
+    return AddReadList(std::move(source));
+}
+
+bool TBlogTree::IsReadListProcessing(const TBlogTreeNode *node)
+{
+    const auto *source = node ? dynamic_cast<const TqxSmartFeedSource *>(node->data.source) : nullptr;
+    return source && source->smartfeed && source->smartfeed->processing;
+}
+
 TqxNodeList TBlogTree::GetReadListNodes() const
 {
     TqxNodeList nodes;

@@ -114,6 +114,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+    finishUpdateParts();
     FormDestroy();
 }
 
@@ -224,6 +225,7 @@ void TForm1::buildWindow()
     connect(tmrDelayInitialRefresh, &QTimer::timeout, this, &TForm1::tmrDelayInitialRefreshTimer);
     connect(trmDelayExit, &QTimer::timeout, this, &TForm1::trmDelayExitTimer);
     connect(tmrWizardCheck, &QTimer::timeout, this, &TForm1::tmrWizardCheckTimer);
+    buildUpdateCommands();
 }
 
 void TForm1::SetContentWidget(QWidget *widget)

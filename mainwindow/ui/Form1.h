@@ -11,6 +11,8 @@
 //   Form1ShutDown.cpp  close, exit and the destruction sequence
 //   Form1FirstRun.cpp  first run, old settings, the set-up wizard
 //   Form1Skins.cpp     skins, colours and fonts
+//   Form1Update.cpp    the subscription update: triggers, phases, progress windows, the end
+//   Form1Reading.cpp   reading-time and interest learning, read lists, feed-link probes
 //   Form1Tree.cpp      the subscription tree's popup menu and its commands, read lists
 //   Form1DatabaseCommands.cpp  open, new, OPML import and export, text and feed import
 //   Form1Search.cpp    quick search, view box, calendar panel and its delayed reload
@@ -21,12 +23,15 @@
 // the post store (CountUnpublished, OnPublishBlogs) and the reading-log upload (OnUploadOnExit).
 // Every question goes through plat::Prompter() (mainwindow/Prompter.h).
 #include "mainwindow/BlogTree.h"
+#include "mainwindow/ProcessNewFeeds.h"
 #include "mainwindow/Skins.h"
 
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -40,6 +45,14 @@ class QToolBar;
 class QHBoxLayout;
 class QVBoxLayout;
 class TAlertClient;
+class TConcept;
+class TfrmProgress;
+class TfrmSmallProgress;
+class TWords;
+class TqxRSSItem;
+struct TArticleReadInfo;
+struct TFeedProgressInfo;
+struct TUpdateParts;
 class TfrmBlogTree;
 class TfrmGrabInfo;
 class TfrmMainToolBar;
@@ -62,6 +75,7 @@ class TVocaBase;
 class TVocaBaseAnalyserThread;
 class TqxPreferences;
 class TqxSQLite;
+class TqxSmartFeed;
 class TqxSmartFeeds;
 class TqxSmartFeedSource;
 class TqxEmailSource;
@@ -182,6 +196,89 @@ public:
 
     // --- about ---
     void aAboutExecute();
+
+    // --- update cycle (Form1Update.cpp), read lists and feed-link probes (Form1Reading.cpp) ---
+    void tmrDownloadNewFeedsTimer();
+    void aRSSDownloadExecute();
+    void AskUpdateSubscriptions(bool ask);
+    void UpdateSubscriptions(bool automatic);
+    bool IsReading() const { return FReading; }
+    void ReaderProgress(int maximum, int workerNumber, const QString &address, const QString &title, int position);
+    void FeedProgress(int maximum, int position, const TFeedProgressInfo &info);
+    void NoConnection();
+    void FeedsRead();
+    void SetVocaBase(TVocaBase *vocaBase); // called by the saving thread
+    void SaveNewItems();
+    void ItemsSaved();
+    void StartScoring();
+    void ScoringProgress(const QString &text, int maximum, int position);
+    void ScoringDone();
+    void AbortUpdate();
+    // Reads one subscription at once in the main thread, around the update state.
+    void SingleFeedUpdate(TBlogTreeNode *node);
+    // The update progress window, made and shown (the user watches).
+    TfrmProgress *ShowProgressWindow();
+    TfrmProgress *ProgressWindow() const;
+    void CloseProgressWindow();
+    // The small "please wait" window, made on first use.
+    TfrmSmallProgress *SmallProgress();
+    // Replaces the link to the alerter program (tests send to a listener of their own).
+    void SetAlertClient(std::unique_ptr<TAlertClient> client);
+    // The address the update first asks for (status 200 needed); empty: no check.
+    QString ReachabilityAddress;
+    // The day's new words offered for rating: the vocabulary dialog fills itself from the update's
+    // vocabulary, calls rate for each word the user rates and answers whether the user closed it
+    // with OK and which words were very interesting. Unset: nothing is offered.
+    struct TRatingChoice {
+        bool accepted = false;
+        QStringList veryInteresting;
+    };
+    using TRateConcept = std::function<void(const TConcept &word, int weight, int kind)>;
+    std::function<TRatingChoice(TVocaBase &updateVocabulary, const TRateConcept &rate)> OnOfferWordsForRating;
+    // An update ended with new articles while the window shows them: the article views reload.
+    std::function<void()> OnNewContent;
+    // The article list: the new-article colour from the given time on (an update starts).
+    std::function<void(TDateTime since)> OnMarkNewArticlesFrom;
+    // The article list shows a reading: seconds added and the interest level.
+    std::function<void(int32_t itemId, int seconds, int level)> OnArticleReadingShown;
+
+    // Reading-time and interest learning.
+    void ArticleRead(const TArticleReadInfo &article, int seconds);
+    void QueueReadAnalysis(const QString &text, int seconds, int readMode, int32_t sourceId, int measure,
+                           int earlierSeconds, int32_t itemId);
+    void ReadTimeMeasured(int32_t itemId, int32_t sourceId, int level, int seconds);
+    void WordsRead(TWords &words, int seconds, int result);
+    // The article's interest level stepped (step > 0: more interesting, < 0: less; levels 0 most
+    // interesting to 3, 4 not rated) and its words' weights shifted by the step. Answers the new level.
+    uint8_t AdjustInterest(int32_t itemId, const QString &description, uint8_t level, int step);
+    int32_t FLastRatedItem = 0;
+
+    // Read lists recomputed in the background (treeSeams.ProcessReadLists starts it); the tree
+    // marks each while it is processed.
+    void StartReadListThread();
+    bool ReadListsProcessing() const;
+
+    // Feed links of a page checked in the background (one probe at a time); false when one runs.
+    bool FeedDiscovery(const QStringList &candidates, int tabIndex);
+    void FeedLinksProbed(TProbedFeeds found, int tabIndex);
+    void ProbeThreadDone();
+    bool FeedProbeRunning() const;
+    // The probed feed links per browser tab, keyed by the tab's Tag as decimal text.
+    std::map<QString, TProbedFeeds> FFeedLinks;
+    // The Tag of the browser tab at an index (the browser frame assigns it; the index itself without).
+    std::function<int(int tabIndex)> TabTagAt;
+    // The address box's feed-link menu is filled (the browser frame assigns it).
+    std::function<void(const TProbedFeeds &links)> FeedLinksFound;
+
+    bool FUpdateAborted = false;
+    bool FAutoUpdate = false;
+    bool FNewDay = false;
+    bool FTreeCountsValid = true;
+    bool FDailyReadListChanged = false;
+    int FFeedsDone = 0;
+    int FFeedTotal = 0;
+    int FArticlesFound = 0;
+    QAction *aRSSDownload = nullptr;
 
     // --- vocabulary commands (Form1Vocabulary.cpp) ---
     // The browser popup's "Add Word to Vocabase" submenu and "Define Word", the article list's
@@ -569,6 +666,14 @@ private:
     std::shared_ptr<TqxTextAnalyser> FTrainingAnalyser; // the trainer's word splitter
     QPointer<TfrmVocaBaseViewer> FVocaBaseViewer;
 
+    // The update cycle's threads and windows; stopped and freed before the rest of the form.
+    void buildUpdateCommands();
+    void finishUpdateParts();
+    void later(std::function<void()> step);
+    struct TUpdatePartsDeleter {
+        void operator()(TUpdateParts *parts) const;
+    };
+    std::unique_ptr<TUpdateParts, TUpdatePartsDeleter> FUpdate;
     // --- subscription tree, database commands, quick search, calendar ---
     void buildTreeCommands();
     void buildSearchAndCalendar();
