@@ -53,8 +53,11 @@ void TqxSmartFeeds::DeleteByUid(const QString &uid)
 bool TqxSmartFeeds::StoreFeed(const TqxSmartFeed &feed)
 {
     TqxSmartFeed *target = feed.daily ? FindDaily() : FindByUid(feed.uid);
-    if (!target)
+    if (!target) {
         target = Add();
+        // The first daily read list must be found as the daily one afterwards.
+        target->daily = feed.daily;
+    }
     if (target == &feed)
         return feed.dirty;
     target->uid = feed.uid;

@@ -72,6 +72,16 @@ TReadInNewFeedsThread::TReadInNewFeedsThread(TReadInNewFeeds *run, int workerNum
     : TMainDBThread(true), m_run(run), m_workerNumber(workerNumber), m_store(store),
       m_lifeToken(std::make_shared<int>(workerNumber)), m_sourceCount(sourceCount)
 {
+    // Made here, before the thread runs, so that Abort may cut the request in flight from the main
+    // thread (the client's abort flag is the only thing it touches).
+    m_reader = std::make_unique<TReadInRSS>(m_workerNumber);
+    m_reader->Http();
+}
+
+void TReadInNewFeedsThread::Abort()
+{
+    Terminate();
+    m_reader->Http().abort();
 }
 
 TReadInNewFeedsThread::~TReadInNewFeedsThread() = default;
@@ -95,8 +105,7 @@ TqxBaseSource *TReadInNewFeedsThread::takeSource(std::shared_ptr<TSourceBatch> &
 
 void TReadInNewFeedsThread::Execute()
 {
-    if (!m_reader) {
-        m_reader = std::make_unique<TReadInRSS>(m_workerNumber);
+    {
         m_reader->SetStore(m_store);
         m_reader->SetTextAnalyser(m_run->textAnalyser.get());
         // Kept here and handed over with the source's report: one call to the main thread per
@@ -131,6 +140,12 @@ void TReadInNewFeedsThread::Execute()
                 m_reader->ReadSource(copy.get(), false);
         } catch (...) {
             // one source never stops the worker; a feed's failure is in its parseerror
+        }
+        if (Terminated() && m_reader->Http().aborted()) {
+            // The abort cut this source's reading short: what the copy holds is no result (it
+            // would record the user's abort as the feed's failure), so it is not reported.
+            m_found.clear();
+            break;
         }
         TqxBaseSource *const read = source;
         const std::shared_ptr<TSourceBatch> readFrom = std::move(batch);
@@ -298,7 +313,7 @@ void TReadInNewFeeds::Abort()
     for (TReadInNewFeedsThread *worker : m_workers) {
         try {
             if (worker)
-                worker->Terminate();
+                worker->Abort();
         } catch (...) {
         }
     }

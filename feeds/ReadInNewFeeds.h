@@ -45,6 +45,8 @@ public:
     ~TReadInNewFeedsThread() override;
 
     int WorkerNumber() const { return m_workerNumber; }
+    // Main thread: stops the worker before its next source and cuts the request it waits for.
+    void Abort();
 
 protected:
     void Execute() override;
@@ -91,7 +93,8 @@ public:
 
     // The reachability check, then the workers (or reading in the calling thread without workers).
     void Start();
-    // Stops every worker before its next source; the run still ends through OnDone.
+    // Stops every worker before its next source, cutting the requests in flight; the run still
+    // ends through OnDone. A source whose reading was cut is not reported.
     void Abort();
     // Main thread: keys the article and keeps it; a duplicate key drops it.
     void AddItem(TReadInRSS *reader, std::unique_ptr<TqxRSSItem> item);

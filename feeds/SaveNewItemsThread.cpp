@@ -103,6 +103,7 @@ void TSaveNewItemsThread::Execute()
         }
     }
     m_store->CommitTransaction();
+    savedCount = saved;
     if (OnVocaBase)
         OnVocaBase(analyseText && m_learner ? m_learner->VocaBase() : nullptr);
 }

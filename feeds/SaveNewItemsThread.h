@@ -33,6 +33,8 @@ public:
     bool followPermalink = false;
     bool publishDateFlag = false;
     const int scoreWeight;
+    // The articles not yet in the store that the thread saved; read after it has ended.
+    int savedCount = 0;
 
     // Called by the thread at its end (in the thread) with its vocabulary base when analyseText is
     // set, else with none (TForm1.SetVocaBase).

@@ -211,6 +211,17 @@ void TVocaBase::SaveToFile()
     changed = false;
 }
 
+void TVocaBase::Clear()
+{
+    clearMainList();
+    {
+        Locked list(m_sessionConcepts);
+        list->Clear();
+        m_ownedSessionConcepts.clear();
+    }
+    changed = true;
+}
+
 void TVocaBase::ClearFile()
 {
     QFile f(m_fileName);

@@ -108,6 +108,9 @@ public:
     // Backs the file up, then writes it; a failure keeps the old file and is not reported.
     void SaveToFile();
     void ClearFile();
+    // Removes every concept from the main and the session list and marks the base changed; the
+    // file is not touched. Pointers handed out before become invalid.
+    void Clear();
 
     // The concept of the word (not case-sensitive), else the one of its Porter stem, else null.
     TConcept *FindConcept(const QString &word);

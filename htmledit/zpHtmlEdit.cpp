@@ -5,7 +5,11 @@
 #include "htmldoc/zpLookupLists.h"
 #include "htmledit/zpNodes.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -384,6 +388,7 @@ void TzpHTMLEditBase::runLoader(const QString &text, bool ignoreDocumentStyles)
         ~LoadingGuard() { flag = false; }
     } guard{LoadingFlag};
     LoadingFlag = true;
+    m_images.clear();
     Title.clear();
     MetaTags.Clear();
     LinkTags.Clear();
@@ -798,8 +803,49 @@ void TzpHTMLEditBase::InsertTextAtCaret(const QString &text)
     TzpMessage edit(zpRouteDirect, zpEdit::InsertText, nullptr);
     edit.Text1 = text;
     ChangeKind = dcUnknownChange;
-    EditDocument(edit, snapshot);
+    // Typed text stays in the caret's block: only that block is laid out again.
+    if (text.contains(u'\r') || HasSelection() || !editCaretBlock(edit, snapshot))
+        EditDocument(edit, snapshot);
     m_desiredCaretX = -1;
+}
+
+bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot)
+{
+    TzpTextNode *line = CaretTextNode();
+    if (!line || !RootWindow)
+        return false;
+    TzpWindow *top = line;
+    while (top->Parent && top->Parent != RootWindow)
+        top = top->Parent;
+    auto *block = dynamic_cast<TzpDivNode *>(top);
+    if (!block || top->Parent != RootWindow)
+        return false;
+    if (snapshot)
+        TakeSnapshot();
+    const int32_t oldHeight = block->Height;
+    block->Collect();
+    edit.Routing = zpRouteDirect;
+    edit.ToRoot = false;
+    edit.Target = block;
+    WindowManager->Send(edit);
+    block->Relayout();
+    const int32_t delta = block->Height - oldHeight;
+    if (delta != 0) {
+        // The blocks below move with the change of height.
+        bool after = false;
+        for (TzpWindow *child : RootWindow->Children.Items()) {
+            if (after && !child->WindowFlags->GetFlag(zpWindowFloating))
+                child->Top += delta;
+            after = after || child == block;
+        }
+        RootWindow->UpdateHeight();
+        RootWindow->Height = std::max(RootWindow->Height, MinimumDocumentHeight());
+    }
+    RequestDocumentChanged();
+    RequestCursorMoved();
+    RequestRepaint();
+    ProcessPendingUpdates();
+    return true;
 }
 
 bool TzpHTMLEditBase::HasSelection()
@@ -1340,3 +1386,136 @@ void TzpHTMLEditBase::SetMemoStyle(bool value)
 }
 
 void TzpHTMLEditBase::SetReadOnly(bool value) { ReadOnly = value; }
+
+// ---------------------------------------------------------------------------------------------
+// Images
+
+namespace {
+
+constexpr qint64 MaxPictureBytes = 32 * 1024 * 1024;
+
+bool insideFolder(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    return !canonicalFolder.isEmpty() &&
+           (path == canonicalFolder || path.startsWith(canonicalFolder + QLatin1Char('/')));
+}
+
+} // namespace
+
+const QImage &TzpHTMLEditBase::RequestImage(const QString &source)
+{
+    auto found = m_images.constFind(source);
+    if (found != m_images.constEnd())
+        return *found;
+    QImage picture;
+    const QUrl url(source);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        DoRequestImage(source, picture);
+    } else if (scheme.isEmpty() || scheme == QLatin1String("file")) {
+        // Only regular files of the document's folder or the program's: never a device, a pipe
+        // or another user's file named by an address in the document.
+        const QString relative = scheme.isEmpty() ? source : url.toLocalFile();
+        const QString path = QDir(ImageFolder.isEmpty() ? QDir::currentPath() : ImageFolder).filePath(relative);
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        if (info.isFile() && info.size() <= MaxPictureBytes && !canonical.isEmpty() &&
+            (insideFolder(canonical, ImageFolder) ||
+             insideFolder(canonical, QCoreApplication::applicationDirPath())))
+            picture.load(canonical);
+    }
+    return *m_images.insert(source, picture);
+}
+
+QSize TzpHTMLEditBase::ImageBoxSize(TzpHtmlTag &tag, int32_t room)
+{
+    const QImage &picture = RequestImage(tag.GetAttribute(QStringLiteral("src")));
+    const int32_t tagWidth = tag.HasValidWidth() && tag.GetWidth() > 0 ? tag.GetWidth() : 0;
+    const int32_t tagHeight = tag.HasValidHeight() && tag.GetHeight() > 0 ? tag.GetHeight() : 0;
+    const bool known = picture.width() > 0 && picture.height() > 0;
+    int32_t width = 20, height = 20;
+    // The proportion is only used when the picture has a size: never a division by zero.
+    if (tagWidth > 0 && tagHeight > 0) {
+        width = tagWidth;
+        height = tagHeight;
+    } else if (tagWidth > 0) {
+        width = tagWidth;
+        height = known ? int32_t(int64_t(tagWidth) * picture.height() / picture.width()) : tagWidth;
+    } else if (tagHeight > 0) {
+        height = tagHeight;
+        width = known ? int32_t(int64_t(tagHeight) * picture.width() / picture.height()) : tagHeight;
+    } else if (known) {
+        width = picture.width();
+        height = picture.height();
+    }
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (DownsizingEnabled && room > 0 && width > room) {
+        height = std::max<int32_t>(1, int32_t(int64_t(height) * room / width));
+        width = room;
+    }
+    return {width, height};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Alignment and lists
+
+void TzpHTMLEditBase::SetAlignment(int32_t alignment)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !RootWindow || alignment < 1 || alignment > 4)
+        return;
+    auto content = RootWindow->GetChunk(true);
+    TzpChunkElement *caret = content->FindCaret();
+    TzpChunkElement *block = caret ? content->FindEnclosingBlock(caret) : nullptr;
+    if (block && block->Tag && !HasSelection()) {
+        TzpStyleStack stack(GetContextTree());
+        for (int32_t id : {block->Tag->GetTagStyleId(), block->Tag->GetClassStyleId(), block->Tag->GetInlineStyleId()})
+            if (id >= 0)
+                stack.Push(id);
+        TzpCSSAttributeList *attributes = stack.GetAttributes();
+        if (attributes && attributes->GetTextAlign() == alignment)
+            return;
+    }
+    TzpMessage edit(zpRouteDirect, zpEdit::Align, nullptr);
+    edit.Int1 = alignment;
+    EditDocument(edit, true);
+}
+
+uint8_t TzpHTMLEditBase::GetListState()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    TzpTextNode *line = CaretTextNode();
+    for (TzpWindow *w = line; w; w = w->Parent)
+        if (auto *item = dynamic_cast<TzpListItemNode *>(w)) {
+            auto *list = dynamic_cast<TzpListNode *>(item->Parent);
+            return list ? list->TagId() : uint8_t(38);
+        }
+    return 38;
+}
+
+void TzpHTMLEditBase::MakeList(uint8_t listTagId)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !RootWindow || (listTagId != zpTag::Ul && listTagId != zpTag::Ol))
+        return;
+    if (GetListState() == listTagId) {
+        RemoveList();
+        return;
+    }
+    TzpMessage edit(zpRouteDirect, zpEdit::MakeList, nullptr);
+    edit.TagId = listTagId;
+    EditDocument(edit, true);
+}
+
+void TzpHTMLEditBase::RemoveList()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !RootWindow || GetListState() == 38)
+        return;
+    TzpMessage edit(zpRouteDirect, zpEdit::RemoveList, nullptr);
+    EditDocument(edit, true);
+}

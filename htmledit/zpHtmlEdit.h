@@ -25,6 +25,8 @@
 #include "htmledit/zpUndo.h"
 #include "htmledit/zpWindowManager.h"
 
+#include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -76,6 +78,9 @@ using TzpParseCustomTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &, QStr
 using TzpEditParseTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &>;
 // (sender, source tag, inner html of what the document shows)
 using TzpRecreateCustomTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &, const QString &>;
+// (sender, address, var picture): a picture from the network, fetched by the host's bounded
+// downloader; a picture left null is shown as a frame.
+using TzpRequestImageEvent = TzpMethod<TzpHTMLEditBase *, const QString &, QImage &>;
 // (sender, variable, var replacement)
 using TzpRuntimeVariableEvent = TzpMethod<TzpHTMLEditBase *, const QString &, QString &>;
 
@@ -168,6 +173,16 @@ public:
     void CutToClipboard();
     void PasteFromClipboard();
     void InsertHtml(const QString &html);
+    // The caret's block and the blocks of the selection take the alignment (1 left, 2 center,
+    // 3 right, 4 justify) as their inline style; nothing when the caret's block has it.
+    void SetAlignment(int32_t alignment);
+    // The caret's block becomes an item of a list of the kind (zpTag::Ul or zpTag::Ol); in a
+    // list of the other kind, that list changes its kind; in one of the same kind, its items
+    // become paragraphs again.
+    void MakeList(uint8_t listTagId);
+    void RemoveList();
+    // 19 ul, 20 ol, 38 when the caret is in no list item.
+    uint8_t GetListState();
     bool CanPaste();
     // A key with the key-table shortcut bits (scShift, scCtrl, scAlt); true when a command ran.
     bool KeyDown(uint8_t key, TShortCut shift);
@@ -243,6 +258,22 @@ public:
             OnParseDocumentRuntimeVariable(this, name, replacement);
     }
 
+    // ---- images ----
+    // The picture of an img tag's address, loaded once per document: a local file only when it
+    // lies in the document's folder (ImageFolder) or the program's and is a regular file, an
+    // http or https address only through OnRequestImage. None (null) otherwise.
+    const QImage &RequestImage(const QString &source);
+    // The size an image takes in the layout: the tag's width and height, or the picture's,
+    // downsized to the room when the picture is wider and DownsizingEnabled is on.
+    QSize ImageBoxSize(TzpHtmlTag &tag, int32_t room);
+    // Lets the resolution of addresses read files again (a new document folder).
+    void ClearImages() { m_images.clear(); }
+    virtual void DoRequestImage(const QString &source, QImage &picture)
+    {
+        if (OnRequestImage)
+            OnRequestImage(this, source, picture);
+    }
+
     // ---- what the layout nodes read ----
     TzpScrollCanvas *GetCanvas() const { return Canvas.get(); }
     TzpStyleContextTree *GetContextTree() const { return Document ? Document->ContextTree.get() : nullptr; }
@@ -279,6 +310,7 @@ public:
     TzpMarkupTagList LinkTags;
     QString Title;
     QImage ImageDownsizeOverlay;
+    QString ImageFolder; // the document's own folder: pictures are read from it only
 
     bool ReadOnly = false;
     bool WantReturns = true;
@@ -313,6 +345,7 @@ public:
     TzpEditParseTagEvent OnParseTag;
     TzpRecreateCustomTagEvent OnRecreateCustomTag;
     TzpRuntimeVariableEvent OnParseDocumentRuntimeVariable;
+    TzpRequestImageEvent OnRequestImage;
 
 private:
     void loadFromText(const QString &text, bool ignoreDocumentStyles, bool import);
@@ -328,6 +361,9 @@ private:
                            const QString &caretText);
     QString writeBody(TzpDataChunk &chunk, const QString &caretText);
     void moveCaret(int32_t command, bool extend);
+    // The edit bracket run by the top block that holds the caret alone, for edits that stay
+    // inside it; false (nothing done) when there is no such block.
+    bool editCaretBlock(TzpMessage &edit, bool snapshot);
     void deleteBeside(bool forward, bool word);
     void applyExtension(bool extend, bool hadSelection);
     std::unique_ptr<TzpDataChunk> selectedContent();
@@ -353,6 +389,7 @@ private:
     int32_t m_scrollY = 0;
     int32_t m_desiredCaretX = -1;
     bool m_mouseSelecting = false;
+    QHash<QString, QImage> m_images;
 };
 
 // Document messages of the bracket's edit step, handled by the node that holds the collected
@@ -372,6 +409,9 @@ constexpr int32_t WrapSelection = 810;    // Text1: the tag text
 constexpr int32_t RemoveTag = 830;        // Text1: the tag text
 constexpr int32_t InsertChunk = 607;      // Chunk before the caret (replacing a selection)
 constexpr int32_t Nothing = 1340;         // a bracket that only lays out again
+constexpr int32_t Align = 860;            // Int1: 1 left, 2 center, 3 right, 4 justify
+constexpr int32_t MakeList = 740;         // TagId: 19 ul, 20 ol
+constexpr int32_t RemoveList = 360;       // the caret's list items become paragraphs
 } // namespace zpEdit
 
 // The marker that holds the far end of a selection made with Shift and the keys or the mouse.

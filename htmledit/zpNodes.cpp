@@ -194,7 +194,16 @@ void TzpDocumentNode::Relayout()
     cleanupCaretBlock(*Chunk);
     std::unique_ptr<TzpDataChunk> chunk = std::move(Chunk);
     WindowFlags->SetFlag(zpNodeHoldsChunk, false);
-    LayoutChunk(*chunk);
+    RelayingSelf = true;
+    try {
+        LayoutChunk(*chunk);
+    } catch (...) {
+        RelayingSelf = false;
+        throw;
+    }
+    RelayingSelf = false;
+    if (!chunk->IsEmpty())
+        throw EzpHtmlEditException(QStringLiteral("TzpDocumentNode.Relayout: content left over"));
 }
 
 void TzpDocumentNode::CollectTextNodes(std::vector<TzpTextNode *> &nodes)
@@ -643,6 +652,77 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         chunk.DeleteAdjacentEmptyBlockPairs(open, newClose);
         return true;
     }
+    case zpEdit::Align: {
+        static const char *const names[] = {"", "left", "center", "right", "justify"};
+        const QString value = QString::fromLatin1(names[std::clamp(message.Int1, 1, 4)]);
+        std::vector<TzpChunkElement *> blocks;
+        auto addBlock = [&](TzpChunkElement *e) {
+            TzpChunkElement *block = e ? chunk.FindEnclosingBlock(e) : nullptr;
+            if (block && block->Tag && std::find(blocks.begin(), blocks.end(), block) == blocks.end())
+                blocks.push_back(block);
+        };
+        addBlock(chunk.FindCaret());
+        for (TzpChunkElement *e = chunk.First; e; e = e->Next)
+            if (e->Selected && TzpDataChunk::IsChar(e))
+                addBlock(e);
+        for (TzpChunkElement *block : blocks) {
+            // The block's inline style keeps its other declarations.
+            QStringList declarations;
+            for (const QString &part : block->Tag->GetAttribute(QStringLiteral("style")).split(u';', Qt::SkipEmptyParts))
+                if (!part.trimmed().startsWith(QLatin1String("text-align"), Qt::CaseInsensitive) && !part.trimmed().isEmpty())
+                    declarations << part.trimmed();
+            declarations << QStringLiteral("text-align: ") + value;
+            block->Tag->SetAttribute(QStringLiteral("style"), declarations.join(QStringLiteral("; ")));
+            block->Tag->ResetStyleIds();
+        }
+        return true;
+    }
+    case zpEdit::MakeList:
+    case zpEdit::RemoveList: {
+        ensureCaret();
+        TzpChunkElement *caret = chunk.FindCaret();
+        if (!caret)
+            return true;
+        auto retag = [&](TzpChunkElement *e, uint8_t id) {
+            const uint8_t kind = TzpDataChunk::TagKindOf(e);
+            e->Tag = editor->CreateTag(id, kind);
+        };
+        TzpChunkElement *item = chunk.FindEnclosingTagOfId(caret, zpTag::Li);
+        TzpChunkElement *list = item ? chunk.FindListAtCaret() : nullptr;
+        TzpChunkElement *listEnd = list ? chunk.FindMatchingTag(list, nullptr) : nullptr;
+        if (message.Id == zpEdit::RemoveList) {
+            if (!list || !listEnd)
+                return true;
+            // Each item of the list (not of lists inside it) becomes a paragraph.
+            int depth = 0;
+            for (TzpChunkElement *e = list->Next; e && e != listEnd; e = e->Next) {
+                if (TzpDataChunk::IsListOpenTag(e))
+                    ++depth;
+                else if (TzpDataChunk::IsListCloseTag(e))
+                    --depth;
+                else if (depth == 0 && TzpDataChunk::TagIdOf(e) == zpTag::Li)
+                    retag(e, zpTag::P);
+            }
+            chunk.DeleteElement(list, true);
+            chunk.DeleteElement(listEnd, true);
+            return true;
+        }
+        if (list && listEnd) {
+            // A list of the other kind changes its kind.
+            retag(list, message.TagId);
+            retag(listEnd, message.TagId);
+            return true;
+        }
+        TzpChunkElement *block = chunk.FindEnclosingBlock(caret);
+        TzpChunkElement *blockEnd = block ? chunk.FindMatchingTag(block, nullptr) : nullptr;
+        if (!block || !blockEnd || !TzpDataChunk::IsTextBlockId(TzpDataChunk::TagIdOf(block)))
+            return true;
+        retag(block, zpTag::Li);
+        retag(blockEnd, zpTag::Li);
+        chunk.InsertTag(editor->CreateTag(message.TagId, zpTagOpening), block, false);
+        chunk.InsertTag(editor->CreateTag(message.TagId, zpTagClosing), blockEnd, true);
+        return true;
+    }
     default:
         return false;
     }
@@ -897,7 +977,8 @@ void TzpDivNode::LayoutChunk(TzpDataChunk &chunk)
     StyleStack->SaveState(1);
     ReadBoxStyle(true, true, true);
     ReadBackgroundColor();
-    Place();
+    if (!RelayingSelf)
+        Place();
     LayOutChildren(*inner);
     // The next sibling goes on from the styles outside this block.
     while (StyleStack->Count() > outerCount)

@@ -65,6 +65,8 @@ public:
     int32_t BorderStyle = 1;
     int32_t InsetLeft = 0, InsetTop = 0, InsetRight = 0, InsetBottom = 0;
     TzpHTMLEditBase *EditorRef = nullptr;
+    // True while the node lays its own collected content out again: it keeps its place.
+    bool RelayingSelf = false;
 
 protected:
     // The edit messages of the bracket, on Chunk.
@@ -196,6 +198,8 @@ public:
     int32_t SpaceWidth = 0;
     int32_t WordGap = 0;
     TRect EmptyCaretRect{};
+    // The img element of each object box, in box order.
+    std::vector<TzpChunkElement *> ImageElements;
     int32_t TrailingSpaceWidth = 0;
     // How many lines the node needed (a bound against lines that never fit).
     static constexpr int MaxRetries = 10000;

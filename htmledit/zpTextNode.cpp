@@ -57,6 +57,7 @@ void TzpTextNode::resetLine(TzpDataChunk &chunk)
         chunk.InsertChunkAtHead(*LineChunk);
     LineChunk.reset();
     Boxes.Clear();
+    ImageElements.clear();
     StyleStack->RestoreStyleState(1);
     StyleStack->ApplyAll();
 }
@@ -79,6 +80,7 @@ bool TzpTextNode::fillLine(TzpDataChunk &chunk, bool &stop)
     TzpChunkElement *current = nullptr;
     bool takenBackToHead = false;
 
+    ImageElements.clear();
     auto fits = [&](int32_t width) { return remaining >= width + (WordCount > 0 ? SpaceWidth : 0); };
     auto settle = [&](bool force) {
         if (wordBox < 0)
@@ -122,6 +124,23 @@ bool TzpTextNode::fillLine(TzpDataChunk &chunk, bool &stop)
                     takenBackToHead = current == nullptr;
                     lineEnded = true;
                 }
+            } else if (id == zpTag::Img && kind == zpTagEmpty && Editor()) {
+                // An inline picture: a box of its own on the line.
+                settle(false);
+                if (lineEnded)
+                    continue;
+                const QSize size = Editor()->ImageBoxSize(*e->Tag, available);
+                if (remaining < size.width() && (WordCount > 0 || Boxes.ObjectCount > 0)) {
+                    current = e->Prev;
+                    takenBackToHead = current == nullptr;
+                    lineEnded = true;
+                    continue;
+                }
+                Boxes.AddObject(Width - remaining, 0, size.width(), size.height(), nullptr);
+                ImageElements.push_back(e);
+                remaining -= size.width();
+                Height = std::max(Height, int32_t(size.height()));
+                current = e;
             } else if (id == zpTag::Br && kind == zpTagEmpty) {
                 settle(false);
                 if (!lineEnded) {
@@ -138,7 +157,7 @@ bool TzpTextNode::fillLine(TzpDataChunk &chunk, bool &stop)
             continue;
         }
         if (fontChanged) {
-            descent = canvas ? canvas->GetDescent() : 0;
+            descent = canvas ? std::clamp(canvas->GetDescent(), 0, 10000) : 0;
             fontChanged = false;
         }
         if (TzpDataChunk::IsSpaceOrTab(e)) {
@@ -155,7 +174,10 @@ bool TzpTextNode::fillLine(TzpDataChunk &chunk, bool &stop)
             else if (transform == 2)
                 c = c.toLower();
         }
-        const QSize extent = canvas ? canvas->CharExtent(c) : QSize(1, 1);
+        // A font size out of all measure (a document may ask for any) stays within a size
+        // that the line's sums can hold.
+        QSize extent = canvas ? canvas->CharExtent(c) : QSize(1, 1);
+        extent = QSize(std::clamp(extent.width(), 0, 10000), std::clamp(extent.height(), 0, 10000));
         const int32_t spacing = letterSpacing();
         Boxes.AddText(spacing, 0, extent.width(), extent.height(), false, descent, e);
         if (wordBox < 0) {
@@ -195,6 +217,7 @@ bool TzpTextNode::fillLine(TzpDataChunk &chunk, bool &stop)
     if (takenBackToHead || !current) {
         // Nothing fits: the caller decides.
         Boxes.Clear();
+        ImageElements.clear();
         StyleStack->RestoreStyleState(1);
         StyleStack->ApplyAll();
         return false;
@@ -228,6 +251,7 @@ void TzpTextNode::alignLine(bool lastLine)
         TzpLineBox &box = Boxes.GetBox(i);
         if (box.Kind == zpBoxObject) {
             box.X = pen;
+            box.Y = h - box.Height;
             pen += box.Width;
             continue;
         }
@@ -461,6 +485,27 @@ void TzpTextNode::Paint(TzpAbstractCanvas &canvas, bool)
         } else {
             canvas.GetBrush().Style = bsClear;
             canvas.TextOut(ax + box->X, ay + box->Y, QString(c));
+        }
+    }
+    // The pictures, or a frame where there is none.
+    for (int i = 0, image = 0; i < Boxes.Count; ++i) {
+        const TzpLineBox &box = Boxes.GetBox(i);
+        if (box.Kind != zpBoxObject)
+            continue;
+        TzpChunkElement *element = image < int(ImageElements.size()) ? ImageElements[size_t(image++)] : nullptr;
+        const TRect rect{ax + box.X, ay + box.Y, ax + box.X + box.Width - 1, ay + box.Y + box.Height - 1};
+        const QImage *picture = element && element->Tag && editor
+                                    ? &editor->RequestImage(element->Tag->GetAttribute(QStringLiteral("src")))
+                                    : nullptr;
+        if (picture && !picture->isNull()) {
+            canvas.StretchDraw(rect, *picture);
+        } else {
+            canvas.GetBrush().Color = TColor(0x808080);
+            canvas.FrameRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
+        }
+        if (element && element->Selected) {
+            canvas.GetBrush().Color = highlight;
+            canvas.FrameRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
         }
     }
     canvas.GetBrush().Style = bsSolid;

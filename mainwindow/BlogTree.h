@@ -184,6 +184,10 @@ public:
     TqxNodeList GetReadListNodes() const;
     std::unique_ptr<TIntegerList> GetReadListIds() const;
     void RecountReadLists();
+    // Shows the read list as being processed, or as done: its node (made when missing) takes a
+    // copy of the read list (name, words, id, flags) carrying the mark, and is repainted.
+    TBlogTreeNode *MarkReadListProcessing(const TqxSmartFeed &readList, bool processing);
+    static bool IsReadListProcessing(const TBlogTreeNode *node);
 
     // --- blogs and posts ---
     bool viewBlogsByDate = false;

@@ -75,6 +75,22 @@ TBlogTreeNode *TBlogTree::AddReadList(std::unique_ptr<TqxSmartFeedSource> source
     return node;
 }
 
+TBlogTreeNode *TBlogTree::MarkReadListProcessing(const TqxSmartFeed &readList, bool processing)
+{
+    auto copy = std::make_unique<TqxSmartFeed>(readList);
+    copy->processing = processing;
+    auto source = TqxSmartFeedSource::CreateForFeed(std::move(copy));
+    source->title = readList.name;
+    source->ID = readList.sourceid;
+    return AddReadList(std::move(source));
+}
+
+bool TBlogTree::IsReadListProcessing(const TBlogTreeNode *node)
+{
+    const auto *source = node ? dynamic_cast<const TqxSmartFeedSource *>(node->data.source) : nullptr;
+    return source && source->smartfeed && source->smartfeed->processing;
+}
+
 TqxNodeList TBlogTree::GetReadListNodes() const
 {
     TqxNodeList nodes;
@@ -257,7 +273,11 @@ TBlogTreeNode *TBlogTree::AddFavorite(const QString &folderPath, const QString &
             prefix = cut < 0 ? QString() : prefix.left(cut + 1);
             if (prefix.size() <= 1)
                 break;
+            // Folder paths come with a trailing backslash (as the imports give them) or without
+            // one (as the favorites file writes them): a parent is found either way.
             index = m_favoriteFolders.IndexOf(prefix);
+            if (index < 0)
+                index = m_favoriteFolders.IndexOf(prefix.left(prefix.size() - 1));
             if (index >= 0) {
                 reached = m_favoriteFolders.ObjectAs<TBlogTreeNode>(index);
                 break;

@@ -130,17 +130,17 @@ void TGrabInfo::writeFile(const TGrabData *snippet)
     if (snippet) {
         rss->AddSnippet(*snippet);
     } else {
-        for (const Row &row : FRows)
-            rss->AddSnippet(row.data);
+        for (const auto &row : FRows)
+            rss->AddSnippet(row->data);
     }
     rss->Document.save(FFileName);
 }
 
 void TGrabInfo::AddSnippetRecord(const TGrabData &snippet, bool isNew)
 {
-    FRows.push_back(Row{snippet});
+    FRows.push_back(std::make_unique<Row>(Row{snippet}));
     if (OnAdded)
-        OnAdded(snippet);
+        OnAdded(FRows.back()->data);
     FDayCounts[DayOf(snippet.date)] += 1;
     if (isNew) {
         writeFile(&snippet);
@@ -160,8 +160,8 @@ void TGrabInfo::DeleteSnippet(int32_t id, bool save)
     if (id <= 0)
         return;
     for (auto it = FRows.begin(); it != FRows.end(); ++it) {
-        if (it->data.id == id) {
-            const QDate day = DayOf(it->data.date);
+        if ((*it)->data.id == id) {
+            const QDate day = DayOf((*it)->data.date);
             if (--FDayCounts[day] <= 0)
                 FDayCounts.remove(day);
             FRows.erase(it);
@@ -174,34 +174,34 @@ void TGrabInfo::DeleteSnippet(int32_t id, bool save)
 
 void TGrabInfo::RenameCategory(const QString &oldName, const QString &newName)
 {
-    for (Row &row : FRows)
-        if (SameCategory(row.data.category, oldName))
-            row.data.category = newName;
+    for (auto &row : FRows)
+        if (SameCategory(row->data.category, oldName))
+            row->data.category = newName;
     SaveSnippets(nullptr);
 }
 
 QList<QPair<QString, const TGrabData *>> TGrabInfo::GetAllSnippets() const
 {
     QList<QPair<QString, const TGrabData *>> result;
-    for (const Row &row : FRows)
-        result.append({row.data.category, &row.data});
+    for (const auto &row : FRows)
+        result.append({row->data.category, &row->data});
     return result;
 }
 
 QList<QPair<QString, const TGrabData *>> TGrabInfo::GetSnippetsOfCategory(const QString &category) const
 {
     QList<QPair<QString, const TGrabData *>> result;
-    for (const Row &row : FRows)
-        if (SameCategory(row.data.category, category))
-            result.append({row.data.category, &row.data});
+    for (const auto &row : FRows)
+        if (SameCategory(row->data.category, category))
+            result.append({row->data.category, &row->data});
     return result;
 }
 
 void TGrabInfo::FilterSnippets(const QString &searchText)
 {
     const QString text = searchText.trimmed().toLower();
-    for (Row &row : FRows)
-        row.visible = text.isEmpty() || row.data.text.toLower().contains(text) || row.data.title.toLower().contains(text);
+    for (auto &row : FRows)
+        row->visible = text.isEmpty() || row->data.text.toLower().contains(text) || row->data.title.toLower().contains(text);
 }
 
 void TGrabInfo::ApplyDateFilter(const QDate &start, const QDate &end)
@@ -212,25 +212,25 @@ void TGrabInfo::ApplyDateFilter(const QDate &start, const QDate &end)
         from = QDate(2006, 1, 1);
         to = QDate::currentDate();
     }
-    for (Row &row : FRows) {
-        const QDate day = DayOf(row.data.date);
-        row.visible = day >= from && day <= to;
+    for (auto &row : FRows) {
+        const QDate day = DayOf(row->data.date);
+        row->visible = day >= from && day <= to;
     }
 }
 
 void TGrabInfo::SelectSnippets(const QStringList &ids)
 {
     const QSet<QString> wanted(ids.begin(), ids.end());
-    for (Row &row : FRows)
-        row.selected = wanted.contains(QString::number(row.data.id));
+    for (auto &row : FRows)
+        row->selected = wanted.contains(QString::number(row->data.id));
 }
 
 int32_t TGrabInfo::NewSnippetId(TDateTime now) const
 {
     int64_t id = UnixSeconds(now);
     std::set<int64_t> taken;
-    for (const Row &row : FRows)
-        taken.insert(row.data.id);
+    for (const auto &row : FRows)
+        taken.insert(row->data.id);
     while (taken.count(id))
         ++id;
     // A 32-bit field: past 2038 the seconds no longer fit; keep counting from the largest id.

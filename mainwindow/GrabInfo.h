@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TGrabInfo {
@@ -28,7 +29,7 @@ public:
 
     // Mirrors of the list (the main window's snippet list and the tree's Grabs branch).
     std::function<void()> OnCleared;
-    std::function<void(const TGrabData &snippet)> OnAdded;
+    std::function<void(TGrabData &snippet)> OnAdded; // the listed record itself
     // A newly taken snippet's text, for the vocabulary.
     std::function<void(const QString &text)> OnAnalyse;
 
@@ -80,8 +81,9 @@ public:
     // without those offsets is the fragment itself.
     static QString FragmentOfHtmlFormat(const QString &data);
 
-    std::vector<Row> &Rows() { return FRows; }
-    const std::vector<Row> &Rows() const { return FRows; }
+    // Each row stays at one address while it is listed: the tree's Grabs branch points at them.
+    std::vector<std::unique_ptr<Row>> &Rows() { return FRows; }
+    const std::vector<std::unique_ptr<Row>> &Rows() const { return FRows; }
     const QStringList &Categories() const { return FCategories; }
     // Snippets per day, for the calendar's marks.
     const QMap<QDate, int> &DayCounts() const { return FDayCounts; }
@@ -91,7 +93,7 @@ private:
     void writeFile(const TGrabData *snippet);
 
     QString FFileName;
-    std::vector<Row> FRows;
+    std::vector<std::unique_ptr<Row>> FRows;
     QStringList FCategories;
     QMap<QDate, int> FDayCounts;
 };

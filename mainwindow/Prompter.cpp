@@ -47,6 +47,8 @@ int ResultOfButton(int button)
         return mrOk;
     case pbCancel:
         return mrCancel;
+    case pbRetry:
+        return mrRetry;
     case pbAll:
         return mrAll;
     case pbNoToAll:

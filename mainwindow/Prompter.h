@@ -7,7 +7,7 @@
 // ever waits in a modal loop. The program installs the widget prompter (mainwindow/ui/WidgetPrompter.h)
 // at start; without any, questions are answered with their default button and logged.
 //
-// Answers are the modal results the program tests for: 1 OK, 2 Cancel, 6 Yes, 7 No, 8 All,
+// Answers are the modal results the program tests for: 1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No, 8 All,
 // 9 No to All, 10 Yes to All.
 #include <QString>
 
@@ -22,12 +22,23 @@ enum PromptButton : int {
     pbNo = 2,
     pbOk = 4,
     pbCancel = 8,
+    pbRetry = 16,
     pbAll = 128,
     pbNoToAll = 256,
     pbYesToAll = 512,
 };
 
-enum PromptResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10 };
+enum PromptResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrRetry = 4,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10
+};
 
 enum class PromptKind { Information, Warning, Error, Question };
 

@@ -43,4 +43,15 @@ qintptr HandOverAddress(const QString &className, quint8 kind, const QString &ad
     return SendCopyData(className, MainWindowTitle(), kind, address, HandOverTimeoutMs);
 }
 
+WebEngineStart DecideWebEngineStart(bool runsAsRoot, bool sandboxSwitchSet, const QByteArray &platform,
+                                    const QByteArray &chromiumFlags)
+{
+    WebEngineStart start;
+    start.disableSandbox = runsAsRoot && !sandboxSwitchSet;
+    start.chromiumFlags = chromiumFlags;
+    if (platform.trimmed() == "offscreen" && !chromiumFlags.contains("--disable-gpu"))
+        start.chromiumFlags = (chromiumFlags.trimmed() + " --disable-gpu").trimmed();
+    return start;
+}
+
 } // namespace plat

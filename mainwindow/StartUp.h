@@ -2,6 +2,7 @@
 // The start address of the main program's command line and its hand-over to the running main
 // window. Both senders (a second Quillbox and AddFeedToQuillbox) build the message the same way:
 // the kind (0 page, 1 feed) and the address text, answered with 1 by the main window.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -39,5 +40,16 @@ QString FeedLinkToAddress(const QString &text);
 // Hands an address over to the running main window (found by title, and by class when one is
 // given) and waits for its answer: the answer, or -1 when no window took it.
 qintptr HandOverAddress(const QString &className, quint8 kind, const QString &address);
+
+// How the program starts the browser engine (Chromium), decided before the application object.
+struct WebEngineStart {
+    // Chromium refuses to start as root with its sandbox on: only then is the sandbox switched
+    // off (the switch already set in the environment is kept as it is).
+    bool disableSandbox = false;
+    // The engine's switches: without a display server (the offscreen platform) no GPU process.
+    QByteArray chromiumFlags;
+};
+WebEngineStart DecideWebEngineStart(bool runsAsRoot, bool sandboxSwitchSet, const QByteArray &platform,
+                                    const QByteArray &chromiumFlags);
 
 } // namespace plat

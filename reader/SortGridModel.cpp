@@ -115,6 +115,21 @@ void SortGridModel::SetRow(int row, const QStringList &texts)
         emit dataChanged(index(row - 1, 0), index(row - 1, colCount_ - 1));
 }
 
+void SortGridModel::SetDataRows(const QList<QStringList> &rows, int rowCount)
+{
+    beginResetModel();
+    rows_.resize(1);
+    rows_.resize(std::max(1, rowCount), Row(colCount_));
+    for (int r = 0; r < rows.size() && r + 1 < RowCount(); ++r) {
+        Row &cells = rows_[r + 1];
+        const QStringList &texts = rows[r];
+        const int n = std::min<int>(colCount_, texts.size());
+        for (int col = 0; col < n; ++col)
+            cells[col].text = texts[col];
+    }
+    endResetModel();
+}
+
 bool SortGridModel::SortsAsNumbers(const QString &firstDataCell)
 {
     const QString key = TrimControls(firstDataCell);

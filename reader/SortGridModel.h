@@ -34,8 +34,11 @@ public:
     // A cell object supplies an image index (an icon of the grid's image list); none by default.
     std::optional<int> Object(int col, int row) const;
     void SetObject(int col, int row, std::optional<int> imageIndex);
-    // Fills a whole data row at once (the fast way to load many rows).
+    // Fills a whole data row at once.
     void SetRow(int row, const QStringList &texts);
+    // Replaces every data row at once (the fast way to load many rows): rowCount rows in all, the
+    // header kept, the given rows from row 1 on, the others empty.
+    void SetDataRows(const QList<QStringList> &rows, int rowCount);
 
     // Sorts the data rows by their cell in column col, whole rows moving together. Answers false
     // when the sort was abandoned (a key that looks like a number but does not convert), leaving

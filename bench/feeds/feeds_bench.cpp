@@ -1,6 +1,6 @@
 // The feed update against a floor that does the same work minimally, for 300 feeds of 50 articles
 // (descriptions of 1 to 2 KB, as real feeds carry) served from 127.0.0.1 by a server in a process
-// of its own (its memory and its threads are not the update's):
+// of its own (bench/FeedServer.h):
 //   UpdateRun/6, /12       the whole update into a fresh copy of clean.db: the run's workers (HEAD,
 //                          GET, parse, articles), the main form's source saves (a batch of sources
 //                          per transaction) and the saving thread
@@ -13,6 +13,7 @@
 // After the runs the ratios project / floor are printed, and the peak resident memory of one update
 // with six workers, measured in a fresh process (this program again, with --one-update PORT).
 // Run by hand: build/bench/feeds_bench.
+#include "bench/FeedServer.h"
 #include "bench/RatioReporter.h"
 #include "core/ThreadSafeStringList.h"
 #include "core/sqlite/SQLite.h"
@@ -48,81 +49,11 @@
 
 namespace {
 
-constexpr int Feeds = 300;
-constexpr int ItemsPerFeed = 50;
-const char *const LastModified = "Sat, 01 Jan 2005 10:00:00 GMT";
+using benchfeeds::Feeds;
+using benchfeeds::ItemsPerFeed;
+using benchfeeds::LastModified;
 
 int serverPort = 0;
-
-// ---- The feeds and their server ----------------------------------------------------------------
-
-std::string paragraph(int feed, int item)
-{
-    static const char *const words[] = {"harbour", "master", "reported", "a", "change", "of", "wind", "boats",
-                                        "stayed", "in", "the", "forecast", "speaks", "calmer", "seas", "tomorrow",
-                                        "with", "fog", "morning", "and", "sun", "later", "on", "council", "met"};
-    // 1 to 2 KB of text in paragraphs, some words marked up.
-    const size_t target = 1000 + size_t((feed * 7919 + item * 104729) % 1000);
-    std::string text = "&lt;p&gt;";
-    unsigned seed = unsigned(feed * 131 + item);
-    while (text.size() < target) {
-        seed = seed * 1103515245u + 12345u;
-        const char *word = words[(seed >> 16) % 25];
-        if ((seed >> 8) % 17 == 0)
-            text += std::string("&lt;b&gt;") + word + "&lt;/b&gt; ";
-        else
-            text += std::string(word) + ((seed >> 4) % 11 == 0 ? ". " : " ");
-        if ((seed >> 12) % 97 == 0)
-            text += "&lt;/p&gt;&lt;p&gt;";
-    }
-    return text + "&lt;/p&gt;";
-}
-
-std::string feedXml(int feed)
-{
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>";
-    xml += "<title>Feed " + std::to_string(feed) + "</title><link>http://feed" + std::to_string(feed)
-           + ".test/</link><description>Bench feed</description>";
-    for (int n = 1; n <= ItemsPerFeed; ++n) {
-        const std::string id = std::to_string(feed) + "-" + std::to_string(n);
-        xml += "<item><title>Article " + id + " about weather &amp; ships</title>";
-        xml += "<link>http://feed" + std::to_string(feed) + ".test/" + std::to_string(n) + "</link>";
-        xml += "<guid>bench-" + id + "</guid><pubDate>Tue, 04 Jan 2005 09:15:00 GMT</pubDate>";
-        xml += "<description>" + paragraph(feed, n) + "</description></item>";
-    }
-    return xml + "</channel></rss>\n";
-}
-
-// Runs in the forked child: answers every feed, 304 to a matching If-Modified-Since.
-[[noreturn]] void serveFeeds(int portPipe)
-{
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    std::vector<std::string> bodies;
-    for (int feed = 1; feed <= Feeds; ++feed)
-        bodies.push_back(feedXml(feed));
-    httplib::Server server;
-    server.set_tcp_nodelay(true);
-    server.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    server.Get(R"(/feed/(\d+)\.xml)", [&bodies](const httplib::Request &request, httplib::Response &response) {
-        const int feed = std::stoi(request.matches[1]);
-        if (feed < 1 || feed > Feeds) {
-            response.status = 404;
-            return;
-        }
-        response.set_header("Last-Modified", LastModified);
-        if (request.get_header_value("If-Modified-Since") == LastModified) {
-            response.status = 304;
-            return;
-        }
-        response.set_content(bodies[size_t(feed - 1)], "application/rss+xml");
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    if (write(portPipe, &port, sizeof port) != sizeof port)
-        _exit(1);
-    close(portPipe);
-    server.listen_after_bind();
-    _exit(0);
-}
 
 std::string feedUrl(int feed)
 {
@@ -443,18 +374,10 @@ int main(int argc, char **argv)
         return measureOneUpdate(argc, argv); // with the server of the process that started it
 
     // The server first, before any thread exists: fork is only safe then.
-    int ports[2];
-    if (pipe(ports) != 0)
+    pid_t child = 0;
+    serverPort = benchfeeds::StartFeedServer(child);
+    if (serverPort == 0)
         return 1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ports[0]);
-        serveFeeds(ports[1]);
-    }
-    close(ports[1]);
-    if (read(ports[0], &serverPort, sizeof serverPort) != sizeof serverPort)
-        return 1;
-    close(ports[0]);
 
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);

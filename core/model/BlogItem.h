@@ -58,7 +58,7 @@ struct TBlogItem {
     int32_t extraNumber = 0;
     int32_t sourceID = 0;
     QString extraText3;
-    uint8_t extraFlag = 0;
+    uint8_t rowKind = 0; // in the article list: 0 article row, 1 description row, 2 date row
     int32_t score = 0;
     double density = 0;
     int32_t images = 0;

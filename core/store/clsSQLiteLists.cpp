@@ -28,21 +28,16 @@ int32_t clamped(int64_t value)
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-// Titles are stored as plain text already (SaveItem strips them); only a title that may hold
-// markup, entities or runs of blanks goes through the HTML stripper again.
-QString plainTitle(const QString &title, TStringutils &text)
-{
-    return IsPlainText(title) ? title : text.StripHtmlTags(title);
-}
-
 // Article fields by column position; word-class counts go to counts (positions 18 to 24).
-void readArticle(TqxRSSItem &item, const TSqlRow &row, std::array<int32_t, 7> &counts, TStringutils &text)
+void readArticle(TqxRSSItem &item, const TSqlRow &row, std::array<int32_t, 7> &counts, TStringutils &)
 {
     counts.fill(0);
     const int n = int(row.size());
     auto texts = [&row](int c) { return Column(row, c); };
     if (n > 0)
-        item.title = plainTitle(texts(0), text);
+        // Titles are stored as plain text (SaveItem made them so): a "<" or "&" in one is part of
+        // the title ("AT&T", "I <3 it") and is listed as it is.
+        item.title = texts(0);
     if (n > 1)
         item.description = texts(1);
     if (n > 2)

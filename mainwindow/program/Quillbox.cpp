@@ -7,6 +7,10 @@
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/ui/formSplashScreen.h"
 
+#ifdef QB_HAS_WEBENGINE
+#include "platform/web/engine/WebEngineView.h"
+#endif
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -34,7 +39,27 @@ void WarnOneInstance()
 
 int main(int argc, char **argv)
 {
+#ifdef QB_HAS_WEBENGINE
+    {
+        const plat::WebEngineStart web = plat::DecideWebEngineStart(
+            geteuid() == 0, qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"), qgetenv("QT_QPA_PLATFORM"),
+            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+        if (web.disableSandbox) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+            std::fprintf(stderr, "Quillbox runs as root: the browser runs without its sandbox.\n");
+        }
+        if (!web.chromiumFlags.isEmpty())
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", web.chromiumFlags);
+    }
+    plat::RegisterWebSchemes();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
     QApplication app(argc, argv);
+#ifdef QB_HAS_WEBENGINE
+    plat::InitWebEngine(QStringLiteral("Quillbox 0.9"));
+    plat::WebEngineViewFactory webViews;
+    TForm1::SetWebViewFactory(&webViews);
+#endif
 
     const plat::StartAddress start = plat::ParseStartAddress(QApplication::arguments().mid(1));
 

@@ -1,6 +1,7 @@
 // The main form's construction and loading, and the window's layout.
 #include "mainwindow/ui/Form1.h"
 
+#include "core/model/qxFlags.h"
 #include "core/MarloFilter.h"
 #include "core/Stringutils.h"
 #include "core/qxFavorites.h"
@@ -24,6 +25,7 @@
 #include "mainwindow/ui/formSplashScreen.h"
 #include "platform/os/Instance.h"
 #include "platform/os/SpecialFolders.h"
+#include "reader/clsSearchEngines.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -96,6 +98,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(plat::MainWindowTitle());
     resize(879, 699);
     buildWindow();
+    buildVocabularyCommands();
 
     // Addresses from a second start or from AddFeedToQuillbox.
     FEndpoint = std::make_unique<plat::WindowEndpoint>();
@@ -111,6 +114,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+    finishUpdateParts();
     FormDestroy();
 }
 
@@ -158,33 +162,8 @@ void TForm1::buildWindow()
     FContentLayout = new QVBoxLayout(pnlContent);
     FContentLayout->setContentsMargins(0, 0, 0, 0);
 
-    // The start page stands in the content area until the browser frame takes it.
-    pnlStart = new QWidget(pnlContent);
-    pnlStart->setObjectName(QStringLiteral("pnlStart"));
-    pnlStart->setAutoFillBackground(true);
-    QPalette startPalette = pnlStart->palette();
-    startPalette.setColor(QPalette::Window, Qt::white);
-    pnlStart->setPalette(startPalette);
-    auto *start = new QVBoxLayout(pnlStart);
-    start->setContentsMargins(32, 28, 32, 28);
-    start->setSpacing(10);
-    auto *heading = new QLabel(QStringLiteral("Quillbox"), pnlStart);
-    QFont headingFont = heading->font();
-    headingFont.setPointSize(20);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-    start->addWidget(heading);
-    lblStartSummary = new QLabel(pnlStart);
-    lblStartSummary->setObjectName(QStringLiteral("lblStartSummary"));
-    lblStartSummary->setWordWrap(true);
-    start->addWidget(lblStartSummary);
-    auto *addressesCaption = new QLabel(QStringLiteral("Addresses handed to Quillbox:"), pnlStart);
-    start->addWidget(addressesCaption);
-    lstStartAddresses = new QListWidget(pnlStart);
-    lstStartAddresses->setObjectName(QStringLiteral("lstStartAddresses"));
-    start->addWidget(lstStartAddresses, 1);
-    FContent = pnlStart;
-    FContentLayout->addWidget(pnlStart);
+    // The article list above the browser (Form1Browser.cpp).
+    buildBrowser();
 
     // The notice bar grows over the bottom of the content area.
     AdvPanelAlert = new QWidget(pnlContent);
@@ -219,6 +198,8 @@ void TForm1::buildWindow()
     spLeft->setStretchFactor(1, 1);
     setCentralWidget(spLeft);
     buildTreeCommands();
+    buildMenusAndSnippets();
+    buildToolBarFrame();
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("StatusBar1"));
@@ -244,6 +225,7 @@ void TForm1::buildWindow()
     connect(tmrDelayInitialRefresh, &QTimer::timeout, this, &TForm1::tmrDelayInitialRefreshTimer);
     connect(trmDelayExit, &QTimer::timeout, this, &TForm1::trmDelayExitTimer);
     connect(tmrWizardCheck, &QTimer::timeout, this, &TForm1::tmrWizardCheckTimer);
+    buildUpdateCommands();
 }
 
 void TForm1::SetContentWidget(QWidget *widget)
@@ -376,6 +358,8 @@ void TForm1::FormCreate()
     if (FPreferences->GetCommentCheckInterval() != 0)
         tmrCheckForComments->start();
 
+    splashStep(5, QStringLiteral("Loading snippets..."));
+    loadMenusAndSnippets();
     splashStep(6, QStringLiteral("Loading friends..."));
     try {
         TqxFriends friends;
@@ -395,7 +379,8 @@ void TForm1::FormCreate()
     ApplySkinColours();
     SetTrayState(QStringLiteral("Quillbox"), 0);
     TfrmSplashScreen::FreeApplicationSplash();
-    updateStartPage();
+    prepareBrowser();
+    loadToolBarFrame();
     SetStatusText(2, QStringLiteral("Ready"));
     tmrDelayInitialRefresh->start();
 }
@@ -426,23 +411,6 @@ void TForm1::tmrDelayInitialRefreshTimer()
         LoadDatabase(true);
     else
         RunWizard();
-}
-
-void TForm1::updateStartPage()
-{
-    if (!lblStartSummary)
-        return;
-    const int feeds = frmBlogTree1->GetFeedCount();
-    const int unread = frmBlogTree1->GetUnreadTotal();
-    QString text;
-    if (!FStore)
-        text = QStringLiteral("No database is open yet.");
-    else if (feeds == 0)
-        text = QStringLiteral("You have no subscriptions yet. Drop a feed address on the tree, or hand one to "
-                              "Quillbox from your browser, to subscribe.");
-    else
-        text = QStringLiteral("%1 subscriptions, %2 unread articles.").arg(feeds).arg(unread);
-    lblStartSummary->setText(text + QStringLiteral("\nDatabase: ") + QDir::toNativeSeparators(FDatabasePath));
 }
 
 void TForm1::SetStatusText(int kind, const QString &text)

@@ -11,6 +11,8 @@
 //   Form1ShutDown.cpp  close, exit and the destruction sequence
 //   Form1FirstRun.cpp  first run, old settings, the set-up wizard
 //   Form1Skins.cpp     skins, colours and fonts
+//   Form1Update.cpp    the subscription update: triggers, phases, progress windows, the end
+//   Form1Reading.cpp   reading-time and interest learning, read lists, feed-link probes
 //   Form1Tree.cpp      the subscription tree's popup menu and its commands, read lists
 //   Form1DatabaseCommands.cpp  open, new, OPML import and export, text and feed import
 //   Form1Search.cpp    quick search, view box, calendar panel and its delayed reload
@@ -21,16 +23,20 @@
 // the post store (CountUnpublished, OnPublishBlogs) and the reading-log upload (OnUploadOnExit).
 // Every question goes through plat::Prompter() (mainwindow/Prompter.h).
 #include "mainwindow/BlogTree.h"
+#include "mainwindow/ProcessNewFeeds.h"
 #include "mainwindow/Skins.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+class QAction;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -39,16 +45,37 @@ class QToolBar;
 class QHBoxLayout;
 class QVBoxLayout;
 class TAlertClient;
+class TConcept;
+class TfrmProgress;
+class TfrmSmallProgress;
+class TWords;
+class TqxRSSItem;
+struct TArticleReadInfo;
+struct TFeedProgressInfo;
+struct TUpdateParts;
 class TfrmBlogTree;
+class TfrmGrabInfo;
+class TfrmMainToolBar;
+class TSearchEngines;
+class TfrmRSSNavigation;
+struct TGrabData;
+class QTabWidget;
 class TLoadDictionary;
 class TMarloFilter;
 class TQuillboxFavorites;
 class TShowFormThread;
 class TTrayNotifyIcon;
+class TConcept;
+class TfrmAddWordsToVocabase;
+class TfrmReadSpeed;
+class TfrmVocaBaseViewer;
+class TfrmTraining;
+class TqxTextAnalyser;
 class TVocaBase;
 class TVocaBaseAnalyserThread;
 class TqxPreferences;
 class TqxSQLite;
+class TqxSmartFeed;
 class TqxSmartFeeds;
 class TqxSmartFeedSource;
 class TqxEmailSource;
@@ -58,7 +85,16 @@ class QLineEdit;
 class QPushButton;
 class QAction;
 class TStringList;
+class QDockWidget;
+class TBrowserCommands;
+class TfrmItems;
+class TfrmWordHiLite;
+class TShowItems;
+class TqxFlags;
+struct TBlogItem;
+class TfrmBrowser;
 namespace plat {
+class IWebViewFactory;
 class WindowEndpoint;
 class WizardLauncher;
 } // namespace plat
@@ -161,9 +197,210 @@ public:
     // --- about ---
     void aAboutExecute();
 
+    // --- update cycle (Form1Update.cpp), read lists and feed-link probes (Form1Reading.cpp) ---
+    void tmrDownloadNewFeedsTimer();
+    void aRSSDownloadExecute();
+    void AskUpdateSubscriptions(bool ask);
+    void UpdateSubscriptions(bool automatic);
+    bool IsReading() const { return FReading; }
+    void ReaderProgress(int maximum, int workerNumber, const QString &address, const QString &title, int position);
+    void FeedProgress(int maximum, int position, const TFeedProgressInfo &info);
+    void NoConnection();
+    void FeedsRead();
+    void SetVocaBase(TVocaBase *vocaBase); // called by the saving thread
+    void SaveNewItems();
+    void ItemsSaved();
+    void StartScoring();
+    void ScoringProgress(const QString &text, int maximum, int position);
+    void ScoringDone();
+    void AbortUpdate();
+    // Reads one subscription at once in the main thread, around the update state.
+    void SingleFeedUpdate(TBlogTreeNode *node);
+    // The update progress window, made and shown (the user watches).
+    TfrmProgress *ShowProgressWindow();
+    TfrmProgress *ProgressWindow() const;
+    void CloseProgressWindow();
+    // The small "please wait" window, made on first use.
+    TfrmSmallProgress *SmallProgress();
+    // Replaces the link to the alerter program (tests send to a listener of their own).
+    void SetAlertClient(std::unique_ptr<TAlertClient> client);
+    // The address the update first asks for (status 200 needed); empty: no check.
+    QString ReachabilityAddress;
+    // The day's new words offered for rating: the vocabulary dialog fills itself from the update's
+    // vocabulary, calls rate for each word the user rates and answers whether the user closed it
+    // with OK and which words were very interesting. Unset: nothing is offered.
+    struct TRatingChoice {
+        bool accepted = false;
+        QStringList veryInteresting;
+    };
+    using TRateConcept = std::function<void(const TConcept &word, int weight, int kind)>;
+    std::function<TRatingChoice(TVocaBase &updateVocabulary, const TRateConcept &rate)> OnOfferWordsForRating;
+    // An update ended with new articles while the window shows them: the article views reload.
+    std::function<void()> OnNewContent;
+    // The article list: the new-article colour from the given time on (an update starts).
+    std::function<void(TDateTime since)> OnMarkNewArticlesFrom;
+    // The article list shows a reading: seconds added and the interest level.
+    std::function<void(int32_t itemId, int seconds, int level)> OnArticleReadingShown;
+
+    // Reading-time and interest learning.
+    void ArticleRead(const TArticleReadInfo &article, int seconds);
+    void QueueReadAnalysis(const QString &text, int seconds, int readMode, int32_t sourceId, int measure,
+                           int earlierSeconds, int32_t itemId);
+    void ReadTimeMeasured(int32_t itemId, int32_t sourceId, int level, int seconds);
+    void WordsRead(TWords &words, int seconds, int result);
+    // The article's interest level stepped (step > 0: more interesting, < 0: less; levels 0 most
+    // interesting to 3, 4 not rated) and its words' weights shifted by the step. Answers the new level.
+    uint8_t AdjustInterest(int32_t itemId, const QString &description, uint8_t level, int step);
+    int32_t FLastRatedItem = 0;
+
+    // Read lists recomputed in the background (treeSeams.ProcessReadLists starts it); the tree
+    // marks each while it is processed.
+    void StartReadListThread();
+    bool ReadListsProcessing() const;
+
+    // Feed links of a page checked in the background (one probe at a time); false when one runs.
+    bool FeedDiscovery(const QStringList &candidates, int tabIndex);
+    void FeedLinksProbed(TProbedFeeds found, int tabIndex);
+    void ProbeThreadDone();
+    bool FeedProbeRunning() const;
+    // The probed feed links per browser tab, keyed by the tab's Tag as decimal text.
+    std::map<QString, TProbedFeeds> FFeedLinks;
+    // The Tag of the browser tab at an index (the browser frame assigns it; the index itself without).
+    std::function<int(int tabIndex)> TabTagAt;
+    // The address box's feed-link menu is filled (the browser frame assigns it).
+    std::function<void(const TProbedFeeds &links)> FeedLinksFound;
+
+    bool FUpdateAborted = false;
+    bool FAutoUpdate = false;
+    bool FNewDay = false;
+    bool FTreeCountsValid = true;
+    bool FDailyReadListChanged = false;
+    int FFeedsDone = 0;
+    int FFeedTotal = 0;
+    int FArticlesFound = 0;
+    QAction *aRSSDownload = nullptr;
+
+    // --- vocabulary commands (Form1Vocabulary.cpp) ---
+    // The browser popup's "Add Word to Vocabase" submenu and "Define Word", the article list's
+    // "Training...", the reading speed meter, and the page analyser's concepts.
+    std::unique_ptr<TConcept> SelectedWordConcept();
+    void Ignore1Click();
+    void Important1Click();
+    void VeryImportant1Click();
+    void AlwaysImportant1Click();
+    void Defineword1Click();
+    void training1Click();
+    void GetKeyWordsTimer();
+    void aReadSpeedExecute();
+    void ConceptAnalysed(TVocaBaseAnalyserThread *thread, const TConcept &item, int number);
+    void AnalyserDone(TVocaBaseAnalyserThread *thread);
+    // For the preferences dialog's "Vocabase" and "Add words" buttons: the vocabulary viewer (not
+    // modal, one at a time) and the word adder (modal; true when it closed with OK, the base then
+    // saved).
+    void ShowVocaBaseViewer();
+    bool ShowAddWords();
+    TfrmVocaBaseViewer *VocaBaseViewer() const;
+    QMenu *Addwordtovocabase1 = nullptr;
+    QAction *Ignore1 = nullptr;
+    QAction *Important1 = nullptr;
+    QAction *VeryImportant1 = nullptr;
+    QAction *AlwaysImportant1 = nullptr;
+    QAction *Defineword1 = nullptr;
+    QAction *training1 = nullptr;
+    QAction *aReadSpeed = nullptr;
+    QTimer *GetKeyWords = nullptr;
+    // Seams the browser and the article list assign: the browser copies its selection to the
+    // clipboard; an address opens in a new tab; the article row to train on (false: none).
+    std::function<void()> OnCopySelection;
+    std::function<void(const QString &address)> OnOpenInNewTab;
+    std::function<bool(QString &title, QString &description)> OnTrainingArticle;
+    // How the trainer and the speed meter are shown (tests answer them); modal by default.
+    std::function<int(TfrmTraining &dialog)> OnShowTraining;
+    std::function<void(TfrmReadSpeed &dialog)> OnShowReadSpeed;
+    std::function<int(TfrmAddWordsToVocabase &dialog)> OnShowAddWords;
+
     // --- content area (the browser frame plugs in here) ---
     void SetContentWidget(QWidget *widget);
     QWidget *ContentWidget() const { return FContent; }
+
+    // --- browser (Form1Browser.cpp) ---
+    // The web views the browser area makes: the program hands in the Chromium factory before the
+    // form is made; without one (tests) views are engine-less fakes.
+    static void SetWebViewFactory(plat::IWebViewFactory *factory);
+    static plat::IWebViewFactory &WebViewFactory();
+    TfrmBrowser *mainBrowser = nullptr;
+    QSplitter *spItems = nullptr; // the article list above, the browser below
+    TBrowserCommands *BrowserCommands = nullptr;
+    QMenu *mnuBrowser = nullptr;
+    QLineEdit *edtAddress = nullptr;
+    QString GetAddressText() const;
+    void BrowserNavigated(const QString &address, const QString &title, int tab);
+
+    // --- articles, layouts, styles (Form1Articles.cpp) ---
+    TfrmItems *frmItems1 = nullptr;
+    QWidget *pnlGridContainer = nullptr;
+    TfrmWordHiLite *hilitewords = nullptr;
+    QDockWidget *pnlHiliteWords = nullptr;
+    QMenu *mnuArticles = nullptr;
+    QMenu *mnuView = nullptr;
+    QMenu *mnuStyles = nullptr;
+    QMenu *pmnBlogItemList = nullptr;
+    QMenu *Flags1 = nullptr;
+    QLabel *lblNormalRead = nullptr;
+    QLabel *lblSpeedRead = nullptr;
+    QLabel *lblSkimRead = nullptr;
+    QAction *aRSSNext = nullptr;
+    QAction *aRSSPrevious = nullptr;
+    QAction *aNextUnread = nullptr;
+    QAction *aPreviousUnread = nullptr;
+    QAction *aRSSNewpaper = nullptr;
+    QAction *aRSSShowRead = nullptr;
+    QAction *aRSSShowUnread = nullptr;
+    QAction *aShowItemDescription = nullptr;
+    QAction *aGroupByDate = nullptr;
+    QAction *aLayoutClassic = nullptr;
+    QAction *aLayout3Columns = nullptr;
+    QAction *aLayoutBrowser = nullptr;
+    QAction *ALayoutNoColumns = nullptr;
+    QAction *aLayoutRotate = nullptr;
+    QAction *aStyleFontSmall = nullptr;
+    QAction *aStyleFontNormal = nullptr;
+    QAction *aStyleFontLarge = nullptr;
+    int LastNavigation = 0; // 0 Next, 1 Previous, 2 Next unread, 3 Previous unread
+    // Opening a node of the subscription tree (the tree frame's event).
+    void TreeNodeSelected(uint8_t kind, TBlogTreeNode *node, const QString &style, TMarloFilter *filter);
+    void ShowListPanel(uint8_t kind);
+    // Every reload of the article list goes through here.
+    void ShowItems(TBlogTreeNode *node, const QString &style, bool pageReady, bool readList, TMarloFilter *filter,
+                   bool query, bool overview);
+    // Loads the node shown last again (after an update brought new articles).
+    void RefreshShownArticles();
+    void ItemsShown(TShowItems &run);
+    void ItemsPageReady(const QString &pageText, const TBlogItem *row);
+    void ShowItemsProgress(const QString &text, int position, int maximum);
+    void OpenItem(TBlogItem *row, const QString &pageText, bool permalink);
+    void ShowArticlePage(const QString &pageText);
+    void HighlightWords();
+    void ItemSelected(int32_t sourceId, bool alreadyRead);
+    void tMarkReadTimer();
+    void MarkSelectedRead(TBlogTreeNode *node);
+    void ChangeUnreadCount(TBlogTreeNode *node, bool markedRead);
+    void Markread1Click();
+    void Unread1Click();
+    void Delete1Click();
+    void UnDelete1Click();
+    void BuildFlagsMenu(TqxFlags &flags, bool save);
+    void Flag11Click(int32_t flag);
+    void MarkInterest(int delta); // the focused (else first selected) article
+    void AdjustInterest(TBlogItem &row, int delta);
+    void ExpandArticleRows();
+    void SetLayout(int layout);
+    void ArrangeLayout(int layout);
+    void BuildStylesMenu();
+    // Gives the style file to the node's subscription (and every one below it), stores them and
+    // shows the page again; for the Subscriptions root also the default style.
+    void SetStyleSheetOf(TBlogTreeNode *node, const QString &styleFile, bool applyOnward);
+    TqxFlags *Flags() const { return FFlags.get(); }
 
     // --- owned objects ---
     TqxPreferences *Preferences() const { return FPreferences.get(); }
@@ -182,9 +419,6 @@ public:
     QSplitter *spLeft = nullptr;
     TfrmBlogTree *frmBlogTree1 = nullptr;
     QWidget *pnlContent = nullptr;
-    QWidget *pnlStart = nullptr;      // the start page until the browser frame arrives
-    QLabel *lblStartSummary = nullptr;
-    QListWidget *lstStartAddresses = nullptr; // addresses handed over, until the browser opens them
     QWidget *AdvPanelAlert = nullptr; // the notice bar
     QLabel *lblAlertText = nullptr;
     QLabel *imgCloseAlert = nullptr;
@@ -317,6 +551,47 @@ public:
     void tmrRefreshDelayForCalendarTimer();
     std::vector<TfrmCalendar *> Calendars() const { return FCalendars; }
 
+    // --- menus built from data, snippets, navigation window (Form1Menus.cpp) ---
+    void BuildFavoritesMenu();
+    void ClearFavoritesMenu();
+    QMenu *GetFavoritesCategoryMenu(const QString &folderPath);
+    void BuildBlogMenus();
+    void AddToBlogroll(const QString &blogName);
+    void PostSelectionToBlog(const QString &blogName);
+    void BuildGrabsMenu();
+    void GrabToCategory(int index);
+    void GrabSelection(const QString &category, const QString &html, const QString &address);
+    void GrabDroppedText(const QString &text, TBlogTreeNode *target);
+    void ShowSnippetPage(const TGrabData &snippet);
+    void ShowToolsPanel(bool show);
+    void aShowNavigationExecute(bool shown);
+    void NavigationClosed();
+    void aCustomizeToolbarExecute();
+    void aManageFavoritesExecute();
+    // What the browser, the article list and the post editor provide, assigned where they are wired.
+    std::function<void(const QString &html)> ShowPageInBrowser;
+    std::function<QString()> SelectedHtml;
+    std::function<QString()> ShownAddress;
+    std::function<std::pair<QString, int32_t>()> CurrentArticleOfList;
+    std::function<void(const QString &address)> OpenFavorite;
+    std::function<void(const QString &blogName, const QString &html)> StartPostWithContent;
+    std::function<void()> OnToolbarCustomized;
+    // The main window's command of that object name, or null.
+    QAction *FindCommand(const QString &name) const;
+    TfrmMainToolBar *frmMainToolBar = nullptr;
+    TfrmGrabInfo *grabInfo = nullptr;
+    QTabWidget *pgGrabHiLight = nullptr;
+    QMenu *Favorites1 = nullptr;
+    QMenu *mnuTools = nullptr;
+    QMenu *Grabs1 = nullptr;
+    QMenu *Addtoblogroll1 = nullptr;
+    QMenu *MyBlogs1 = nullptr;
+    QAction *aManageFavorites = nullptr;
+    QAction *aAddLinkToFavorites = nullptr;
+    QAction *aShowTools = nullptr;
+    QAction *aShowNavigation = nullptr;
+    QAction *aCustomizeToolbar = nullptr;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -326,12 +601,42 @@ protected:
 
 private:
     void buildWindow();
+    void buildMenusAndSnippets();
+    void buildToolBarFrame();
+    void loadToolBarFrame();
+    void wireMenusToBrowser();
+    std::unique_ptr<TSearchEngines> FSearchEngines;
+    void loadMenusAndSnippets();
+    void saveSnippetsLater();
+    bool AskSnippetNote(TGrabData &snippet, const QStringList &categories, const QString &category);
+    void addSnippet(const TGrabData &snippet);
+    TfrmRSSNavigation *FNavigation = nullptr;
+    QMap<QString, QMenu *> FFavoriteFolders;
+    QList<int32_t> FSnippetsToDelete;
+    bool FSnippetSavePending = false;
     void constructAndLoad();
     void FormCreate();
     void FormDestroy();
     void placeNoticeBar();
-    void updateStartPage();
+    void buildBrowser();    // Form1Browser.cpp: widgets, menus, tool bar
+    void prepareBrowser();  // Form1Browser.cpp: settings and folders once loaded
+    void databaseShown();   // Form1Articles.cpp: after each database load
+    void buildArticleViews();
+    void prepareArticleViews();
+    void applyArticleSettings();
+    void saveArticleViews();
+    void navigate(int command);
+    QString sourceStyle(int32_t sourceId) const;
+    std::unique_ptr<TqxFlags> FFlags;
+    bool FLoadedOnce = false;
+    bool FDeletedView = false;
+    int FLayout = 0;
+    int32_t FShownSourceId = 0;    // the node shown last: its source, 0 for the Subscriptions root
+    int32_t FMarkReadSourceId = 0; // the source of the article shown last
     void closingStep(const QString &text);
+    void buildVocabularyCommands();
+    QString SelectedText();
+    void rateSelectedWord(int rating);
 
     bool FLoadFailed = false;
     bool FFirstShow = true;
@@ -358,7 +663,17 @@ private:
     std::unique_ptr<TShowFormThread> FClosing;
     TVocaBaseAnalyserThread *FAnalyser = nullptr; // owned; freed after it ends
     TTrayNotifyIcon *FTrayIcon = nullptr;         // a child of the form
+    std::shared_ptr<TqxTextAnalyser> FTrainingAnalyser; // the trainer's word splitter
+    QPointer<TfrmVocaBaseViewer> FVocaBaseViewer;
 
+    // The update cycle's threads and windows; stopped and freed before the rest of the form.
+    void buildUpdateCommands();
+    void finishUpdateParts();
+    void later(std::function<void()> step);
+    struct TUpdatePartsDeleter {
+        void operator()(TUpdateParts *parts) const;
+    };
+    std::unique_ptr<TUpdateParts, TUpdatePartsDeleter> FUpdate;
     // --- subscription tree, database commands, quick search, calendar ---
     void buildTreeCommands();
     void buildSearchAndCalendar();

@@ -52,5 +52,5 @@ void TForm1::LoadDatabase(bool force)
         frmBlogTree1->EndUpdate();
         qWarning("Quillbox: the database could not be loaded: %s", e.what());
     }
-    updateStartPage();
+    databaseShown();
 }

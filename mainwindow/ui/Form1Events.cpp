@@ -10,8 +10,9 @@
 #include "mainwindow/StartUp.h"
 #include "mainwindow/ui/aboutdlg.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "reader/ui/cmBrowser2.h"
+#include "reader/ui/formBrowser.h"
 
-#include <QListWidget>
 #include <QtDebug>
 
 #include <exception>
@@ -31,27 +32,22 @@ qintptr TForm1::WMCopyData(quint32 kind, const QString &text)
 
 void TForm1::OpenStartAddress(const QString &text, quint8 kind)
 {
-    QString address;
-    QString shown;
     switch (kind) {
     case plat::StartKindPage:
-        address = text;
-        shown = QStringLiteral("Page: ");
+        // A page opens in a tab of its own, in front.
+        qInfo("Quillbox: start address (kind %d): %s", int(kind), qUtf8Printable(text));
+        mainBrowser->brwsrMessage->AddTab(text, false);
         break;
-    case plat::StartKindFeed:
+    case plat::StartKindFeed: {
         // A feed link that still carries its scheme ("feed://host/x") names an http(s) address.
-        address = plat::FeedLinkToAddress(text);
-        shown = QStringLiteral("Feed: ");
+        const QString address = plat::FeedLinkToAddress(text);
+        qInfo("Quillbox: start address (kind %d): %s", int(kind), qUtf8Printable(address));
+        mainBrowser->AddSubscription(address, QString());
         break;
+    }
     default:
         return;
     }
-    qInfo("Quillbox: start address (kind %d): %s", int(kind), qUtf8Printable(address));
-    // The browser frame opens pages in a tab and feeds in "Add Subscription"; until it is here the
-    // start page lists them.
-    auto *item = new QListWidgetItem(shown + address, lstStartAddresses);
-    item->setData(Qt::UserRole, int(kind));
-    lstStartAddresses->setCurrentItem(item);
     if (isHidden())
         Show1Click();
 }
@@ -64,6 +60,9 @@ void TForm1::AnalysePageText(const QString &text, int value)
         FAnalyser = new TVocaBaseAnalyserThread(FDictionary ? &FDictionary->words : nullptr,
                                                 FDictionary ? &FDictionary->excludeWords : nullptr);
         FAnalyser->FreeOnTerminate = false;
+        FAnalyser->OnConcept = [this](TVocaBaseAnalyserThread *thread, const TConcept &item, int weight) {
+            ConceptAnalysed(thread, item, weight);
+        };
     }
     FAnalyser->readSpeedNormal = FPreferences->GetReadSpeedNormal();
     FAnalyser->weightBase = FPreferences->GetBrowseScoreWeight();

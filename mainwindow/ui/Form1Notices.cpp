@@ -129,6 +129,8 @@ void TForm1::SetTrayState(const QString &hint, int imageIndex)
         pmnTray->addAction(QStringLiteral("Hide"), this, &TForm1::Hide1Click);
         pmnTray->addSeparator();
         // The update and comment commands join here with the update cycle.
+        if (aRSSDownload)
+            pmnTray->addAction(aRSSDownload);
         pmnTray->addAction(QStringLiteral("About"), this, &TForm1::aAboutExecute);
         pmnTray->addSeparator();
         pmnTray->addAction(QStringLiteral("Exit"), this, &TForm1::aAppExitExecute);

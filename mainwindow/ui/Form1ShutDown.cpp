@@ -84,6 +84,7 @@ void TForm1::CheckUnpublishedAndSaveLayout(bool ask)
     FPreferences->SetLastAccessedFile(FDatabasePath);
     FPreferences->SetContentWidth(pnlContent->width());
     FPreferences->SetTreeWidth(frmBlogTree1->width());
+    saveArticleViews();
     try {
         FPreferences->Save();
     } catch (const std::exception &e) {

@@ -47,6 +47,7 @@ int WidgetPrompter::Ask(plat::PromptRequest &request)
                               {pbNo, QMessageBox::No},
                               {pbOk, QMessageBox::Ok},
                               {pbCancel, QMessageBox::Cancel},
+                              {pbRetry, QMessageBox::Retry},
                               {pbAll, QMessageBox::YesToAll},
                               {pbNoToAll, QMessageBox::NoToAll},
                               {pbYesToAll, QMessageBox::YesToAll}};

@@ -28,7 +28,7 @@ public:
     {
         if (!index.isValid() || index.row() >= rowCount({}))
             return {};
-        const TGrabData &snippet = FGrabs.Rows()[size_t(index.row())].data;
+        const TGrabData &snippet = FGrabs.Rows()[size_t(index.row())]->data;
         if (role == Qt::DisplayRole)
             return snippet.text.simplified();
         if (role == Qt::ToolTipRole)
@@ -135,7 +135,7 @@ void TfrmGrabInfo::applyVisibility()
 {
     const auto &rows = FGrabs.Rows();
     for (int i = 0; i < int(rows.size()); ++i)
-        info->setRowHidden(i, !rows[size_t(i)].visible);
+        info->setRowHidden(i, !rows[size_t(i)]->visible);
 }
 
 void TfrmGrabInfo::TakeSnippet(const QString &html, const QString &text)
@@ -226,7 +226,7 @@ TGrabData *TfrmGrabInfo::GetCurrentSnippet()
     }
     if (row < 0 || row >= int(FGrabs.Rows().size()))
         return nullptr;
-    return &FGrabs.Rows()[size_t(row)].data;
+    return &FGrabs.Rows()[size_t(row)]->data;
 }
 
 void TfrmGrabInfo::infoClick()
@@ -236,7 +236,7 @@ void TfrmGrabInfo::infoClick()
         return;
     QList<const TGrabData *> snippets;
     for (int row : rows)
-        snippets << &FGrabs.Rows()[size_t(row)].data;
+        snippets << &FGrabs.Rows()[size_t(row)]->data;
     ShowPage(TGrabInfo::SnippetsPage(snippets, QApplication::palette().color(QPalette::Base).name().toUpper()));
 }
 
@@ -256,7 +256,7 @@ void TfrmGrabInfo::Delete1Click()
 {
     QList<int32_t> ids;
     for (int row : chosenRows())
-        ids << FGrabs.Rows()[size_t(row)].data.id;
+        ids << FGrabs.Rows()[size_t(row)]->data.id;
     for (int32_t id : ids)
         FGrabs.DeleteSnippet(id, false);
     try {
@@ -291,7 +291,7 @@ void TfrmGrabInfo::ShowPropertiesById(int32_t id)
 {
     const auto &rows = FGrabs.Rows();
     for (int i = 0; i < int(rows.size()); ++i) {
-        if (rows[size_t(i)].data.id == id) {
+        if (rows[size_t(i)]->data.id == id) {
             info->selectionModel()->clearSelection();
             info->setCurrentIndex(FModel->index(i));
             Properties1Click();
@@ -311,7 +311,7 @@ QStringList TfrmGrabInfo::quotations() const
 {
     QStringList result;
     for (int row : chosenRows())
-        result << TGrabInfo::QuotationText(FGrabs.Rows()[size_t(row)].data);
+        result << TGrabInfo::QuotationText(FGrabs.Rows()[size_t(row)]->data);
     return result;
 }
 
@@ -327,7 +327,7 @@ void TfrmGrabInfo::Quickpublish1Click()
         return;
     QList<TGrabData> snippets;
     for (int row : chosenRows())
-        snippets << FGrabs.Rows()[size_t(row)].data;
+        snippets << FGrabs.Rows()[size_t(row)]->data;
     QuickPublish(quotations(), snippets);
 }
 
@@ -367,6 +367,6 @@ void TfrmGrabInfo::SelectSnippets(const QStringList &ids)
     info->selectionModel()->clearSelection();
     const auto &rows = FGrabs.Rows();
     for (int i = 0; i < int(rows.size()); ++i)
-        if (rows[size_t(i)].selected)
+        if (rows[size_t(i)]->selected)
             info->selectionModel()->select(FModel->index(i), QItemSelectionModel::Select);
 }

@@ -1,7 +1,10 @@
 #include "reader/ui/formBrowser.h"
 
 #include "core/Stringutils.h"
+#include "core/model/BlogItem.h"
 #include "core/qxPreferences.h"
+#include "platform/web/BuiltPages.h"
+#include "reader/MarloSupport.h"
 #include "reader/FaviconCache.h"
 #include "reader/ui/cmBrowser2.h"
 
@@ -69,6 +72,8 @@ void apply(QAction *action, const MenuItemState &state)
 TfrmBrowser::TfrmBrowser(plat::IWebViewFactory &factory, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mainBrowser"));
+    // A mailbox article's text becomes a built page of its own (its link on the article page).
+    TMarloSupport::MailPageStore = [](const QString &html) { return plat::BuiltPages::add(html); };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     pnlMessage = new QWidget(this);
@@ -240,7 +245,19 @@ void TfrmBrowser::GoForward(const QString &address)
 
 void TfrmBrowser::ShowDefaultPage()
 {
-    brwsrMessage->GetMainBrowser()->navigate(QUrl::fromLocalFile(m_dataFolder + QLatin1String("default.htm")).toString());
+    // The start page is the user's own copy when there is one, else the installation's; it is
+    // shown from memory like every page the program shows.
+    QFile file(m_dataFolder + QLatin1String("default.htm"));
+    if (!file.exists())
+        file.setFileName(m_programFolder + QLatin1String("default.htm"));
+    QString html;
+    if (file.open(QIODevice::ReadOnly))
+        html = QString::fromUtf8(file.readAll());
+    if (html.isEmpty())
+        html = QStringLiteral("<html><body></body></html>");
+    m_pageText.clear();
+    FreeCurrentArticle();
+    brwsrMessage->GetMainBrowser()->showPage(html);
 }
 
 void TfrmBrowser::ShowItemsPage(const QString &html)

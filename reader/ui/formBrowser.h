@@ -19,6 +19,10 @@ class QMenu;
 class QTimer;
 class TqxBrowser;
 class TqxPreferences;
+class TqxSQLite;
+class TfrmItems;
+struct TArticleRow;
+struct TBlogItem;
 class TFaviconCache;
 namespace plat {
 class IWebView;
@@ -59,6 +63,42 @@ public:
     void ShowMessageHistory(const TqxMessages &messages);
     // The add-subscription dialog for an address (the main window shows it).
     void AddSubscription(const QString &address, const QString &title);
+
+    // --- articles ---
+    void SetStore(TqxSQLite *store) { m_store = store; }
+    void SetItemList(TfrmItems *list) { m_items = list; }
+    // Builds the article's page with the single-view sheet of the family that owns the style
+    // (the "defaultcss" setting for a style of 2 characters or less) and hands it to OnOpenItem.
+    // A style of no family, or any failure, shows nothing.
+    void ShowArticle(TBlogItem &article, const QString &styleFile);
+    void ShowNextArticle();
+    void ShowPreviousArticle();
+    void ShowNextUnreadArticle();
+    void ShowPreviousUnreadArticle();
+    bool GetNewspaperView() const { return m_newspaper; }
+    void SetNewspaperView(bool on) { m_newspaper = on; }
+    void RefreshNewspaperView();
+    // The page font size in per cent (stored as "fontsize"); the article on show is shown again.
+    void SetFontSize(int size);
+    int FontSize() const { return m_fontSize; }
+    QString FontFamily() const { return m_fontFamily; }
+    void SetFontFamily(const QString &family) { m_fontFamily = family; }
+    // The page on show again with another style file, which becomes the current one.
+    void RestylePage(const QString &styleFile);
+    QString CurrentStyleFile() const { return m_styleFile; }
+    void FreeCurrentArticle();
+    bool HasCurrentArticle() const { return m_hasArticle; }
+    // Transforms an article page (XML naming its style sheet) and shows it in the first tab;
+    // false when the page or its style sheet does not transform.
+    bool ShowArticlePage(const QString &pageText);
+    QString CurrentPageText() const { return m_pageText; }
+    // The main window's seams: the page of an article (permalink: the article's own address may
+    // be loaded instead), an article was shown, a source's own style file, the newspaper switch
+    // changed, the source of a shown article (to mark it in the tree).
+    std::function<void(TBlogItem *row, const QString &pageText, bool permalink)> OnOpenItem;
+    std::function<void(int32_t sourceId, bool alreadyRead)> OnArticleShown;
+    std::function<QString(int32_t sourceId)> OnSourceStyle;
+    std::function<void()> OnRefreshNewspaper;
 
     // History.
     TBrowsingHistory &History() { return m_history; }
@@ -111,6 +151,7 @@ public:
 
 private:
     void onBeforeNavigate(plat::IWebView *view, int tab, const QString &address);
+    void showRow(TArticleRow *row);
     void onDocumentComplete(plat::IWebView *view, const QString &address, int tab, bool notCurrent,
                             const QString &title, bool hasBody, const QString &bodyText);
 
@@ -120,4 +161,13 @@ private:
     TqxPreferences *m_settings = nullptr;
     QString m_dataFolder;
     QString m_programFolder;
+    TqxSQLite *m_store = nullptr;
+    TfrmItems *m_items = nullptr;
+    bool m_newspaper = false;
+    int m_fontSize = 100;
+    QString m_fontFamily = QStringLiteral("Liberation Sans");
+    QString m_styleFile;
+    QString m_pageText;
+    bool m_hasArticle = false;
+    std::unique_ptr<TBlogItem> m_article; // the article on show
 };

@@ -1,5 +1,9 @@
 // Pictures of the main window (empty and with a store), the about box and the message dialog.
+#include "core/model/qxRSSItem.h"
 #include "core/qxPreferences.h"
+#include "core/store/clsSQLite.h"
+#include "reader/ArticleListModel.h"
+#include "reader/ui/formRssItems.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/aboutdlg.h"
@@ -11,6 +15,7 @@
 #include "tests/support/Screens.h"
 
 #include <QFileInfo>
+#include <QAction>
 #include <QImage>
 #include <QComboBox>
 #include <QLineEdit>
@@ -111,6 +116,55 @@ TEST_F(Screens, MainWindowWithTheQuickSearchAndATreeSearch)
     const QString file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-search"), QSize(960, 640));
     ASSERT_FALSE(file.isEmpty());
     EXPECT_TRUE(hasContent(file));
+}
+
+// The article list above the article page: one article (list view), then every listed article
+// on one page (newspaper view). The page is drawn by the engine-less view here.
+TEST_F(Screens, MainWindowWithArticles)
+{
+    const QString path = mwtest::MakeFixtureStore(m_home.path() + QStringLiteral("/fixture.db"));
+    {
+        TqxSQLite store(path);
+        store.LoadSources();
+        const QStringList titles{QStringLiteral("Quiet streets return to the old town"),
+                                 QStringLiteral("Markets & prices: what changed this week"),
+                                 QStringLiteral("A <small> guide to winter gardens"),
+                                 QStringLiteral("Rail line reopens after repairs")};
+        int n = 0;
+        for (const QString &title : titles) {
+            TqxRSSItem item;
+            item.guid = QStringLiteral("screen-%1").arg(n);
+            item.title = title;
+            item.author = n % 2 ? QStringLiteral("Ann Reed") : QStringLiteral("Tom Hale");
+            item.description = QStringLiteral("The first lines of \"%1\", as the feed gave them.").arg(title);
+            item.htmldescription = QStringLiteral("<p>The first lines of <b>%1</b>, as the feed gave them.</p>").arg(title.toHtmlEscaped());
+            item.url = QStringLiteral("http://news.example/%1").arg(n++);
+            item.sourceID = 1;
+            item.crawlID = -1;
+            item.words = 120 + 40 * n;
+            store.SaveItem(&item, false);
+        }
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetLastAccessedFile(path);
+        prefs.Save();
+    }
+    auto f = form();
+    TBlogTree &tree = *f->frmBlogTree1;
+    tree.SetExpanded(mwtest::Find(tree, nkSubscriptions, QStringLiteral("News")), true);
+    TBlogTreeNode *daily = mwtest::Find(tree, nkSubscriptions, QStringLiteral("News/Daily"));
+    ASSERT_NE(daily, nullptr);
+    f->TreeNodeSelected(daily->data.kind, daily, QString(), nullptr);
+    ASSERT_EQ(f->frmItems1->GetItemTree()->TopCount(), 4);
+    f->frmItems1->SelectRow(f->frmItems1->GetItemTree()->Top(1));
+    QString file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-articles"), QSize(1100, 700));
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(hasContent(file));
+
+    f->aRSSNewpaper->setChecked(true);
+    ASSERT_EQ(f->frmItems1->GetItemTree()->TopCount(), 4);
+    file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-newspaper"), QSize(1100, 700));
+    ASSERT_FALSE(file.isEmpty());
 }
 
 TEST_F(Screens, AboutBox)

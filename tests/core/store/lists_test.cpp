@@ -182,14 +182,15 @@ TEST_F(ListsTest, ListsOfASourceAReadListAllArticlesAndTheDeletedOnes)
     store->LoadItems(1, false, 0, 0, 0, false);
     EXPECT_EQ(ids(), (QList<int>{1, 2}));
     const TqxRSSItem *first = store->items->GetItem(0);
-    EXPECT_EQ(first->title, "Bold title");
+    // Titles are listed as stored: they are plain text, "<" and "&" included.
+    EXPECT_EQ(first->title, "<b>Bold</b> title");
     EXPECT_EQ(first->flagID, 4);
     EXPECT_EQ(first->readtime, 25);
     EXPECT_EQ(first->comment, "http://c.example/");
     EXPECT_EQ(first->categoryID, 1);
     EXPECT_EQ(first->sourcetype, 0);
 
-    EXPECT_EQ(store->items->GetItem(1)->title, "Tom & Jerry again");
+    EXPECT_EQ(store->items->GetItem(1)->title, "Tom &amp; Jerry  again");
 
     store->LoadItems(40, false, 0, 0, 0, true);
     EXPECT_EQ(ids(), (QList<int>{2, 3}));
@@ -211,6 +212,27 @@ TEST_F(ListsTest, ListsOfASourceAReadListAllArticlesAndTheDeletedOnes)
     EXPECT_EQ(deleted->userscore, 0);
     EXPECT_EQ(deleted->categoryID, 0);
     EXPECT_EQ(deleted->readtime, 0);
+}
+
+// A title is listed as the reader saved it, whatever characters it holds.
+TEST_F(ListsTest, TitlesWithMarkupCharactersAreListedWhole)
+{
+    const QStringList titles{QStringLiteral("AT&T buys <em>everything</em>"), QStringLiteral("I <3 it & more"),
+                             QStringLiteral("a < b > c"), QStringLiteral("Fish &amp; chips")};
+    int n = 0;
+    for (const QString &title : titles) {
+        auto item = article(QStringLiteral("t%1").arg(++n));
+        item->title = title;
+        ASSERT_TRUE(store->SaveItem(item.get(), false));
+    }
+    store->LoadItems(1, false, 0, 0, 0, false);
+    QStringList listed;
+    for (int i = 0; i < store->items->Count(); ++i)
+        listed << store->items->GetItem(i)->title;
+    listed.sort();
+    QStringList expected = titles;
+    expected.sort();
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_F(ListsTest, LoadItemsByWordsWantsEveryWordAnywhereInTheDescription)

@@ -183,3 +183,40 @@ TEST(LayoutBody, MemoStyleFillsTheClientAreaAndPageStyleIsCentred)
 }
 
 } // namespace
+
+namespace {
+
+// Typing lays out only the caret's block; what it gives must be what a whole layout gives.
+TEST(LayoutTyping, TheCaretsBlockAloneGivesTheWholeLayout)
+{
+    EditorFixture f(120, 300);
+    f.LoadWithCaret("<p>one</p><ul><li>it|em</li></ul><p>last</p><table><tr><td>c</td></tr></table>");
+    for (const char *text : {"x", " more words here", " and more to wrap", "\u4E2D"}) {
+        f.Edit->InsertTextAtCaret(QString::fromUtf8(text));
+        const QStringList typed = Lines(*f.Edit);
+        const int32_t height = f.Edit->GetRootWindow()->Height;
+        f.Edit->RebuildLayout(true, false, nullptr);
+        EXPECT_EQ(typed, Lines(*f.Edit)) << text;
+        EXPECT_EQ(height, f.Edit->GetRootWindow()->Height) << text;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A font size out of all measure keeps the line's sums within what they can hold.
+TEST(LayoutBounds, AFontSizeOutOfAllMeasure)
+{
+    EditorFixture f(400, 300);
+    f.Load("<p style=\"font-size: 99999999999999999999pt\">ab</p><p>c</p>");
+    const std::vector<TzpTextNode *> lines = f.Edit->TextNodes();
+    ASSERT_GE(lines.size(), 2u);
+    for (TzpTextNode *line : lines) {
+        EXPECT_GE(line->Height, 1);
+        EXPECT_LE(line->Height, 10000);
+    }
+    EXPECT_EQ(f.Body(), "<p style=\"font-size: 99999999999999999999pt\">ab</p><p>c</p>");
+}
+
+} // namespace

@@ -454,6 +454,21 @@ TEST(PersonalBranches, FavoritesFileIntoFoldersOnce)
                                        "      19:Desk\n");
 }
 
+TEST(PersonalBranches, FolderPathsWithoutTrailingBackslashNestToo)
+{
+    TBlogTree tree;
+    tree.AddFavorite(QStringLiteral("News"), QStringLiteral("Daily"), QStringLiteral("http://daily.example/"));
+    tree.AddFavorite(QStringLiteral("News\\Tech"), QStringLiteral("Gadgets"), QStringLiteral("http://g.example/"));
+    tree.AddFavorite(QStringLiteral("Other\\Deep"), QStringLiteral("Far"), QStringLiteral("http://far.example/"));
+    EXPECT_EQ(Dump(tree, nkFavorites), "12:Favorites\n"
+                                       "  20:News\n"
+                                       "    19:Daily\n"
+                                       "    20:Tech\n"
+                                       "      19:Gadgets\n"
+                                       "  20:Deep\n"
+                                       "    19:Far\n");
+}
+
 TEST(PersonalBranches, ReadListsMatchByUidOrTheDailyFlag)
 {
     TBlogTree tree;

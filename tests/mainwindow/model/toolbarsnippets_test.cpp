@@ -171,7 +171,7 @@ TEST_F(Snippets, RoundTripKeepsAwkwardTextsLinkAndDate)
     back.OnAdded = [&](const TGrabData &s) { mirrored.push_back(s); };
     back.LoadSnippets();
     ASSERT_EQ(back.Rows().size(), 1u);
-    const TGrabData &read = back.Rows()[0].data;
+    const TGrabData &read = back.Rows()[0]->data;
     EXPECT_EQ(read.text, data.text);
     EXPECT_EQ(read.html, data.html);
     EXPECT_EQ(read.note, data.note);
@@ -199,7 +199,7 @@ TEST_F(Snippets, SnippetsOfOneSecondGetTheirOwnIds)
     TGrabInfo back(file());
     back.LoadSnippets();
     ASSERT_EQ(back.Rows().size(), 1u);
-    EXPECT_EQ(back.Rows()[0].data.text, "two");
+    EXPECT_EQ(back.Rows()[0]->data.text, "two");
 }
 
 TEST_F(Snippets, DuplicateIdsInAnOldFileDeleteTheFirstOnly)
@@ -212,7 +212,7 @@ TEST_F(Snippets, DuplicateIdsInAnOldFileDeleteTheFirstOnly)
     m_info.AddSnippetRecord(b, true);
     m_info.DeleteSnippet(77, true);
     ASSERT_EQ(m_info.Rows().size(), 1u);
-    EXPECT_EQ(m_info.Rows()[0].data.text, "b");
+    EXPECT_EQ(m_info.Rows()[0]->data.text, "b");
     m_info.DeleteSnippet(0, true); // ids of 0 and below name no snippet
     EXPECT_EQ(m_info.Rows().size(), 1u);
 }
@@ -226,7 +226,7 @@ TEST_F(Snippets, NumberFieldThatIsNoNumberStopsTheLoadKeepingEarlierSnippets)
 </channel></rss>)");
     EXPECT_THROW(m_info.LoadSnippets(), EConvertError);
     ASSERT_EQ(m_info.Rows().size(), 1u);
-    EXPECT_EQ(m_info.Rows()[0].data.text, "good");
+    EXPECT_EQ(m_info.Rows()[0]->data.text, "good");
 }
 
 TEST_F(Snippets, FiltersCategoriesAndSelection)
@@ -238,8 +238,8 @@ TEST_F(Snippets, FiltersCategoriesAndSelection)
     auto visible = [&] {
         QStringList texts;
         for (const auto &row : m_info.Rows())
-            if (row.visible)
-                texts << row.data.text;
+            if (row->visible)
+                texts << row->data.text;
         return texts;
     };
     m_info.FilterSnippets("  BETA ");
@@ -257,9 +257,9 @@ TEST_F(Snippets, FiltersCategoriesAndSelection)
     EXPECT_EQ(m_info.GetSnippetsOfCategory("WORK").size(), 2);
     EXPECT_EQ(m_info.GetAllSnippets().size(), 3);
 
-    m_info.SelectSnippets({QString::number(m_info.Rows()[2].data.id)});
-    EXPECT_FALSE(m_info.Rows()[0].selected);
-    EXPECT_TRUE(m_info.Rows()[2].selected);
+    m_info.SelectSnippets({QString::number(m_info.Rows()[2]->data.id)});
+    EXPECT_FALSE(m_info.Rows()[0]->selected);
+    EXPECT_TRUE(m_info.Rows()[2]->selected);
 
     m_info.RenameCategory("work", "Job");
     TGrabInfo back(file());

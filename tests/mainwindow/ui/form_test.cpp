@@ -4,6 +4,7 @@
 #include "core/store/clsSQLite.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
+#include "reader/ui/formBrowser.h"
 #include "mainwindow/ui/TrayNotifyIcon.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
@@ -238,14 +239,15 @@ TEST_F(MainForm, FirstExitOfASharingUserAsksForConsent)
     form->trmDelayExit->stop();
 }
 
-TEST_F(MainForm, HandedOverAddressesAreListedAndTheHiddenWindowShows)
+TEST_F(MainForm, HandedOverFeedGoesToTheBrowserAndTheHiddenWindowShows)
 {
     std::unique_ptr<TForm1> form = makeForm();
+    QStringList feeds;
+    form->mainBrowser->OnAddSubscription = [&feeds](const QString &address, const QString &) { feeds << address; };
     form->hide();
     EXPECT_EQ(form->WMCopyData(1, QStringLiteral("feed://example.com/rss")), 1);
     EXPECT_TRUE(form->isVisible());
-    ASSERT_EQ(form->lstStartAddresses->count(), 1);
-    EXPECT_EQ(form->lstStartAddresses->item(0)->text(), "Feed: http://example.com/rss");
+    EXPECT_EQ(feeds, QStringList{"http://example.com/rss"});
 }
 
 TEST_F(MainForm, EmptyPageTextStartsNoAnalysis)

@@ -106,8 +106,8 @@ TEST_F(SnippetList, PasteWithCancelledNoteStillAddsAndDeleteRemoves)
     EXPECT_FALSE(m_frame.Delete1->isEnabled());
     m_frame.Paste1Click();
     ASSERT_EQ(m_frame.Grabs().Rows().size(), 1u);
-    EXPECT_EQ(m_frame.Grabs().Rows()[0].data.note, "");
-    EXPECT_EQ(m_frame.Grabs().Rows()[0].data.feedid, -1);
+    EXPECT_EQ(m_frame.Grabs().Rows()[0]->data.note, "");
+    EXPECT_EQ(m_frame.Grabs().Rows()[0]->data.feedid, -1);
 
     m_frame.info->setCurrentIndex(m_frame.info->model()->index(0, 0));
     m_frame.pmneGrabPopup();
@@ -145,17 +145,17 @@ TEST_F(SnippetList, PropertiesOfSeveralRowsAreRefusedAndOfOneAreSaved)
     ASSERT_EQ(m_prompter->asked.size(), 1u);
     EXPECT_EQ(m_prompter->asked[0].text, "You can only see the properties for a single grabbed item.");
 
-    m_frame.ShowPropertiesById(m_frame.Grabs().Rows()[0].data.id);
+    m_frame.ShowPropertiesById(m_frame.Grabs().Rows()[0]->data.id);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(m_frame.Grabs().Categories(), QStringList({"New one"}));
     // Saving a snippet moves it to the end of the file; the address survives the reload.
     ASSERT_EQ(m_frame.Grabs().Rows().size(), 2u);
-    EXPECT_EQ(m_frame.Grabs().Rows()[1].data.text, "one");
-    EXPECT_EQ(m_frame.Grabs().Rows()[1].data.link, "https://example.org/page");
+    EXPECT_EQ(m_frame.Grabs().Rows()[1]->data.text, "one");
+    EXPECT_EQ(m_frame.Grabs().Rows()[1]->data.link, "https://example.org/page");
 
     QStringList quotations;
     m_frame.NewPost = [&](const QStringList &list) { quotations = list; };
-    m_frame.SelectSnippets({QString::number(m_frame.Grabs().Rows()[1].data.id)});
+    m_frame.SelectSnippets({QString::number(m_frame.Grabs().Rows()[1]->data.id)});
     m_frame.WriteClick();
     ASSERT_EQ(quotations.size(), 1);
     EXPECT_TRUE(quotations[0].contains("<a href=\"https://example.org/page\">")) << quotations[0].toStdString();

@@ -1,12 +1,15 @@
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formSplashScreen.h"
+#include "platform/web/WebView.h"
+#include "reader/ui/cmBrowser2.h"
+#include "reader/ui/formBrowser.h"
 #include "platform/os/Instance.h"
 #include "tests/programs/ProgramTestSupport.h"
 
 #include <QBitmap>
 #include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -88,7 +91,16 @@ protected:
     {
         ASSERT_TRUE(m_session.isValid());
         m_form = std::make_unique<TForm1>();
+        // The add-subscription dialog is the browser area's business: record what reaches it.
+        m_form->mainBrowser->OnAddSubscription = [this](const QString &address, const QString &) {
+            m_opened << QStringLiteral("Feed: ") + address;
+        };
+        TqxBrowser *frame = m_form->mainBrowser->brwsrMessage;
+        frame->OnTabAdded = [this, frame](int tab, bool) {
+            m_opened << QStringLiteral("Page: ") + frame->BrowserAt(tab)->url();
+        };
     }
+    QStringList m_opened; // what the window opened, in order
 
     // Sends as another program would (blocking, from a thread without event loop) while this
     // thread's loop serves the window.
@@ -105,13 +117,7 @@ protected:
         return answer;
     }
 
-    QStringList rows() const
-    {
-        QStringList result;
-        for (int i = 0; i < m_form->lstStartAddresses->count(); ++i)
-            result << m_form->lstStartAddresses->item(i)->text();
-        return result;
-    }
+    QStringList rows() const { return m_opened; }
 };
 
 struct HandOverCase {
@@ -145,18 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The scheme a feed link still carries is not fetchable: the feed opens as http(s).
         HandOverCase{"FeedLinkScheme", 1, "feed://example.com/rss", {"Feed: http://example.com/rss"}},
         HandOverCase{"FeedLinkDoubled", 1, "feed://feed:https://example.com/rss", {"Feed: https://example.com/rss"}},
-        // A page keeps its text as it came.
-        HandOverCase{"PageKeepsScheme", 0, "feed://example.com/rss", {"Page: feed://example.com/rss"}}),
+        // A page with the feed scheme is a feed for the browser: it goes to subscribing.
+        HandOverCase{"PageWithFeedScheme", 0, "feed://example.com/rss", {"Feed: http://example.com/rss", "Page: "}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MainFormHandOver, KindIsKeptWithEachRow)
 {
     EXPECT_EQ(send(QString(), 1, QStringLiteral("http://example.com/rss")), 1); // found by title alone
     EXPECT_EQ(send(QStringLiteral("tform1"), 0, QStringLiteral("http://example.com/")), 1);
-    ASSERT_EQ(m_form->lstStartAddresses->count(), 2);
-    EXPECT_EQ(m_form->lstStartAddresses->item(0)->data(Qt::UserRole).toInt(), 1);
-    EXPECT_EQ(m_form->lstStartAddresses->item(1)->data(Qt::UserRole).toInt(), 0);
-    EXPECT_EQ(m_form->lstStartAddresses->currentRow(), 1);
+    EXPECT_EQ(rows(), (QStringList{"Feed: http://example.com/rss", "Page: http://example.com/"}));
+    // The page opened in front.
+    TqxBrowser *frame = m_form->mainBrowser->brwsrMessage;
+    EXPECT_EQ(frame->CurrentBrowser()->url(), "http://example.com/");
 }
 
 TEST_F(MainFormHandOver, TextIsBoundedByTheMessage)
@@ -165,7 +171,8 @@ TEST_F(MainFormHandOver, TextIsBoundedByTheMessage)
     const QString longest(plat::WindowEndpoint::MaxTextLength - 7, u'a');
     EXPECT_EQ(send(QStringLiteral("TForm1"), 0, QStringLiteral("http://") + longest), 1);
     ASSERT_EQ(rows().size(), 1);
-    EXPECT_EQ(rows().first().size(), QStringLiteral("Page: http://").size() + longest.size());
+    // The whole text reached the browser (which reads it as any typed address).
+    EXPECT_EQ(rows().first(), QStringLiteral("Page: ") + QUrl::fromUserInput(QStringLiteral("http://") + longest).toString());
     // ... and a longer one is refused before it reaches the window.
     EXPECT_EQ(send(QStringLiteral("TForm1"), 0, QStringLiteral("http://") + longest + u'a'), -1);
     EXPECT_EQ(rows().size(), 1);

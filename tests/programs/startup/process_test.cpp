@@ -133,20 +133,22 @@ protected:
     }
 };
 
+// The running window opens what it is handed (a page in a tab, a feed for subscribing): the
+// addresses point at a closed local port, so that nothing leaves the machine.
 TEST_F(RunningQuillbox, OpensItsStartAddressAndTakesOthersFromSecondInstances)
 {
-    startFirst({QStringLiteral("feed://http://example.com/start.xml")});
-    EXPECT_TRUE(opened(QStringLiteral("start address (kind 1): http://example.com/start.xml"))) << m_log.toStdString();
+    startFirst({QStringLiteral("feed://http://127.0.0.1:9/start.xml")});
+    EXPECT_TRUE(opened(QStringLiteral("start address (kind 1): http://127.0.0.1:9/start.xml"))) << m_log.toStdString();
 
-    const progtest::Finished page = progtest::runToEnd(progtest::QuillboxProgram(), {"http://example.com/page"});
+    const progtest::Finished page = progtest::runToEnd(progtest::QuillboxProgram(), {"http://127.0.0.1:9/page"});
     ASSERT_TRUE(page.ended);
     EXPECT_EQ(page.exitCode, 0);
-    EXPECT_TRUE(opened(QStringLiteral("start address (kind 0): http://example.com/page"))) << m_log.toStdString();
+    EXPECT_TRUE(opened(QStringLiteral("start address (kind 0): http://127.0.0.1:9/page"))) << m_log.toStdString();
 
-    const progtest::Finished feed = progtest::runToEnd(progtest::QuillboxProgram(), {"feed://feed://example.com/rss"});
+    const progtest::Finished feed = progtest::runToEnd(progtest::QuillboxProgram(), {"feed://feed://127.0.0.1:9/rss"});
     ASSERT_TRUE(feed.ended);
     EXPECT_EQ(feed.exitCode, 0);
-    EXPECT_TRUE(opened(QStringLiteral("start address (kind 1): http://example.com/rss"))) << m_log.toStdString();
+    EXPECT_TRUE(opened(QStringLiteral("start address (kind 1): http://127.0.0.1:9/rss"))) << m_log.toStdString();
 
     const progtest::Finished bare = progtest::runToEnd(progtest::QuillboxProgram(), {});
     ASSERT_TRUE(bare.ended);
@@ -157,10 +159,10 @@ TEST_F(RunningQuillbox, OpensItsStartAddressAndTakesOthersFromSecondInstances)
 TEST_F(RunningQuillbox, FeedLinkProgramHandsOverToIt)
 {
     startFirst({});
-    const progtest::Finished run = progtest::runToEnd(progtest::AddFeedProgram(), {"feed:https://example.com/atom"});
+    const progtest::Finished run = progtest::runToEnd(progtest::AddFeedProgram(), {"feed:https://127.0.0.1:9/atom"});
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(opened(QStringLiteral("start address (kind 1): https://example.com/atom"))) << m_log.toStdString();
+    EXPECT_TRUE(opened(QStringLiteral("start address (kind 1): https://127.0.0.1:9/atom"))) << m_log.toStdString();
 }
 
 } // namespace

@@ -67,4 +67,41 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"FeedAsWordKept", "feeds.example.com/rss", "feeds.example.com/rss"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// ----- how the browser engine starts ----------------------------------------------------------
+
+struct EngineCase {
+    const char *name;
+    bool root;
+    bool sandboxSwitchSet;
+    QByteArray platform;
+    QByteArray flags;
+    bool disableSandbox;
+    QByteArray expectedFlags;
+};
+void PrintTo(const EngineCase &c, std::ostream *os) { *os << c.name; }
+
+class WebEngineStartCases : public ::testing::TestWithParam<EngineCase> {};
+
+TEST_P(WebEngineStartCases, SandboxOffOnlyForRootAndNoGpuOffscreen)
+{
+    const EngineCase &c = GetParam();
+    const plat::WebEngineStart start = plat::DecideWebEngineStart(c.root, c.sandboxSwitchSet, c.platform, c.flags);
+    EXPECT_EQ(start.disableSandbox, c.disableSandbox);
+    EXPECT_EQ(start.chromiumFlags, c.expectedFlags);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, WebEngineStartCases,
+    ::testing::Values(EngineCase{"UserKeepsSandbox", false, false, "xcb", "", false, ""},
+                      EngineCase{"RootWithoutSwitch", true, false, "xcb", "", true, ""},
+                      // The user's own switch stays as it is (also "0": the user asked for it).
+                      EngineCase{"RootWithSwitchSet", true, true, "xcb", "", false, ""},
+                      EngineCase{"OffscreenNoGpu", false, false, "offscreen", "", false, "--disable-gpu"},
+                      EngineCase{"OffscreenKeepsFlags", false, false, "offscreen", "--lang=de", false,
+                                 "--lang=de --disable-gpu"},
+                      EngineCase{"OffscreenNotTwice", false, false, "offscreen", "--disable-gpu", false,
+                                 "--disable-gpu"},
+                      EngineCase{"DisplayKeepsFlags", false, false, "wayland", "--lang=de", false, "--lang=de"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

@@ -1,0 +1,169 @@
+// A subscription update of 300 feeds x 50 articles (the feeds benchmark's server, bench/FeedServer.h)
+// run through the main window as the user starts it, with its progress window watched: reading,
+// saving and scoring on their threads while the main thread only hands over. Reported: the whole
+// update, and the longest time the main thread did not turn its event loop (a timer of 1 ms
+// measures the gaps). Goal: under 50 ms, so that the window never stutters during an update.
+// Run: build/bench/mainwindow_update_bench (offscreen by itself).
+#include "bench/FeedServer.h"
+#include "core/qxPreferences.h"
+#include "core/store/QuillboxStoreServices.h"
+#include "core/store/clsSQLite.h"
+#include "feeds/qxTextAnalyser.h"
+#include "mainwindow/Prompter.h"
+#include "mainwindow/ui/Form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+
+namespace {
+
+int serverPort = 0;
+
+struct Home {
+    QTemporaryDir dir;
+    QString dataFolder;
+    QString templateStore; // the 300 subscriptions, no article yet
+};
+
+Home &home()
+{
+    static Home h;
+    static bool made = false;
+    if (made)
+        return h;
+    made = true;
+    const QString root = h.dir.path();
+    qputenv("HOME", root.toUtf8());
+    qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (root + "/cache").toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (root + "/Documents").toUtf8());
+    QDir().mkpath(root + "/Documents");
+    h.dataFolder = root + QStringLiteral("/data/orlith/quillbox/");
+    QDir().mkpath(h.dataFolder);
+    TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
+    const QString hyphens = QStringLiteral(QB_DIST_DIR "/desktop client/english_hyphens");
+    if (QFileInfo(hyphens).isDir())
+        TqxTextAnalyser::HyphenModule = hyphens;
+    plat::SetPrompter(std::make_unique<plat::ScriptedPrompter>());
+
+    h.templateStore = root + QStringLiteral("/template.db");
+    QFile::copy(QStringLiteral(QB_DIST_DIR "/clean.db"), h.templateStore);
+    QFile::setPermissions(h.templateStore, QFile::ReadOwner | QFile::WriteOwner);
+    TqxSQLite::SetServices(std::make_shared<TQuillboxStoreServices>());
+    TqxSQLite store(h.templateStore);
+    TqxCategory category;
+    category.categoryName = QStringLiteral("Bench");
+    store.SaveCategory(&category);
+    store.BeginTransaction();
+    for (int feed = 1; feed <= benchfeeds::Feeds; ++feed) {
+        TqxBlogSource source;
+        source.title = QStringLiteral("Feed %1").arg(feed);
+        source.url = QStringLiteral("http://127.0.0.1:%1/feed/%2.xml").arg(serverPort).arg(feed);
+        source.categoryID = category.categoryID;
+        int32_t id = 0;
+        store.SaveSource(&source, id);
+    }
+    store.CommitTransaction();
+    return h;
+}
+
+// A fresh copy of the store with its subscriptions, as the settings' last file.
+QString freshStore()
+{
+    Home &h = home();
+    const QString path = h.dir.filePath(QStringLiteral("bench.db"));
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    QFile::copy(h.templateStore, path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    TqxPreferences prefs(h.dataFolder);
+    prefs.Load();
+    prefs.SetHasWizardBeenRun(true);
+    prefs.SetLastAccessedFile(path);
+    prefs.SetSaveItemsAsPublishDate(false); // stored as today's: the scorer takes every one
+    prefs.Save();
+    return path;
+}
+
+void BM_UpdateThroughTheWindow(benchmark::State &state)
+{
+    double worstGapMs = 0;
+    double totalMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshStore();
+        auto form = std::make_unique<TForm1>();
+        form->show();
+        while (!form->Store())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        // The gaps between the ticks of a 1 ms timer are the times the loop did not turn.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = clock.nsecsElapsed();
+        qint64 worst = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        tick.start(1);
+        bool started = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            form->AskUpdateSubscriptions(false);
+            started = true;
+        });
+        while (!started || !form->FUpdateIdle)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        tick.stop();
+        const qint64 now = clock.nsecsElapsed();
+        worst = std::max(worst, now - last);
+
+        state.PauseTiming();
+        worstGapMs = std::max(worstGapMs, double(worst) / 1e6);
+        totalMs += double(clock.nsecsElapsed()) / 1e6;
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = worstGapMs;
+    state.counters["update_ms"] = totalMs / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * benchfeeds::Feeds * benchfeeds::ItemsPerFeed);
+    std::printf("longest main-thread stall %.1f ms (goal: under 50 ms)\n", worstGapMs);
+}
+BENCHMARK(BM_UpdateThroughTheWindow)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The server first, before any thread exists.
+    pid_t child = 0;
+    serverPort = benchfeeds::StartFeedServer(child);
+    if (serverPort == 0)
+        return 1;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return 0;
+}

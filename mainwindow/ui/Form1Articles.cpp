@@ -1,0 +1,840 @@
+// TForm1: the article list and the article page: showing a node's articles, the article
+// commands (next and previous, marks, flags, interest, rows shown), layouts, page styles and
+// text sizes, and the highlight words.
+#include "mainwindow/ui/Form1.h"
+
+#include "core/GlobalQuillbox.h"
+#include "core/MarloFilter.h"
+#include "core/model/qxFlags.h"
+#include "core/model/qxRSSItem.h"
+#include "core/qxPreferences.h"
+#include "core/store/clsSQLite.h"
+#include "feeds/VocaBase.h"
+#include "mainwindow/IconTable.h"
+#include "mainwindow/ui/IconTheme.h"
+#include "mainwindow/articles/ArticleCommands.h"
+#include "mainwindow/BlogTreeRules.h"
+#include "mainwindow/articles/ShowItems.h"
+#include "mainwindow/ui/formBlogTree.h"
+#include "platform/rtl/Color.h"
+#include "reader/ArticleStyles.h"
+#include "reader/ui/cmBrowser2.h"
+#include "reader/ui/formBrowser.h"
+#include "reader/ui/formRssItems.h"
+#include "reader/ui/frameWordHiLite.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace article_commands;
+
+namespace {
+
+QAction *makeAction(QObject *owner, const char *name, const char *caption, const char *hint = "")
+{
+    auto *action = new QAction(QString::fromUtf8(caption), owner);
+    action->setObjectName(QString::fromLatin1(name));
+    if (*hint) {
+        action->setToolTip(QString::fromUtf8(hint));
+        action->setStatusTip(QString::fromUtf8(hint));
+    }
+    return action;
+}
+
+QColor colourSetting(const QString &text, const QColor &fallback)
+{
+    try {
+        const TColor rgb = ColorToRGB(StringToColor(text));
+        return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+    } catch (...) {
+        return fallback;
+    }
+}
+
+bool isSourceKind(uint8_t kind)
+{
+    return kind == nkFeed || kind == nkWebPage || kind == 5 || kind == nkEmailSource;
+}
+
+} // namespace
+
+void TForm1::buildArticleViews()
+{
+    pnlGridContainer = new QWidget(spItems);
+    pnlGridContainer->setObjectName(QStringLiteral("pnlGridContainer"));
+    auto *grid = new QVBoxLayout(pnlGridContainer);
+    grid->setContentsMargins(0, 0, 0, 0);
+    frmItems1 = new TfrmItems(pnlGridContainer);
+    grid->addWidget(frmItems1);
+    spItems->insertWidget(0, pnlGridContainer);
+    spItems->setStretchFactor(0, 0);
+    spItems->setStretchFactor(1, 1);
+    spItems->setSizes({190, 420});
+    frmItems1->GetItemTree()->Images = [](int index) {
+        return plat::TableIcon(QStringLiteral("articles"), index);
+    };
+    lblNormalRead = new QLabel(QStringLiteral("00"), this);
+    lblNormalRead->setObjectName(QStringLiteral("lblNormalRead"));
+    lblNormalRead->setToolTip(QStringLiteral("Reading time of the unread articles"));
+    lblSkimRead = new QLabel(QStringLiteral("00"), this);
+    lblSkimRead->setObjectName(QStringLiteral("lblSkimRead"));
+    lblSkimRead->setToolTip(QStringLiteral("Skimming time"));
+    lblSpeedRead = new QLabel(QStringLiteral("00"), this);
+    lblSpeedRead->setObjectName(QStringLiteral("lblSpeedRead"));
+    lblSpeedRead->setToolTip(QStringLiteral("Speed reading time"));
+    for (QLabel *label : {lblNormalRead, lblSkimRead, lblSpeedRead})
+        statusBar()->insertPermanentWidget(0, label);
+    frmItems1->ShowArticle = [this](TBlogItem &row) { mainBrowser->ShowArticle(row, sourceStyle(row.sourceID)); };
+    frmItems1->OnSourceMarkChanged = [this](int32_t sourceId, bool read) {
+        ChangeUnreadCount(FindSourceNode(sourceId), read);
+    };
+    mainBrowser->SetItemList(frmItems1);
+    mainBrowser->OnOpenItem = [this](TBlogItem *row, const QString &page, bool permalink) {
+        OpenItem(row, page, permalink);
+    };
+    mainBrowser->OnArticleShown = [this](int32_t sourceId, bool alreadyRead) { ItemSelected(sourceId, alreadyRead); };
+    mainBrowser->OnSourceStyle = [this](int32_t sourceId) -> QString {
+        TBlogTreeNode *node = FindSourceNode(sourceId);
+        if (!node || !dynamic_cast<TqxSubscription *>(node->data.source))
+            return QString(); // null: no subscription, nothing shown
+        return sourceStyle(sourceId);
+    };
+    mainBrowser->OnRefreshNewspaper = [this] {
+        aRSSNewpaper->setIcon(plat::TableIcon(QStringLiteral("browser"), mainBrowser->GetNewspaperView() ? 6 : 5));
+        RefreshShownArticles();
+    };
+    connect(tMarkRead, &QTimer::timeout, this, &TForm1::tMarkReadTimer);
+    // Opening a node of the subscription tree shows what it holds.
+    frmBlogTree1->OnShowNode = [this](uint8_t kind, TBlogTreeNode *node, const QString &style,
+                                      const TMarloFilter *filter) {
+        TMarloFilter copy;
+        if (filter)
+            copy = *filter;
+        TreeNodeSelected(kind, node, style, filter ? &copy : nullptr);
+    };
+    frmBlogTree1->FindStyleFamily = [this](const QString &styleFile) {
+        TStyleFamilyFiles files;
+        const QList<TArticleStyleFamily> families =
+            article_styles::LoadFamilies(GetDataFolder() + QStringLiteral("styles/"));
+        if (const TArticleStyleFamily *family = article_styles::FindByStyleFile(families, styleFile)) {
+            files.found = true;
+            files.overview = family->overview;
+            files.multiview = family->multiview;
+            files.singleview = family->singleview;
+        }
+        return files;
+    };
+    treeSeams.ShowArticles = [this] { RefreshShownArticles(); };
+    treeSeams.ShowListPanel = [this](int kind) { ShowListPanel(uint8_t(kind)); };
+
+    // The highlight words, a panel the "View" menu shows.
+    hilitewords = new TfrmWordHiLite(this);
+    hilitewords->OnHighlight = [this] { HighlightWords(); };
+    pnlHiliteWords = new QDockWidget(QStringLiteral("Highlight Words"), this);
+    pnlHiliteWords->setObjectName(QStringLiteral("pnlHiliteWords"));
+    pnlHiliteWords->setWidget(hilitewords);
+    pnlHiliteWords->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    addDockWidget(Qt::LeftDockWidgetArea, pnlHiliteWords);
+    pnlHiliteWords->hide();
+
+    // Commands.
+    aRSSNext = makeAction(this, "aRSSNext", "Next", "Move to next item");
+    aRSSNext->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    aRSSPrevious = makeAction(this, "aRSSPrevious", "Previous", "Move to previous item");
+    aRSSPrevious->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    aNextUnread = makeAction(this, "aNextUnread", "Next unread", "Move to next unread feed item");
+    aNextUnread->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
+    aPreviousUnread = makeAction(this, "aPreviousUnread", "Previous Unread", "Move to previous unread feed item");
+    aPreviousUnread->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+    aRSSNext->setIcon(plat::TableIcon(QStringLiteral("browser"), 1));
+    aRSSPrevious->setIcon(plat::TableIcon(QStringLiteral("browser"), 0));
+    connect(aRSSNext, &QAction::triggered, this, [this] { navigate(0); });
+    connect(aRSSPrevious, &QAction::triggered, this, [this] { navigate(1); });
+    connect(aNextUnread, &QAction::triggered, this, [this] { navigate(2); });
+    connect(aPreviousUnread, &QAction::triggered, this, [this] { navigate(3); });
+    aRSSNewpaper = makeAction(this, "aRSSNewpaper", "Show as List", "Shows the subscription items as a list");
+    aRSSNewpaper->setCheckable(true);
+    aRSSNewpaper->setIcon(plat::TableIcon(QStringLiteral("browser"), 5));
+    connect(aRSSNewpaper, &QAction::toggled, this, [this](bool on) {
+        mainBrowser->SetNewspaperView(on);
+        mainBrowser->RefreshNewspaperView();
+    });
+    aRSSShowRead = makeAction(this, "aRSSShowRead", "Show Read", "Show read items");
+    aRSSShowRead->setCheckable(true);
+    aRSSShowRead->setChecked(true);
+    connect(aRSSShowRead, &QAction::toggled, this, [this](bool on) { frmItems1->SetShowRead(on); });
+    aRSSShowUnread = makeAction(this, "aRSSShowUnread", "Show Unread", "Show unread items");
+    aRSSShowUnread->setCheckable(true);
+    aRSSShowUnread->setChecked(true);
+    connect(aRSSShowUnread, &QAction::toggled, this, [this](bool on) { frmItems1->SetShowUnread(on); });
+    aShowItemDescription = makeAction(this, "aShowItemDescription", "Show Article Description",
+                                      "Show short description  under each item");
+    aShowItemDescription->setCheckable(true);
+    connect(aShowItemDescription, &QAction::toggled, this, [this](bool on) {
+        frmItems1->SetShowDescription(on);
+        ExpandArticleRows();
+    });
+    aGroupByDate = makeAction(this, "aGroupByDate", "Group by date");
+    aGroupByDate->setCheckable(true);
+
+    // The article list's popup menu.
+    pmnBlogItemList = new QMenu(this);
+    pmnBlogItemList->setObjectName(QStringLiteral("pmnBlogItemList"));
+    QAction *remove = pmnBlogItemList->addAction(QStringLiteral("Delete"), this, &TForm1::Delete1Click);
+    remove->setObjectName(QStringLiteral("Delete1"));
+    remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    QAction *undelete = pmnBlogItemList->addAction(QStringLiteral("UnDelete"), this, &TForm1::UnDelete1Click);
+    undelete->setObjectName(QStringLiteral("UnDelete1"));
+    QAction *selectAll = pmnBlogItemList->addAction(QStringLiteral("Select All"), this,
+                                                    [this] { frmItems1->vrtlBlogItems->selectAll(); });
+    selectAll->setObjectName(QStringLiteral("SelectAll1"));
+    pmnBlogItemList->addAction(aRSSShowRead);
+    pmnBlogItemList->addAction(aRSSShowUnread);
+    QAction *read = pmnBlogItemList->addAction(QStringLiteral("Mark Read"), this, &TForm1::Markread1Click);
+    read->setObjectName(QStringLiteral("Read1"));
+    read->setShortcut(QKeySequence(Qt::Key_BracketRight));
+    QAction *unread = pmnBlogItemList->addAction(QStringLiteral("Mark Unread"), this, &TForm1::Unread1Click);
+    unread->setObjectName(QStringLiteral("Unread1"));
+    unread->setShortcut(QKeySequence(Qt::Key_BracketLeft));
+    Flags1 = pmnBlogItemList->addMenu(QStringLiteral("Flags"));
+    Flags1->setObjectName(QStringLiteral("Flags1"));
+    pmnBlogItemList->addAction(aShowItemDescription);
+    QAction *interesting = pmnBlogItemList->addAction(QStringLiteral("Mark Interesting"), this,
+                                                      [this] { MarkInterest(+50); });
+    interesting->setObjectName(QStringLiteral("MarkInteresting1"));
+    QAction *dull = pmnBlogItemList->addAction(QStringLiteral("Mark Not Interesting"), this,
+                                               [this] { MarkInterest(-50); });
+    dull->setObjectName(QStringLiteral("MarkNotInteresting1"));
+    frmItems1->vrtlBlogItems->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(frmItems1->vrtlBlogItems, &QWidget::customContextMenuRequested, this, [=, this](const QPoint &pos) {
+        const bool row = frmItems1->FocusedRow() != nullptr;
+        for (QAction *action : {remove, read, unread, Flags1->menuAction()})
+            action->setEnabled(row);
+        undelete->setEnabled(FDeletedView);
+        pmnBlogItemList->popup(frmItems1->vrtlBlogItems->viewport()->mapToGlobal(pos));
+    });
+    // The keys work while the list has the focus.
+    frmItems1->vrtlBlogItems->addActions({remove, read, unread});
+    for (QAction *action : {remove, read, unread})
+        action->setShortcutContext(Qt::WidgetShortcut);
+
+    // Menus: "Articles" and "View" before "Browser".
+    mnuArticles = new QMenu(QStringLiteral("&Articles"), this);
+    mnuArticles->setObjectName(QStringLiteral("mnuArticles"));
+    menuBar()->insertMenu(mnuBrowser->menuAction(), mnuArticles);
+    mnuArticles->addActions({aRSSNext, aRSSPrevious, aNextUnread, aPreviousUnread});
+    mnuArticles->addSeparator();
+    mnuArticles->addActions({aRSSNewpaper, aRSSShowRead, aRSSShowUnread, aShowItemDescription, aGroupByDate});
+    addActions({aRSSNext, aRSSPrevious, aNextUnread, aPreviousUnread});
+
+    mnuView = new QMenu(QStringLiteral("&View"), this);
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    menuBar()->insertMenu(mnuBrowser->menuAction(), mnuView);
+    QMenu *layouts = mnuView->addMenu(QStringLiteral("Layout"));
+    auto *layoutGroup = new QActionGroup(this);
+    aLayoutClassic = makeAction(this, "aLayoutClassic", "Classic");
+    aLayout3Columns = makeAction(this, "aLayout3Columns", "3 Columns");
+    aLayoutBrowser = makeAction(this, "aLayoutBrowser", "Browser");
+    ALayoutNoColumns = makeAction(this, "ALayoutNoColumns", "No columns");
+    for (QAction *action : {aLayoutClassic, aLayout3Columns, aLayoutBrowser, ALayoutNoColumns}) {
+        action->setCheckable(true);
+        layoutGroup->addAction(action);
+        layouts->addAction(action);
+    }
+    aLayoutClassic->setChecked(true);
+    connect(aLayoutClassic, &QAction::triggered, this, [this] { SetLayout(0); });
+    connect(aLayout3Columns, &QAction::triggered, this, [this] { SetLayout(1); });
+    connect(aLayoutBrowser, &QAction::triggered, this, [this] { ArrangeLayout(2); });
+    connect(ALayoutNoColumns, &QAction::triggered, this, [this] { SetLayout(3); });
+    aLayoutRotate = makeAction(this, "aLayoutRotate", "Show Next Layout", "Switch to next layout");
+    connect(aLayoutRotate, &QAction::triggered, this, [this] {
+        SetLayout(NextLayout(FPreferences ? FPreferences->GetLayout() : 0));
+    });
+    layouts->addSeparator();
+    layouts->addAction(aLayoutRotate);
+    QMenu *sizes = mnuView->addMenu(QStringLiteral("Article Text"));
+    auto *sizeGroup = new QActionGroup(this);
+    aStyleFontSmall = makeAction(this, "aStyleFontSmall", "Small");
+    aStyleFontNormal = makeAction(this, "aStyleFontNormal", "Normal");
+    aStyleFontLarge = makeAction(this, "aStyleFontLarge", "Large");
+    const std::pair<QAction *, int> fontSizes[] = {{aStyleFontSmall, 80}, {aStyleFontNormal, 100}, {aStyleFontLarge, 120}};
+    for (const auto &[action, size] : fontSizes) {
+        action->setCheckable(true);
+        sizeGroup->addAction(action);
+        sizes->addAction(action);
+        const int percent = size;
+        connect(action, &QAction::triggered, this, [this, percent] { mainBrowser->SetFontSize(percent); });
+    }
+    mnuStyles = mnuView->addMenu(QStringLiteral("Style"));
+    mnuStyles->setObjectName(QStringLiteral("mnuStyles"));
+    connect(mnuStyles, &QMenu::aboutToShow, this, &TForm1::BuildStylesMenu);
+    QAction *showWords = pnlHiliteWords->toggleViewAction();
+    showWords->setText(QStringLiteral("Show Highlight Words"));
+    mnuView->addAction(showWords);
+
+    mainToolBar->addSeparator();
+    mainToolBar->addAction(aRSSPrevious);
+    mainToolBar->addAction(aRSSNext);
+}
+
+void TForm1::prepareArticleViews()
+{
+    if (!FPreferences)
+        return;
+    TqxPreferences &prefs = *FPreferences;
+    frmItems1->LoadColumnSettings();
+    const TSortInfo sort = prefs.GetReadSortInfo();
+    if (sort.Column >= 0 && sort.Column < acColumnCount && prefs.GetReadSortInfo().SortDirection <= 1) {
+        frmItems1->SortColumn = sort.Column;
+        frmItems1->SortDirection = sort.SortDirection == 1 ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
+    applyArticleSettings();
+    frmBlogTree1->defaultStyleSheet = prefs.GetDefaultCss();
+    hilitewords->SetFileName(GetDataFolder() + QStringLiteral("hilitewords.dat"));
+    hilitewords->LoadWords();
+    ArrangeLayout(prefs.GetLayout());
+    const QList<QAction *> layoutActions{aLayoutClassic, aLayout3Columns, aLayoutBrowser, ALayoutNoColumns};
+    if (prefs.GetLayout() >= 0 && prefs.GetLayout() < 4)
+        layoutActions[prefs.GetLayout()]->setChecked(true);
+    const int size = prefs.GetFontSize();
+    (size <= 80 ? aStyleFontSmall : size >= 120 ? aStyleFontLarge : aStyleFontNormal)->setChecked(true);
+}
+
+void TForm1::applyArticleSettings()
+{
+    TqxPreferences &prefs = *FPreferences;
+    TArticleListModel *list = frmItems1->GetItemTree();
+    list->DescriptionColor = colourSetting(prefs.GetGridDescriptionColour(), Qt::blue);
+    list->AlternateColor = colourSetting(prefs.GetGridAlternateColor(), QColor(0xF0, 0xF0, 0xF0));
+    hilitewords->SetDefaultColor(
+        [&] {
+            try {
+                return StringToColor(prefs.GetDefaultHiliteColor());
+            } catch (...) {
+                return TColor(0x00FFFF);
+            }
+        }());
+    tMarkRead->setInterval(MarkReadInterval(prefs.GetMarkItemReadAfter()));
+}
+
+void TForm1::saveArticleViews()
+{
+    if (!frmItems1 || !FPreferences || FLoadFailed)
+        return;
+    frmItems1->SaveColumnSettings();
+    TSortInfo sort;
+    sort.Column = frmItems1->SortColumn;
+    sort.SortDirection = frmItems1->SortDirection == Qt::DescendingOrder ? 1 : 0;
+    if (sort.Column >= 0)
+        FPreferences->SetReadSortInfo(sort);
+    hilitewords->SaveWords();
+}
+
+void TForm1::databaseShown()
+{
+    if (!FStore)
+        return;
+    FLoadedOnce = true;
+    frmItems1->Store = FStore.get();
+    mainBrowser->SetStore(FStore.get());
+    try {
+        FFlags = FStore->LoadFlags();
+    } catch (...) {
+        FFlags.reset();
+    }
+    if (FFlags)
+        BuildFlagsMenu(*FFlags, false);
+    frmItems1->Flags = FFlags.get();
+    frmItems1->GetItemTree()->Flags = FFlags.get();
+}
+
+QString TForm1::sourceStyle(int32_t sourceId) const
+{
+    QString style;
+    if (TBlogTreeNode *node = FindSourceNode(sourceId))
+        if (auto *subscription = dynamic_cast<TqxSubscription *>(node->data.source))
+            style = subscription->cssfile.trimmed();
+    if (!style.isEmpty() && !style.contains(u'/'))
+        style = GetDataFolder() + QStringLiteral("styles/") + style;
+    return style.isEmpty() && FPreferences ? FPreferences->GetDefaultCss() : style;
+}
+
+// ----- showing the articles of a node ------------------------------------------------------------
+
+void TForm1::TreeNodeSelected(uint8_t kind, TBlogTreeNode *node, const QString &style, TMarloFilter *filter)
+{
+    ShowListPanel(kind);
+    if (mainBrowser->brwsrMessage->ActiveIndex() != 0)
+        mainBrowser->brwsrMessage->ShowFirstTab();
+    switch (kind) {
+    case nkWebPage:
+        if (node && node->data.source)
+            if (auto *page = dynamic_cast<TqxLinkSource *>(node->data.source))
+                mainBrowser->brwsrMessage->GetMainBrowser()->navigate(page->url);
+        break;
+    case nkMyBlogs:
+    case nkGrabs:
+    case nkSnippetCategory:
+    case nkSnippet:
+    case nkPost:
+    case nkBlogFolder:
+    case nkFavorite:
+    case nkHistoryEntry:
+    case nkFriends:
+    case nkFriendGroup:
+    case nkFriend:
+        // Their own views come with their windows.
+        if ((kind == nkFavorite || kind == nkHistoryEntry) && node && node->data.source)
+            if (auto *favorite = dynamic_cast<TqxFavoriteSource *>(node->data.source))
+                mainBrowser->brwsrMessage->AddTab(favorite->url, false);
+        break;
+    default:
+        ShowItems(node, style, true, kind == nkReadlist || kind == nkReadList, filter, false, true);
+        break;
+    }
+    mainBrowser->brwsrMessage->SetEditMode(false);
+}
+
+void TForm1::ShowListPanel(uint8_t kind)
+{
+    switch (ListPanelFor(kind)) {
+    case ListPanel::Articles:
+        pnlGridContainer->setVisible(FLayout != 2);
+        frmItems1->show();
+        break;
+    case ListPanel::Hidden:
+        pnlGridContainer->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::RefreshShownArticles()
+{
+    // The node shown last, found again (the tree may have been rebuilt since).
+    TBlogTreeNode *node = FShownSourceId > 0 ? FindSourceNode(FShownSourceId) : nullptr;
+    if (!node)
+        node = frmBlogTree1->SubscriptionsNode();
+    ShowItems(node, QString(), true, false, nullptr, true, true);
+}
+
+void TForm1::ShowItems(TBlogTreeNode *node, const QString &style, bool pageReady, bool readList,
+                       TMarloFilter *filter, bool query, bool overview)
+{
+    if (!FStore)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        if (!FLoadedOnce || !node)
+            node = frmBlogTree1->SubscriptionsNode();
+        FShownSourceId = node && node->data.source && node->data.kind != nkSubscriptions ? node->data.source->ID : 0;
+        // The style: the given one (the tree chose it from the node's family), else the
+        // subscription's own, else the default; the Subscriptions root shows the family's overview.
+        QString sheet = style.trimmed();
+        if (sheet.isEmpty()) {
+            if (auto *subscription = node ? dynamic_cast<TqxSubscription *>(node->data.source) : nullptr)
+                sheet = subscription->cssfile.trimmed();
+            if (sheet.isEmpty())
+                sheet = FPreferences->GetDefaultCss();
+            if (node && node->data.kind == nkSubscriptions && overview) {
+                const QList<TArticleStyleFamily> families =
+                    article_styles::LoadFamilies(GetDataFolder() + QStringLiteral("styles/"));
+                if (const TArticleStyleFamily *family = article_styles::FindByStyleFile(families, sheet))
+                    sheet = family->overview;
+            }
+        }
+        if (!sheet.contains(u'/'))
+            sheet = GetDataFolder() + QStringLiteral("styles/") + sheet;
+
+        TShowItems run;
+        run.ItemTree = frmItems1->GetItemTree();
+        run.SortColumn = frmItems1->SortColumn;
+        run.SortOrder = frmItems1->SortDirection;
+        run.GroupByDate = aGroupByDate->isChecked();
+        run.FontSize = mainBrowser->FontSize();
+        run.FontFamily = mainBrowser->FontFamily();
+        run.StyleSheet = sheet;
+        run.DataFolder = GetDataFolder();
+        // In newspaper view every listed article is on the page; in list view the first only.
+        run.AllOnPage = mainBrowser->GetNewspaperView();
+        run.ShowDescription = aShowItemDescription->isChecked();
+        run.Sources = &FStore->sources;
+        run.SelectedNode = node;
+        run.SourceTree = frmBlogTree1;
+        run.Store = FStore.get();
+        run.DeletedView = FDeletedView;
+        run.QueryStore = query || !readList;
+        run.SmartFeedView = readList;
+        if (pageReady)
+            run.OnPageReady = [this](const QString &page, const TBlogItem *row) { ItemsPageReady(page, row); };
+        run.OnProgress = [this](const QString &text, int position, int maximum) {
+            ShowItemsProgress(text, position, maximum);
+        };
+        run.OnSourceCount = [this](TBlogTreeNode *counted, int count) {
+            if (counted && isSourceKind(counted->data.kind)) {
+                counted->data.count = count;
+                frmBlogTree1->Changed(counted);
+            }
+        };
+        if (!readList)
+            run.OnNoItems = [this] {
+                frmItems1->ClearItems();
+                mainBrowser->ShowDefaultPage();
+            };
+        TMarloFilter own;
+        own.sourceID = 0;
+        own.scoreRange = FFilter ? FFilter->scoreRange : 0;
+        own.articleFilterOn = FFilter ? FFilter->articleFilterOn : false;
+        own.articleDates = FFilter ? FFilter->articleDates : TDateFilter();
+        own.flagFilter = FFilter ? FFilter->flagFilter : TFlagFilter();
+        if (node && isSourceKind(node->data.kind) && node->data.source)
+            own.sourceID = node->data.source->ID;
+        if (node && node->data.kind == nkReadList && node->data.source)
+            own.sourceID = node->data.source->ID;
+        run.Filter = filter ? filter : &own;
+        run.LoadItems();
+        if (!readList)
+            ItemsShown(run);
+        else
+            frmItems1->ListFilled();
+    } catch (const std::exception &e) {
+        qWarning("Quillbox: showing the articles failed: %s", e.what());
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::ItemsShown(TShowItems &run)
+{
+    TqxPreferences &prefs = *FPreferences;
+    lblNormalRead->setText(article_commands::FormatReadTime(run.NormalWords, prefs.GetReadSpeedNormal()));
+    lblSpeedRead->setText(article_commands::FormatReadTime(run.SpeedWords, prefs.GetReadSpeedFast()));
+    lblSkimRead->setText(article_commands::FormatReadTime(run.SkimWords, prefs.GetReadSpeedSkim()));
+    frmItems1->ListFilled();
+    frmItems1->SetShowRead(aRSSShowRead->isChecked());
+    frmItems1->SetShowUnread(aRSSShowUnread->isChecked());
+    frmItems1->vrtlBlogItems->header()->setSortIndicatorShown(frmItems1->SortColumn >= 0);
+    if (frmItems1->SortColumn >= 0)
+        frmItems1->vrtlBlogItems->header()->setSortIndicator(frmItems1->SortColumn, frmItems1->SortDirection);
+    ProgressBar->setVisible(false);
+    HighlightWords();
+}
+
+void TForm1::ShowItemsProgress(const QString &text, int position, int maximum)
+{
+    const QStringList pieces = text.split(u';');
+    SetStatusText(2, pieces.size() >= 2 ? pieces[1] : text);
+    ProgressBar->setMaximum(maximum);
+    ProgressBar->setValue(position);
+    ProgressBar->setVisible(maximum > 0);
+}
+
+void TForm1::ItemsPageReady(const QString &pageText, const TBlogItem *row)
+{
+    if (pageText.isEmpty()) {
+        mainBrowser->ShowDefaultPage();
+        return;
+    }
+    OpenItem(const_cast<TBlogItem *>(row), pageText, false);
+}
+
+void TForm1::OpenItem(TBlogItem *row, const QString &pageText, bool permalink)
+{
+    const bool link = OpensPermalink(permalink, FPreferences && FPreferences->GetLoadPermalink(),
+                                     FPreferences ? FPreferences->GetLoadPermalinkOption() : 1, row != nullptr,
+                                     row ? row->itemsize : 0);
+    if (link) {
+        mainBrowser->Navigate(row->url, true, false, false);
+        return;
+    }
+    ShowArticlePage(pageText);
+}
+
+void TForm1::ShowArticlePage(const QString &pageText)
+{
+    // Served from memory: no page file is written for the browser to read.
+    if (!mainBrowser->ShowArticlePage(pageText))
+        mainBrowser->ShowDefaultPage();
+    if (mainBrowser->brwsrMessage->EditMode())
+        mainBrowser->brwsrMessage->SetEditMode(false);
+    HighlightWords();
+}
+
+void TForm1::HighlightWords()
+{
+    if (!hilitewords || !mainBrowser)
+        return;
+    for (const THighlightWord &word : hilitewords->Words().words)
+        if (word.ticked && !word.word.isEmpty())
+            mainBrowser->brwsrMessage->HighlightWord(word.word, THighlightWords::HtmlColour(word.colour));
+}
+
+// ----- article commands --------------------------------------------------------------------------
+
+void TForm1::navigate(int command)
+{
+    ShowListPanel(0);
+    switch (command) {
+    case 0:
+        mainBrowser->ShowNextArticle();
+        break;
+    case 1:
+        mainBrowser->ShowPreviousArticle();
+        break;
+    case 2:
+        mainBrowser->ShowNextUnreadArticle();
+        break;
+    default:
+        mainBrowser->ShowPreviousUnreadArticle();
+        break;
+    }
+    LastNavigation = command;
+}
+
+void TForm1::ItemSelected(int32_t sourceId, bool alreadyRead)
+{
+    try {
+        TBlogTreeNode *node = FindSourceNode(sourceId);
+        tMarkRead->stop();
+        if (FPreferences && MarkReadAtOnce(alreadyRead, LastNavigation, FPreferences->GetMarkItemRead2(),
+                                           FPreferences->GetMarkItemRead1()))
+            MarkSelectedRead(node);
+        FMarkReadSourceId = sourceId;
+        tMarkRead->start();
+        if (node)
+            frmBlogTree1->Changed(node);
+    } catch (...) {
+    }
+}
+
+void TForm1::tMarkReadTimer()
+{
+    tMarkRead->stop();
+    MarkSelectedRead(FindSourceNode(FMarkReadSourceId));
+}
+
+void TForm1::MarkSelectedRead(TBlogTreeNode *node)
+{
+    bool changed = false;
+    TNodeList rows = frmItems1->SelectedRows();
+    if (rows.empty() && frmItems1->GetCurrentNode())
+        rows.push_back(frmItems1->GetCurrentNode());
+    for (TArticleRow *row : rows) {
+        if (row->item.rowKind != rkArticle || row->item.markItem != 1)
+            continue;
+        row->item.markItem = 0;
+        FStore->SetMark(row->item.id, 0);
+        frmItems1->GetItemTree()->RowChanged(row);
+        changed = true;
+    }
+    if (changed)
+        ChangeUnreadCount(node, true);
+}
+
+void TForm1::ChangeUnreadCount(TBlogTreeNode *node, bool markedRead)
+{
+    if (!node)
+        return;
+    if (node->data.kind == nkFeed) {
+        const int before = node->data.count;
+        const int after = std::max(0, before + (markedRead ? -1 : 1));
+        node->data.count = after;
+        for (TBlogTreeNode *up = node->parent; up; up = up->parent)
+            if (TBlogTree::IsGroupKind(up->data.kind)) {
+                up->data.count = std::max(0, up->data.count + after - before);
+                frmBlogTree1->Changed(up);
+            }
+    }
+    frmBlogTree1->Changed(node);
+}
+
+void TForm1::Markread1Click()
+{
+    frmItems1->SetNodesMark(frmItems1->SelectedRows(), 0);
+}
+
+void TForm1::Unread1Click()
+{
+    frmItems1->SetNodesMark(frmItems1->SelectedRows(), 1);
+}
+
+void TForm1::Delete1Click()
+{
+    const TNodeList rows = frmItems1->SelectedRows();
+    if (rows.empty())
+        return;
+    TArticleListModel *list = frmItems1->GetItemTree();
+    TArticleRow *before = list->PreviousRow(rows.front());
+    for (TArticleRow *row : rows) {
+        if (row->item.rowKind != rkArticle)
+            continue;
+        // Deleting a deleted article removes it for good.
+        FStore->DeleteItem(row->item.id, row->item.markItem == 3);
+    }
+    mainBrowser->FreeCurrentArticle();
+    frmItems1->SetCurrentNode(nullptr);
+    list->RemoveRows(rows);
+    TArticleRow *next = before ? list->NextRow(before) : list->FirstRow();
+    if (next && next->item.rowKind == rkDescription)
+        next = list->NextRow(next);
+    if (next)
+        frmItems1->SelectRow(next);
+}
+
+void TForm1::UnDelete1Click()
+{
+    const TNodeList rows = frmItems1->SelectedRows();
+    if (rows.empty())
+        return;
+    TArticleListModel *list = frmItems1->GetItemTree();
+    TArticleRow *after = list->NextRow(rows.back());
+    while (after && std::find(rows.begin(), rows.end(), after) != rows.end())
+        after = list->NextRow(after);
+    for (TArticleRow *row : rows)
+        if (row->item.rowKind == rkArticle)
+            FStore->SetMark(row->item.id, 0);
+    frmItems1->SetCurrentNode(nullptr);
+    list->RemoveRows(rows);
+    if (after)
+        frmItems1->SelectRow(after);
+}
+
+void TForm1::BuildFlagsMenu(TqxFlags &flags, bool save)
+{
+    Flags1->clear();
+    for (int i = 0; i < flags.Count(); ++i) {
+        const TqxFlag *flag = flags.GetFlag(i);
+        QPixmap swatch(16, 16);
+        const TColor rgb = ColorToRGB(flag->colour);
+        swatch.fill(QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+        QAction *item = Flags1->addAction(QIcon(swatch), flag->flagName);
+        const int32_t number = flag->flagID;
+        connect(item, &QAction::triggered, this, [this, number] { Flag11Click(number); });
+    }
+    if (save && FStore)
+        FStore->SaveFlags(flags);
+    Flags1->addSeparator();
+    QAction *unmark = Flags1->addAction(QStringLiteral("Un Mark"));
+    connect(unmark, &QAction::triggered, this, [this] { Flag11Click(NoFlag); });
+}
+
+void TForm1::Flag11Click(int32_t flag)
+{
+    frmItems1->SetNodesFlag(frmItems1->SelectedRows(), flag);
+}
+
+void TForm1::MarkInterest(int delta)
+{
+    TArticleRow *row = frmItems1->FocusedRow();
+    if (!row) {
+        const TNodeList rows = frmItems1->SelectedRows();
+        row = rows.empty() ? nullptr : rows.front();
+    }
+    if (row && row->item.rowKind == rkDescription)
+        row = row->parent;
+    if (!row || row->item.rowKind != rkArticle)
+        return;
+    AdjustInterest(row->item, delta);
+}
+
+void TForm1::AdjustInterest(TBlogItem &row, int delta)
+{
+    const uint8_t level = StepInterest(row.readingLevel, delta);
+    if (FStore)
+        FStore->LogReading(row.id, 0, level);
+    frmItems1->SetItemInterest(row.id, level);
+    if (FVocaBase)
+        for (const QString &word : row.description.split(QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts))
+            FVocaBase->AddReadTime(word, delta, 0);
+}
+
+void TForm1::ExpandArticleRows()
+{
+    frmItems1->ApplyShowDescription();
+}
+
+// ----- layouts and styles ------------------------------------------------------------------------
+
+void TForm1::SetLayout(int layout)
+{
+    ArrangeLayout(layout);
+    if (FPreferences)
+        FPreferences->SetLayout(layout);
+    const QList<QAction *> actions{aLayoutClassic, aLayout3Columns, aLayoutBrowser, ALayoutNoColumns};
+    for (QAction *action : actions)
+        action->setChecked(false);
+    if (layout >= 0 && layout < 4)
+        actions[layout]->setChecked(true);
+}
+
+void TForm1::ArrangeLayout(int layout)
+{
+    FLayout = layout;
+    const LayoutArrangement arrangement = article_commands::ArrangeLayout(layout);
+    frmBlogTree1->setVisible(arrangement.treeVisible);
+    pnlGridContainer->setVisible(arrangement.listVisible);
+    spItems->setOrientation(arrangement.listBeside ? Qt::Horizontal : Qt::Vertical);
+    if (arrangement.listBeside)
+        spItems->setSizes({320, 560});
+    else
+        spItems->setSizes({190, 420});
+}
+
+void TForm1::BuildStylesMenu()
+{
+    mnuStyles->clear();
+    const QList<TArticleStyleFamily> families = article_styles::LoadFamilies(GetDataFolder() + QStringLiteral("styles/"));
+    const QString current = QFileInfo(FPreferences ? FPreferences->GetDefaultCss() : QString()).fileName();
+    for (const TArticleStyleFamily &family : families) {
+        QAction *item = mnuStyles->addAction(family.name.isEmpty() ? QFileInfo(family.overview).baseName() : family.name);
+        item->setCheckable(true);
+        item->setChecked(article_styles::FindByStyleFile({family}, current) != nullptr);
+        const QString overview = family.overview;
+        connect(item, &QAction::triggered, this, [this, overview] { SetStyleSheetOf(nullptr, overview, true); });
+    }
+}
+
+void TForm1::SetStyleSheetOf(TBlogTreeNode *node, const QString &styleFile, bool applyOnward)
+{
+    if (!node)
+        node = frmBlogTree1->SubscriptionsNode();
+    if (!node)
+        return;
+    auto apply = [this, &styleFile](TBlogTreeNode *n) {
+        if (n->data.kind != nkFeed)
+            return;
+        auto *subscription = dynamic_cast<TqxSubscription *>(n->data.source);
+        if (!subscription)
+            return;
+        subscription->cssfile = QFileInfo(styleFile).fileName();
+        if (FStore) {
+            int32_t id = subscription->ID;
+            try {
+                FStore->SaveSource(subscription, id);
+            } catch (...) {
+            }
+        }
+    };
+    apply(node);
+    if (applyOnward)
+        TBlogTree::WalkBelow(node, apply);
+    if (node->data.kind == nkSubscriptions && FPreferences)
+        FPreferences->SetDefaultCss(styleFile);
+    mainBrowser->RestylePage(styleFile);
+}

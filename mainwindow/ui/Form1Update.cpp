@@ -1,0 +1,537 @@
+// The subscription update: its triggers and guards, the three phases (reading with the feed update
+// run, saving with the saving thread, scoring with the scoring thread), the words offered for
+// rating between them, the progress windows, and the end (tray, alert, re-armed timer).
+//
+// Everything here runs in the main thread and only hands work over: the run's workers, the saving
+// and the scoring thread do the reading, writing and scoring. Their ends arrive as thread
+// termination events, which post the next phase to the event loop, so no phase runs inside a
+// thread's own call and a modal question never holds a worker.
+#include "mainwindow/ui/Form1UpdateParts.h"
+
+#include "core/MarloFilter.h"
+#include "core/qxPreferences.h"
+#include "core/qxSmartFeeds.h"
+#include "core/store/clsSQLite.h"
+#include "feeds/LoadDictionary.h"
+#include "feeds/ReadInNewFeeds.h"
+#include "feeds/ReadInRSS.h"
+#include "feeds/SaveNewItemsThread.h"
+#include "feeds/ScoreItems.h"
+#include "feeds/UpdateAnalyser.h"
+#include "feeds/VocaBase.h"
+#include "feeds/VocaBaseAnalyser.h"
+#include "feeds/qxTextAnalyser.h"
+#include "mainwindow/AlertClient.h"
+#include "mainwindow/BlogTreeRules.h"
+#include "mainwindow/ProcessSmartFeeds.h"
+#include "mainwindow/Prompter.h"
+#include "mainwindow/UpdateCycle.h"
+#include "mainwindow/ui/IconTheme.h"
+#include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/ui/formProgress.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+constexpr int UpdateWorkers = 6;
+
+} // namespace
+
+TUpdateParts::~TUpdateParts() = default;
+
+void TForm1::TUpdatePartsDeleter::operator()(TUpdateParts *parts) const { delete parts; }
+
+void TForm1::buildUpdateCommands()
+{
+    FUpdate.reset(new TUpdateParts);
+    aRSSDownload = new QAction(QStringLiteral("Update All"), this);
+    aRSSDownload->setObjectName(QStringLiteral("aRSSDownload"));
+    aRSSDownload->setToolTip(QStringLiteral("Update subscriptions"));
+    aRSSDownload->setIcon(plat::TableIcon(QStringLiteral("form"), 6));
+    connect(aRSSDownload, &QAction::triggered, this, &TForm1::aRSSDownloadExecute);
+    mnuFile->insertAction(mnuFile->actions().value(0), aRSSDownload);
+    mainToolBar->insertAction(mainToolBar->actions().value(0), aRSSDownload);
+    connect(tmrDownloadNewFeeds, &QTimer::timeout, this, &TForm1::tmrDownloadNewFeedsTimer);
+    connect(BlogMenuAction(miUpdateAll), &QAction::triggered, this, &TForm1::aRSSDownloadExecute);
+    treeSeams.UpdateOne = [this](TBlogTreeNode *node) { SingleFeedUpdate(node); };
+    treeSeams.ProcessReadLists = [this] { StartReadListThread(); };
+}
+
+void TForm1::finishUpdateParts()
+{
+    if (!FUpdate)
+        return;
+    // The threads call back into the form: they end before anything of it goes.
+    FUpdate->closing = true;
+    tmrDownloadNewFeeds->stop();
+    tmrTray->stop();
+    FUpdate->probe.reset();
+    FUpdate->readLists.reset();
+    if (FUpdate->scoreThread)
+        FUpdate->scoreThread->Abort();
+    FUpdate->scoreThread.reset();
+    FUpdate->saveThread.reset();
+    FUpdate->updateVocaBase = nullptr;
+    FUpdate->run.reset();
+    FUpdate->runStore.reset();
+    if (FUpdate->readAnalyser) {
+        FUpdate->readAnalyser->Terminate();
+        FUpdate->readAnalyser->WaitFor();
+        delete FUpdate->readAnalyser;
+        FUpdate->readAnalyser = nullptr;
+    }
+    delete FUpdate->progress.data();
+    delete FUpdate->smallProgress.data();
+    FUpdate.reset();
+}
+
+void TForm1::later(std::function<void()> step)
+{
+    // Runs from the event loop, after the thread that asked has ended; not once the form closes.
+    QTimer::singleShot(0, this, [this, step = std::move(step)] {
+        if (FUpdate && !FUpdate->closing)
+            step();
+    });
+}
+
+void TForm1::SetAlertClient(std::unique_ptr<TAlertClient> client)
+{
+    FAlertClient = std::move(client);
+}
+
+// --- triggers ---
+
+void TForm1::tmrDownloadNewFeedsTimer()
+{
+    if (!plat::TimerMayStartUpdate(FUpdateIdle, FDictionaryLoaded, FWizardRunning) || !FStore)
+        return;
+    UpdateSubscriptions(true);
+}
+
+void TForm1::aRSSDownloadExecute()
+{
+    if (FWizardRunning) {
+        plat::ShowWarning(QStringLiteral("Please finish the wizard before updating your subscriptions."));
+        return;
+    }
+    AskUpdateSubscriptions(true);
+}
+
+void TForm1::AskUpdateSubscriptions(bool ask)
+{
+    if (FUpdateIdle) {
+        if (ask
+            && plat::AskQuestion(QStringLiteral("Do you want to update your subscription list now?"),
+                                 plat::pbYes | plat::pbNo, plat::pbYes, QString(), plat::PromptKind::Information)
+                   != plat::mrYes)
+            return;
+        FUpdateAborted = false;
+        ShowProgressWindow();
+        UpdateSubscriptions(false);
+        return;
+    }
+    if (plat::AskQuestion(QStringLiteral("Quillbox is currently updating your subscription list, do you want to watch "
+                                         "the progress?"),
+                          plat::pbYes | plat::pbNo, plat::pbYes, QString(), plat::PromptKind::Information)
+        == plat::mrYes)
+        ShowProgressWindow();
+}
+
+// --- starting ---
+
+void TForm1::UpdateSubscriptions(bool automatic)
+{
+    if (!FUpdateIdle)
+        return; // one update at a time
+    tmrTray->start();
+    FFeedsDone = 0;
+    FFeedTotal = 0;
+    FArticlesFound = 0;
+    // An abort or a lost connection of an earlier update does not carry over into this one.
+    FUpdateAborted = false;
+    FStatusText = QStringLiteral("Updating Subscriptions...");
+    SetStatusText(2, FStatusText);
+
+    const TDateTime now = plat::Now();
+    if (!automatic && FFilter
+        && plat::DateRangeHidesToday(FFilter->articleFilterOn, FFilter->articleDates.dateFrom,
+                                     FFilter->articleDates.dateTo, now)
+        && plat::AskQuestion(QStringLiteral("In the current date range, new articles won't be shown, do you want to "
+                                            "automatically change the date range to today?"),
+                             plat::pbYes | plat::pbNo, plat::pbYes, QString(), plat::PromptKind::Warning)
+               == plat::mrYes) {
+        FFilter->articleDates.dateFrom = now - 1;
+        FFilter->articleDates.dateTo = now;
+    }
+
+    // Asked once per update: the answer also decides the rating offer after saving.
+    FNewDay = plat::IsNewDay(*FPreferences, now);
+    if (FNewDay)
+        FVocaBase->DecayWeights(FPreferences->GetDecay());
+
+    FAutoUpdate = automatic;
+    try {
+        FVocaBase->SaveToFile();
+    } catch (const std::exception &) {
+    }
+    if (FUpdateCount > 0 && OnMarkNewArticlesFrom)
+        OnMarkNewArticlesFrom(now);
+    ++FUpdateCount;
+    FUpdateIdle = false;
+    FUpdateRunning = true;
+    if (IsReading())
+        return;
+
+    try {
+        FUpdate->run.reset();
+    } catch (...) {
+    }
+    FUpdate->runStore.reset();
+    FReading = true;
+    try {
+        FUpdate->runStore = std::make_unique<TqxSQLite>(FDatabasePath);
+        FUpdate->runStore->LoadSources();
+        const bool useDictionary = FPreferences->GetUseDictionary() && FDictionary;
+        FUpdate->run = std::make_unique<TReadInNewFeeds>(
+            FUpdate->runStore.get(), false, useDictionary, FDictionary ? &FDictionary->excludeWords : nullptr,
+            FDictionary ? &FDictionary->words : nullptr, &FUpdate->runStore->sources, UpdateWorkers,
+            TUpdateAnalyser::Factory());
+    } catch (const std::exception &e) {
+        // The store cannot be opened (locked, gone): the update ends here, told once.
+        FReading = false;
+        FUpdate->run.reset();
+        FUpdate->runStore.reset();
+        FUpdateAborted = true;
+        plat::ShowMessage(QString::fromUtf8(e.what()) + QStringLiteral(" while updating subscriptions."));
+        ScoringDone();
+        return;
+    }
+    TReadInNewFeeds &run = *FUpdate->run;
+    run.ReachabilityAddress = ReachabilityAddress;
+    run.OnProgress = [this](TReadInNewFeeds *, int maximum, int worker, const QString &address, const QString &title,
+                            int position) { ReaderProgress(maximum, worker, address, title, position); };
+    run.OnOffline = [this](TReadInNewFeeds *) { NoConnection(); };
+    run.OnDone = [this](TReadInNewFeeds *) { FeedsRead(); };
+    run.OnFeedProgress = [this](int maximum, int position, const TFeedProgressInfo &info) {
+        FeedProgress(maximum, position, info);
+    };
+    // What reading changed of the sources (Last-Modified, parse errors, counts) is saved whether
+    // or not anyone watches the progress: a batch of sources per transaction.
+    TqxSQLite *runStore = FUpdate->runStore.get();
+    run.OnSourcesRead = [runStore](TReadInNewFeeds *, const std::vector<TqxBaseSource *> &sources) {
+        try {
+            runStore->SaveSources(sources);
+        } catch (const std::exception &e) {
+            qWarning("Quillbox: the read subscriptions could not be saved: %s", e.what());
+        }
+    };
+    run.Start();
+}
+
+// --- progress ---
+
+void TForm1::ReaderProgress(int maximum, int workerNumber, const QString &address, const QString &title, int position)
+{
+    TFeedProgressInfo info;
+    info.kind = workerNumber;
+    info.statusText = address;
+    info.detailText = title;
+    FeedProgress(maximum, position, info);
+}
+
+void TForm1::FeedProgress(int maximum, int position, const TFeedProgressInfo &info)
+{
+    try {
+        const bool sourceRead = info.kind >= 1 && info.kind <= 6 && info.source;
+        if (!FUpdateIdle) {
+            if (sourceRead) {
+                ++FFeedsDone;
+                FArticlesFound += info.source->count;
+            }
+            if (FFeedTotal == 0 && info.kind >= 1)
+                FFeedTotal = maximum;
+            if (FFeedsDone > maximum && maximum > 0)
+                FFeedsDone = FFeedTotal;
+            SetStatusText(2, info.statusText.isEmpty() ? info.detailText : info.statusText);
+            ProgressBar->setVisible(true);
+            ProgressBar->setMaximum(std::max(1, FFeedTotal > 0 ? FFeedTotal : maximum));
+            ProgressBar->setValue(std::min(FFeedsDone, ProgressBar->maximum()));
+        }
+        TfrmProgress *window = ProgressWindow();
+        if (!window || !window->isVisible() || !window->Settled())
+            return;
+        if (info.kind <= 0) {
+            window->SetStatus(info.detailText);
+            window->SetMaximum(maximum);
+            window->SetPosition(position);
+            return;
+        }
+        // A worker's report; "Finished" comes without a source.
+        window->ShowSourceRow(info.statusText, info.detailText, info.kind);
+        if (!info.source)
+            return;
+        window->SetStatus(plat::SynchronizedText(FFeedsDone, FFeedTotal, FArticlesFound));
+        window->SetMaximum(FFeedTotal);
+        window->SetPosition(FFeedsDone);
+    } catch (...) {
+        // the progress display never stops an update
+    }
+}
+
+TfrmProgress *TForm1::ShowProgressWindow()
+{
+    if (!FUpdate->progress) {
+        auto *window = new TfrmProgress(this);
+        window->OnAbort = [this] { AbortUpdate(); };
+        FUpdate->progress = window;
+    }
+    FUpdate->progress->show();
+    FUpdate->progress->raise();
+    return FUpdate->progress;
+}
+
+TfrmProgress *TForm1::ProgressWindow() const
+{
+    return FUpdate ? FUpdate->progress.data() : nullptr;
+}
+
+void TForm1::CloseProgressWindow()
+{
+    if (TfrmProgress *window = ProgressWindow()) {
+        FUpdate->progress = nullptr;
+        window->OnAbort = nullptr;
+        window->hide();
+        window->deleteLater();
+    }
+}
+
+TfrmSmallProgress *TForm1::SmallProgress()
+{
+    if (!FUpdate->smallProgress)
+        FUpdate->smallProgress = new TfrmSmallProgress(this);
+    return FUpdate->smallProgress;
+}
+
+// --- the phases ---
+
+void TForm1::NoConnection()
+{
+    FUpdateAborted = true;
+    FUpdateIdle = true;
+    FUpdateRunning = false;
+    FReading = false;
+    tmrTray->stop();
+    FStatusText.clear();
+    SetTrayState(QString(), 0);
+    CloseProgressWindow();
+    plat::ShowMessage(QStringLiteral("You need to be connected to the Internet to send messages to your friends, please "
+                                     "check that you are connected."));
+}
+
+void TForm1::FeedsRead()
+{
+    FTreeCountsValid = false;
+    SaveNewItems();
+    FReading = false;
+}
+
+void TForm1::SetVocaBase(TVocaBase *vocaBase)
+{
+    FUpdate->updateVocaBase = vocaBase;
+}
+
+void TForm1::SaveNewItems()
+{
+    if (!FUpdate->run)
+        return;
+    FStatusText = QStringLiteral("Saving feeds...");
+    if (FUpdateAborted) {
+        CloseProgressWindow();
+        ItemsSaved();
+        return;
+    }
+    TReadInNewFeeds &run = *FUpdate->run;
+    auto thread = std::make_unique<TSaveNewItemsThread>(FDatabasePath, FPreferences->GetDownloadScoreWeight(),
+                                                        run.textAnalyser.get(), run.newItems.get());
+    // The first update after the set-up wizard started learns nothing: the wizard's vocabulary
+    // comes first.
+    thread->analyseText = !(FWizardStarted && FUpdateCount <= 1) && FDictionary;
+    thread->followPermalink = FPreferences->GetFollowPermalinkAndAnalyse();
+    thread->publishDateFlag = FPreferences->GetSaveItemsAsPublishDate();
+    thread->OnFeedProgress = [this](int maximum, int position, const TFeedProgressInfo &info) {
+        FeedProgress(maximum, position, info);
+    };
+    thread->OnVocaBase = [this](TVocaBase *vocaBase) { SetVocaBase(vocaBase); };
+    thread->OnTerminate = [this](TThread *) { later([this] { ItemsSaved(); }); };
+    thread->FreeOnTerminate = false;
+    thread->Priority = TThreadPriority::tpLowest;
+    FUpdate->saveThread = std::move(thread);
+    FUpdate->saveThread->Start();
+}
+
+void TForm1::ItemsSaved()
+{
+    bool saveFailed = false;
+    if (FUpdate->saveThread && !FUpdate->saveThread->FatalException.isEmpty()) {
+        saveFailed = true;
+        plat::ShowMessage(FUpdate->saveThread->FatalException + QStringLiteral(" while saving items."));
+    }
+    TVocaBase *updateVocabulary = FUpdate->updateVocaBase.load();
+    // An update that learnt no word has nothing to offer.
+    const bool hasWords = updateVocabulary && updateVocabulary->GetConcepts(false)->Count() > 0;
+    if (plat::OfferWordsForRating(FUpdateAborted, hasWords, FNewDay, FAutoUpdate) && OnOfferWordsForRating) {
+        TVocaBase *main = FVocaBase.get();
+        const TRatingChoice choice = OnOfferWordsForRating(
+            *updateVocabulary,
+            [main](const TConcept &word, int weight, int kind) { main->AddConcept(word, weight, kind); });
+        if (choice.accepted) {
+            if (FPreferences->GetUpdateVocabaseWhenDownloading()) {
+                const std::unique_ptr<TConceptList> concepts = updateVocabulary->CopyConcepts();
+                for (int i = 0; i < concepts->Count(); ++i) {
+                    TConcept word;
+                    word.Concept = concepts->Concept(i)->Concept;
+                    FVocaBase->AddConcept(word, FPreferences->GetDownloadScoreWeight(), 0);
+                }
+                FVocaBase->SaveToFile();
+            }
+            try {
+                TqxSmartFeeds readLists;
+                readLists.Load();
+                if (plat::StoreDailyReadList(readLists, choice.veryInteresting)) {
+                    readLists.Save();
+                    FDailyReadListChanged = true;
+                }
+            } catch (const std::exception &e) {
+                qWarning("Quillbox: the daily read list could not be saved: %s", e.what());
+            }
+        }
+    }
+    FStatusText = QStringLiteral("Scoring feeds...");
+    // A failed save is told once above; scoring the same store would only fail again.
+    if (FUpdateAborted || saveFailed)
+        ScoringDone();
+    else
+        StartScoring();
+}
+
+void TForm1::StartScoring()
+{
+    if (!FUpdate->textAnalyser) {
+        FUpdate->textAnalyser = std::make_unique<TqxTextAnalyser>(false);
+        FUpdate->textAnalyser->SetDictionaryWords(FDictionary ? &FDictionary->words : nullptr);
+        FUpdate->textAnalyser->SetExcludeWords(FDictionary ? &FDictionary->excludeWords : nullptr);
+    }
+    auto thread = std::make_unique<TScoreItemsThread>(FDatabasePath, FVocaBase.get(), *FUpdate->textAnalyser);
+    thread->OnProgress = [this](TScoreItemsThread *, const QString &text, int maximum, int position) {
+        ScoringProgress(text, maximum, position);
+    };
+    thread->OnError = [](TScoreItemsThread *, const QString &message) { plat::ShowMessage(message); };
+    if (FPreferences->GetRescoreEachUpdate() && FFilter) {
+        thread->rescoreFrom = FFilter->articleDates.dateFrom;
+        thread->rescoreTo = FFilter->articleDates.dateTo;
+    }
+    thread->pastDays = FPreferences->GetScorePastDays();
+    thread->OnTerminate = [this](TThread *) { later([this] { ScoringDone(); }); };
+    thread->FreeOnTerminate = false;
+    thread->Priority = TThreadPriority::tpLowest;
+    FUpdate->scoreThread = std::move(thread);
+    FUpdate->scoreThread->Start();
+}
+
+void TForm1::ScoringProgress(const QString &text, int maximum, int position)
+{
+    TFeedProgressInfo info;
+    info.detailText = text;
+    FeedProgress(maximum, position, info);
+}
+
+void TForm1::ScoringDone()
+{
+    tmrTray->stop();
+    FUpdateIdle = true;
+    FUpdateRunning = false;
+    TScoreItemsThread *scoring = FUpdate->scoreThread.get();
+    if (scoring && !scoring->FatalException.isEmpty())
+        plat::ShowMessage(scoring->FatalException + QStringLiteral(" while scoring items"));
+    CloseProgressWindow();
+    FNewContent = true;
+    // The new articles are those the saving stored: the scorer's count also holds the articles it
+    // scored again (the rescored date range), which are not new.
+    const int newArticles = FUpdate->saveThread ? FUpdate->saveThread->savedCount : 0;
+    const plat::TUpdateEnd end =
+        plat::EndOfUpdate(scoring != nullptr, newArticles, isVisible(), FMinimized || isMinimized());
+    FTrayImage = end.trayImage;
+    SetTrayState(end.trayHint, end.trayImage);
+    if (!end.alert.isEmpty())
+        SendAlert(end.alert);
+    FUpdate->scoreThread.reset();
+    FUpdate->updateVocaBase = nullptr;
+    FUpdate->saveThread.reset();
+    if (end.reload) {
+        LoadDatabase(true);
+        if (OnNewContent)
+            OnNewContent();
+    }
+
+    SetStatusText(2, QStringLiteral("Done"));
+    ProgressBar->setValue(0);
+    ProgressBar->setVisible(false);
+    FUploadDue = true;
+
+    if (FDailyReadListChanged) {
+        FDailyReadListChanged = false;
+        try {
+            TqxSmartFeeds readLists;
+            readLists.Load();
+            if (TqxSmartFeed *daily = readLists.FindDaily())
+                frmBlogTree1->MarkReadListProcessing(*daily, false);
+        } catch (const std::exception &) {
+        }
+    }
+
+    // The next automatic update comes one full interval after this end.
+    tmrDownloadNewFeeds->stop();
+    if (FPreferences->GetNewFeedsIntervall() != 0)
+        tmrDownloadNewFeeds->start();
+}
+
+void TForm1::AbortUpdate()
+{
+    FUpdateAborted = true;
+    if (FUpdate->run)
+        FUpdate->run->Abort();
+    if (FUpdate->scoreThread)
+        FUpdate->scoreThread->Abort();
+}
+
+// --- one subscription ---
+
+void TForm1::SingleFeedUpdate(TBlogTreeNode *node)
+{
+    if (!node || !node->data.source || !FStore)
+        return;
+    // The reader needs the text analyser of a run; before the first update one is made unstarted.
+    if (!FUpdate->run) {
+        FUpdate->run = std::make_unique<TReadInNewFeeds>(
+            FStore.get(), false, false, nullptr, nullptr, nullptr, 0, TUpdateAnalyser::Factory());
+        if (FDictionary && FUpdate->run->textAnalyser)
+            FUpdate->run->textAnalyser->SetDictionary(&FDictionary->words, &FDictionary->excludeWords);
+        FUpdate->run->OnOffline = [this](TReadInNewFeeds *) { NoConnection(); };
+    }
+    TReadInRSS reader;
+    reader.SetStore(FStore.get());
+    reader.SetTextAnalyser(FUpdate->run->textAnalyser.get());
+    try {
+        reader.ReadSource(node->data.source, true);
+    } catch (const std::exception &e) {
+        qWarning("Quillbox: the subscription could not be read: %s", e.what());
+    }
+    frmBlogTree1->Changed(node);
+}

@@ -1,0 +1,121 @@
+// The control's widget driven offscreen with Qt's keys, input-method events and the mouse.
+#include "htmledit/ui/zpHtmlEditWidget.h"
+
+#include "htmledit/zpNodes.h"
+#include "tests/htmldoc/PrintQString.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WidgetFixture {
+    WidgetFixture()
+    {
+        edit.Edit().CodeGenerator.BeautifyCode = false;
+        edit.Edit().CodeGenerator.PutNBSPIntoEmptyBlocks = false;
+        edit.resize(400, 300);
+        edit.show();
+        edit.setFocus();
+        QApplication::processEvents();
+    }
+    QString Body() { return edit.Edit().GetBodyHtml(); }
+    TzpHTMLEdit edit;
+};
+
+TEST(Widget, TypingKeysAndUndoThroughQtEvents)
+{
+    WidgetFixture f;
+    f.edit.Edit().SetHtml(QString());
+    QTest::keyClicks(&f.edit, "Hello");
+    QTest::keyClick(&f.edit, Qt::Key_Return);
+    QTest::keyClicks(&f.edit, "world");
+    EXPECT_EQ(f.Body(), "<p>Hello</p><p>world</p>");
+    // Shift+Home selects the line, Ctrl+B makes it bold.
+    QTest::keyClick(&f.edit, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(&f.edit, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(f.Body(), "<p>Hello</p><p><b>world</b></p>");
+    QTest::keyClick(&f.edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.Body(), "<p>Hello</p><p>world</p>");
+    QTest::keyClick(&f.edit, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(f.Body(), "<p>Hello</p><p><b>world</b></p>");
+    QTest::keyClick(&f.edit, Qt::Key_End);
+    QTest::keyClick(&f.edit, Qt::Key_Backspace);
+    EXPECT_EQ(f.Body(), "<p>Hello</p><p><b>worl</b></p>");
+}
+
+TEST(Widget, InputMethodTextOfAnyScript)
+{
+    WidgetFixture f;
+    f.edit.Edit().SetHtml(QString());
+    QInputMethodEvent compose;
+    compose.setCommitString(QString::fromUtf8("\u65E5\u672C\u8A9E"));
+    QApplication::sendEvent(&f.edit, &compose);
+    // Keys that give text outside Latin-1.
+    for (const QString &text : {QString::fromUtf8("\u00FC"), QString::fromUtf8("\u0436")}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(&f.edit, &key);
+    }
+    EXPECT_EQ(f.edit.Edit().GetPlainText(), QString::fromUtf8("\u65E5\u672C\u8A9E\u00FC\u0436"));
+}
+
+// The left edge of a character of a line, in the widget's coordinates (the fonts are real here).
+QPoint CharacterPoint(TzpHTMLEdit &edit, int line, int character)
+{
+    TzpTextNode *node = edit.Edit().TextNodes().at(size_t(line));
+    return {node->AbsoluteLeft() + node->Boxes.TextBox(character)->X + 1,
+            node->AbsoluteTop() - edit.Edit().GetScrollY() + node->Height / 2};
+}
+
+TEST(Widget, MouseClicksAndDrags)
+{
+    WidgetFixture f;
+    f.edit.Edit().LoadHtml("<p>abcd</p><p>efgh</p>", true, false);
+    QTest::mouseClick(f.edit.viewport(), Qt::LeftButton, {}, CharacterPoint(f.edit, 0, 2));
+    QTest::keyClicks(&f.edit, "X");
+    EXPECT_EQ(f.Body(), "<p>abXcd</p><p>efgh</p>");
+    QTest::mousePress(f.edit.viewport(), Qt::LeftButton, {}, CharacterPoint(f.edit, 1, 0));
+    const QPoint to = CharacterPoint(f.edit, 1, 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), f.edit.viewport()->mapToGlobal(QPointF(to)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.edit.viewport(), &move);
+    QTest::mouseRelease(f.edit.viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(f.edit.Edit().GetSelectedText(), "ef");
+}
+
+TEST(Widget, ClipboardCarriesHtmlAndPlainText)
+{
+    WidgetFixture f;
+    f.edit.Edit().LoadHtml("<p><b>bold</b> plain</p>", true, false);
+    QTest::keyClick(&f.edit, Qt::Key_Home);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&f.edit, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&f.edit, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->text(), "bold");
+    EXPECT_TRUE(data->html().contains("<b>bold</b>"));
+    TzpHTMLEdit other;
+    other.Edit().CodeGenerator.BeautifyCode = false;
+    other.Edit().SetHtml(QString());
+    other.show();
+    other.setFocus();
+    QTest::keyClick(&other, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(other.Edit().GetBodyHtml(), "<p><b>bold</b></p>");
+}
+
+TEST(Widget, TheCaretShowsWithTheFocus)
+{
+    WidgetFixture f;
+    f.edit.Edit().LoadHtml("<p>ab</p>", true, false);
+    QTest::keyClick(&f.edit, Qt::Key_End);
+    const QRect caret = f.edit.CaretRect();
+    EXPECT_FALSE(caret.isNull());
+    EXPECT_EQ(caret.top(), 10);
+}
+
+} // namespace

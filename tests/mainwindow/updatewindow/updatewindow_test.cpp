@@ -1,0 +1,393 @@
+// Whole update cycles in the real main window (offscreen) against 25 feeds served on 127.0.0.1 and
+// a real database file: articles saved and scored, the alert datagram, the tray, the re-armed
+// timer; the second cycle conditional; the progress window shown, hidden or aborted; the guards.
+#include "core/MarloFilter.h"
+#include "core/qxPreferences.h"
+#include "core/qxSmartFeeds.h"
+#include "core/store/clsSQLite.h"
+#include "mainwindow/ui/formBlogTree.h"
+#include "feeds/LoadDictionary.h"
+#include "feeds/VocaBase.h"
+#include "feeds/qxTextAnalyser.h"
+#include "mainwindow/AlertClient.h"
+#include "mainwindow/Prompter.h"
+#include "mainwindow/UpdateCycle.h"
+#include "mainwindow/ui/Form1.h"
+#include "mainwindow/ui/TrayNotifyIcon.h"
+#include "mainwindow/ui/formProgress.h"
+#include "tests/feeds/FeedsTestSupport.h"
+#include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/support/PumpUntil.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+using qbtest::HttpRequest;
+using qbtest::HttpResponse;
+
+namespace {
+
+constexpr int FeedCount = 25;
+constexpr int ItemsPerFeed = 4;
+
+QByteArray lastModifiedOf(int feed) { return qbtest::HttpTestServer::httpDate(1104573600 + feed * 60); }
+QString feedPath(int feed) { return QStringLiteral("/feed/%1.xml").arg(feed); }
+
+class UpdateWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
+        TqxTextAnalyser::HyphenModule = QStringLiteral(QB_SOURCE_DIR "/tests/feeds/analyser/data/english_hyphens");
+        server.serve("/home", HttpResponse::ok("<html>home</html>", "text/html"));
+        server.serve("/down", HttpResponse::withStatus(503));
+        for (int feed = 1; feed <= FeedCount; ++feed)
+            feedstest::serveFeed(server, feedPath(feed),
+                                 feedstest::rssFeed(QStringLiteral("Feed %1").arg(feed),
+                                                    QStringLiteral("f%1").arg(feed), ItemsPerFeed),
+                                 lastModifiedOf(feed), feedDelayMs);
+        server.start();
+
+        storePath = mwtest::MakeFixtureStore(m_home.documents() + QStringLiteral("quillbox.db"));
+        {
+            // Only the 25 served feeds: the fixture's own subscriptions and sources go.
+            TqxSQLite store(storePath);
+            store.LoadSources();
+            std::vector<int32_t> fixture;
+            for (int i = 0; i < store.sources.Count(); ++i)
+                fixture.push_back(store.sources.sources.ObjectAs<TqxBaseSource>(i)->ID);
+            for (int32_t id : fixture)
+                store.DeleteSource(id);
+            TqxCategory news;
+            news.categoryName = QStringLiteral("Harbour");
+            store.SaveCategory(&news);
+            const int32_t category = news.categoryID;
+            for (int feed = 1; feed <= FeedCount; ++feed) {
+                TqxBlogSource source;
+                source.title = QStringLiteral("Feed %1").arg(feed);
+                source.url = server.url(feedPath(feed));
+                source.categoryID = category;
+                int32_t id = 0;
+                store.SaveSource(&source, id);
+            }
+        }
+        // A small word-class dictionary: a few words of a closed class (left out of the analysis)
+        // and a few nouns.
+        QDir().mkpath(m_home.dataFolder() + QStringLiteral("dictionary"));
+        QFile dictionary(m_home.dataFolder() + QStringLiteral("dictionary/dictionary.dat"));
+        ASSERT_TRUE(dictionary.open(QIODevice::WriteOnly));
+        int id = 1;
+        for (const char *word : {"a", "in", "of", "or", "the", "two"})
+            dictionary.write(TLoadDictionary::Record(QString::fromLatin1(word), 2, id++));
+        for (const char *word : {"article", "feed", "sentence", "text"})
+            dictionary.write(TLoadDictionary::Record(QString::fromLatin1(word), 0, id++));
+        dictionary.close();
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetUseDictionary(true);
+        prefs.SetHasWizardBeenRun(true);
+        prefs.SetLastAccessedFile(storePath);
+        prefs.SetSaveItemsAsPublishDate(false); // stored as added today: the scorer takes them
+        prefs.SetNewFeedsIntervall(30);
+        prefs.Save();
+
+        ASSERT_TRUE(alerts.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    }
+
+    std::unique_ptr<TForm1> makeForm()
+    {
+        auto form = std::make_unique<TForm1>();
+        form->show();
+        EXPECT_TRUE(qbtest::PumpUntil([&] { return form->Store() != nullptr; }, 10000));
+        // The alerter stands in: a program that starts, and this test's socket as its port.
+        form->SetAlertClient(std::make_unique<TAlertClient>(QStringLiteral("/bin/true"), alerts.localPort()));
+        return form;
+    }
+
+    // Runs until the update has ended; false when it did not.
+    bool waitForEnd(TForm1 &form, int ms = 30000)
+    {
+        return qbtest::PumpUntil([&] { return form.FUpdateIdle; }, ms);
+    }
+
+    QStringList receivedAlerts()
+    {
+        qbtest::PumpUntil([&] { return alerts.hasPendingDatagrams(); }, 300);
+        QStringList texts;
+        while (alerts.hasPendingDatagrams()) {
+            QByteArray datagram(int(alerts.pendingDatagramSize()), '\0');
+            alerts.readDatagram(datagram.data(), datagram.size());
+            texts << QString::fromUtf8(datagram);
+        }
+        return texts;
+    }
+
+    int count(const char *sql) { return feedstest::queryInt(storePath, sql); }
+
+    QStringList feedMethods() const
+    {
+        QStringList methods;
+        for (const HttpRequest &request : server.requests())
+            if (request.path.startsWith(QLatin1String("/feed/")))
+                methods << request.method + (request.header(QStringLiteral("If-Modified-Since")).isEmpty() ? "" : "?");
+        return methods;
+    }
+
+    int feedDelayMs = 0;
+    mwtest::TempHome m_home;
+    plat::ScopedPrompter m_prompter;
+    qbtest::HttpTestServer server;
+    QUdpSocket alerts;
+    QString storePath;
+};
+
+TEST_F(UpdateWindow, AutomaticCycleSavesScoresAlertsAndReArmsThenTheNextIsConditional)
+{
+    auto form = makeForm();
+    ASSERT_TRUE(form->tmrDownloadNewFeeds->isActive());
+    // The timer fires with nobody watching: no progress window at all.
+    const int interval = form->tmrDownloadNewFeeds->interval();
+    EXPECT_EQ(interval, 30 * 60000);
+    form->tmrDownloadNewFeeds->start(20);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return !form->FUpdateIdle; }, 5000));
+    form->tmrDownloadNewFeeds->setInterval(interval);
+    EXPECT_EQ(form->ProgressWindow(), nullptr);
+    ASSERT_TRUE(waitForEnd(*form));
+
+    const int articles = FeedCount * ItemsPerFeed;
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), articles);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE score = -1 OR score IS NULL"), 0);
+    // The sources' Last-Modified was stored though nobody watched.
+    EXPECT_EQ(count("SELECT count(*) FROM tblSource WHERE dateupdated LIKE '%GMT'"), FeedCount);
+    EXPECT_EQ(form->TrayIcon()->Hint(), QStringLiteral("%1 New Items").arg(articles));
+    EXPECT_EQ(form->TrayIcon()->ImageIndex(), 1);
+    EXPECT_EQ(receivedAlerts(),
+              QStringList({QStringLiteral("&nbsp;&nbsp;<br><b>New Feeds</b><br>%1 new articles").arg(articles)}));
+    EXPECT_FALSE(form->FNewContent); // the views were reloaded
+    EXPECT_TRUE(form->FUploadDue);
+    // Re-armed: the next one comes a full interval after this end.
+    EXPECT_TRUE(form->tmrDownloadNewFeeds->isActive());
+    EXPECT_GT(form->tmrDownloadNewFeeds->remainingTime(), 30 * 60000 - 60000);
+    for (const auto &request : m_prompter->asked)
+        ADD_FAILURE() << request.text.toStdString();
+
+    // Second cycle, by the user, watching and then hiding the window: every feed answers its
+    // conditional request with 304 and nothing new is saved.
+    server.clearRequests();
+    form->AskUpdateSubscriptions(false);
+    ASSERT_TRUE(form->ProgressWindow());
+    form->ProgressWindow()->btnHide->click();
+    EXPECT_FALSE(form->ProgressWindow()->isVisible());
+    ASSERT_TRUE(waitForEnd(*form));
+    EXPECT_EQ(feedMethods(), QStringList(FeedCount, QStringLiteral("HEAD?")));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), articles);
+    EXPECT_EQ(form->TrayIcon()->Hint(), "Quillbox");
+    EXPECT_TRUE(receivedAlerts().isEmpty());
+    EXPECT_EQ(form->ProgressWindow(), nullptr); // closed at the end
+    EXPECT_EQ(form->FUpdateCount, 2);
+}
+
+TEST_F(UpdateWindow, TheWatchedWindowShowsThePhasesAndTheFeedRows)
+{
+    auto form = makeForm();
+    QStringList statuses;
+    QStringList headers;
+    QList<int> shownWorkers;
+    form->AskUpdateSubscriptions(false);
+    TfrmProgress *window = form->ProgressWindow();
+    ASSERT_TRUE(window && window->isVisible());
+    window->Settle(); // as if 2 seconds had passed
+    ASSERT_TRUE(qbtest::PumpUntil([&] {
+        if (TfrmProgress *w = form->ProgressWindow()) {
+            if (statuses.isEmpty() || statuses.last() != w->Status())
+                statuses << w->Status();
+            if (headers.isEmpty() || headers.last() != w->lblHeader->text())
+                headers << w->lblHeader->text();
+            for (int row = 0; row < 6; ++row)
+                if (!w->rows[row]->isHidden() && !shownWorkers.contains(row + 1))
+                    shownWorkers << row + 1;
+        }
+        return form->FUpdateIdle;
+    }, 30000));
+    EXPECT_TRUE(headers.contains("1/3 Synchronizing feeds"));
+    EXPECT_FALSE(shownWorkers.isEmpty());
+    bool synchronized = false;
+    for (const QString &status : statuses)
+        synchronized = synchronized || status.contains(" feeds synchronized, ");
+    EXPECT_TRUE(synchronized) << statuses.join(" | ").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), FeedCount * ItemsPerFeed);
+}
+
+class SlowFeeds : public UpdateWindow {
+protected:
+    void SetUp() override
+    {
+        // Every feed holds its answer far longer than the run's read time-out.
+        feedDelayMs = 60000;
+        UpdateWindow::SetUp();
+    }
+};
+
+TEST_F(SlowFeeds, AbortCutsTheRequestsInFlightAndEndsTheUpdateCleanly)
+{
+    auto form = makeForm();
+    form->AskUpdateSubscriptions(false);
+    TfrmProgress *window = form->ProgressWindow();
+    ASSERT_TRUE(window);
+    // Six workers wait for their first answers.
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return server.requestCount() >= 6; }, 10000));
+    window->btnAbort->click();
+    EXPECT_TRUE(window->lblAbort->isVisible());
+    // The update ends while every answer is still held: well inside the read time-out (10 s).
+    ASSERT_TRUE(waitForEnd(*form, 8000));
+    EXPECT_TRUE(form->FUpdateAborted);
+    EXPECT_EQ(receivedAlerts(), QStringList({"&nbsp;&nbsp;<br><b>The update was<br> aborted</b><br>"}));
+    EXPECT_EQ(form->TrayIcon()->Hint(), "Quillbox");
+    EXPECT_EQ(form->ProgressWindow(), nullptr);
+    // Nothing half-read was stored, and no feed was marked as failing for the abort.
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblSource WHERE parseerror <> 0"), 0);
+    EXPECT_TRUE(form->tmrDownloadNewFeeds->isActive());
+}
+
+TEST_F(UpdateWindow, GuardsOfTheTimerAndTheCommand)
+{
+    auto form = makeForm();
+    // The set-up wizard runs: neither the timer nor the command starts anything.
+    form->FWizardRunning = true;
+    form->tmrDownloadNewFeedsTimer();
+    EXPECT_TRUE(form->FUpdateIdle);
+    form->aRSSDownloadExecute();
+    ASSERT_EQ(m_prompter->asked.size(), 1u);
+    EXPECT_EQ(m_prompter->asked[0].text, "Please finish the wizard before updating your subscriptions.");
+    form->FWizardRunning = false;
+
+    // The word-class dictionary is not loaded (yet, or switched off).
+    ASSERT_TRUE(form->FDictionaryLoaded);
+    form->FDictionaryLoaded = false;
+    form->tmrDownloadNewFeedsTimer();
+    EXPECT_TRUE(form->FUpdateIdle);
+    form->FDictionaryLoaded = true;
+    EXPECT_EQ(server.requestCount(), 0);
+
+    // "Update All" asks first; during the update it offers the progress window, no second run.
+    m_prompter->Queue(plat::mrYes);
+    form->aRSSDownloadExecute();
+    EXPECT_EQ(m_prompter->asked.back().text, "Do you want to update your subscription list now?");
+    ASSERT_FALSE(form->FUpdateIdle);
+    form->ProgressWindow()->btnHide->click();
+    m_prompter->Queue(plat::mrYes);
+    form->aRSSDownloadExecute();
+    EXPECT_TRUE(m_prompter->asked.back().text.startsWith("Quillbox is currently updating your subscription list"));
+    EXPECT_TRUE(form->ProgressWindow()->isVisible());
+    form->tmrDownloadNewFeedsTimer(); // a tick meanwhile does nothing
+    ASSERT_TRUE(waitForEnd(*form));
+    EXPECT_EQ(form->FUpdateCount, 1);
+    EXPECT_EQ(feedMethods().count("GET"), FeedCount);
+}
+
+TEST_F(UpdateWindow, NoConnectionEndsTheUpdateAndTheNextTickStartsNormally)
+{
+    auto form = makeForm();
+    form->ReachabilityAddress = server.url("/down");
+    form->AskUpdateSubscriptions(false);
+    EXPECT_TRUE(form->FUpdateIdle);
+    EXPECT_FALSE(form->IsReading());
+    ASSERT_EQ(m_prompter->asked.size(), 1u);
+    EXPECT_TRUE(m_prompter->asked[0].text.startsWith("You need to be connected to the Internet"));
+    EXPECT_EQ(form->ProgressWindow(), nullptr);
+    EXPECT_EQ(form->TrayIcon()->Hint(), "");
+
+    form->ReachabilityAddress = server.url("/home");
+    form->tmrDownloadNewFeedsTimer();
+    ASSERT_FALSE(form->FUpdateIdle);
+    ASSERT_TRUE(waitForEnd(*form));
+    // Not taken for aborted: the articles were saved and scored.
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE score >= 0"), FeedCount * ItemsPerFeed);
+}
+
+TEST_F(UpdateWindow, DateRangeQuestionAndTheDailyDecay)
+{
+    auto form = makeForm();
+    TConcept word;
+    word.Concept = "harbour";
+    form->VocaBase()->AddConcept(word, 0, 0);
+    const double before = form->VocaBase()->FindConcept("harbour")->Weight;
+    const TDateTime now = plat::Now();
+    form->Preferences()->SetDownloadDay(plat::DayNumber(now) - 1);
+    form->Filter()->articleFilterOn = true;
+    form->Filter()->articleDates.dateFrom = now - 10;
+    form->Filter()->articleDates.dateTo = now - 7;
+
+    m_prompter->Queue(plat::mrYes);
+    form->AskUpdateSubscriptions(false);
+    ASSERT_FALSE(m_prompter->asked.empty());
+    EXPECT_EQ(m_prompter->asked[0].text, "In the current date range, new articles won't be shown, do you want to "
+                                         "automatically change the date range to today?");
+    EXPECT_NEAR(form->Filter()->articleDates.dateTo, now, 0.01);
+    EXPECT_NEAR(form->Filter()->articleDates.dateFrom, now - 1, 0.01);
+    ASSERT_TRUE(waitForEnd(*form));
+    const double afterFirst = form->VocaBase()->FindConcept("harbour")->Weight;
+    EXPECT_LT(afterFirst, before);
+    EXPECT_EQ(form->Preferences()->GetDownloadDay(), plat::DayNumber(plat::Now()));
+
+    // The second update of the day lowers nothing.
+    form->tmrDownloadNewFeedsTimer();
+    ASSERT_TRUE(waitForEnd(*form));
+    EXPECT_DOUBLE_EQ(form->VocaBase()->FindConcept("harbour")->Weight, afterFirst);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpdateWindow, TheDaysWordsAreOfferedAndTheChosenOnesMakeTheDailyReadList)
+{
+    auto form = makeForm();
+    int offers = 0;
+    QStringList offered;
+    form->OnOfferWordsForRating = [&](TVocaBase &updateVocabulary, const TForm1::TRateConcept &rate) {
+        ++offers;
+        const std::unique_ptr<TConceptList> words = updateVocabulary.CopyConcepts();
+        for (int i = 0; i < words->Count(); ++i)
+            offered << words->Concept(i)->Concept;
+        TConcept chosen;
+        chosen.Concept = QStringLiteral("sentence");
+        rate(chosen, 300, 0);
+        TForm1::TRatingChoice choice;
+        choice.accepted = true;
+        choice.veryInteresting = {QStringLiteral("sentence")};
+        return choice;
+    };
+    form->Preferences()->SetDownloadDay(plat::DayNumber(plat::Now()) - 1);
+    form->tmrDownloadNewFeedsTimer(); // automatic, the first of the day
+    ASSERT_TRUE(waitForEnd(*form));
+    ASSERT_EQ(offers, 1);
+    EXPECT_TRUE(offered.contains("sentence")) << offered.join(',').toStdString();
+    ASSERT_TRUE(form->VocaBase()->FindConcept("sentence"));
+    TqxSmartFeeds readLists;
+    readLists.Load();
+    ASSERT_TRUE(readLists.FindDaily());
+    EXPECT_EQ(readLists.FindDaily()->orwords.CommaText(), "sentence");
+    // The tree shows the daily read list, not marked as being processed.
+    TqxSmartFeed daily;
+    daily.daily = true;
+    TBlogTreeNode *node = form->frmBlogTree1->FindReadList(daily);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->Caption(), "Daily");
+    EXPECT_FALSE(TBlogTree::IsReadListProcessing(node));
+
+    // A later automatic update of the same day offers nothing; one by the user does.
+    form->tmrDownloadNewFeedsTimer();
+    ASSERT_TRUE(waitForEnd(*form));
+    EXPECT_EQ(offers, 1);
+    form->AskUpdateSubscriptions(false);
+    ASSERT_TRUE(waitForEnd(*form));
+    // Nothing new came: the update learnt no words, so there is nothing to offer.
+    EXPECT_EQ(offers, 1);
+}
+
+} // namespace
