@@ -290,18 +290,21 @@ void TfrmMainToolBar::SetDownloading(bool active) { aniDownloadFeeds->setVisible
 
 // ---- address box ----
 
-void TfrmMainToolBar::SetAddress(const QString &url, const QIcon &icon)
+const TAddressItem &TfrmMainToolBar::AddAddress(const QString &url, const QIcon &icon)
 {
-    int index = -1;
-    for (int i = 0; i < FHistory.size(); ++i)
-        if (FHistory[i].Url == url)
-            index = i;
+    int index = IndexOfAddress(url);
     if (index < 0) {
         FHistory.append({url, icon});
+        index = int(FHistory.size()) - 1;
     } else if (!icon.isNull()) {
         FHistory[index].Icon = icon;
     }
-    const TAddressItem &item = FHistory[index < 0 ? FHistory.size() - 1 : index];
+    return FHistory[index];
+}
+
+void TfrmMainToolBar::SetAddress(const QString &url, const QIcon &icon)
+{
+    const TAddressItem &item = AddAddress(url, icon);
     edtAddress->setText(url);
     FPageIconAction->setIcon(item.Icon);
 }

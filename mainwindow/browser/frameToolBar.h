@@ -63,6 +63,8 @@ public:
 
     // --- address box ---
     void SetAddress(const QString &url, const QIcon &icon = QIcon());
+    // Lists the address (with its icon) without changing the box's text.
+    const TAddressItem &AddAddress(const QString &url, const QIcon &icon = QIcon());
     void ClearAddress();
     int IndexOfAddress(const QString &url) const;
     QStringList AddressList() const;

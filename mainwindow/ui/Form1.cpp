@@ -99,6 +99,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     resize(879, 699);
     buildWindow();
     buildVocabularyCommands();
+    // Last: the tool bar frame binds its buttons to the commands made above.
+    buildToolBarFrame();
 
     // Addresses from a second start or from AddFeedToQuillbox.
     FEndpoint = std::make_unique<plat::WindowEndpoint>();
@@ -143,12 +145,8 @@ void TForm1::buildWindow()
     mainToolBar = addToolBar(QStringLiteral("Main"));
     mainToolBar->setObjectName(QStringLiteral("mainToolBar"));
     mainToolBar->setMovable(false);
-    mainToolBar->setIconSize(QSize(24, 24));
-    mainToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     aAbout->setIcon(plat::TableIcon(QStringLiteral("form"), 2));
     aCloseApplication->setIcon(plat::TableIcon(QStringLiteral("form"), 1));
-    mainToolBar->addAction(aCloseApplication);
-    mainToolBar->addAction(aAbout);
 
     spLeft = new QSplitter(Qt::Horizontal, this);
     spLeft->setObjectName(QStringLiteral("spLeft"));
@@ -199,7 +197,6 @@ void TForm1::buildWindow()
     setCentralWidget(spLeft);
     buildTreeCommands();
     buildMenusAndSnippets();
-    buildToolBarFrame();
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("StatusBar1"));

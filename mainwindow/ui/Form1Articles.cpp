@@ -38,7 +38,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-#include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -287,10 +286,6 @@ void TForm1::buildArticleViews()
     QAction *showWords = pnlHiliteWords->toggleViewAction();
     showWords->setText(QStringLiteral("Show Highlight Words"));
     mnuView->addAction(showWords);
-
-    mainToolBar->addSeparator();
-    mainToolBar->addAction(aRSSPrevious);
-    mainToolBar->addAction(aRSSNext);
 }
 
 void TForm1::prepareArticleViews()

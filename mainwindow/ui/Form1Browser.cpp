@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,24 +96,7 @@ void TForm1::buildBrowser()
     // The shortcuts work in the whole window.
     addActions({commands.aBrowserBack, commands.aBrowserForward, commands.aBrowserRefresh, commands.aNewTab, closeTab});
 
-    // Tool bar: back, forward, refresh, stop, the address box and "Go".
-    mainToolBar->addSeparator();
-    mainToolBar->addAction(commands.aBrowserBack);
-    mainToolBar->addAction(commands.aBrowserForward);
-    mainToolBar->addAction(commands.aBrowserRefresh);
-    mainToolBar->addAction(commands.aBrowserStop);
-    edtAddress = new QLineEdit(mainToolBar);
-    edtAddress->setObjectName(QStringLiteral("edtAddress"));
-    edtAddress->setPlaceholderText(QStringLiteral("Address"));
-    edtAddress->setClearButtonEnabled(true);
-    edtAddress->setMinimumWidth(180);
-    mainToolBar->addWidget(edtAddress);
-    QAction *go = mainToolBar->addAction(QStringLiteral("Go"));
-    go->setObjectName(QStringLiteral("sbGo"));
-    go->setIcon(plat::TableIcon(QStringLiteral("browser"), 4));
-    auto goClick = [this] { BrowserCommands->GoClick(GetAddressText()); };
-    connect(go, &QAction::triggered, this, goClick);
-    connect(edtAddress, &QLineEdit::returnPressed, this, goClick);
+    // The tool bar frame (Form1Menus.cpp) carries these commands, the address box and "Go".
 
     // The frame's events.
     mainBrowser->OnPageState = [this](const QString &address, bool notCurrent, int tab, int, int,

@@ -444,9 +444,6 @@ void TForm1::buildToolBarFrame()
 {
     frmMainToolBar = new TfrmMainToolBar(mainToolBar);
     frmMainToolBar->setObjectName(QStringLiteral("frmMainToolBar"));
-    // The frame takes the plain tool bar's place; the commands placed there stay in the menus.
-    for (QAction *action : mainToolBar->actions())
-        mainToolBar->removeAction(action);
     mainToolBar->addWidget(frmMainToolBar);
     mainToolBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(mainToolBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -509,8 +506,9 @@ void TForm1::buildToolBarFrame()
                                              const QString &title) {
         if (shown)
             shown(address, notCurrent, tab, a, b, title);
+        // The box's text is the navigation handler's to decide (the user may be typing).
         if (!notCurrent && TStringutils::IsUrl(address))
-            frmMainToolBar->SetAddress(address);
+            frmMainToolBar->AddAddress(address);
     };
     wireMenusToBrowser();
     frmMainToolBar->OnChangeSearchDefaults = [this] {

@@ -36,7 +36,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QTimer>
-#include <QToolBar>
 
 namespace {
 
@@ -57,7 +56,6 @@ void TForm1::buildUpdateCommands()
     aRSSDownload->setIcon(plat::TableIcon(QStringLiteral("form"), 6));
     connect(aRSSDownload, &QAction::triggered, this, &TForm1::aRSSDownloadExecute);
     mnuFile->insertAction(mnuFile->actions().value(0), aRSSDownload);
-    mainToolBar->insertAction(mainToolBar->actions().value(0), aRSSDownload);
     connect(tmrDownloadNewFeeds, &QTimer::timeout, this, &TForm1::tmrDownloadNewFeedsTimer);
     connect(BlogMenuAction(miUpdateAll), &QAction::triggered, this, &TForm1::aRSSDownloadExecute);
     treeSeams.UpdateOne = [this](TBlogTreeNode *node) { SingleFeedUpdate(node); };
