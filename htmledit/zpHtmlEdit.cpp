@@ -232,6 +232,7 @@ void TzpHTMLEditBase::freeDocument()
 
 void TzpHTMLEditBase::resetRootWindow()
 {
+    SetSelectionMode(0);
     WindowManager->SetRoot(nullptr);
     RootWindow = nullptr;
     if (Document)
@@ -303,7 +304,7 @@ void TzpHTMLEditBase::RebuildLayout(bool rebuild, bool notifyChange,
     if (!Document || !RootWindow)
         return;
     TzpDocumentLockGuard lock(DocumentLock);
-    SelectionMode = 0;
+    SetSelectionMode(0);
     if (rebuild) {
         std::unique_ptr<TzpDataChunk> chunk = content ? std::move(content) : RootWindow->GetChunk(false);
         resetRootWindow();
@@ -795,7 +796,7 @@ void TzpHTMLEditBase::EditDocument(TzpMessage &edit, bool snapshot, bool notifyC
 void TzpHTMLEditBase::InsertTextAtCaret(const QString &text)
 {
     TzpDocumentLockGuard lock(DocumentLock);
-    if (ReadOnly || text.isEmpty() || !RootWindow)
+    if (ReadOnly || text.isEmpty() || !RootWindow || SelectionMode == 1)
         return;
     // A run of typing joins the snapshot before it; after an undo it starts a new one, so that
     // the redo entries go and the typed text can itself be undone.
@@ -812,7 +813,9 @@ void TzpHTMLEditBase::InsertTextAtCaret(const QString &text)
 bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot)
 {
     TzpTextNode *line = CaretTextNode();
-    if (!line || !RootWindow)
+    // Text flows round floated pictures: a change of one block may move the lines of others.
+    if (!line || !RootWindow ||
+        (RootWindow->FloatingWindows && RootWindow->FloatingWindows->Count() > 0))
         return false;
     TzpWindow *top = line;
     while (top->Parent && top->Parent != RootWindow)
@@ -1175,6 +1178,8 @@ bool TzpHTMLEditBase::KeyDown(uint8_t key, TShortCut shift)
         return false;
     if (command == zpCmd::Enter && !WantReturns)
         return false;
+    if (imageModeKey(command))
+        return true;
     bool extend = (shift & scShift) != 0;
     if (command == zpCmd::Backspace || command == zpCmd::Delete)
         extend = (shift & scCtrl) != 0; // with Ctrl: a word
@@ -1234,10 +1239,10 @@ void TzpHTMLEditBase::LoadDefaultKeyTable()
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
-void TzpHTMLEditBase::MouseDown(int32_t x, int32_t y, bool shift, int clickCount)
+void TzpHTMLEditBase::MouseDown(int32_t x, int32_t y, bool shift, int clickCount, int button)
 {
     TzpDocumentLockGuard lock(DocumentLock);
-    if (!RootWindow)
+    if (!RootWindow || imageMouseDown(x, y, button, clickCount) || button != 1)
         return;
     const int32_t ax = x + Canvas->ViewRect.Left, ay = y + Canvas->ViewRect.Top;
     TzpTextNode *target = nullptr;
@@ -1273,12 +1278,18 @@ void TzpHTMLEditBase::MouseDown(int32_t x, int32_t y, bool shift, int clickCount
 
 void TzpHTMLEditBase::MouseMove(int32_t x, int32_t y, bool leftButton)
 {
+    if (imageMouseMove(x, y, leftButton))
+        return;
     if (!leftButton || !m_mouseSelecting)
         return;
     MouseDown(x, y, true, 1);
 }
 
-void TzpHTMLEditBase::MouseUp(int32_t, int32_t) { m_mouseSelecting = false; }
+void TzpHTMLEditBase::MouseUp(int32_t x, int32_t y)
+{
+    m_mouseSelecting = false;
+    imageMouseUp(x, y);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Painting and scrolling
@@ -1295,6 +1306,7 @@ void TzpHTMLEditBase::PaintDocument(QImage &target)
     try {
         if (RootWindow)
             WindowManager->PaintAll();
+        paintImageOverlay();
         if (RootWindow && !MemoStyle && ShowDocumentFrame)
             Canvas->DrawFrameWithShadow(RootWindow->GetAbsoluteRect());
     } catch (const Exception &e) {

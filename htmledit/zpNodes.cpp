@@ -876,6 +876,10 @@ void TzpBodyNode::LayoutChunk(TzpDataChunk &chunk)
     if (editor)
         editor->CreateChildNodes(chunk, *this);
     UpdateHeight();
+    // Floated pictures below the last line still belong to the page.
+    if (FloatingWindows)
+        for (TzpWindow *window : FloatingWindows->Items())
+            Height = std::max(Height, window->Top + window->Height + InsetBottom);
     if (editor)
         Height = std::max(Height, editor->MinimumDocumentHeight());
     FinishContext();

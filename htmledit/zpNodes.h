@@ -17,6 +17,7 @@
 class TzpHTMLEditBase;
 class TzpAbstractCanvas;
 class TzpTextNode;
+class TzpSkinNode;
 
 // Window flags of the nodes (0 floating and 2 not measured are the kernel's).
 constexpr int zpNodeHoldsChunk = 1, zpNodeLayoutPending = 2, zpNodeContextFromParent = 3;
@@ -203,6 +204,10 @@ public:
     int32_t TrailingSpaceWidth = 0;
     // How many lines the node needed (a bound against lines that never fit).
     static constexpr int MaxRetries = 10000;
+    // Floated pictures met on the line (placed beside it, or still to go below it), those of them
+    // placed before the first word (a retry of the line keeps them), and the room they take.
+    std::vector<TzpSkinNode *> PendingFloats, PlacedFloats;
+    int32_t LeftFloatsWidth = 0, RightFloatsWidth = 0;
 
 private:
     bool fillLine(TzpDataChunk &chunk, bool &stop);
@@ -211,4 +216,10 @@ private:
     void pushInline(TzpChunkElement *element);
     void popInline();
     int32_t letterSpacing();
+    // Cuts the line's span to the floats beside it; false when nothing is left.
+    bool narrowToFloats(bool excludeOwn);
+    bool floatsBeside();
+    void moveBelowFloats(int32_t fullLeft, int32_t fullWidth);
+    bool placeImage(TzpDataChunk &chunk, TzpChunkElement *e, int32_t available, int32_t &remaining);
+    void finishFloats();
 };
