@@ -328,7 +328,9 @@ void TzpHTMLEditBase::DropImageBesideBlock(int32_t elementId, TzpBlockNode *bloc
             TzpChunkElement *close = chunk.FindElementById(closeId);
             if (!element.Tag || !open || !close || !StyleSheet)
                 return false;
-            ApplyTagFloat(*element.Tag, 2, *StyleSheet, StyleCallbacks.ResolveInlineStyle);
+            // A floated picture stops floating; an inline one keeps its tag.
+            if (IsFloatSide(GetTagFloat(*element.Tag, *StyleSheet)))
+                ApplyTagFloat(*element.Tag, 2, *StyleSheet, StyleCallbacks.ResolveInlineStyle);
             TzpChunkElement *first = &element, *last = &element;
             widenToWrapper(first, last);
             TzpChunkElement *oldBlock = chunk.FindEnclosingBlock(first);
