@@ -1371,7 +1371,7 @@ void TzpHTMLEditBase::ScrollCaretIntoView()
     else if (bottom >= m_scrollY + ClientHeight)
         ScrollTo(bottom - ClientHeight + 1);
     Canvas->SetOrigin(0, m_scrollY);
-    if (Host && Host->HasFocus())
+    if (Host && Host->HasFocus() && SelectionMode == 0)
         Caret->SetVisible(true);
     Caret->UpdatePosition();
 }

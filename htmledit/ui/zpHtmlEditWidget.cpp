@@ -1,5 +1,7 @@
 #include "htmledit/ui/zpHtmlEditWidget.h"
 
+#include <QMenu>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -208,10 +210,38 @@ QVariant TzpHTMLEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void TzpHTMLEdit::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        const QPoint p = event->position().toPoint();
-        m_edit->MouseDown(p.x(), p.y(), event->modifiers() & Qt::ShiftModifier, 1);
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        m_edit->MouseDown(p.x(), p.y(), event->modifiers() & Qt::ShiftModifier, 1, 1);
+    else if (event->button() == Qt::RightButton)
+        m_edit->MouseDown(p.x(), p.y(), false, 1, 2);
+}
+
+void TzpHTMLEdit::SetEditorCursor(int cursor)
+{
+    switch (cursor) {
+    case -6:
+        viewport()->setCursor(Qt::SizeBDiagCursor);
+        break;
+    case -8:
+        viewport()->setCursor(Qt::SizeFDiagCursor);
+        break;
+    case -21:
+        viewport()->setCursor(Qt::PointingHandCursor);
+        break;
+    case -2:
+        viewport()->setCursor(Qt::ArrowCursor);
+        break;
+    default:
+        viewport()->setCursor(Qt::IBeamCursor);
+        break;
     }
+}
+
+void TzpHTMLEdit::ShowImagePopup(const TPoint &clientPoint)
+{
+    if (ImagePopupMenu)
+        ImagePopupMenu->popup(viewport()->mapToGlobal(QPoint(clientPoint.X, clientPoint.Y)));
 }
 
 void TzpHTMLEdit::mouseMoveEvent(QMouseEvent *event)

@@ -7,9 +7,12 @@
 #include "htmledit/zpHtmlEdit.h"
 
 #include <QAbstractScrollArea>
+#include <QPointer>
 #include <QImage>
 #include <QTimer>
 #include <memory>
+
+class QMenu;
 
 class TzpHTMLEdit : public QAbstractScrollArea, public IzpHtmlEditHost {
 public:
@@ -35,6 +38,11 @@ public:
     void SetClipboard(const QString &html, const QString &plainText) override;
     QString ClipboardHtml() const override;
     QString ClipboardText() const override;
+    void SetEditorCursor(int cursor) override;
+    void ShowImagePopup(const TPoint &clientPoint) override;
+
+    // Shown on a right click on the selected picture; not owned.
+    QPointer<QMenu> ImagePopupMenu;
 
     // The caret as drawn now (client coordinates), for tests and accessibility.
     QRect CaretRect() const { return m_caretShown ? QRect(m_caretX, m_caretY, m_caretW, m_caretH) : QRect(); }
