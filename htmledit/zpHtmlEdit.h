@@ -62,6 +62,9 @@ public:
     virtual void SetEditorCursor(int cursor) { (void)cursor; }
     // A right click on the selected picture, in client coordinates.
     virtual void ShowImagePopup(const TPoint &clientPoint) { (void)clientPoint; }
+    // A hint (a link's address, a picture's text) at a client point, and its end.
+    virtual void ShowHint(const QString &text, const TPoint &clientPoint) { (void)text; (void)clientPoint; }
+    virtual void HideHint() {}
 };
 
 // TzpDocumentChange
@@ -107,6 +110,9 @@ using TzpImageStartDraggingEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *, uint
 // (sender, image, width, height, var confirm)
 using TzpImageConfirmResizeEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *, int32_t, int32_t, bool &>;
 using TzpImageSizeEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *, int32_t, int32_t>;
+// (sender, link tag, var show, hint settings, var text)
+using TzpQueryLinkHintEvent =
+    TzpMethod<TzpHTMLEditBase *, TzpHtmlTag &, bool &, TzpHintSettings &, QString &>;
 
 // Editor commands of the key table beyond the layout's own.
 namespace zpCmd {
@@ -350,6 +356,11 @@ public:
     TzpImageConfirmResizeEvent OnImageConfirmResize;
     TzpImageSizeEvent OnImageResizingSizeChanged;
 
+    // ---- painting extras (zpPaintExtras.cpp) ----
+    // Labels with the tag names over the blocks; the document is laid out again.
+    void SetRevealTags(bool on);
+    TzpQueryLinkHintEvent OnQueryLinkHint;
+
     // ---- what the layout nodes read ----
     TzpScrollCanvas *GetCanvas() const { return Canvas.get(); }
     TzpStyleContextTree *GetContextTree() const { return Document ? Document->ContextTree.get() : nullptr; }
@@ -464,6 +475,8 @@ private:
     bool imageMouseUp(int32_t x, int32_t y);
     bool imageModeKey(int32_t command);
     void paintImageOverlay();
+    void paintVirtualBorders();
+    void hintMouseMove(int32_t x, int32_t y);
     void imageDestroyed(TzpSelectableObject *object);
 
     bool m_loaded = false;

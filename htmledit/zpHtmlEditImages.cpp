@@ -189,6 +189,8 @@ bool TzpHTMLEditBase::imageMouseMove(int32_t x, int32_t y, bool leftButton)
     if (!RootWindow)
         return false;
     const TPoint point{x + Canvas->ViewRect.Left, y + Canvas->ViewRect.Top};
+    if (!MouseImage && !leftButton)
+        hintMouseMove(point.X, point.Y);
     if (MouseImage) {
         MouseImage->MouseMove(point, leftButton);
         ProcessPendingUpdates();
@@ -236,6 +238,7 @@ bool TzpHTMLEditBase::imageModeKey(int32_t command)
 
 void TzpHTMLEditBase::paintImageOverlay()
 {
+    paintVirtualBorders();
     if (MouseImage)
         MouseImage->PaintOverlay(*Canvas);
 }

@@ -865,6 +865,7 @@ void TzpBodyNode::LayoutChunk(TzpDataChunk &chunk)
         }
     } guard{editor};
     PushContext();
+    ReadBackgroundImage();
     ReadBoxStyle(true, true, true);
     Margin = {};
     TzpCSSAttributeList *attributes = ComputedStyle();
@@ -909,6 +910,7 @@ void TzpBodyNode::PaintBackground(TzpAbstractCanvas &canvas, int32_t left, int32
     canvas.GetBrush().Color = Color;
     canvas.GetBrush().Style = bsSolid;
     canvas.FillRect(left + Left, top + Top, right + Left, bottom + Top);
+    PaintBackgroundImage(canvas, left, top, right, bottom);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -916,6 +918,8 @@ void TzpBodyNode::PaintBackground(TzpAbstractCanvas &canvas, int32_t left, int32
 
 TzpDivNode::~TzpDivNode()
 {
+    if (WindowManager)
+        WindowManager->RemoveStickyWindows(this);
     FreeChunkElement(OpenTag);
     FreeChunkElement(CloseTag);
 }
@@ -984,6 +988,8 @@ void TzpDivNode::LayoutChunk(TzpDataChunk &chunk)
     if (!RelayingSelf)
         Place();
     LayOutChildren(*inner);
+    if (Editor() && Editor()->RevealTags)
+        RevealTag();
     // The next sibling goes on from the styles outside this block.
     while (StyleStack->Count() > outerCount)
         StyleStack->Discard();

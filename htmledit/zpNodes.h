@@ -12,6 +12,7 @@
 #include "htmledit/zpStyleStack.h"
 #include "htmledit/zpWindow.h"
 
+#include <QImage>
 #include <memory>
 
 class TzpHTMLEditBase;
@@ -40,6 +41,9 @@ public:
     virtual void ApplyTagStyles(TzpChunkElement *element);
     virtual bool IsBlockNode() const { return false; }
     virtual bool IsTextNode() const { return false; }
+    // The host shows the hint's text as a tool tip (zpPaintExtras.cpp).
+    std::unique_ptr<TzpHintWindow> CreateHint(const TPoint &absolutePoint, TzpHintTriggerArea *area,
+                                              const QString &text) override;
 
     TzpHTMLEditBase *Editor();
     bool HoldsChunk() const { return WindowFlags->GetFlag(zpNodeHoldsChunk); }
@@ -99,8 +103,14 @@ public:
     void PaintBackground(TzpAbstractCanvas &canvas, int32_t left, int32_t top, int32_t right,
                          int32_t bottom) override;
     void SetClientSize(int32_t clientWidth, int32_t clientHeight);
+    // The body style's background-image, tiled behind the page (zpPaintExtras.cpp).
+    void ReadBackgroundImage();
+    void PaintBackgroundImage(TzpAbstractCanvas &canvas, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom);
 
     int32_t BodyStyleId = -1;
+    QString BackgroundImageUrl;
+    QImage BackgroundGraphic;
 };
 
 // A block with an opening and a closing tag of its own.
@@ -115,6 +125,9 @@ public:
     // Placed by the parent; a table cell is placed by its row.
     virtual void Place();
     virtual void LayOutChildren(TzpDataChunk &content);
+    // The label with the tag's name over the block, while the editor shows tags
+    // (zpPaintExtras.cpp).
+    void RevealTag();
 
     TzpChunkElement *OpenTag = nullptr; // owned
     TzpChunkElement *CloseTag = nullptr; // owned
@@ -220,6 +233,7 @@ private:
     bool narrowToFloats(bool excludeOwn);
     bool floatsBeside();
     void moveBelowFloats(int32_t fullLeft, int32_t fullWidth);
-    bool placeImage(TzpDataChunk &chunk, TzpChunkElement *e, int32_t available, int32_t &remaining);
     void finishFloats();
+    // A hint area with the address over every link of the line (zpPaintExtras.cpp).
+    void buildLinkHints();
 };

@@ -416,6 +416,7 @@ void TzpTextNode::LayoutChunk(TzpDataChunk &chunk)
     alignLine(chunk.IsEmpty() || HeadBlockTagId(chunk) != 38 || chunk.FindElementOfKind(zpElementChar, nullptr, true) == nullptr);
     TrailingSpaceWidth = canvas ? canvas->TextWidth(QStringLiteral(" ")) : 1;
     finishFloats();
+    buildLinkHints();
     Boxes.Trim();
     FinishContext();
     StyleStack->Canvas = nullptr;

@@ -35,6 +35,8 @@ public:
     }
     QString ClipboardHtml() const override { return Html; }
     QString ClipboardText() const override { return Text; }
+    void ShowHint(const QString &text, const TPoint &) override { Hints << text; }
+    void HideHint() override { Hints << QStringLiteral("hidden"); }
 
     int Width, Height;
     bool Focused = true;
@@ -43,6 +45,7 @@ public:
     int Repaints = 0;
     int32_t DocumentHeight = 0, ScrollPosition = 0;
     QString Html, Text;
+    QStringList Hints;
 };
 
 // A control on the fixed-metric canvas, loaded, in a window of the given size. The code
