@@ -30,13 +30,7 @@ TzpCSSAttributeList *TzpStyleStack::current()
     return CachedAttributes;
 }
 
-std::unique_ptr<TzpCSSAttributeList> TzpStyleStack::snapshot()
-{
-    TzpCSSAttributeList *list = current();
-    return list ? std::make_unique<TzpCSSAttributeList>(*list) : nullptr;
-}
-
-void TzpStyleStack::applyChanges(const std::unique_ptr<TzpCSSAttributeList> &before)
+void TzpStyleStack::applyChanges(const TzpCSSAttributeList *before)
 {
     TzpCSSAttributeList *after = current();
     if (!after)
@@ -50,9 +44,9 @@ void TzpStyleStack::applyChanges(const std::unique_ptr<TzpCSSAttributeList> &bef
 void TzpStyleStack::Push(int32_t styleId)
 {
     InvalidateCache();
-    std::unique_ptr<TzpCSSAttributeList> before;
-    if (Canvas)
-        before = snapshot();
+    // The context tree keeps every list it made until it is cleared: the list before the
+    // change stays valid, no copy needed.
+    const TzpCSSAttributeList *before = Canvas ? current() : nullptr;
     TzpIntStack::Push(styleId);
     InvalidateCache();
     if (Canvas)
@@ -62,9 +56,7 @@ void TzpStyleStack::Push(int32_t styleId)
 bool TzpStyleStack::Pop(int32_t &styleId)
 {
     InvalidateCache();
-    std::unique_ptr<TzpCSSAttributeList> before;
-    if (Canvas)
-        before = snapshot();
+    const TzpCSSAttributeList *before = Canvas ? current() : nullptr;
     const bool popped = TzpIntStack::Pop(styleId);
     InvalidateCache();
     if (Canvas && popped)

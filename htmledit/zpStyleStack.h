@@ -34,6 +34,5 @@ public:
 private:
     TzpCSSAttributeList *current();
     // The attribute list before a change, copied: the tree may drop it while the stack changes.
-    std::unique_ptr<TzpCSSAttributeList> snapshot();
-    void applyChanges(const std::unique_ptr<TzpCSSAttributeList> &before);
+    void applyChanges(const TzpCSSAttributeList *before);
 };
