@@ -5,15 +5,9 @@
 TzpStyleStack::TzpStyleStack(TzpStyleContextTree *contextTree)
     : TzpIntStack(16, 8, 5), ContextTree(contextTree)
 {
-    if (ContextTree)
-        ContextTree->AddChangeHandler(TNotifyEvent::Of<&TzpStyleStack::InvalidateCache>(this));
 }
 
-TzpStyleStack::~TzpStyleStack()
-{
-    if (ContextTree)
-        ContextTree->RemoveChangeHandler(TNotifyEvent::Of<&TzpStyleStack::InvalidateCache>(this));
-}
+TzpStyleStack::~TzpStyleStack() = default;
 
 void TzpStyleStack::GetStyleIds(TzpStyleIDArray &ids) const
 {
@@ -22,10 +16,15 @@ void TzpStyleStack::GetStyleIds(TzpStyleIDArray &ids) const
 
 TzpCSSAttributeList *TzpStyleStack::current()
 {
+    // A stack per layout node: the tree is asked whether it was cleared rather than telling
+    // every stack (whose registrations cost a scan each when thousands of nodes go).
+    if (CachedAttributes && ContextTree && ContextTree->Generation() != m_generation)
+        CachedAttributes = nullptr;
     if (!CachedAttributes && ContextTree) {
         TzpStyleIDArray ids;
         GetStyleIds(ids);
         CachedAttributes = ContextTree->GetAttributesFor(ids);
+        m_generation = ContextTree->Generation();
     }
     return CachedAttributes;
 }
