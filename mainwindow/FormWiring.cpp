@@ -44,8 +44,10 @@ FilterDecision DecideMouseEvent(const FilterInput &in)
         }
         break;
     case MouseEvent::LeftDoubleClick:
-        if (in.target == Target::TabStrip)
+        if (in.target == Target::TabStrip) {
             out.action = Action::NewTab;
+            out.handled = true; // once: the strip's parents do not see it again
+        }
         break;
     case MouseEvent::Move:
         if (in.target == Target::List && !in.listEditing && !in.targetHasFocus)

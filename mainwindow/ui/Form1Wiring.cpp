@@ -403,7 +403,13 @@ void TForm1::DEBUGscoreitemsClick()
         return;
     FUpdateIdle = false;
     FUpdateRunning = true;
-    StartScoring();
+    try {
+        StartScoring();
+    } catch (const std::exception &error) {
+        FUpdateIdle = true;
+        FUpdateRunning = false;
+        plat::ShowError(QStringLiteral("Scoring could not start: %1").arg(QString::fromUtf8(error.what())));
+    }
 }
 
 void TForm1::DebugminialertClick()

@@ -60,7 +60,7 @@ TEST(FormWiring, MouseFilterTable)
          Action::None, "", true},
         {"middle release on a list is the list's", in(MouseEvent::MiddleUp, Target::List), Action::None, "", false},
         {"double click on the tab strip opens a tab", in(MouseEvent::LeftDoubleClick, Target::TabStrip), Action::NewTab,
-         "", false},
+         "", true},
         {"double click on a page is the page's", in(MouseEvent::LeftDoubleClick, Target::WebView), Action::None, "", false},
         {"moving over a list without focus focuses it", in(MouseEvent::Move, Target::List), Action::Focus, "", false},
         {"a list with the focus keeps it",
