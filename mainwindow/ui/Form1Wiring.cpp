@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -314,7 +315,17 @@ void TForm1::ShowUserLinks()
     const QString colour =
         form_wiring::HtmlColour(FSkinColours.loaded ? FSkinColours.captionText : QApplication::palette().color(QPalette::Link).rgb());
     FUserLinks = MenusFromData::UserLinksText(FPreferences->GetUserName(), hosted, colour);
-    mainBrowser->brwsrMessage->SetInfoPanelText(FUserLinks);
+    // The links take the skin's caption colour, and the panel the skin's face behind them.
+    QLabel *panel = mainBrowser->brwsrMessage->pnlQuillbox;
+    if (FSkinColours.loaded) {
+        QPalette colours = panel->palette();
+        colours.setColor(QPalette::Window, QColor::fromRgb(FSkinColours.Colour(1)));
+        colours.setColor(QPalette::WindowText, QColor::fromRgb(FSkinColours.captionText));
+        panel->setPalette(colours);
+    }
+    // Rich text colours links from the application's palette unless a style names the colour.
+    mainBrowser->brwsrMessage->SetInfoPanelText(QStringLiteral("<style>a { color: %1; }</style>").arg(colour) +
+                                                FUserLinks);
     mainBrowser->SetShowInfoPanel(FPreferences->GetQuillboxPanel());
 }
 
