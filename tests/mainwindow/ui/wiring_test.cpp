@@ -157,6 +157,15 @@ TEST_F(Wiring, ToolBarFollowsTheHistoryAndFeedLinksOfTheActiveTab)
     EXPECT_TRUE(bar->FeedAvailable());
     EXPECT_TRUE(form->BrowserCommands->aRSSAddfeed->isEnabled());
 
+    // A history menu's entry takes the tab shown back to that page, in place.
+    frame->ShowTab(tabOne);
+    const int tabCount = frame->TabCount();
+    ASSERT_TRUE(bar->OnHistoryItemClick);
+    bar->OnHistoryItemClick("http://one.example/a");
+    EXPECT_EQ(frame->TabCount(), tabCount);
+    EXPECT_EQ(one->url(), "http://one.example/a");
+    frame->ShowTab(tabTwo);
+
     // Closing the tab forgets its feed links.
     frame->CloseTab(tabTwo);
     EXPECT_FALSE(bar->FeedAvailable());
