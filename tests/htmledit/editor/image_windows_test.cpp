@@ -465,4 +465,77 @@ TEST(ImageWindows, TheHostsPictureObjectChangesItsTag)
     EXPECT_EQ(Floats(*f.Edit).size(), 1);
 }
 
+TEST(ImageWindows, ThePointerOverAPictureAndItsHandle)
+{
+    PictureFixture f;
+    f.Load(InlinePicture);
+    QStringList calls;
+    f.Edit->OnImageMouseEnter = TzpImageMouseEnterEvent(
+        [](void *data, TzpHTMLEditBase *, TzpImage *image, int &cursor) {
+            static_cast<QStringList *>(data)->append("enter " + image->GetSrc());
+            cursor = -21; // a hand
+        },
+        &calls);
+    f.Edit->OnImageMouseLeave = TzpImageEvent(
+        [](void *data, TzpHTMLEditBase *, TzpImage *) { static_cast<QStringList *>(data)->append("leave"); }, &calls);
+    f.Edit->MouseMove(40, 25, false);
+    f.Edit->MouseMove(42, 26, false); // once until the pointer leaves
+    EXPECT_EQ(calls, QStringList{"enter pic.png"});
+    EXPECT_EQ(f.Host.Cursor, -21);
+    f.Edit->MouseMove(12, 12, false);
+    EXPECT_EQ(calls, (QStringList{"enter pic.png", "leave"}));
+    EXPECT_EQ(f.Host.Cursor, 0);
+    // On the selected picture's handle: the diagonal resize shape.
+    f.Click(40, 25);
+    f.Edit->MouseMove(57, 31, false);
+    EXPECT_EQ(f.Host.Cursor, -8);
+    f.Edit->MouseMove(40, 25, false);
+    EXPECT_NE(f.Host.Cursor, -8);
+}
+
+TEST(ImageWindows, ARightClickSelectsAndAsksForThePictureMenu)
+{
+    PictureFixture f;
+    f.Load(InlinePicture);
+    f.Edit->MouseDown(40, 25, false, 1, 2);
+    f.Edit->MouseUp(40, 25);
+    EXPECT_TRUE(f.Edit->IsImageSelected());
+    EXPECT_EQ(f.Host.Popups, QStringList{"40,25"});
+    // A right click on the text neither moves the caret nor asks for the menu.
+    f.Edit->MouseDown(12, 12, false, 1, 2);
+    EXPECT_EQ(f.Host.Popups.size(), 1);
+    EXPECT_FALSE(f.Edit->IsImageSelected());
+}
+
+TEST(ImageWindows, ADownsizedPictureShowsTheOverlay)
+{
+    Pictures pictures;
+    QImage wide(600, 100, QImage::Format_RGB32);
+    wide.fill(Qt::green);
+    wide.save(pictures.folder.path() + "/wide.png");
+    auto canvas = std::make_unique<FixedMetricCanvas>();
+    FixedMetricCanvas *calls = canvas.get();
+    TestHost host;
+    TzpHTMLEditBase edit(&host, std::move(canvas));
+    edit.Loaded();
+    edit.ImageFolder = pictures.folder.path();
+    const QSize overlay = edit.ImageDownsizeOverlay.size();
+    ASSERT_FALSE(overlay.isEmpty());
+    const QString overlayDraw = QString(" %1x%2").arg(overlay.width()).arg(overlay.height());
+    auto drawsOverlay = [&](const QString &html) {
+        edit.LoadHtml(html, true, false);
+        calls->Calls.clear();
+        QImage target(400, 300, QImage::Format_RGB32);
+        edit.PaintDocument(target);
+        for (const QString &call : calls->Calls)
+            if (call.startsWith("Draw") && call.endsWith(overlayDraw))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(drawsOverlay("<p><img src=\"wide.png\" /></p>"));  // 370 of 600 pixels
+    EXPECT_FALSE(drawsOverlay("<p><img src=\"wide.png\" width=\"300\" /></p>")); // asked smaller
+    edit.DownsizingEnabled = false;
+    EXPECT_FALSE(drawsOverlay("<p><img src=\"wide.png\" /></p>"));
+}
+
 } // namespace
