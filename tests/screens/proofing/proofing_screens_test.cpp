@@ -1,8 +1,8 @@
 // The spelling dialog over a plain text with a misspelt word, and the language box open on the
 // languages of the installed hunspell and ispell dictionaries.
-#include "htmledit/proofing/ui/SpellLanguageComboBox.h"
-#include "htmledit/proofing/ui/SpellTextTarget.h"
-#include "htmledit/proofing/ui/SpellerDialog2.h"
+#include "htmledit/ui/SpellLanguageComboBox.h"
+#include "htmledit/ui/SpellTextTarget.h"
+#include "htmledit/ui/SpellerDialog2.h"
 #include "tests/htmledit/proofing/ProofingFixture.h"
 #include "tests/support/Screens.h"
 
