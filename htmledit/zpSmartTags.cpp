@@ -117,9 +117,8 @@ bool TzpSmartTagAnalysisBlock::IsSeparator(QChar c)
 
 void TzpSmartTagAnalysisBlock::PrepareWords()
 {
-    for (TzpTextNode *line : FragmentNodes)
-        if (line && line->LineChunk)
-            line->LineChunk->ClearCharAnnotationsExceptGroup(Value);
+    // The block's old marks stay until its new results are delivered: an analysis that is
+    // interrupted leaves them as they were instead of a block without marks.
     SplitWords();
 }
 
@@ -170,6 +169,9 @@ void TzpSmartTagAnalysisBlock::QueueResult(std::unique_ptr<TzpSmartTagResult> re
 
 void TzpSmartTagAnalysisBlock::DeliverResults(TzpSmartTagHandlerList &handlers)
 {
+    for (TzpTextNode *line : FragmentNodes)
+        if (line && line->LineChunk)
+            line->LineChunk->ClearCharAnnotationsExceptGroup(Value);
     while (!Results.empty()) {
         std::unique_ptr<TzpSmartTagResult> item = std::move(Results.front());
         Results.pop_front();

@@ -97,10 +97,12 @@ public:
     // element of each position (none for an added blank), and the line's text fingerprint.
     void AddFragment(TzpTextNode *node, const QString &text, uint32_t fingerprint,
                      std::vector<TzpChunkElement *> chars);
-    // Clears the block's marks other than those of group Value, then splits the words.
+    // Splits the words before the analysis.
     void PrepareWords();
     // Splits the fragments into words (maximal runs of non-separators, never across fragments).
     void SplitWords();
+    // Clears the block's marks other than those of group Value, then hands each result to its
+    // handler.
     void DeliverResults(TzpSmartTagHandlerList &handlers);
     void QueueResult(std::unique_ptr<TzpSmartTagResult> result);
     static bool IsSeparator(QChar c);
