@@ -124,6 +124,25 @@ QStringList SpansAroundSelection(TzpHTMLEditBase &edit)
     return names;
 }
 
+QStringList SelectedTagTexts(TzpHTMLEditBase &edit, const QString &name)
+{
+    TzpDocumentLockGuard lock(edit.DocumentLock);
+    QStringList texts;
+    std::vector<TzpWindow *> blocks;
+    for (TzpTextNode *line : edit.TextNodes())
+        if (line->Parent && (blocks.empty() || blocks.back() != line->Parent))
+            blocks.push_back(line->Parent);
+    for (TzpWindow *block : blocks)
+        walkBlock(edit, block, [&](TzpChunkElement *e, const std::vector<TzpChunkElement *> &open) {
+            if (e->Kind == zpElementChar && e->Selected)
+                for (TzpChunkElement *tag : open)
+                    if (tag->Tag->GetTagName() == name && !texts.contains(tag->Tag->GetTagText()))
+                        texts << tag->Tag->GetTagText();
+            return true;
+        });
+    return texts;
+}
+
 bool RemoveTagAroundCursor(TzpHTMLEditBase &edit, const QString &tagText)
 {
     TzpDocumentLockGuard lock(edit.DocumentLock);
@@ -174,8 +193,10 @@ bool RemoveTagAroundCursor(TzpHTMLEditBase &edit, const QString &tagText)
     });
     if (!firstId || !lastId)
         return false;
+    // The element's own text: one with attributes (a class) is taken off as well.
+    const QString ownText = opening->Tag->GetTagText();
     zpTextRange::Select(edit, firstId, lastId);
-    edit.RemoveTagFromSelection(tagText);
+    edit.RemoveTagFromSelection(ownText);
     if (caretBefore)
         zpTextRange::PlaceCaretBefore(edit, caretBefore);
     else if (caretAfter) {

@@ -17,6 +17,8 @@ int32_t CaretBlockAlignment(TzpHTMLEditBase &edit);
 QStringList SpansAroundCursor(TzpHTMLEditBase &edit);
 // Names of the inline elements around any selected character.
 QStringList SpansAroundSelection(TzpHTMLEditBase &edit);
+// The texts of the elements of the name around selected characters ("<b>", "<b class=...>").
+QStringList SelectedTagTexts(TzpHTMLEditBase &edit, const QString &name);
 // Takes the innermost element of the tag's name that encloses the caret off its content; the
 // caret keeps its place. False when none encloses it.
 bool RemoveTagAroundCursor(TzpHTMLEditBase &edit, const QString &tagText);

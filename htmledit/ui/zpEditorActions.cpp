@@ -110,9 +110,14 @@ void TzpSpanAction::ExecuteTarget()
 {
     TzpHTMLEditBase *e = edit();
     if (e->HasSelection()) {
-        if (m_lastChecked)
-            e->RemoveTagFromSelection(TagText());
-        else
+        if (m_lastChecked) {
+            // Every form of the element comes off, also one with a class or a style.
+            const QStringList texts = zpEditorQueries::SelectedTagTexts(*e, m_tagName);
+            for (const QString &text : texts)
+                e->RemoveTagFromSelection(text);
+            if (texts.isEmpty())
+                e->RemoveTagFromSelection(TagText());
+        } else
             e->WrapSelection(TagText());
     } else if (m_lastChecked) {
         zpEditorQueries::RemoveTagAroundCursor(*e, TagText());

@@ -97,6 +97,17 @@ TEST_F(EditorActions, BoldAtTheCaretRemovesItsElement)
     // Undo brings the element back in one step.
     edit().Undo();
     EXPECT_EQ(edit().GetBodyHtml(), QStringLiteral("<p>a<b>bc</b>d</p>"));
+
+    // Bold that carries a class is bold all the same, and comes off too.
+    load(QStringLiteral("<p>x<b class=\"note\">y|z</b></p>"));
+    EXPECT_TRUE(bold->isChecked());
+    run("zpBoldAction1");
+    EXPECT_EQ(edit().GetBodyHtml(), QStringLiteral("<p>xyz</p>"));
+    load(QStringLiteral("<p>|x<b class=\"note\">yz</b></p>"));
+    select(3);
+    EXPECT_TRUE(bold->isChecked());
+    run("zpBoldAction1");
+    EXPECT_EQ(edit().GetBodyHtml(), QStringLiteral("<p>xyz</p>"));
 }
 
 TEST_F(EditorActions, SpanActionsOverASelection)
