@@ -511,9 +511,13 @@ void TzpSmartTags::Poll()
 {
     if (!Worker || !Worker->Changed.exchange(false))
         return;
-    TzpDocumentLockGuard lock(Editor->DocumentLock);
-    Editor->RequestRepaint();
-    Editor->ProcessPendingUpdates();
+    try {
+        TzpDocumentLockGuard lock(Editor->DocumentLock);
+        Editor->RequestRepaint();
+        Editor->ProcessPendingUpdates();
+    } catch (const EzpDocumentLockTimeout &) {
+        Worker->Changed = true; // the next tick repaints
+    }
 }
 
 namespace {
