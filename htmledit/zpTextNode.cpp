@@ -5,6 +5,7 @@
 #include "htmledit/zpImageNode.h"
 #include "htmledit/zpNodes.h"
 #include "htmledit/zpScrollCanvas.h"
+#include "htmledit/zpSmartTags.h"
 
 #include <algorithm>
 
@@ -669,6 +670,7 @@ void TzpTextNode::Paint(TzpAbstractCanvas &canvas, bool)
         if (box.Kind == zpBoxObject && box.Node)
             box.Node->Paint(canvas, true);
     }
+    PaintSmartTagMarks(canvas, *this, ax, ay);
     canvas.GetBrush().Style = bsSolid;
     canvas.GetFont().Underline = canvas.GetFont().StrikeOut = false;
     StyleStack->Canvas = nullptr;

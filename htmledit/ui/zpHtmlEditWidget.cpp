@@ -1,7 +1,8 @@
 #include "htmledit/ui/zpHtmlEditWidget.h"
 
-#include <QMenu>
+#include "htmledit/zpSmartTags.h"
 
+#include <QMenu>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -211,10 +212,15 @@ QVariant TzpHTMLEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 void TzpHTMLEdit::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_edit->MouseDown(p.x(), p.y(), event->modifiers() & Qt::ShiftModifier, 1, 1);
-    else if (event->button() == Qt::RightButton)
+    } else if (event->button() == Qt::RightButton) {
+        const bool onPicture = m_edit->ImageNodeAt(p.x(), p.y() + m_edit->GetScrollY()) != nullptr;
         m_edit->MouseDown(p.x(), p.y(), false, 1, 2);
+        // A right-click on a smart-tag mark runs its handler's action (the spelling popup).
+        if (!onPicture && m_edit->SmartTags)
+            m_edit->SmartTags->ExecuteAt(p.x(), p.y() + m_edit->GetScrollY());
+    }
 }
 
 void TzpHTMLEdit::SetEditorCursor(int cursor)
