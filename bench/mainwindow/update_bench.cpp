@@ -11,6 +11,7 @@
 #include "feeds/qxTextAnalyser.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
+#include "reader/ui/clsTodaysReadingPreferences.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 namespace {
@@ -49,6 +51,11 @@ Home &home()
     QDir().mkpath(root + "/Documents");
     h.dataFolder = root + QStringLiteral("/data/orlith/quillbox/");
     QDir().mkpath(h.dataFolder);
+    // The word-class dictionary the program ships: without it the form refuses to load (and the
+    // update timer's guard would keep every update from starting).
+    QDir().mkpath(h.dataFolder + QStringLiteral("dictionary"));
+    QFile::copy(QStringLiteral(QB_DIST_DIR "/desktop client/dictionary/dictionary.dat"),
+                h.dataFolder + QStringLiteral("dictionary/dictionary.dat"));
     TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
     const QString hyphens = QStringLiteral(QB_DIST_DIR "/desktop client/english_hyphens");
     if (QFileInfo(hyphens).isDir())
@@ -88,24 +95,49 @@ QString freshStore()
     TqxPreferences prefs(h.dataFolder);
     prefs.Load();
     prefs.SetHasWizardBeenRun(true);
+    prefs.SetUseDictionary(true);
+    prefs.SetShowDownloadFeedsNowDialog(false);
     prefs.SetLastAccessedFile(path);
     prefs.SetSaveItemsAsPublishDate(false); // stored as today's: the scorer takes every one
     prefs.Save();
     return path;
 }
 
+qint64 countArticles(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    qint64 count = 0;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM tblItem", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
 void BM_UpdateThroughTheWindow(benchmark::State &state)
 {
     double worstGapMs = 0;
     double totalMs = 0;
+    int articles = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freshStore();
         auto form = std::make_unique<TForm1>();
+        if (form->LoadFailed()) {
+            state.SkipWithError("the main window did not load (dictionary missing?)");
+            return;
+        }
         form->show();
         while (!form->Store())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         QCoreApplication::processEvents();
+        // The day's words are offered between saving and scoring: the window is cancelled at once
+        // (a user would hold the update there, which is no stall of the loop).
+        form->OnShowTodaysWords = [](TfrmTodaysReadingPreferences &) { return int(QDialog::Rejected); };
         state.ResumeTiming();
 
         // The gaps between the ticks of a 1 ms timer are the times the loop did not turn.
@@ -133,6 +165,12 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
         worst = std::max(worst, now - last);
 
         state.PauseTiming();
+        const int saved = int(countArticles(form->DatabasePath()));
+        if (saved < benchfeeds::Feeds * benchfeeds::ItemsPerFeed) {
+            state.SkipWithError(QStringLiteral("only %1 articles saved").arg(saved).toStdString().c_str());
+            return;
+        }
+        articles = saved;
         worstGapMs = std::max(worstGapMs, double(worst) / 1e6);
         totalMs += double(clock.nsecsElapsed()) / 1e6;
         form.reset();
@@ -140,6 +178,7 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
     }
     state.counters["longest_stall_ms"] = worstGapMs;
     state.counters["update_ms"] = totalMs / double(state.iterations());
+    state.counters["articles_saved"] = articles;
     state.SetItemsProcessed(state.iterations() * benchfeeds::Feeds * benchfeeds::ItemsPerFeed);
     std::printf("longest main-thread stall %.1f ms (goal: under 50 ms)\n", worstGapMs);
 }

@@ -29,6 +29,7 @@
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formProgress.h"
+#include "reader/ui/clsTodaysReadingPreferences.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,6 +61,23 @@ void TForm1::buildUpdateCommands()
     connect(BlogMenuAction(miUpdateAll), &QAction::triggered, this, &TForm1::aRSSDownloadExecute);
     treeSeams.UpdateOne = [this](TBlogTreeNode *node) { SingleFeedUpdate(node); };
     treeSeams.ProcessReadLists = [this] { StartReadListThread(); };
+    // The day's words go to the reading-preferences window; it is shown only with words to rate.
+    OnOfferWordsForRating = [this](TVocaBase &updateVocabulary, const TRateConcept &rate) {
+        TRatingChoice choice;
+        TfrmTodaysReadingPreferences dialog(this);
+        dialog.LoadNewWords(&updateVocabulary);
+        if (!dialog.HasWords())
+            return choice;
+        dialog.OnNewConcept = [&rate](QObject *, TConcept &item, int baseWeight, int rating) {
+            rate(item, baseWeight, rating);
+        };
+        const int result = OnShowTodaysWords ? OnShowTodaysWords(dialog) : dialog.exec();
+        if (result == QDialog::Accepted) {
+            choice.accepted = true;
+            choice.veryInteresting = dialog.GetVeryInterestingWords();
+        }
+        return choice;
+    };
 }
 
 void TForm1::finishUpdateParts()
