@@ -70,16 +70,14 @@ Home &home()
     TqxCategory category;
     category.categoryName = QStringLiteral("Bench");
     store.SaveCategory(&category);
-    store.BeginTransaction();
     for (int feed = 1; feed <= benchfeeds::Feeds; ++feed) {
         TqxBlogSource source;
         source.title = QStringLiteral("Feed %1").arg(feed);
         source.url = QStringLiteral("http://127.0.0.1:%1/feed/%2.xml").arg(serverPort).arg(feed);
         source.categoryID = category.categoryID;
         int32_t id = 0;
-        store.SaveSource(&source, id);
+        store.SaveSource(&source, id); // one by one: a source is not saved inside a batch
     }
-    store.CommitTransaction();
     return h;
 }
 
@@ -90,7 +88,11 @@ QString freshStore()
     const QString path = h.dir.filePath(QStringLiteral("bench.db"));
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
+    // The store keeps a write-ahead log: the template's log goes with it, or the copy lacks the
+    // subscriptions.
     QFile::copy(h.templateStore, path);
+    if (QFile::exists(h.templateStore + QStringLiteral("-wal")))
+        QFile::copy(h.templateStore + QStringLiteral("-wal"), path + QStringLiteral("-wal"));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     TqxPreferences prefs(h.dataFolder);
     prefs.Load();
@@ -147,9 +149,16 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
         qint64 worst = 0;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
+        QString lastStatus;
+        // QB_BENCH_GAPS=1 lists every gap over 40 ms with the phase it fell in.
+        const bool listGaps = qEnvironmentVariableIsSet("QB_BENCH_GAPS");
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
             worst = std::max(worst, now - last);
+            if (listGaps && now - last > 40000000)
+                std::printf("gap %.0f ms at %.0f ms: '%s' -> '%s'%s\n", double(now - last) / 1e6, double(now) / 1e6,
+                            qPrintable(lastStatus), qPrintable(form->FStatusText), form->FUpdateIdle ? " (ended)" : "");
+            lastStatus = form->FStatusText;
             last = now;
         });
         tick.start(1);
@@ -160,6 +169,12 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
         });
         while (!started || !form->FUpdateIdle)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double updateMs = double(clock.nsecsElapsed()) / 1e6;
+        // What the end of the update leaves to the event loop (freeing, reloading the views) counts.
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         tick.stop();
         const qint64 now = clock.nsecsElapsed();
         worst = std::max(worst, now - last);
@@ -172,7 +187,7 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
         }
         articles = saved;
         worstGapMs = std::max(worstGapMs, double(worst) / 1e6);
-        totalMs += double(clock.nsecsElapsed()) / 1e6;
+        totalMs += updateMs;
         form.reset();
         state.ResumeTiming();
     }
@@ -195,6 +210,9 @@ int main(int argc, char **argv)
         return 1;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No alerter program is started (it would outlive the run); the program starts it at loading,
+    // not during an update.
+    qputenv("QB_NO_ALERTER", "1");
     int status = 0;
     {
         QApplication app(argc, argv);

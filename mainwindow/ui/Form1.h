@@ -690,6 +690,7 @@ private:
     void buildUpdateCommands();
     void finishUpdateParts();
     void later(std::function<void()> step);
+    void laterInTurn(std::vector<std::function<void()>> steps);
     struct TUpdatePartsDeleter {
         void operator()(TUpdateParts *parts) const;
     };

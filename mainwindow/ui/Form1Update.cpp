@@ -117,6 +117,22 @@ void TForm1::later(std::function<void()> step)
     });
 }
 
+void TForm1::laterInTurn(std::vector<std::function<void()>> steps)
+{
+    // One step per turn of the event loop: the next is posted only once this one has run, so
+    // painting and input come in between.
+    if (steps.empty())
+        return;
+    auto rest = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+    later([this, rest] {
+        std::function<void()> step = std::move(rest->front());
+        rest->erase(rest->begin());
+        step();
+        if (!rest->empty())
+            laterInTurn(std::move(*rest));
+    });
+}
+
 void TForm1::SetAlertClient(std::unique_ptr<TAlertClient> client)
 {
     FAlertClient = std::move(client);
@@ -471,8 +487,6 @@ void TForm1::ScoringProgress(const QString &text, int maximum, int position)
 void TForm1::ScoringDone()
 {
     tmrTray->stop();
-    FUpdateIdle = true;
-    FUpdateRunning = false;
     TScoreItemsThread *scoring = FUpdate->scoreThread.get();
     if (scoring && !scoring->FatalException.isEmpty())
         plat::ShowMessage(scoring->FatalException + QStringLiteral(" while scoring items"));
@@ -487,14 +501,25 @@ void TForm1::ScoringDone()
     SetTrayState(end.trayHint, end.trayImage);
     if (!end.alert.isEmpty())
         SendAlert(end.alert);
-    FUpdate->scoreThread.reset();
+    // Freeing the finished threads (the update's vocabulary, the analysers) and reloading the
+    // views are steps of their own: the window turns its event loop between them. The update is
+    // idle once the last has run.
     FUpdate->updateVocaBase = nullptr;
-    FUpdate->saveThread.reset();
-    if (end.reload) {
-        LoadDatabase(true);
-        if (OnNewContent)
-            OnNewContent();
-    }
+    std::shared_ptr<TScoreItemsThread> scored(FUpdate->scoreThread.release());
+    std::shared_ptr<TSaveNewItemsThread> saved(FUpdate->saveThread.release());
+    std::vector<std::function<void()>> steps{[scored]() mutable { scored.reset(); },
+                                             [saved]() mutable { saved.reset(); }};
+    if (end.reload)
+        steps.push_back([this] {
+            LoadDatabase(true);
+            if (OnNewContent)
+                OnNewContent();
+        });
+    steps.push_back([this] {
+        FUpdateIdle = true;
+        FUpdateRunning = false;
+    });
+    laterInTurn(std::move(steps));
 
     SetStatusText(2, QStringLiteral("Done"));
     ProgressBar->setValue(0);

@@ -12,12 +12,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QXmlStreamReader>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -67,7 +70,11 @@ QString samplePage(const QString &sheet, const QString &dataFolder)
     builder.SetDataFolder(dataFolder);
     QStringList lines = builder.BeginPage(100, QStringLiteral("Liberation Sans"), sheet);
     const TqxBlogSource source = sampleFeed();
-    for (TBlogItem &item : sampleArticles())
+    // A single-view style shows one article; the others a list of them.
+    QList<TBlogItem> items = sampleArticles();
+    if (QFileInfo(sheet).fileName().startsWith(QLatin1String("singleview")))
+        items = items.mid(0, 1);
+    for (TBlogItem &item : items)
         lines << builder.AddItem(item, &source);
     lines << builder.EndPage();
     return TMarloSupport::RenderPage(lines.join(u'\n'), 100, QStringLiteral("Liberation Sans"), dataFolder);
@@ -116,6 +123,9 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    // Chromium refuses to start as root with its sandbox on; the pages drawn here are our own.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     plat::RegisterWebSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
