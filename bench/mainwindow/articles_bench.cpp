@@ -141,7 +141,10 @@ struct Bench {
     QTemporaryDir dir;
     std::unique_ptr<TForm1> form;
     QString failure;
+    double loadedMb = 0; // resident memory once the window has loaded, before any list
 };
+
+long statusKb(const char *field);
 
 Bench &bench()
 {
@@ -192,6 +195,7 @@ Bench &bench()
     QCoreApplication::processEvents();
     if (!b.form->Store())
         b.failure = QStringLiteral("the store did not open");
+    b.loadedMb = double(statusKb("VmRSS")) / 1024.0;
     return b;
 }
 
@@ -247,8 +251,10 @@ void BM_OpenANodeOf10000Articles(benchmark::State &state)
     state.counters["rows"] = rows;
     state.counters["rss_mb"] = double(statusKb("VmRSS")) / 1024.0;
     state.counters["peak_rss_mb"] = double(statusKb("VmHWM")) / 1024.0;
-    std::printf("resident memory after showing 10,000 articles: %.1f MB (peak %.1f MB; goal: under 150 MB)\n",
-                double(statusKb("VmRSS")) / 1024.0, double(statusKb("VmHWM")) / 1024.0);
+    state.counters["loaded_rss_mb"] = b.loadedMb;
+    std::printf("resident memory after showing 10,000 articles: %.1f MB (peak %.1f MB; goal: under 150 MB); "
+                "%.1f MB once loaded, before any list\n",
+                double(statusKb("VmRSS")) / 1024.0, double(statusKb("VmHWM")) / 1024.0, b.loadedMb);
 }
 BENCHMARK(BM_OpenANodeOf10000Articles)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
@@ -287,18 +293,25 @@ void BM_ScrollTheListPageByPage(benchmark::State &state)
     paint(form);
     QScrollBar *bar = form.frmItems1->vrtlBlogItems->verticalScrollBar();
     qint64 pages = 0;
+    QElapsedTimer clock;
+    qint64 worstNs = 0;
+    qint64 totalNs = 0;
     for (auto _ : state) {
         bar->setValue(0);
         paint(form);
         while (bar->value() < bar->maximum()) {
+            clock.start();
             bar->setValue(bar->value() + bar->pageStep());
             paint(form);
+            const qint64 took = clock.nsecsElapsed();
+            worstNs = std::max(worstNs, took);
+            totalNs += took;
             ++pages;
         }
     }
     state.counters["pages"] = double(pages) / double(state.iterations());
-    state.counters["ms_per_page"] = benchmark::Counter(double(pages) / 1000.0, benchmark::Counter::kIsRate |
-                                                                                   benchmark::Counter::kInvert);
+    state.counters["ms_per_page"] = pages ? double(totalNs) / double(pages) / 1e6 : 0;
+    state.counters["slowest_page_ms"] = double(worstNs) / 1e6;
 }
 BENCHMARK(BM_ScrollTheListPageByPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
