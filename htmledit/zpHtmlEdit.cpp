@@ -4,6 +4,7 @@
 #include "htmldoc/zpHtmlBeautifier.h"
 #include "htmldoc/zpLookupLists.h"
 #include "htmledit/zpNodes.h"
+#include "htmledit/zpSmartTags.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,10 +70,12 @@ TzpHTMLEditBase::TzpHTMLEditBase(IzpHtmlEditHost *host, std::unique_ptr<TzpCanva
     }
     Canvas->SetOrigin(0, 0);
     Canvas->SetSize(ClientWidth, ClientHeight);
+    SmartTags = std::make_unique<TzpSmartTags>(this);
 }
 
 TzpHTMLEditBase::~TzpHTMLEditBase()
 {
+    SmartTags.reset(); // its threads read the document: they end first
     Caret.reset();
     freeDocument();
 }
@@ -94,6 +97,7 @@ void TzpHTMLEditBase::Loaded()
     LoadDefaultDocument();
     DoCreate();
     m_loaded = true;
+    SmartTags->EditorLoaded();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -452,6 +456,8 @@ void TzpHTMLEditBase::LoadHtml(const QString &text, bool ignoreDocumentStyles, b
 {
     TzpDocumentLockGuard lock(DocumentLock);
     loadFromText(text, ignoreDocumentStyles, import);
+    if (SmartTags)
+        SmartTags->DocumentLoaded();
     UndoList->Clear();
     SnapshotCurrent = false;
     UpdateScrollRanges();
@@ -714,6 +720,8 @@ void TzpHTMLEditBase::RequestDocumentChangedKind(uint8_t kind)
 void TzpHTMLEditBase::changeNotification()
 {
     SnapshotCurrent = false;
+    if (SmartTags)
+        SmartTags->TextChanged();
     if (!m_inDocumentChanged) {
         m_inDocumentChanged = true;
         try {

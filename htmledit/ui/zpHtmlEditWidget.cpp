@@ -1,5 +1,7 @@
 #include "htmledit/ui/zpHtmlEditWidget.h"
 
+#include "htmledit/zpSmartTags.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -211,6 +213,10 @@ void TzpHTMLEdit::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         const QPoint p = event->position().toPoint();
         m_edit->MouseDown(p.x(), p.y(), event->modifiers() & Qt::ShiftModifier, 1);
+    } else if (event->button() == Qt::RightButton && m_edit->SmartTags) {
+        // A right-click on a smart-tag mark runs its handler's action (the spelling popup).
+        const QPoint p = event->position().toPoint();
+        m_edit->SmartTags->ExecuteAt(p.x(), p.y() + m_edit->GetScrollY());
     }
 }
 
