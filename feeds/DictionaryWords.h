@@ -11,10 +11,9 @@
 // insertion each would move the whole list every time.
 #include "core/ThreadSafeStringList.h"
 #include "core/model/Words.h"
+#include "platform/rtl/WordTable.h"
 
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QStringView>
 #include <cstdint>
 #include <memory>
@@ -78,15 +77,18 @@ private:
     // Words added but not yet in the sorted list.
     QList<QString> m_pendingWords;
     QList<void *> m_pendingEntries;
-    // The case-folded key of every word of the list and of the words kept aside; current while
-    // m_keysStamp is the list's Generation(). Without m_keysUsable (a word without a key, or two
-    // words with one key) searches go to the list itself.
-    QHash<QString, TWord *> m_keys;
+    // The case-folded key of every word of the list and of the words kept aside, and of the heads
+    // of the entries that hold a blank (the text before the last blank, and before the first one);
+    // current while m_keysStamp is the list's Generation(). Without m_keysUsable (a word without a
+    // key, or two words with one key) searches go to the list itself.
+    struct KeyRecord {
+        TWord *entry = nullptr;      // the entry with this key, if any
+        bool groupFirstWord = false; // some entry holding a blank starts with this word
+        bool groupHead = false;      // some entry holding a blank holds this text before its last blank
+    };
+    plat::TWordTable<KeyRecord> m_keys;
     quint64 m_keysStamp = 0;
     bool m_keysBuilt = false;
     bool m_keysUsable = false;
-    // The heads (case-folded) of the entries that hold a blank, kept with the keys.
-    QSet<QString> m_groupHeads;
-    QSet<QString> m_groupFirstWords;
     QString m_scratch;
 };

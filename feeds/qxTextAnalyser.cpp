@@ -413,12 +413,14 @@ bool TqxTextAnalyser::IsName(const QString &group)
 
 const QString &TqxTextAnalyser::stemOf(const QString &lower)
 {
-    auto it = m_stems.constFind(lower);
-    if (it != m_stems.cend())
-        return it.value();
-    if (m_stems.size() >= 200000)
-        m_stems.clear(); // a bound on the memory a long run of strange words can take
-    return m_stems.insert(lower, PorterStem(lower)).value();
+    const uint64_t hash = m_stems.HashOf(lower);
+    if (const QString *stem = m_stems.Find(lower, hash))
+        return *stem;
+    if (m_stems.Count() >= 200000)
+        m_stems.Clear(); // a bound on the memory a long run of strange words can take
+    QString &stem = *m_stems.Insert(lower, hash).first;
+    stem = PorterStem(lower);
+    return stem;
 }
 
 std::optional<TWord> TqxTextAnalyser::lookupWord(QStringView group, int n)

@@ -19,6 +19,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/StringListIndex.h"
+#include "platform/rtl/WordTable.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -133,7 +134,7 @@ private:
     QString m_group;
     QString m_lower;
     // The Porter stems of the lower-case words met so far (stemming is the costly part of a look-up).
-    QHash<QString, QString> m_stems;
+    plat::TWordTable<QString> m_stems;
     plat::TStringListIndex m_excludeIndex;
 
     TStringList *m_excludeWords;
