@@ -90,16 +90,25 @@ void TDictionaryWords::ensureKeys()
         m_keys.Clear();
 }
 
-TWord *TDictionaryWords::findEntry(QStringView word)
+TWord *TDictionaryWords::findEntry(QStringView word, bool *groupsStart)
 {
     ensureKeys();
     if (m_keysUsable && plat::CaseFoldKey(word, m_scratch)) {
         const KeyRecord *record = m_keys.Find(m_scratch);
+        if (groupsStart)
+            *groupsStart = record && record->groupFirstWord;
         return record ? record->entry : nullptr;
     }
+    if (groupsStart)
+        *groupsStart = true; // such a word cannot be ruled out
     flushPending();
     const int index = m_list->IndexOf(word.toString());
     return index >= 0 ? m_list->ObjectAs<TWord>(index) : nullptr;
+}
+
+const TWord *TDictionaryWords::FindHeld(QStringView word, bool *groupsStart)
+{
+    return findEntry(word, groupsStart);
 }
 
 bool TDictionaryWords::AddWord(const QString &word, int32_t wordtype, int32_t id)

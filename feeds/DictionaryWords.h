@@ -49,6 +49,11 @@ public:
     // cheaper first test of the same kind.
     bool MayHoldGroupStartingWith(QStringView firstWord);
 
+    // For the analysers' inner loop, with the lock held by the caller (Lock / Unlock): the entry of
+    // the word as FindText finds it, valid while the lock is held, or null; groupsStart, when given,
+    // gets MayHoldGroupStartingWith's answer for the same text (the same look-up gives both).
+    const TWord *FindHeld(QStringView word, bool *groupsStart = nullptr);
+
     TqxStringList *LockList() override;
     void UnlockList() override;
 
@@ -67,7 +72,7 @@ private:
 
     void flushPending();
     void ensureKeys();
-    TWord *findEntry(QStringView word);
+    TWord *findEntry(QStringView word, bool *groupsStart = nullptr);
     void noteGroup(const QString &word);
     static QStringView headOf(QStringView text); // the text before its last blank
 

@@ -423,12 +423,32 @@ const QString &TqxTextAnalyser::stemOf(const QString &lower)
     return stem;
 }
 
-std::optional<TWord> TqxTextAnalyser::lookupWord(QStringView group, int n)
+// Holds the dictionary's lock for a run of look-ups whose entries the caller reads.
+class TqxTextAnalyser::DictionaryHold {
+public:
+    explicit DictionaryHold(TDictionaryWords *words) : m_words(words)
+    {
+        if (m_words)
+            m_words->Lock();
+    }
+    ~DictionaryHold()
+    {
+        if (m_words)
+            m_words->Unlock();
+    }
+    DictionaryHold(const DictionaryHold &) = delete;
+    DictionaryHold &operator=(const DictionaryHold &) = delete;
+
+private:
+    TDictionaryWords *m_words;
+};
+
+const TWord *TqxTextAnalyser::lookupEntry(QStringView group, int n, const TWord *const *probed)
 {
     if (m_dictionaryWords) {
         // The list compares without regard to case: the search for the group as given also is the
         // search for its lower-case form.
-        if (std::optional<TWord> hit = m_dictionaryWords->FindText(group))
+        if (const TWord *hit = probed ? *probed : m_dictionaryWords->FindHeld(group))
             return hit;
         bool ascii = true;
         for (const QChar c : group)
@@ -448,23 +468,26 @@ std::optional<TWord> TqxTextAnalyser::lookupWord(QStringView group, int n)
         }
         const QString &stem = stemOf(m_lower);
         if (stem != m_lower) {
-            if (std::optional<TWord> hit = m_dictionaryWords->FindText(stem))
+            if (const TWord *hit = m_dictionaryWords->FindHeld(stem))
                 return hit;
         }
     }
     if (n == 1 && isLettersAZ(group)) {
-        TWord unknown;
-        unknown.word = group.toString();
-        unknown.wordtype = 4;
-        unknown.id = 0;
-        return unknown;
+        m_unknown = TWord();
+        m_unknown.word = group.toString();
+        m_unknown.wordtype = 4;
+        m_unknown.id = 0;
+        return &m_unknown;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 std::optional<TWord> TqxTextAnalyser::LookupWord(const QString &group, int n)
 {
-    return lookupWord(QStringView(group), n);
+    DictionaryHold hold(m_dictionaryWords);
+    if (const TWord *word = lookupEntry(QStringView(group), n, nullptr))
+        return *word;
+    return std::nullopt;
 }
 
 std::optional<TWord> TqxTextAnalyser::NextWord(int &i, const TStringList &tokens, int maxGroup, bool markNames)
@@ -482,15 +505,28 @@ std::optional<TWord> TqxTextAnalyser::NextWord(int &i, const TStringList &tokens
         at += size;
     }
     reduceTokens(m_tokens);
-    return nextWord(i, maxGroup, markNames);
+    DictionaryHold hold(m_dictionaryWords);
+    if (const TWord *word = nextWord(i, maxGroup, markNames))
+        return *word;
+    return std::nullopt;
 }
 
-std::optional<TWord> TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
+const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
 {
     // The group of n tokens is the reduced tokens from i on that are not empty, joined with blanks.
     const int count = int(m_reduced.size());
-    std::optional<TWord> result;
+    const TWord *result = nullptr;
     int groupsMayStartHere = -1; // asked of the dictionary once, when a group first needs it
+    // A token of one word is looked up once: that look-up gives both its entry and whether word
+    // groups start with it.
+    const TWord *tokenEntry = nullptr;
+    bool tokenProbed = false;
+    if (m_dictionaryWords && i < count && !m_reduced[i].isEmpty() && !m_reduced[i].contains(u' ')) {
+        bool groupsStart = true;
+        tokenEntry = m_dictionaryWords->FindHeld(m_reduced[i], &groupsStart);
+        tokenProbed = true;
+        groupsMayStartHere = groupsStart ? 1 : 0;
+    }
     for (int n = maxGroup; n >= 1; --n) {
         const int end = std::min(i + n, count);
         int pieces = 0;
@@ -506,7 +542,7 @@ std::optional<TWord> TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNa
                 blank = true;
         }
         QStringView group;
-        std::optional<TWord> found;
+        const TWord *found = nullptr;
         if (pieces >= 2 || blank) {
             // A group of several words is only a name when each word can be part of one, and is
             // only found when the dictionary holds an entry with the same words before the last.
@@ -533,10 +569,10 @@ std::optional<TWord> TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNa
             if (!inDictionary && !name)
                 continue;
             if (inDictionary)
-                found = lookupWord(group, n);
+                found = lookupEntry(group, n, nullptr);
         } else {
             group = pieces == 1 ? m_reduced[first] : QStringView(u"");
-            found = lookupWord(group, n);
+            found = lookupEntry(group, n, tokenProbed && pieces == 1 && first == i ? &tokenEntry : nullptr);
         }
         if (found) {
             if (found->wordtype != 4) {
@@ -546,17 +582,15 @@ std::optional<TWord> TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNa
             result = found; // a class-4 word is the answer only when nothing better is found
         } else if (markNames && (pieces >= 2 || blank) && IsName(group.toString())) {
             const QString text = group.toString();
-            TWord name;
             if (m_dictionaryWords) {
-                name = m_dictionaryWords->AddName(text);
+                m_name = m_dictionaryWords->AddName(text);
             } else {
-                name.word = text;
-                name.wordtype = 15;
+                m_name = TWord();
             }
-            name.wordtype = 15;
-            name.word = text;
+            m_name.wordtype = 15;
+            m_name.word = text;
             i += n - 1;
-            return name;
+            return &m_name;
         }
     }
     return result;
@@ -600,7 +634,8 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
             const QChar last = token.isEmpty() ? QChar() : token.back();
             const bool sentenceEnd = last == u'!' || last == u'.' || last == u'?' || last == u'^';
 
-            std::optional<TWord> word = nextWord(i, maxGroup, markNames);
+            DictionaryHold hold(m_dictionaryWords); // the entry found is read under it
+            const TWord *word = nextWord(i, maxGroup, markNames);
             if (!word || word->word.isEmpty())
                 continue;
             if (skipNumbers && TStringutils::IsNumber(word->word))

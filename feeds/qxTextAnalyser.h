@@ -119,8 +119,12 @@ private:
     // Each token reduced to its runs of letters and digits, joined with blanks (the token itself when
     // it holds nothing else); the views point into the tokens' text or into m_reducedText.
     void reduceTokens(const Tokens &tokens);
-    std::optional<TWord> nextWord(int &i, int maxGroup, bool markNames);
-    std::optional<TWord> lookupWord(QStringView group, int n);
+    // With the dictionary's lock held (DictionaryHold), the entries these give are the
+    // dictionary's own, or m_unknown / m_name.
+    class DictionaryHold;
+    const TWord *nextWord(int &i, int maxGroup, bool markNames);
+    // probed, when given, is the dictionary's entry for the group (already looked up).
+    const TWord *lookupEntry(QStringView group, int n, const TWord *const *probed);
     const QString &stemOf(const QString &lower);
     bool isExcluded(QStringView word);
 
@@ -133,6 +137,8 @@ private:
     std::vector<QStringView> m_reduced;
     QString m_group;
     QString m_lower;
+    TWord m_unknown; // the class-4 word lookupEntry made last
+    TWord m_name;    // the name nextWord found last
     // The Porter stems of the lower-case words met so far (stemming is the costly part of a look-up).
     plat::TWordTable<QString> m_stems;
     plat::TStringListIndex m_excludeIndex;

@@ -10,7 +10,6 @@
 #include <QStringView>
 
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -45,8 +44,7 @@ public:
                 return nullptr;
             if (slot.tag == tag) {
                 Record &record = m_records[slot.record - 1];
-                if (record.size == uint32_t(key.size()) &&
-                    (record.size == 0 || std::memcmp(m_chars.data() + record.offset, key.utf16(), size_t(key.size()) * 2) == 0))
+                if (record.size == uint32_t(key.size()) && same(m_chars.data() + record.offset, key.utf16(), key.size()))
                     return &record.value;
             }
         }
@@ -104,6 +102,15 @@ private:
         uint32_t size;
         V value;
     };
+
+    // Words are short: a plain loop beats a call of memcmp.
+    static bool same(const char16_t *a, const char16_t *b, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
 
     void place(uint32_t tag, size_t hash, uint32_t record)
     {
