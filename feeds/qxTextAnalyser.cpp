@@ -341,6 +341,8 @@ void TqxTextAnalyser::reduceTokens(const Tokens &tokens)
     m_reducedText.reserve(tokens.text.size() + 1);
     m_reduced.clear();
     m_reduced.reserve(tokens.words.size());
+    m_reducedBlank.clear();
+    m_reducedBlank.reserve(tokens.words.size());
     std::vector<std::pair<qsizetype, qsizetype>> spans; // into m_reducedText, for tokens rebuilt
     for (const QStringView token : tokens.words) {
         bool plain = true;
@@ -351,6 +353,7 @@ void TqxTextAnalyser::reduceTokens(const Tokens &tokens)
             }
         if (plain) {
             m_reduced.push_back(token);
+            m_reducedBlank.push_back(false);
             continue;
         }
         const qsizetype start = m_reducedText.size();
@@ -363,6 +366,7 @@ void TqxTextAnalyser::reduceTokens(const Tokens &tokens)
         while (m_reducedText.size() > start && m_reducedText.back() == u' ')
             m_reducedText.chop(1);
         m_reduced.push_back(QStringView(m_reducedText).mid(start, m_reducedText.size() - start));
+        m_reducedBlank.push_back(m_reduced.back().contains(u' '));
     }
 }
 
@@ -411,16 +415,27 @@ bool TqxTextAnalyser::IsName(const QString &group)
     return !TStringutils::HasRepeatedWord(trimmed);
 }
 
-const QString &TqxTextAnalyser::stemOf(const QString &lower)
+QStringView TqxTextAnalyser::stemOf(const QString &lower, bool &same)
 {
     const uint64_t hash = m_stems.HashOf(lower);
-    if (const QString *stem = m_stems.Find(lower, hash))
-        return *stem;
-    if (m_stems.Count() >= 200000)
-        m_stems.Clear(); // a bound on the memory a long run of strange words can take
-    QString &stem = *m_stems.Insert(lower, hash).first;
-    stem = PorterStem(lower);
-    return stem;
+    const StemRef *known = m_stems.Find(lower, hash);
+    if (!known) {
+        if (m_stems.Count() >= 200000) {
+            m_stems.Clear(); // a bound on the memory a long run of strange words can take
+            m_stemChars.clear();
+        }
+        const QString stem = PorterStem(lower);
+        StemRef &added = *m_stems.Insert(lower, hash).first;
+        added.same = stem == lower;
+        if (!added.same) {
+            added.offset = uint32_t(m_stemChars.size());
+            added.size = uint32_t(stem.size());
+            m_stemChars.insert(m_stemChars.end(), stem.utf16(), stem.utf16() + stem.size());
+        }
+        known = &added;
+    }
+    same = known->same;
+    return same ? QStringView(lower) : QStringView(m_stemChars.data() + known->offset, qsizetype(known->size));
 }
 
 // Holds the dictionary's lock for a run of look-ups whose entries the caller reads.
@@ -466,8 +481,9 @@ const TWord *TqxTextAnalyser::lookupEntry(QStringView group, int n, const TWord 
         } else {
             m_lower = group.toString().toLower();
         }
-        const QString &stem = stemOf(m_lower);
-        if (stem != m_lower) {
+        bool same = false;
+        const QStringView stem = stemOf(m_lower, same);
+        if (!same) {
             if (const TWord *hit = m_dictionaryWords->FindHeld(stem))
                 return hit;
         }
@@ -521,7 +537,7 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
     // groups start with it.
     const TWord *tokenEntry = nullptr;
     bool tokenProbed = false;
-    if (m_dictionaryWords && i < count && !m_reduced[i].isEmpty() && !m_reduced[i].contains(u' ')) {
+    if (m_dictionaryWords && i < count && !m_reduced[i].isEmpty() && !m_reducedBlank[i]) {
         bool groupsStart = true;
         tokenEntry = m_dictionaryWords->FindHeld(m_reduced[i], &groupsStart);
         tokenProbed = true;
@@ -538,7 +554,7 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
             if (first < 0)
                 first = k;
             ++pieces;
-            if (m_reduced[k].contains(u' '))
+            if (m_reducedBlank[k])
                 blank = true;
         }
         QStringView group;
@@ -549,7 +565,7 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
             const bool name = markNames && mayBeName(m_reduced, first, end);
             if (m_dictionaryWords && groupsMayStartHere < 0) {
                 const QStringView head = m_reduced[first];
-                const qsizetype headBlank = head.indexOf(u' ');
+                const qsizetype headBlank = m_reducedBlank[first] ? head.indexOf(u' ') : -1;
                 groupsMayStartHere =
                     m_dictionaryWords->MayHoldGroupStartingWith(headBlank < 0 ? head : head.left(headBlank)) ? 1 : 0;
             }

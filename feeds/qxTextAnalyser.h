@@ -125,7 +125,9 @@ private:
     const TWord *nextWord(int &i, int maxGroup, bool markNames);
     // probed, when given, is the dictionary's entry for the group (already looked up).
     const TWord *lookupEntry(QStringView group, int n, const TWord *const *probed);
-    const QString &stemOf(const QString &lower);
+    // The Porter stem of the lower-case word (valid until the next call); same tells whether it is
+    // the word itself.
+    QStringView stemOf(const QString &lower, bool &same);
     bool isExcluded(QStringView word);
 
     static void loadHyphenTable();
@@ -135,12 +137,19 @@ private:
     Tokens m_tokens;
     QString m_reducedText;
     std::vector<QStringView> m_reduced;
+    std::vector<bool> m_reducedBlank; // which of m_reduced hold a blank
     QString m_group;
     QString m_lower;
     TWord m_unknown; // the class-4 word lookupEntry made last
     TWord m_name;    // the name nextWord found last
     // The Porter stems of the lower-case words met so far (stemming is the costly part of a look-up).
-    plat::TWordTable<QString> m_stems;
+    struct StemRef {
+        uint32_t offset = 0; // of the stem's characters in m_stemChars
+        uint32_t size = 0;
+        bool same = false; // the stem is the word itself
+    };
+    plat::TWordTable<StemRef> m_stems;
+    std::vector<char16_t> m_stemChars;
     plat::TStringListIndex m_excludeIndex;
 
     TStringList *m_excludeWords;

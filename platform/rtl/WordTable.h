@@ -3,8 +3,8 @@
 // where a look-up of a 140,000-word dictionary runs for every word of every article.
 //
 // QHash<QString, ...> compares the whole key of every entry it probes and keeps each key in a
-// block of its own, so a miss costs several cache misses. Here a slot holds the key's hash and the
-// number of its record; texts are compared only when the hashes agree, and the keys' characters
+// block of its own, so a look-up costs several cache misses. Here a slot holds the key's hash, its
+// length and the value; texts are compared only when the hashes agree, and the keys' characters
 // lie together in one block. Keys are compared exactly (callers fold case first). Entries are
 // never removed one by one: Clear empties the table.
 #include <QStringView>
@@ -28,8 +28,6 @@ public:
         return h;
     }
 
-    int Count() const { return int(m_records.size()); }
-
     const V *Find(QStringView key) const { return Find(key, HashOf(key)); }
     V *Find(QStringView key) { return Find(key, HashOf(key)); }
     const V *Find(QStringView key, uint64_t hash) const { return const_cast<TWordTable *>(this)->Find(key, hash); }
@@ -37,16 +35,14 @@ public:
     {
         if (m_slots.empty())
             return nullptr;
-        const uint32_t tag = uint32_t(hash >> 32);
+        const uint32_t tag = uint32_t(hash >> 32) | 1;
         for (size_t i = size_t(hash) & m_mask;; i = (i + 1) & m_mask) {
-            const Slot &slot = m_slots[i];
-            if (slot.record == 0)
+            Slot &slot = m_slots[i];
+            if (slot.tag == 0)
                 return nullptr;
-            if (slot.tag == tag) {
-                Record &record = m_records[slot.record - 1];
-                if (record.size == uint32_t(key.size()) && same(m_chars.data() + record.offset, key.utf16(), key.size()))
-                    return &record.value;
-            }
+            if (slot.tag == tag && slot.size == uint32_t(key.size()) &&
+                same(m_chars.data() + slot.offset, key.utf16(), key.size()))
+                return &slot.value;
         }
     }
 
@@ -57,19 +53,20 @@ public:
     {
         if (V *found = Find(key, hash))
             return {found, false};
-        if ((m_records.size() + 1) * 4 > m_slots.size() * 3)
+        if ((m_count + 1) * 4 > m_slots.size() * 3)
             grow(m_slots.empty() ? 16 : m_slots.size() * 2);
-        Record record{uint32_t(m_chars.size()), uint32_t(key.size()), V()};
+        Slot &slot = m_slots[freeSlot(size_t(hash))];
+        slot.tag = uint32_t(hash >> 32) | 1;
+        slot.size = uint32_t(key.size());
+        slot.offset = uint32_t(m_chars.size());
         if (!key.isEmpty())
             m_chars.insert(m_chars.end(), key.utf16(), key.utf16() + key.size());
-        m_records.push_back(std::move(record));
-        place(uint32_t(hash >> 32), size_t(hash), uint32_t(m_records.size()));
-        return {&m_records.back().value, true};
+        ++m_count;
+        return {&slot.value, true};
     }
 
     void Reserve(size_t count)
     {
-        m_records.reserve(count);
         size_t slotCount = 16;
         while (slotCount * 3 < count * 4)
             slotCount *= 2;
@@ -80,27 +77,29 @@ public:
     void Clear()
     {
         m_slots.clear();
-        m_records.clear();
         m_chars.clear();
         m_mask = 0;
+        m_count = 0;
     }
 
-    // Every key with its value, in the order of insertion.
+    int Count() const { return int(m_count); }
+
+    // Every key with its value (in no particular order).
     template <class F> void ForEach(F &&f) const
     {
-        for (const Record &record : m_records)
-            f(QStringView(m_chars.data() + record.offset, qsizetype(record.size)), record.value);
+        for (const Slot &slot : m_slots)
+            if (slot.tag != 0)
+                f(QStringView(m_chars.data() + slot.offset, qsizetype(slot.size)), slot.value);
     }
 
 private:
+    // The entry itself lies in the slot, so that a probe reads one place; the key's characters
+    // are compared only when the hashes agree.
     struct Slot {
-        uint32_t tag = 0;    // the upper half of the key's hash
-        uint32_t record = 0; // 1 + the index of the record; 0 for an empty slot
-    };
-    struct Record {
-        uint32_t offset; // of the key's characters in m_chars
-        uint32_t size;
-        V value;
+        uint32_t tag = 0; // the upper half of the key's hash with its lowest bit set; 0: empty
+        uint32_t size = 0;
+        uint32_t offset = 0; // of the key's characters in m_chars
+        V value{};
     };
 
     // Words are short: a plain loop beats a call of memcmp.
@@ -112,29 +111,31 @@ private:
         return true;
     }
 
-    void place(uint32_t tag, size_t hash, uint32_t record)
+    size_t freeSlot(size_t hash) const
     {
         size_t i = hash & m_mask;
-        while (m_slots[i].record != 0)
+        while (m_slots[i].tag != 0)
             i = (i + 1) & m_mask;
-        m_slots[i] = Slot{tag, record};
+        return i;
     }
 
     void grow(size_t slotCount)
     {
-        m_slots.assign(slotCount, Slot());
+        std::vector<Slot> old(slotCount);
+        old.swap(m_slots);
         m_mask = slotCount - 1;
-        for (size_t r = 0; r < m_records.size(); ++r) {
-            const Record &record = m_records[r];
-            const uint64_t hash = HashOf(QStringView(m_chars.data() + record.offset, qsizetype(record.size)));
-            place(uint32_t(hash >> 32), size_t(hash), uint32_t(r + 1));
+        for (Slot &slot : old) {
+            if (slot.tag == 0)
+                continue;
+            const uint64_t hash = HashOf(QStringView(m_chars.data() + slot.offset, qsizetype(slot.size)));
+            m_slots[freeSlot(size_t(hash))] = std::move(slot);
         }
     }
 
     std::vector<Slot> m_slots;
-    std::vector<Record> m_records;
     std::vector<char16_t> m_chars;
     size_t m_mask = 0;
+    size_t m_count = 0;
 };
 
 } // namespace plat
