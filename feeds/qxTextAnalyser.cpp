@@ -481,16 +481,27 @@ const TWord *TqxTextAnalyser::lookupEntry(QStringView group, int n, const TWord 
         } else {
             m_lower = group.toString().toLower();
         }
-        bool same = false;
-        const QStringView stem = stemOf(m_lower, same);
-        if (!same) {
-            if (const TWord *hit = m_dictionaryWords->FindHeld(stem))
-                return hit;
+        if (n == 1 && !group.contains(u' ')) {
+            bool same = false;
+            const QStringView stem = stemOf(m_lower, same);
+            if (!same) {
+                if (const TWord *hit = m_dictionaryWords->FindHeld(stem))
+                    return hit;
+            }
+        } else {
+            // Word groups seldom repeat: their stems are not kept (they would crowd out the
+            // words' stems).
+            m_groupStem = PorterStem(m_lower);
+            if (m_groupStem != m_lower) {
+                if (const TWord *hit = m_dictionaryWords->FindHeld(m_groupStem))
+                    return hit;
+            }
         }
     }
     if (n == 1 && isLettersAZ(group)) {
-        m_unknown = TWord();
-        m_unknown.word = group.toString();
+        m_unknown.density = 0;
+        m_unknown.wordcount = 0;
+        m_unknown.word.setUnicode(group.data(), group.size()); // reuses the buffer while nobody shares it
         m_unknown.wordtype = 4;
         m_unknown.id = 0;
         return &m_unknown;

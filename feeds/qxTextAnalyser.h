@@ -140,6 +140,7 @@ private:
     std::vector<bool> m_reducedBlank; // which of m_reduced hold a blank
     QString m_group;
     QString m_lower;
+    QString m_groupStem;
     TWord m_unknown; // the class-4 word lookupEntry made last
     TWord m_name;    // the name nextWord found last
     // The Porter stems of the lower-case words met so far (stemming is the costly part of a look-up).
