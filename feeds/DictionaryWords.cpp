@@ -52,8 +52,8 @@ void TDictionaryWords::noteGroup(const QString &word)
     QString key;
     if (plat::CaseFoldKey(head, key)) {
         const qsizetype blank = key.indexOf(u' ');
-        m_keys.Insert(blank < 0 ? QStringView(key) : QStringView(key).left(blank)).first->groupFirstWord = true;
-        m_keys.Insert(key).first->groupHead = true;
+        m_keys.Insert(blank < 0 ? QStringView(key) : QStringView(key).left(blank)).first->setGroupFirstWord();
+        m_keys.Insert(key).first->setGroupHead();
     }
     else
         m_keysUsable = false; // such a word cannot be ruled out by its key
@@ -67,7 +67,7 @@ void TDictionaryWords::ensureKeys()
     // out put everything in place).
     flushPending();
     m_keys.Clear();
-    m_keys.Reserve(size_t(m_list->Count()) + size_t(m_list->Count()) / 8);
+    m_keys.Reserve(size_t(m_list->Count()) + size_t(m_list->Count()) / 8); // the words and the groups' heads
     m_keysBuilt = true;
     m_keysUsable = true;
     m_keysStamp = m_list->Generation();
@@ -79,36 +79,41 @@ void TDictionaryWords::ensureKeys()
             break;
         }
         KeyRecord &record = *m_keys.Insert(key).first;
-        if (record.entry) {
+        if (record.entry()) {
             m_keysUsable = false;
             break;
         }
-        record.entry = m_list->ObjectAs<TWord>(i);
+        record.setEntry(m_list->ObjectAs<TWord>(i));
         noteGroup(word);
     }
     if (!m_keysUsable)
         m_keys.Clear();
 }
 
-TWord *TDictionaryWords::findEntry(QStringView word, bool *groupsStart)
+TWord *TDictionaryWords::findEntry(QStringView word, bool *groupsStart, bool *groupHead)
 {
     ensureKeys();
     if (m_keysUsable && plat::CaseFoldKey(word, m_scratch)) {
         const KeyRecord *record = m_keys.Find(m_scratch);
         if (groupsStart)
-            *groupsStart = record && record->groupFirstWord;
-        return record ? record->entry : nullptr;
+            *groupsStart = record && record->groupFirstWord();
+        if (groupHead)
+            *groupHead = record && record->groupHead();
+        return record ? record->entry() : nullptr;
     }
+    // Such a word cannot be ruled out.
     if (groupsStart)
-        *groupsStart = true; // such a word cannot be ruled out
+        *groupsStart = true;
+    if (groupHead)
+        *groupHead = true;
     flushPending();
     const int index = m_list->IndexOf(word.toString());
     return index >= 0 ? m_list->ObjectAs<TWord>(index) : nullptr;
 }
 
-const TWord *TDictionaryWords::FindHeld(QStringView word, bool *groupsStart)
+const TWord *TDictionaryWords::FindHeld(QStringView word, bool *groupsStart, bool *groupHead)
 {
-    return findEntry(word, groupsStart);
+    return findEntry(word, groupsStart, groupHead);
 }
 
 bool TDictionaryWords::AddWord(const QString &word, int32_t wordtype, int32_t id)
@@ -132,7 +137,7 @@ bool TDictionaryWords::AddWord(const QString &word, int32_t wordtype, int32_t id
             m_pendingWords.append(word);
             m_pendingEntries.append(entry.get());
         }
-        m_keys.Insert(key).first->entry = entry.get();
+        m_keys.Insert(key).first->setEntry(entry.get());
         noteGroup(word);
     } else {
         flushPending();
@@ -162,7 +167,7 @@ bool TDictionaryWords::MayHoldGroupStartingWith(QStringView firstWord)
     if (!m_keysUsable || !plat::CaseFoldKey(firstWord, m_scratch))
         return true;
     const KeyRecord *record = m_keys.Find(m_scratch);
-    return record && record->groupFirstWord;
+    return record && record->groupFirstWord();
 }
 
 bool TDictionaryWords::MayHoldGroup(QStringView group)
@@ -173,7 +178,7 @@ bool TDictionaryWords::MayHoldGroup(QStringView group)
     if (!m_keysUsable || head.size() == group.size() || !plat::CaseFoldKey(head, m_scratch))
         return true;
     const KeyRecord *record = m_keys.Find(m_scratch);
-    return record && record->groupHead;
+    return record && record->groupHead();
 }
 
 TWord TDictionaryWords::AddName(const QString &name)

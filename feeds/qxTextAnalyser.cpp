@@ -548,9 +548,10 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
     // groups start with it.
     const TWord *tokenEntry = nullptr;
     bool tokenProbed = false;
+    bool tokenIsHead = true; // some entry is this token, a blank and one more word
     if (m_dictionaryWords && i < count && !m_reduced[i].isEmpty() && !m_reducedBlank[i]) {
         bool groupsStart = true;
-        tokenEntry = m_dictionaryWords->FindHeld(m_reduced[i], &groupsStart);
+        tokenEntry = m_dictionaryWords->FindHeld(m_reduced[i], &groupsStart, &tokenIsHead);
         tokenProbed = true;
         groupsMayStartHere = groupsStart ? 1 : 0;
     }
@@ -591,8 +592,10 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
                 m_group += m_reduced[k];
             }
             group = m_group;
-            const bool inDictionary =
-                m_dictionaryWords && groupsMayStartHere == 1 && m_dictionaryWords->MayHoldGroup(group);
+            // A group of this token and one more word has the token as its head.
+            const bool headIsToken = tokenProbed && pieces == 2 && first == i && !blank;
+            const bool inDictionary = m_dictionaryWords && groupsMayStartHere == 1 &&
+                                      (headIsToken ? tokenIsHead : m_dictionaryWords->MayHoldGroup(group));
             if (!inDictionary && !name)
                 continue;
             if (inDictionary)

@@ -3,9 +3,9 @@
 // where a look-up of a 140,000-word dictionary runs for every word of every article.
 //
 // QHash<QString, ...> compares the whole key of every entry it probes and keeps each key in a
-// block of its own, so a look-up costs several cache misses. Here a slot holds the key's hash, its
-// length and the value; texts are compared only when the hashes agree, and the keys' characters
-// lie together in one block. Keys are compared exactly (callers fold case first). Entries are
+// block of its own, so a look-up costs several cache misses. Here a slot holds the key's hash and
+// the value; texts are compared only when the hashes agree, and the keys (length, characters) lie
+// together in one block. Keys are compared exactly (callers fold case first). Entries are
 // never removed one by one: Clear empties the table.
 #include <QStringView>
 
@@ -40,8 +40,7 @@ public:
             Slot &slot = m_slots[i];
             if (slot.tag == 0)
                 return nullptr;
-            if (slot.tag == tag && slot.size == uint32_t(key.size()) &&
-                same(m_chars.data() + slot.offset, key.utf16(), key.size()))
+            if (slot.tag == tag && sameKey(slot.offset, key))
                 return &slot.value;
         }
     }
@@ -57,8 +56,11 @@ public:
             grow(m_slots.empty() ? 16 : m_slots.size() * 2);
         Slot &slot = m_slots[freeSlot(size_t(hash))];
         slot.tag = uint32_t(hash >> 32) | 1;
-        slot.size = uint32_t(key.size());
         slot.offset = uint32_t(m_chars.size());
+        // The key's length goes in front of its characters, in two units.
+        const auto size = uint32_t(key.size());
+        m_chars.push_back(char16_t(size & 0xffff));
+        m_chars.push_back(char16_t(size >> 16));
         if (!key.isEmpty())
             m_chars.insert(m_chars.end(), key.utf16(), key.utf16() + key.size());
         ++m_count;
@@ -89,24 +91,33 @@ public:
     {
         for (const Slot &slot : m_slots)
             if (slot.tag != 0)
-                f(QStringView(m_chars.data() + slot.offset, qsizetype(slot.size)), slot.value);
+                f(keyAt(slot.offset), slot.value);
     }
 
 private:
-    // The entry itself lies in the slot, so that a probe reads one place; the key's characters
-    // are compared only when the hashes agree.
+    // The value lies in the slot, so that a probe reads one place; the key's characters are
+    // compared only when the hashes agree.
     struct Slot {
-        uint32_t tag = 0; // the upper half of the key's hash with its lowest bit set; 0: empty
-        uint32_t size = 0;
-        uint32_t offset = 0; // of the key's characters in m_chars
+        uint32_t tag = 0;    // the upper half of the key's hash with its lowest bit set; 0: empty
+        uint32_t offset = 0; // of the key's length and characters in m_chars
         V value{};
     };
 
-    // Words are short: a plain loop beats a call of memcmp.
-    static bool same(const char16_t *a, const char16_t *b, qsizetype n)
+    QStringView keyAt(uint32_t offset) const
     {
-        for (qsizetype i = 0; i < n; ++i)
-            if (a[i] != b[i])
+        const char16_t *at = m_chars.data() + offset;
+        return QStringView(at + 2, qsizetype(uint32_t(at[0]) | uint32_t(at[1]) << 16));
+    }
+
+    // Words are short: a plain loop beats a call of memcmp.
+    bool sameKey(uint32_t offset, QStringView key) const
+    {
+        const char16_t *at = m_chars.data() + offset;
+        if ((uint32_t(at[0]) | uint32_t(at[1]) << 16) != uint32_t(key.size()))
+            return false;
+        const char16_t *b = key.utf16();
+        for (qsizetype i = 0, n = key.size(); i < n; ++i)
+            if (at[2 + i] != b[i])
                 return false;
         return true;
     }
@@ -127,7 +138,7 @@ private:
         for (Slot &slot : old) {
             if (slot.tag == 0)
                 continue;
-            const uint64_t hash = HashOf(QStringView(m_chars.data() + slot.offset, qsizetype(slot.size)));
+            const uint64_t hash = HashOf(keyAt(slot.offset));
             m_slots[freeSlot(size_t(hash))] = std::move(slot);
         }
     }
