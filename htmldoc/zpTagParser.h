@@ -50,8 +50,8 @@ protected:
     QString foldName(const QString &name) const { return m_foldCase ? name.toLower() : name; }
 
 private:
-    void readAttributes(QString text);
-    bool readValue(const QString &text, int &pos, QString &value) const;
+    void readAttributes(QStringView text);
+    bool readValue(QStringView text, int &pos, QString &value) const;
 
     bool m_emptyValueDeletes;
     bool m_foldCase;
