@@ -317,28 +317,48 @@ void TzpMarkupTag::SetAttributeValueAt(int index, const QString &value)
 
 QString TzpMarkupTag::GetTagText() const
 {
+    QString text;
+    appendTagText(text);
+    if (!text.isEmpty() && OnRender)
+        OnRender(this, text);
+    return text;
+}
+
+void TzpMarkupTag::AppendTagText(QString &out) const
+{
+    if (OnRender)
+        out += GetTagText();
+    else
+        appendTagText(out);
+}
+
+void TzpMarkupTag::appendTagText(QString &text) const
+{
     if (GetTagName().isEmpty())
-        return QString();
-    QString text = GetTagKind() == 1 ? QStringLiteral("</") : QStringLiteral("<");
+        return;
+    text += GetTagKind() == 1 ? QLatin1String("</") : QLatin1String("<");
     text += GetTagName();
     for (int i = 0; i < m_attrNames.size(); ++i) {
         const QString &value = m_attrValues[i];
         text += u' ';
         text += m_attrNames[i];
         if (!value.contains(u'"')) {
-            text += QLatin1String("=\"") + value + u'"';
+            text += QLatin1String("=\"");
+            text += value;
+            text += u'"';
         } else if (!value.contains(u'\'')) {
-            text += QLatin1String("='") + value + u'\'';
+            text += QLatin1String("='");
+            text += value;
+            text += u'\'';
         } else {
             QString escaped = value;
             escaped.replace(u'"', QLatin1String("&quot;"));
-            text += QLatin1String("=\"") + escaped + u'"';
+            text += QLatin1String("=\"");
+            text += escaped;
+            text += u'"';
         }
     }
-    text += GetTagKind() == 2 ? QStringLiteral(" />") : QStringLiteral(">");
-    if (OnRender)
-        OnRender(this, text);
-    return text;
+    text += GetTagKind() == 2 ? QLatin1String(" />") : QLatin1String(">");
 }
 
 void TzpMarkupTag::SetInnerText(const QString &text)

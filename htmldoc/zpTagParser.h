@@ -86,6 +86,8 @@ public:
     // holds a double quote is written in apostrophes, or with &quot; when it holds both quotes,
     // so that the text reads back to the same value.
     virtual QString GetTagText() const;
+    // GetTagText appended to out, without a text of its own when no render hook is set.
+    void AppendTagText(QString &out) const;
 
     void SetInnerText(const QString &text);
     const QString &GetInnerText() const { return m_innerText; }
@@ -94,6 +96,7 @@ public:
 
 private:
     int indexOfAttribute(const QString &foldedName) const;
+    void appendTagText(QString &text) const;
 
     QStringList m_attrNames;
     QStringList m_attrValues;
