@@ -287,10 +287,13 @@ void TqxTextAnalyser::tokenise(const QString &text, bool markSentences, Tokens &
     // blanks do: line feeds count as blanks and carriage returns as nothing; letters and digits
     // stay; with markSentences a "!", "." or "?" followed by a blank ends the text so far (blanks
     // before it dropped) with "^"; one that is not followed by a blank stays; the rest are blanks.
+    // Written through a pointer into room for the longest result: a sentence mark of one
+    // character becomes two.
     QString &reduced = out.text;
-    reduced.resize(0);
-    reduced.reserve(text.size() + 2);
     const qsizetype n = text.size();
+    reduced.resize(2 * n + 2);
+    char16_t *to = reinterpret_cast<char16_t *>(reduced.data());
+    qsizetype length = 0;
     const QChar *in = text.constData();
     for (qsizetype i = 0; i < n; ++i) {
         char16_t c = in[i].unicode();
@@ -299,25 +302,25 @@ void TqxTextAnalyser::tokenise(const QString &text, bool markSentences, Tokens &
         if (c == u'\n')
             c = u' ';
         if (isAsciiAlphaNumeric(c) || c == u' ') {
-            reduced += QChar(c);
+            to[length++] = c;
         } else if (markSentences && (c == u'!' || c == u'.' || c == u'?')) {
             qsizetype j = i + 1;
             while (j < n && in[j] == u'\r')
                 ++j;
             const bool blankFollows = j < n && (in[j] == u' ' || in[j] == u'\n');
             if (blankFollows) {
-                qsizetype keep = reduced.size();
-                while (keep > 0 && reduced[keep - 1] == u' ')
-                    --keep;
-                reduced.resize(keep);
-                reduced += QLatin1String("^ ");
+                while (length > 0 && to[length - 1] == u' ')
+                    --length;
+                to[length++] = u'^';
+                to[length++] = u' ';
             } else {
-                reduced += QChar(c);
+                to[length++] = c;
             }
         } else {
-            reduced += u' ';
+            to[length++] = u' ';
         }
     }
+    reduced.truncate(length);
     out.words.clear();
     const QStringView all(reduced);
     qsizetype k = 0;
@@ -571,10 +574,11 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
         }
         QStringView group;
         const TWord *found = nullptr;
+        bool name = false;
         if (pieces >= 2 || blank) {
             // A group of several words is only a name when each word can be part of one, and is
             // only found when the dictionary holds an entry with the same words before the last.
-            const bool name = markNames && mayBeName(m_reduced, first, end);
+            name = markNames && mayBeName(m_reduced, first, end);
             if (m_dictionaryWords && groupsMayStartHere < 0) {
                 const QStringView head = m_reduced[first];
                 const qsizetype headBlank = m_reducedBlank[first] ? head.indexOf(u' ') : -1;
@@ -610,7 +614,7 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
                 return found;
             }
             result = found; // a class-4 word is the answer only when nothing better is found
-        } else if (markNames && (pieces >= 2 || blank) && IsName(group.toString())) {
+        } else if (name && IsName(group.toString())) { // (IsName holds only where name does)
             const QString text = group.toString();
             if (m_dictionaryWords) {
                 m_name = m_dictionaryWords->AddName(text);
