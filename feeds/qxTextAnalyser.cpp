@@ -466,6 +466,7 @@ const TWord *TqxTextAnalyser::lookupEntry(QStringView group, int n, const TWord 
     if (m_dictionaryWords) {
         // The list compares without regard to case: the search for the group as given also is the
         // search for its lower-case form.
+        m_lookupText = group;
         if (const TWord *hit = probed ? *probed : m_dictionaryWords->FindHeld(group))
             return hit;
         bool ascii = true;
@@ -488,6 +489,7 @@ const TWord *TqxTextAnalyser::lookupEntry(QStringView group, int n, const TWord 
             bool same = false;
             const QStringView stem = stemOf(m_lower, same);
             if (!same) {
+                m_lookupText = stem;
                 if (const TWord *hit = m_dictionaryWords->FindHeld(stem))
                     return hit;
             }
@@ -496,11 +498,13 @@ const TWord *TqxTextAnalyser::lookupEntry(QStringView group, int n, const TWord 
             // words' stems).
             m_groupStem = PorterStem(m_lower);
             if (m_groupStem != m_lower) {
+                m_lookupText = m_groupStem;
                 if (const TWord *hit = m_dictionaryWords->FindHeld(m_groupStem))
                     return hit;
             }
         }
     }
+    m_lookupText = QStringView();
     if (n == 1 && isLettersAZ(group)) {
         m_unknown.density = 0;
         m_unknown.wordcount = 0;
@@ -546,6 +550,8 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
     // The group of n tokens is the reduced tokens from i on that are not empty, joined with blanks.
     const int count = int(m_reduced.size());
     const TWord *result = nullptr;
+    QStringView resultText;
+    m_wordText = QStringView();
     int groupsMayStartHere = -1; // asked of the dictionary once, when a group first needs it
     // A token of one word is looked up once: that look-up gives both its entry and whether word
     // groups start with it.
@@ -610,10 +616,13 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
         }
         if (found) {
             if (found->wordtype != 4) {
+                m_wordText = m_lookupText;
                 i += n - 1;
                 return found;
             }
             result = found; // a class-4 word is the answer only when nothing better is found
+            // (the group's text is rebuilt for the next n: only a single token's stays)
+            resultText = n == 1 ? m_lookupText : QStringView();
         } else if (name && IsName(group.toString())) { // (IsName holds only where name does)
             const QString text = group.toString();
             if (m_dictionaryWords) {
@@ -627,6 +636,7 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
             return &m_name;
         }
     }
+    m_wordText = resultText;
     return result;
 }
 
@@ -683,7 +693,10 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
             if (dropClass4 && wordClass == 4)
                 wordClass = 16;
 
-            if (isExcluded(word->word)) {
+            // The text the word was found under folds as the entry's own text, and is at hand
+            // (the entry's text may not be).
+            const bool foundTextFolds = !m_wordText.isNull() && !m_excludeWords->CaseSensitive();
+            if (isExcluded(foundTextFolds ? m_wordText : QStringView(word->word))) {
                 if (grammar)
                     grammar->AddWord(word->word, 16);
                 if (sentenceEnd)

@@ -142,6 +142,10 @@ private:
     QString m_lower;
     QString m_groupStem;
     TWord m_unknown; // the class-4 word lookupEntry made last
+    // The text under which lookupEntry found its entry, and the one of the word nextWord gave
+    // (null: none at hand); each folds as the entry's text.
+    QStringView m_lookupText;
+    QStringView m_wordText;
     TWord m_name;    // the name nextWord found last
     // The Porter stems of the lower-case words met so far (stemming is the costly part of a look-up).
     struct StemRef {
