@@ -35,6 +35,11 @@
 class TzpBodyNode;
 class TzpDocumentNode;
 class TzpTextNode;
+class TzpBlock;
+class TzpTable;
+class TzpBlocksAroundCursorList;
+class TzpSpansAroundSelectionList;
+class TzpColumnDrag;
 // The control's text selection: whether one exists (the layout holds the marks).
 class TzpTextSelection {
 public:
@@ -346,6 +351,54 @@ public:
     TzpRecreateCustomTagEvent OnRecreateCustomTag;
     TzpRuntimeVariableEvent OnParseDocumentRuntimeVariable;
     TzpRequestImageEvent OnRequestImage;
+
+    // ---- tables, list indentation, selecting words, lines and blocks, and what surrounds the
+    //      caret (zpTableCommands.cpp, zpListCommands.cpp, zpSpans.cpp) ----
+    bool IsCaretInTable();
+    // A table of empty cells at the caret (the caret's paragraph is split around it); the caret
+    // goes into its first cell.
+    void InsertTable(int rows, int columns);
+    void InsertRowBelow();
+    void InsertRowAbove();
+    void InsertColumnRight();
+    void InsertColumnLeft();
+    void DeleteRow();    // not the last row
+    void DeleteColumn(); // not the last column
+    void DeleteTable();
+    void MoveToCell(int column, int row);
+    // Tab (back: Shift+Tab) in a table: the next (previous) cell; Tab in the last cell adds a
+    // row. False when the caret is in no table.
+    bool TabBetweenCells(bool back);
+    // The caret's list item moves into a list nested in the item before it: kind 0 numbered,
+    // 1 bulleted, 2 the kind of the present list. Decrease moves it out of its nested list.
+    void IncreaseListIndent(int kind);
+    void DecreaseListIndent();
+    // The caret's list (with a selection: every selected item's list) takes the other kind.
+    void ChangeListType(bool ordered);
+    void SelectCaretBlock(); // with a selection: clears it
+    void SelectCaretLine();  // with a selection: clears it
+    void SelectWordAtCaret();
+    void SelectToBlockEdge(bool end);
+    // The index-th inline pair around the caret (outermost first) goes; with leaveOnly and
+    // only blanks up to its end, the caret steps out of it instead.
+    void RemoveSpanAroundCursor(int index, bool leaveOnly, bool withCustomTag);
+    TzpBlock *GetBlockAroundCursor();             // none when the caret is in no block
+    TzpTable *GetTableAroundCursor();             // none when the caret is in no table
+    TzpBlocksAroundCursorList &GetBlocksAroundCursor();
+    std::unique_ptr<TzpSpansAroundSelectionList> GetSpansAroundSelection();
+    // The time two clicks may lie apart for the third to select the block (milliseconds).
+    int DoubleClickTime = 500;
+    std::unique_ptr<TzpColumnDrag> ColumnDrag;
+    std::unique_ptr<TzpBlock> Block;
+    std::unique_ptr<TzpTable> Table;
+    std::unique_ptr<TzpBlocksAroundCursorList> BlocksAroundCursor;
+
+private:
+    void runTableEdit(int32_t id, int32_t int1 = 0, int32_t int2 = 0);
+    void runSelectionEdit(int32_t id, int32_t int1 = 0);
+    bool caretAtBlockStart();
+    qint64 m_lastDoubleClick = -1;
+    int32_t m_lastClickX = 0, m_lastClickY = 0;
 
 private:
     void loadFromText(const QString &text, bool ignoreDocumentStyles, bool import);
