@@ -379,8 +379,9 @@ public:
     void SelectCaretLine();  // with a selection: clears it
     void SelectWordAtCaret();
     void SelectToBlockEdge(bool end);
-    // The index-th inline pair around the caret (outermost first) goes; with leaveOnly and
-    // only blanks up to its end, the caret steps out of it instead.
+    // The index-th inline pair around the caret (innermost first, as the block's span list
+    // has them) goes; with leaveOnly and only blanks up to its end, the caret steps out of it
+    // instead.
     void RemoveSpanAroundCursor(int index, bool leaveOnly, bool withCustomTag);
     TzpBlock *GetBlockAroundCursor();             // none when the caret is in no block
     TzpTable *GetTableAroundCursor();             // none when the caret is in no table

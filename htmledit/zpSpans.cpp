@@ -80,7 +80,7 @@ void removeSpan(TzpDataChunk &chunk, int index, bool leaveOnly, bool withCustom)
         bool blanksOnly = true;
         for (TzpChunkElement *e = caret->Next; e && e != close && blanksOnly; e = e->Next)
             blanksOnly = TzpDataChunk::IsBlankChar(e) || TzpDataChunk::IsInlineTag(e) ||
-                         TzpDataChunk::IsMarker(e);
+                         TzpDataChunk::IsMarker(e) || TzpDataChunk::TagIdOf(e) == zpTag::Comment;
         if (blanksOnly) {
             // The caret steps out of the formatting, the blanks with it.
             for (TzpChunkElement *e = close->Prev; e && e != caret;) {

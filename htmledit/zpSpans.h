@@ -42,7 +42,7 @@ public:
     std::vector<std::pair<std::unique_ptr<TzpMarkupTag>, TzpTextNode *>> Entries;
 };
 
-// The inline elements that enclose the caret, outermost first.
+// The inline elements that enclose the caret, innermost first.
 class TzpSpansAroundCursorList : public TzpSpanList {
 public:
     TzpSpansAroundCursorList(TzpHTMLEditBase *editor, const TzpDataChunk &chunk);
