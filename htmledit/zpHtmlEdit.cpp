@@ -951,7 +951,7 @@ bool TzpHTMLEditBase::CanPaste()
     return Host && !ReadOnly && (!Host->ClipboardHtml().isEmpty() || !Host->ClipboardText().isEmpty());
 }
 
-void TzpHTMLEditBase::InsertHtml(const QString &html)
+void TzpHTMLEditBase::InsertHtml(const QString &html, bool inlineContent)
 {
     TzpDocumentLockGuard lock(DocumentLock);
     if (ReadOnly || !RootWindow)
@@ -979,9 +979,17 @@ void TzpHTMLEditBase::InsertHtml(const QString &html)
             body->DeleteElement(e, true);
         e = next;
     }
-    TzpMessage edit(zpRouteDirect, zpEdit::InsertChunk, nullptr);
+    // One snapshot before the selection goes and the fragment comes: one undo step.
+    TakeSnapshot();
+    if (HasSelection()) {
+        TzpMessage remove(zpRouteDirect, zpEdit::DeleteSelection, nullptr);
+        EditDocument(remove, false);
+    }
+    // Inline: the whole fragment before the caret; otherwise its blocks become paragraph
+    // breaks at the caret and its inline runs go in one after the other.
+    TzpMessage edit(zpRouteDirect, inlineContent ? zpEdit::InsertInline : zpEdit::InsertRuns, nullptr);
     edit.Chunk = body.get();
-    EditDocument(edit, true);
+    EditDocument(edit, false);
 }
 
 void TzpHTMLEditBase::PasteFromClipboard()

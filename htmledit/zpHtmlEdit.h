@@ -177,7 +177,10 @@ public:
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();
-    void InsertHtml(const QString &html);
+    // Foreign HTML at the caret, replacing a selection, after the import clean-up. Inline: the
+    // fragment goes in whole, block tags included; otherwise its blocks become paragraph
+    // breaks at the caret and its text runs go in between.
+    void InsertHtml(const QString &html, bool inlineContent = false);
     // The caret's block and the blocks of the selection take the alignment (1 left, 2 center,
     // 3 right, 4 justify) as their inline style; nothing when the caret's block has it.
     void SetAlignment(int32_t alignment);
@@ -462,6 +465,8 @@ constexpr int32_t ClearSelection = 1330;
 constexpr int32_t WrapSelection = 810;    // Text1: the tag text
 constexpr int32_t RemoveTag = 830;        // Text1: the tag text
 constexpr int32_t InsertChunk = 607;      // Chunk before the caret (replacing a selection)
+constexpr int32_t InsertInline = 608;     // Chunk before the caret as it is
+constexpr int32_t InsertRuns = 609;       // Chunk: its blocks split the caret's block
 constexpr int32_t Nothing = 1340;         // a bracket that only lays out again
 constexpr int32_t Align = 860;            // Int1: 1 left, 2 center, 3 right, 4 justify
 constexpr int32_t MakeList = 740;         // TagId: 19 ul, 20 ol

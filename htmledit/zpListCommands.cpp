@@ -1,5 +1,5 @@
 // List items moved into and out of nested lists, a list item made a paragraph, lists renamed
-// and joined.
+// and joined; HTML fragments inserted at the caret.
 #include "htmldoc/zpLookupLists.h"
 #include "htmledit/zpNodes.h"
 #include "htmledit/zpTableCommands.h"
@@ -164,6 +164,99 @@ void renameLists(TzpHTMLEditBase &editor, TzpDataChunk &chunk, uint8_t listId)
     }
 }
 
+bool holdsContent(TzpChunkElement *from, TzpChunkElement *to, bool forward)
+{
+    for (TzpChunkElement *e = from; e && e != to; e = forward ? e->Next : e->Prev)
+        if (TzpDataChunk::IsNonBlankChar(e) || TzpDataChunk::IsObject(e) ||
+            TzpDataChunk::IsImageTag(e) || TzpDataChunk::IsTagOfIdAndKind(e, zpTag::Br, zpTagEmpty))
+            return true;
+    return false;
+}
+
+bool isBlankBlock(TzpDataChunk &chunk, TzpChunkElement *open)
+{
+    TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
+    return close && !holdsContent(open->Next, close, true);
+}
+
+// A new block at the caret: the caret's block is split there, and the caret starts the second
+// half. Without AllowMultipleEmptyBlocks no empty block is made next to another empty one. A
+// table cell is never split: the break is a line break there.
+void newBlockAtCaret(TzpHTMLEditBase &editor, TzpDataChunk &chunk)
+{
+    TzpChunkElement *caret = chunk.FindCaret();
+    TzpChunkElement *open = caret ? chunk.FindEnclosingBlock(caret) : nullptr;
+    TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
+    if (!open || !close)
+        return;
+    const uint8_t id = TzpDataChunk::TagIdOf(open);
+    if (id == zpTag::Td || id == zpTag::Th) {
+        chunk.InsertElementBefore(newTag(editor, zpTag::Br, zpTagEmpty), caret);
+        return;
+    }
+    const bool before = holdsContent(caret->Prev, open, false);
+    const bool after = holdsContent(caret->Next, close, true);
+    if (!editor.EditingOptions.AllowMultipleEmptyBlocks) {
+        if (before && !after) {
+            bool sibling = false;
+            TzpChunkElement *next = chunk.FindNextBlock(caret, sibling);
+            if (next && sibling && isBlankBlock(chunk, next)) {
+                chunk.SetCaret(next, true);
+                return;
+            }
+        }
+        if (!before) {
+            TzpChunkElement *previous = chunk.FindPreviousBlock(caret);
+            if (previous && isBlankBlock(chunk, previous))
+                return;
+        }
+    }
+    chunk.SplitInlineTagsAt(caret);
+    chunk.InsertElementBefore(CopyChunkElement(close, true), caret);
+    chunk.InsertElementBefore(CopyChunkElement(open, true), caret);
+}
+
+void insertRuns(TzpHTMLEditBase &editor, TzpDataChunk &chunk, TzpDataChunk &content)
+{
+    if (!chunk.HasCaret())
+        chunk.PlaceCaretAtEnd();
+    chunk.EnsureCaretInTextBlock(editor.StyleCallbacks);
+    if (!chunk.FindCaret())
+        return;
+    // A fragment that is one paragraph (the import clean-up wraps inline text in one) is text.
+    if (TzpDataChunk::IsTagOfIdAndKind(content.First, zpTag::P, zpTagOpening) &&
+        content.FindMatchingTag(content.First, nullptr) == content.Last) {
+        content.DeleteElement(content.First, true);
+        content.DeleteElement(content.Last, true);
+    }
+    while (TzpDataChunk::IsBlockTag(content.First))
+        content.DeleteElement(content.First, true);
+    for (int guard = 0; !content.IsEmpty() && guard < 1000000; ++guard) {
+        TzpChunkElement *block = content.First;
+        while (block && !TzpDataChunk::IsBlockTag(block))
+            block = block->Next;
+        if (block == content.First) {
+            newBlockAtCaret(editor, chunk);
+            while (content.First && (TzpDataChunk::IsBlockTag(content.First) ||
+                                     TzpDataChunk::IsBlankChar(content.First)))
+                content.DeleteElement(content.First, true);
+            continue;
+        }
+        std::unique_ptr<TzpDataChunk> run;
+        if (block) {
+            run = content.ExtractRange(content.First, block->Prev);
+        } else {
+            while (TzpDataChunk::IsBlankChar(content.First))
+                content.DeleteElement(content.First, true);
+            if (content.IsEmpty())
+                break;
+            run = content.ExtractRange(content.First, content.Last);
+        }
+        if (run)
+            chunk.InsertChunk(*run, chunk.FindCaret(), false);
+    }
+}
+
 } // namespace
 
 void JoinAdjacentLists(TzpDataChunk &chunk, TzpChunkElement *open, TzpChunkElement *close)
@@ -199,6 +292,16 @@ bool HandleListEdit(TzpDocumentNode &node, TzpDataChunk &chunk, TzpMessage &mess
         return true;
     case zpEdit::RemoveList:
         itemToParagraph(*editor, chunk);
+        return true;
+    case zpEdit::InsertInline:
+        if (!chunk.HasCaret())
+            chunk.PlaceCaretAtEnd();
+        if (message.Chunk && chunk.FindCaret())
+            chunk.InsertChunk(*message.Chunk, chunk.FindCaret(), false);
+        return true;
+    case zpEdit::InsertRuns:
+        if (message.Chunk)
+            insertRuns(*editor, chunk, *message.Chunk);
         return true;
     case zpEdit::RenameList:
         renameLists(*editor, chunk, message.TagId == zpTag::Ol ? zpTag::Ol : zpTag::Ul);
