@@ -1028,6 +1028,9 @@ void TzpHTMLEditBase::deleteBeside(bool forward, bool word)
     TzpMessage edit(zpRouteDirect, forward ? zpEdit::DeleteAfter : zpEdit::DeleteBefore, nullptr);
     edit.Bool1 = word;
     ChangeKind = dcUnknownChange;
+    // A deletion that stays inside the caret's top block lays out that block alone.
+    if (!HasSelection() && caretContentInTopBlock(forward) && editCaretBlock(edit, true))
+        return;
     EditDocument(edit, true);
 }
 
@@ -1118,7 +1121,8 @@ void TzpHTMLEditBase::ExecuteEditorCommand(int32_t command, bool extendSelection
             return;
         {
             TzpMessage edit(zpRouteDirect, zpEdit::LineBreak, nullptr);
-            EditDocument(edit, true);
+            if (HasSelection() || !editCaretBlock(edit, true))
+                EditDocument(edit, true);
         }
         return;
     case zpCmd::Backspace:

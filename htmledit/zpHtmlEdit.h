@@ -401,6 +401,9 @@ private:
     void runTableEdit(int32_t id, int32_t int1 = 0, int32_t int2 = 0);
     void runSelectionEdit(int32_t id, int32_t int1 = 0);
     bool caretAtBlockStart();
+    // Whether a character, break or picture stands before (after) the caret inside the top
+    // block that holds it: a deletion there stays inside that block.
+    bool caretContentInTopBlock(bool after);
     qint64 m_lastDoubleClick = -1;
     int32_t m_lastClickX = 0, m_lastClickY = 0;
 

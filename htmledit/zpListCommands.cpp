@@ -364,3 +364,28 @@ bool TzpHTMLEditBase::caretAtBlockStart()
     }
     return true;
 }
+
+bool TzpHTMLEditBase::caretContentInTopBlock(bool after)
+{
+    TzpWindow *top = CaretTextNode();
+    while (top && top->Parent && top->Parent != RootWindow)
+        top = top->Parent;
+    auto *block = dynamic_cast<TzpDivNode *>(top);
+    if (!block || top->Parent != RootWindow)
+        return false;
+    auto content = block->GetChunk(true);
+    TzpChunkElement *caret = content->FindCaret();
+    if (!caret)
+        return false;
+    for (TzpChunkElement *e = after ? caret->Next : caret->Prev; e; e = after ? e->Next : e->Prev) {
+        // A table cell's edge is never crossed, so a table keeps the edit to itself only
+        // where the caret's cell has the content.
+        const uint8_t id = TzpDataChunk::TagIdOf(e);
+        if (TzpDataChunk::IsTag(e) && (id == zpTag::Td || id == zpTag::Th || id == zpTag::Tr))
+            return false;
+        if (TzpDataChunk::IsChar(e) || TzpDataChunk::IsObject(e) || TzpDataChunk::IsImageTag(e) ||
+            TzpDataChunk::IsTagOfIdAndKind(e, zpTag::Br, zpTagEmpty))
+            return true;
+    }
+    return false;
+}

@@ -431,6 +431,11 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
         if (!open || !close)
             return true;
+        if (TzpDataChunk::TagIdOf(open) == zpTag::Td || TzpDataChunk::TagIdOf(open) == zpTag::Th) {
+            // A cell is never split: Enter breaks the line there.
+            chunk.InsertElementAtCaret(NewTagElement(editor->CreateTag(zpTag::Br, zpTagEmpty)), true);
+            return true;
+        }
         chunk.SplitInlineTagsAt(caret);
         const bool atEnd = !contentBesideCaretInBlock(chunk, true);
         TzpChunkElement *newClose = CopyChunkElement(close, true);
@@ -494,10 +499,11 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
             chunk.DeleteElement(beside, true);
             return true;
         }
-        // At the block's edge: the blocks join.
+        // At the block's edge: the blocks join, except table cells.
         TzpChunkElement *open = chunk.FindEnclosingBlock(caret);
         TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
-        if (!open || !close)
+        if (!open || !close || TzpDataChunk::TagIdOf(open) == zpTag::Td ||
+            TzpDataChunk::TagIdOf(open) == zpTag::Th)
             return true;
         if (!after) {
             TzpChunkElement *previousEnd = previousTextBlockEnd(open);
