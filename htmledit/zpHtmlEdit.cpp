@@ -816,7 +816,7 @@ void TzpHTMLEditBase::InsertTextAtCaret(const QString &text)
     m_desiredCaretX = -1;
 }
 
-bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot)
+bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot, bool notifyChange)
 {
     TzpTextNode *line = CaretTextNode();
     if (!line || !RootWindow)
@@ -848,7 +848,8 @@ bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot)
         RootWindow->UpdateHeight();
         RootWindow->Height = std::max(RootWindow->Height, MinimumDocumentHeight());
     }
-    RequestDocumentChanged();
+    if (notifyChange)
+        RequestDocumentChanged();
     RequestCursorMoved();
     RequestRepaint();
     ProcessPendingUpdates();

@@ -423,7 +423,7 @@ private:
     void moveCaret(int32_t command, bool extend);
     // The edit bracket run by the top block that holds the caret alone, for edits that stay
     // inside it; false (nothing done) when there is no such block.
-    bool editCaretBlock(TzpMessage &edit, bool snapshot);
+    bool editCaretBlock(TzpMessage &edit, bool snapshot, bool notifyChange = true);
     void deleteBeside(bool forward, bool word);
     void applyExtension(bool extend, bool hadSelection);
     std::unique_ptr<TzpDataChunk> selectedContent();

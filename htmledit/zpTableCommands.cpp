@@ -192,8 +192,12 @@ void TzpHTMLEditBase::runTableEdit(int32_t id, int32_t int1, int32_t int2)
     edit.Int1 = int1;
     edit.Int2 = int2;
     ChangeKind = dcUnknownChange;
-    // Moving between cells changes nothing that undo must keep.
-    EditDocument(edit, id != zpEdit::MoveToCell, id != zpEdit::MoveToCell);
+    // Moving between cells changes nothing that undo must keep. The edits stay inside the
+    // table, so only the top block around it is laid out again; deleting the table is the
+    // root's.
+    const bool change = id != zpEdit::MoveToCell;
+    if (id == zpEdit::DeleteTable || !editCaretBlock(edit, change, change))
+        EditDocument(edit, change, change);
     m_desiredCaretX = -1;
 }
 

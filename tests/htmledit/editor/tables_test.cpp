@@ -278,3 +278,43 @@ TEST(ColumnDrag, AClickBesideTheBorderPlacesTheCaret)
 }
 
 } // namespace
+
+namespace {
+
+// Where every line stands: the layout after an edit must be the one a fresh load gives.
+std::vector<TRect> lineRects(TzpHTMLEditBase &edit)
+{
+    std::vector<TRect> rects;
+    for (TzpTextNode *line : edit.TextNodes())
+        rects.push_back(line->GetAbsoluteRect());
+    return rects;
+}
+
+TEST(TableLayout, EditsInsideATableLayOutAsAFreshLoad)
+{
+    const std::vector<std::function<void(TzpHTMLEditBase &)>> edits{
+        [](TzpHTMLEditBase &e) { e.InsertRowBelow(); },
+        [](TzpHTMLEditBase &e) { e.InsertColumnRight(); },
+        [](TzpHTMLEditBase &e) { e.DeleteColumn(); },
+        [](TzpHTMLEditBase &e) { e.KeyDown(zpKey::Tab, 0); e.KeyDown(zpKey::Tab, 0); e.KeyDown(zpKey::Tab, 0); },
+        [](TzpHTMLEditBase &e) { e.InsertTextAtCaret("some longer text that wraps in its cell"); },
+        [](TzpHTMLEditBase &e) { e.KeyDown(zpKey::Back, 0); },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        EditorFixture f;
+        f.LoadWithCaret("<p>before</p><table>" ROW2("a|", "b") ROW2("c", "d") "</table><p>after</p>");
+        edits[i](*f.Edit);
+        const QString html = f.CaretBody();
+        const std::vector<TRect> edited = lineRects(*f.Edit);
+        f.LoadWithCaret(html);
+        const std::vector<TRect> fresh = lineRects(*f.Edit);
+        ASSERT_EQ(edited.size(), fresh.size()) << i;
+        for (size_t j = 0; j < fresh.size(); ++j) {
+            EXPECT_EQ(edited[j].Left, fresh[j].Left) << i << " line " << j;
+            EXPECT_EQ(edited[j].Top, fresh[j].Top) << i << " line " << j;
+            EXPECT_EQ(edited[j].Right, fresh[j].Right) << i << " line " << j;
+        }
+    }
+}
+
+} // namespace
