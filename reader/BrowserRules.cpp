@@ -26,7 +26,10 @@ QString PageTitle(const QString &documentTitle, const QString &address)
 InfoPanelAction InfoPanelAnchor(const QString &anchor, const QString &serviceAddress, const QString &homeAddress)
 {
     InfoPanelAction action;
-    if (anchor == QLatin1String("__NO__USER__NAME__")) {
+    // The main window's "My Lumenlist" link of a user without a name is "lumenlist_" followed by
+    // the marker: it asks for the name as the bare marker does, instead of opening the service's
+    // page of a user called by the marker.
+    if (anchor == QLatin1String("__NO__USER__NAME__") || anchor == QLatin1String("lumenlist___NO__USER__NAME__")) {
         action.kind = InfoPanelAction::AskUserName;
         return action;
     }

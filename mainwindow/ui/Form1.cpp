@@ -99,8 +99,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     resize(879, 699);
     buildWindow();
     buildVocabularyCommands();
+    buildWiringCommands();
     // Last: the tool bar frame binds its buttons to the commands made above.
     buildToolBarFrame();
+    wireFrameEvents();
 
     // Addresses from a second start or from AddFeedToQuillbox.
     FEndpoint = std::make_unique<plat::WindowEndpoint>();
@@ -378,6 +380,7 @@ void TForm1::FormCreate()
     TfrmSplashScreen::FreeApplicationSplash();
     prepareBrowser();
     loadToolBarFrame();
+    loadWiring();
     SetStatusText(2, QStringLiteral("Ready"));
     tmrDelayInitialRefresh->start();
 }

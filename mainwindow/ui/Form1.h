@@ -93,7 +93,10 @@ class TShowItems;
 class TqxFlags;
 struct TBlogItem;
 class TfrmBrowser;
+class QPrinter;
+class QUrl;
 namespace plat {
+class IWebView;
 class IWebViewFactory;
 class WindowEndpoint;
 class WizardLauncher;
@@ -592,6 +595,39 @@ public:
     QAction *aShowNavigation = nullptr;
     QAction *aCustomizeToolbar = nullptr;
 
+    // --- event wiring, info panel, mouse filter, help, debug commands, printing (Form1Wiring.cpp) ---
+    // The info panel's user links from the settings, the skin and the blog accounts.
+    void ShowUserLinks();
+    QString UserLinksText() const { return FUserLinks; }
+    // The tool bar follows the active tab: its history menus, back and forward, the feed icon.
+    void BrowserTabChanged();
+    void BrowserTabClosed();
+    // The typed addresses, newest first, with their cached page icons into the address list.
+    void BuildAddressIcons();
+    void ShowFeedLinksMenu(const QPoint &screenPoint);
+    void aHelpExecute();
+    void DEBUGscoreitemsClick();
+    void DebugminialertClick();
+    void aPrintExecute();
+    void aPrintPreviewExecute();
+    void aPrintSetupExecute();
+    // The printer of the session: its page set-up holds until the program ends.
+    QPrinter *SessionPrinter();
+    QAction *aHelp = nullptr;
+    QAction *aPrint = nullptr;
+    QAction *aPrintPreview = nullptr;
+    QAction *aPrintSetup = nullptr;
+    QMenu *mnuPrint = nullptr;
+    QAction *DEBUGscoreitems1 = nullptr;
+    QAction *Debugminialert1 = nullptr;
+    // How help and the print dialogs are shown (tests answer them): the help file opens with the
+    // desktop's viewer; the dialogs are modal; each answers whether the user went on.
+    std::function<bool(const QUrl &file)> OpenWithDesktop;
+    std::function<bool(QPrinter &printer)> OnPrintDialog;
+    std::function<bool(QPrinter &printer)> OnPageSetupDialog;
+    // The preview shows the pages the paint function prints on the printer it is given.
+    std::function<void(QPrinter &printer, const std::function<void(QPrinter *)> &paint)> OnPrintPreview;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -682,4 +718,18 @@ private:
     TfrmCalendar *addCalendar(TfrmCalendar *previous);
     std::vector<TfrmCalendar *> FCalendars;
     std::unique_ptr<TStringList> FUnreadPerDay;
+    // --- event wiring, mouse filter, printing (Form1Wiring.cpp) ---
+    void buildWiringCommands(); // before the tool bar frame binds its buttons
+    void wireFrameEvents();     // after it
+    void loadWiring();          // once the settings and the browser are loaded
+    void updatePrintCommands();
+    plat::IWebView *printView() const;
+    void printOn(QPrinter &printer);
+    class TMouseFilter;
+    TMouseFilter *FMouseFilter = nullptr;
+    struct TPrinterDeleter {
+        void operator()(QPrinter *printer) const;
+    };
+    std::unique_ptr<QPrinter, TPrinterDeleter> FPrinter;
+    QString FUserLinks;
 };

@@ -79,6 +79,7 @@ void TForm1::tmrWizardCheckTimer()
     FVocaBase->NormaliseWeights(400);
     FVocaBase->SaveToFile();
     CreateDefaultReadList();
+    ShowUserLinks();
     LoadDatabase(false);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/web/FakeWebView.h"
 
+#include <QPrinter>
+
 #include "platform/web/BuiltPages.h"
 #include "platform/web/LinkPolicy.h"
 
@@ -152,6 +154,14 @@ void FakeWebView::runScript(const QString &script, std::function<void(const QVar
     const QVariant result = scriptHandler ? scriptHandler(script) : QVariant();
     if (done)
         done(result);
+}
+
+void FakeWebView::print(QPrinter *printer, std::function<void(bool ok)> done)
+{
+    if (printer)
+        printed.append({url(), printer->pageLayout(), printer->outputFileName()});
+    if (done)
+        done(printer != nullptr && printResult);
 }
 
 QImage FakeWebView::grabPage()

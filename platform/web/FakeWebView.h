@@ -5,6 +5,7 @@
 #include "platform/web/WebView.h"
 
 #include <QHash>
+#include <QPageLayout>
 #include <QStringList>
 
 class QTextBrowser;
@@ -40,6 +41,8 @@ public:
     QImage grabPage() override;
     void setZoomFactor(double factor) override { m_zoom = factor; }
     double zoomFactor() const override { return m_zoom; }
+    // Records the printer's set-up and answers at once (with printResult).
+    void print(QPrinter *printer, std::function<void(bool ok)> done) override;
 
     // What a page does.
     void clickLink(const QString &address);        // a left click on a link in the page
@@ -54,6 +57,13 @@ public:
     QStringList highlighted;   // "word colour" per highlightWord
     QList<WebAction> actions;
     std::function<QVariant(const QString &)> scriptHandler; // answers runScript when set
+    struct PrintRecord {
+        QString url;         // the page printed
+        QPageLayout layout;  // the printer's page set-up at the time
+        QString outputFile;  // the printer's output file ("" for a printer)
+    };
+    QList<PrintRecord> printed;
+    bool printResult = true;
 
 private:
     void load(const QString &address, WebNavigationKind kind, bool addToHistory);

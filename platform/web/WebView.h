@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
 class QWidget;
 
 namespace plat {
@@ -84,6 +85,9 @@ public:
     virtual QImage grabPage() = 0;
     virtual void setZoomFactor(double factor) = 0; // 0.25 .. 5
     virtual double zoomFactor() const = 0;
+    // Prints the page on the printer as it is set up (page layout, output file); done gets
+    // whether it printed. The printer must stay alive until done has run.
+    virtual void print(QPrinter *printer, std::function<void(bool ok)> done) = 0;
 
 signals:
     // A navigation is about to start. Setting *cancel refuses it. mainFrame is false for frames.

@@ -271,6 +271,7 @@ void TqxBrowser::bindView(plat::IWebView *view)
             OnStatusChange(m_statusText, m_progress, 100);
     });
     connect(view, &plat::IWebView::linkHovered, this, [this, view](const QString &url) {
+        hoveredLink = url;
         if (view != m_current)
             return;
         m_statusText = url;

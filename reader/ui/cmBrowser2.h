@@ -128,6 +128,7 @@ public:
     bool busy = false;
     bool idle = true;
     QString lastRefused; // the last address a page was refused
+    QString hoveredLink; // the link under the mouse as the last page reported it ("" when none)
 
     QTabWidget *BrowserTabs = nullptr;
     QMenu *pmTabs = nullptr;

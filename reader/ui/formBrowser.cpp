@@ -268,6 +268,11 @@ void TfrmBrowser::ShowItemsPage(const QString &html)
         brwsrMessage->ShowFirstTab();
 }
 
+void TfrmBrowser::SetShowInfoPanel(bool show)
+{
+    brwsrMessage->SetInfoPanelVisible(show);
+}
+
 void TfrmBrowser::CloseTab(int index)
 {
     brwsrMessage->CloseTab(index);

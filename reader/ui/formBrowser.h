@@ -50,7 +50,8 @@ public:
     // The folder of the installation's files ("rss.xsl", "styles/"); the program's folder by default.
     void SetProgramFolder(const QString &folder);
     void Initialize() {}
-    void SetShowInfoPanel(bool) {}
+    // Shows or hides the first tab's info panel (the user links).
+    void SetShowInfoPanel(bool show);
 
     void Navigate(const QString &address, bool stayInFirstTab, bool background, bool newTab);
     void GoBack(const QString &address);

@@ -18,6 +18,8 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace plat {
 
 namespace {
@@ -115,6 +117,12 @@ public:
                 [this](const QUrl &u) { emit iconUrlChanged(u.toString()); });
         connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &u) { emit linkHovered(u); });
         connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] { emit windowCloseRequested(); });
+        connect(m_view, &QWebEngineView::printFinished, this, [this](bool ok) {
+            m_printing = false;
+            const std::function<void(bool)> done = std::exchange(m_printDone, nullptr);
+            if (done)
+                done(ok);
+        });
         connect(m_page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
             onNewWindow(request);
         });
@@ -231,6 +239,18 @@ public:
     QImage grabPage() override { return m_view->grab().toImage(); }
     void setZoomFactor(double factor) override { m_view->setZoomFactor(qBound(0.25, factor, 5.0)); }
     double zoomFactor() const override { return m_view->zoomFactor(); }
+    void print(QPrinter *printer, std::function<void(bool ok)> done) override
+    {
+        // The engine prints one page at a time; a second request while one runs is refused.
+        if (!printer || m_printing) {
+            if (done)
+                done(false);
+            return;
+        }
+        m_printing = true;
+        m_printDone = std::move(done);
+        m_view->print(printer);
+    }
 
     // Called by the page before every navigation.
     bool accept(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
@@ -306,6 +326,8 @@ private:
     QWebEngineView *m_view;
     EnginePage *m_page;
     bool m_loading = false;
+    bool m_printing = false;
+    std::function<void(bool)> m_printDone;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -34,6 +34,7 @@ TEST(BrowserRulesTest, InfoPanelAnchors)
     } cases[] = {
         {"__NO__USER__NAME__", InfoPanelAction::AskUserName, ""},
         {"__no__user__name__", InfoPanelAction::Nothing, ""},
+        {"lumenlist___NO__USER__NAME__", InfoPanelAction::AskUserName, ""},
         {"lumenlist_alice", InfoPanelAction::OpenTab, "http://service.example/alice"},
         {"blog_www.example.org/blog", InfoPanelAction::OpenTab, "http://www.example.org/blog"},
         {"crowdlist_", InfoPanelAction::OpenTab, "http://home.example/"},
