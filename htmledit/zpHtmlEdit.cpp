@@ -4,6 +4,7 @@
 #include "htmldoc/zpHtmlBeautifier.h"
 #include "htmldoc/zpLookupLists.h"
 #include "htmledit/zpNodes.h"
+#include "htmledit/zpSmartTags.h"
 #include "htmledit/zpSpans.h"
 #include "htmledit/zpTableCommands.h"
 
@@ -76,10 +77,12 @@ TzpHTMLEditBase::TzpHTMLEditBase(IzpHtmlEditHost *host, std::unique_ptr<TzpCanva
     }
     Canvas->SetOrigin(0, 0);
     Canvas->SetSize(ClientWidth, ClientHeight);
+    SmartTags = std::make_unique<TzpSmartTags>(this);
 }
 
 TzpHTMLEditBase::~TzpHTMLEditBase()
 {
+    SmartTags.reset(); // its threads read the document: they end first
     Caret.reset();
     freeDocument();
 }
@@ -101,6 +104,7 @@ void TzpHTMLEditBase::Loaded()
     LoadDefaultDocument();
     DoCreate();
     m_loaded = true;
+    SmartTags->EditorLoaded();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,6 +463,8 @@ void TzpHTMLEditBase::LoadHtml(const QString &text, bool ignoreDocumentStyles, b
 {
     TzpDocumentLockGuard lock(DocumentLock);
     loadFromText(text, ignoreDocumentStyles, import);
+    if (SmartTags)
+        SmartTags->DocumentLoaded();
     UndoList->Clear();
     SnapshotCurrent = false;
     UpdateScrollRanges();
@@ -721,6 +727,8 @@ void TzpHTMLEditBase::RequestDocumentChangedKind(uint8_t kind)
 void TzpHTMLEditBase::changeNotification()
 {
     SnapshotCurrent = false;
+    if (SmartTags)
+        SmartTags->TextChanged();
     if (!m_inDocumentChanged) {
         m_inDocumentChanged = true;
         try {

@@ -33,6 +33,7 @@
 #include <memory>
 
 class TzpBodyNode;
+class TzpSmartTags;
 class TzpDocumentNode;
 class TzpTextNode;
 class TzpBlock;
@@ -304,6 +305,8 @@ public:
     std::unique_ptr<TzpKeyCmdTable> KeyTable;
     std::unique_ptr<TzpUndoList> UndoList;
     TzpDocumentAccess DocumentLock;
+    // Smart tags (marks on words by background recognisers, e.g. spelling); see zpSmartTags.h.
+    std::unique_ptr<TzpSmartTags> SmartTags;
     TzpFlags PendingUpdates{16};
     TzpFlags SuppressedUpdates{16};
     TzpCodeGenerator CodeGenerator;

@@ -1,6 +1,8 @@
 #include "htmledit/ui/zpHtmlEditWidget.h"
 #include "htmledit/zpTableCommands.h"
 
+#include "htmledit/zpSmartTags.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -215,6 +217,10 @@ void TzpHTMLEdit::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         const QPoint p = event->position().toPoint();
         m_edit->MouseDown(p.x(), p.y(), event->modifiers() & Qt::ShiftModifier, 1);
+    } else if (event->button() == Qt::RightButton && m_edit->SmartTags) {
+        // A right-click on a smart-tag mark runs its handler's action (the spelling popup).
+        const QPoint p = event->position().toPoint();
+        m_edit->SmartTags->ExecuteAt(p.x(), p.y() + m_edit->GetScrollY());
     }
 }
 

@@ -605,6 +605,10 @@ public:
     // The typed addresses, newest first, with their cached page icons into the address list.
     void BuildAddressIcons();
     void ShowFeedLinksMenu(const QPoint &screenPoint);
+    void SetStopRefreshButtons(bool refreshEnabled, bool stopEnabled);
+    // A link of the article page in the first tab: opens in a new tab.
+    void OpenLinkOrItem(const QString &itemId, const QString &link);
+    QString FCurrentArticleUrl; // the last link the article page reported
     void aHelpExecute();
     void DEBUGscoreitemsClick();
     void DebugminialertClick();
