@@ -59,7 +59,8 @@ TPerlRegEx &TStringutils::regex()
 
 QString TStringutils::StripSpaces(const QString &text)
 {
-    if (text.isEmpty())
+    // Nothing to collapse: the text as it is, without a pass of the expression.
+    if (!text.contains(QLatin1String("  ")))
         return text;
     TPerlRegEx &re = regex();
     re.SetOptions(0);

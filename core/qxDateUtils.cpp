@@ -152,20 +152,30 @@ QString TqxDateUtils::MonthName(int month, bool longName)
 
 QString TqxDateUtils::ParseIsoDate(const QString &text, bool applyRfc822Zone)
 {
-    const QString collapsed = m_strings->StripSpaces(text).trimmed();
-    if (collapsed.isEmpty())
-        return collapsed;
-    QString iso = collapsed;
-    try {
-        if (!IsIsoDate(iso))
-            return ParseRfc822Date(collapsed, applyRfc822Zone);
-        return parseIso(iso);
-    } catch (const std::exception &) {
-        return collapsed;
-    }
+    QString asGiven;
+    if (const std::optional<TDateTime> moment = ReadDate(text, applyRfc822Zone, &asGiven))
+        return DefaultText(*moment);
+    return asGiven;
 }
 
-QString TqxDateUtils::parseIso(const QString &iso)
+std::optional<TDateTime> TqxDateUtils::ReadDate(const QString &text, bool applyRfc822Zone, QString *asGiven)
+{
+    const QString collapsed = m_strings->StripSpaces(text).trimmed();
+    if (!collapsed.isEmpty()) {
+        QString iso = collapsed;
+        try {
+            if (!IsIsoDate(iso))
+                return rfc822Moment(collapsed, applyRfc822Zone);
+            return isoMoment(iso);
+        } catch (const std::exception &) {
+        }
+    }
+    if (asGiven)
+        *asGiven = collapsed;
+    return std::nullopt;
+}
+
+TDateTime TqxDateUtils::isoMoment(const QString &iso)
 {
     const TStringList parts = TStringutils::SplitString(iso, QStringLiteral("T"), true, true);
     const QString datePart = parts.Count() > 0 ? parts[0] : QString();
@@ -205,10 +215,15 @@ QString TqxDateUtils::parseIso(const QString &iso)
     const TDateTime value = zone.isEmpty() ? dayNumber(date, clock) : fromZone(date, clock, ZoneOffset(zone));
     if (value == 0) // day 0 at midnight stands for "no date"
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(iso));
-    return DefaultText(value);
+    return value;
 }
 
 QString TqxDateUtils::ParseRfc822Date(const QString &text, bool applyZone)
+{
+    return DefaultText(rfc822Moment(text, applyZone));
+}
+
+TDateTime TqxDateUtils::rfc822Moment(const QString &text, bool applyZone)
 {
     QString s = m_strings->StripSpaces(text);
     // A day written in full ("Monday, 14 May 2007 ...") goes as a whole; its short form below.
@@ -258,6 +273,5 @@ QString TqxDateUtils::ParseRfc822Date(const QString &text, bool applyZone)
     }
     const QTime clock = checkedTime(hour, minute, second);
 
-    const TDateTime value = applyZone ? fromZone(date, clock, ZoneOffset(zoneText)) : dayNumber(date, clock);
-    return DefaultText(value);
+    return applyZone ? fromZone(date, clock, ZoneOffset(zoneText)) : dayNumber(date, clock);
 }

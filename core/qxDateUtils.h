@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class TStringutils;
 
@@ -29,6 +30,10 @@ public:
     // The date in the default text form; an ISO text that cannot be read, or a text that is neither
     // ISO nor RFC 822, comes back as given (blank runs collapsed, trimmed). Never raises.
     QString ParseIsoDate(const QString &text, bool applyRfc822Zone);
+    // The moment ParseIsoDate's text stands for, without the trip through the default text form
+    // (whole seconds, as that form has). None where ParseIsoDate gives the text back as given;
+    // asGiven then receives that text. Never raises.
+    std::optional<TDateTime> ReadDate(const QString &text, bool applyRfc822Zone, QString *asGiven = nullptr);
 
     // The date in the default text form. Raises EConvertError when the text is no RFC 822 date
     // (fewer than five parts, an unknown month, a day or year that is no number, a date, time or
@@ -52,7 +57,8 @@ public:
     static TDateTime TextToDateTime(const QString &text);
 
 private:
-    QString parseIso(const QString &collapsed);
+    TDateTime isoMoment(const QString &iso);
+    TDateTime rfc822Moment(const QString &text, bool applyZone);
 
     std::unique_ptr<TStringutils> m_strings;
 };

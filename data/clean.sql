@@ -105,6 +105,8 @@ CREATE TABLE tblItem (
 CREATE UNIQUE INDEX ixItemGuid ON tblItem (guid);
 CREATE INDEX ixItemSource ON tblItem (sourceID);
 CREATE INDEX ixItemDayNum ON tblItem (dateadded_daynum);
+-- The articles the scoring run has still to score, in id order: only those rows are in it.
+CREATE INDEX ixItemUnscored ON tblItem (ID) WHERE score = -1 OR score IS NULL;
 
 CREATE TABLE tblWord (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 
 namespace {
 
@@ -24,12 +25,49 @@ QString addressOf(const TqxBaseSource &source)
 
 } // namespace
 
-// Sources taken together from the collection's cursor. Main thread only.
+// Sources taken together from the collection's cursor. The waiting ones are taken by the batch's
+// worker in its own thread and by idle workers through the main thread, so they sit under a lock;
+// everything else is the main thread's.
 struct TSourceBatch {
+    struct Waiting {
+        TqxBaseSource *source;
+        std::unique_ptr<TqxBaseSource> copy; // made in the main thread when the batch was taken
+    };
+
     std::vector<TqxBaseSource *> sources; // in the collection's order
-    std::deque<TqxBaseSource *> waiting;  // not yet taken by any worker
     std::vector<TqxBaseSource *> read;    // reported, not yet handed to OnSourcesRead
     int unreported = 0;                   // taken or waiting, not yet reported
+    int position = 0;                     // the collection's cursor once the batch was taken
+
+    // The first waiting source (the batch's own worker) or the last (an idle worker).
+    bool take(bool first, TqxBaseSource *&source, std::unique_ptr<TqxBaseSource> &copy)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_waiting.empty())
+            return false;
+        Waiting &taken = first ? m_waiting.front() : m_waiting.back();
+        source = taken.source;
+        copy = std::move(taken.copy);
+        if (first)
+            m_waiting.pop_front();
+        else
+            m_waiting.pop_back();
+        return true;
+    }
+    size_t waitingCount()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_waiting.size();
+    }
+    void addWaiting(TqxBaseSource *source, std::unique_ptr<TqxBaseSource> copy)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_waiting.push_back(Waiting{source, std::move(copy)});
+    }
+
+private:
+    std::mutex m_lock;
+    std::deque<Waiting> m_waiting; // not yet taken by any worker
 };
 
 std::unique_ptr<TqxBaseSource> CopyOfSource(const TqxBaseSource &source)
@@ -86,20 +124,23 @@ void TReadInNewFeedsThread::Abort()
 
 TReadInNewFeedsThread::~TReadInNewFeedsThread() = default;
 
-TqxBaseSource *TReadInNewFeedsThread::takeSource(std::shared_ptr<TSourceBatch> &batch)
+TqxBaseSource *TReadInNewFeedsThread::takeSource(std::shared_ptr<TSourceBatch> &batch,
+                                                 std::unique_ptr<TqxBaseSource> &copy, int &position)
 {
     TqxBaseSource *source = nullptr;
-    if (!m_batch || m_batch->waiting.empty())
+    bool taken = m_batch && m_batch->take(true, source, copy);
+    if (!taken) {
         m_batch = m_run->nextBatch();
-    if (m_batch && !m_batch->waiting.empty()) {
-        source = m_batch->waiting.front();
-        m_batch->waiting.pop_front();
-        batch = m_batch;
-    } else {
-        m_batch.reset();
-        source = m_run->takeWaitingSource(batch);
+        taken = m_batch && m_batch->take(true, source, copy);
     }
-    m_cursor = m_run->Cursor();
+    if (taken) {
+        batch = m_batch;
+        position = m_batch->position;
+        return source;
+    }
+    m_batch.reset();
+    source = m_run->takeWaitingSource(batch, copy);
+    position = m_run->Cursor();
     return source;
 }
 
@@ -118,20 +159,17 @@ void TReadInNewFeedsThread::Execute()
             m_found.push_back(std::move(item));
         };
     }
-    // One call to the main thread per source: the report of a source also takes the next one.
     TqxBaseSource *source = nullptr;
     std::shared_ptr<TSourceBatch> batch;
     std::unique_ptr<TqxBaseSource> copy;
     int position = 0;
+    // Main thread: a new batch, or a source another worker's batch still holds.
     auto takeNext = [&] {
         source = nullptr;
         copy.reset();
         if (Terminated())
             return;
-        source = takeSource(batch);
-        position = m_cursor;
-        if (source)
-            copy = CopyOfSource(*source);
+        source = takeSource(batch, copy, position);
     };
     Synchronize(takeNext);
     while (source && !Terminated()) {
@@ -147,25 +185,35 @@ void TReadInNewFeedsThread::Execute()
             m_found.clear();
             break;
         }
-        TqxBaseSource *const read = source;
-        const std::shared_ptr<TSourceBatch> readFrom = std::move(batch);
-        const std::unique_ptr<TqxBaseSource> readCopy = std::move(copy);
-        const int readPosition = position;
-        source = nullptr;
-        try {
-            Synchronize([&] {
-                try {
-                    m_run->AddItems(m_reader.get(), std::move(m_found));
-                    m_run->sourceRead(this, readFrom.get(), read, readCopy.get(), readPosition);
-                } catch (...) {
-                    takeNext(); // a failing progress display does not stop the reading either
-                    throw;
-                }
-                takeNext();
-            });
-        } catch (...) {
-        }
+        // The report goes to the main thread without waiting for it there (the calls of one
+        // worker run in order, its end after its last report), so reading goes on meanwhile.
+        auto found = std::make_shared<std::vector<std::unique_ptr<TqxRSSItem>>>(std::move(m_found));
         m_found.clear();
+        std::shared_ptr<TqxBaseSource> readCopy(std::move(copy));
+        Queue([this, read = source, readFrom = std::move(batch), readCopy, found, readPosition = position] {
+            try {
+                m_run->AddItems(m_reader.get(), std::move(*found));
+                m_run->sourceRead(this, readFrom.get(), read, readCopy.get(), readPosition);
+            } catch (...) {
+                // a failing progress display does not stop the reading either
+            }
+        });
+        source = nullptr;
+        copy.reset();
+        batch.reset();
+        if (Terminated())
+            break;
+        // The worker's own batch needs no main thread; a new one, or another's source, does.
+        if (m_batch && m_batch->take(true, source, copy)) {
+            batch = m_batch;
+            position = m_batch->position;
+            continue;
+        }
+        try {
+            Synchronize(takeNext);
+        } catch (...) {
+            source = nullptr;
+        }
     }
 }
 
@@ -351,27 +399,38 @@ std::shared_ptr<TSourceBatch> TReadInNewFeeds::nextBatch()
     if (taken->Count() == 0)
         return nullptr;
     auto batch = std::make_shared<TSourceBatch>();
-    for (int i = 0; i < taken->Count(); ++i)
-        batch->sources.push_back(taken->ObjectAs<TqxBaseSource>(i));
-    batch->waiting.assign(batch->sources.begin(), batch->sources.end());
+    // The copies the workers read are made here, in the main thread, so that no worker looks at
+    // a source the main thread may change.
+    for (int i = 0; i < taken->Count(); ++i) {
+        TqxBaseSource *source = taken->ObjectAs<TqxBaseSource>(i);
+        batch->sources.push_back(source);
+        batch->addWaiting(source, CopyOfSource(*source));
+    }
     batch->unreported = int(batch->sources.size());
+    batch->position = Cursor();
     m_batches.push_back(batch);
     return batch;
 }
 
-TqxBaseSource *TReadInNewFeeds::takeWaitingSource(std::shared_ptr<TSourceBatch> &from)
+TqxBaseSource *TReadInNewFeeds::takeWaitingSource(std::shared_ptr<TSourceBatch> &from,
+                                                  std::unique_ptr<TqxBaseSource> &copy)
 {
-    // From the batch that holds the most: its owner would reach its last source latest.
-    std::shared_ptr<TSourceBatch> fullest;
+    // From the batch that holds the most: its owner would reach its last source latest. (Its
+    // owner may take one meanwhile; then the next fullest is tried.)
+    std::vector<std::pair<size_t, std::shared_ptr<TSourceBatch>>> holding;
     for (const auto &batch : m_batches)
-        if (!batch->waiting.empty() && (!fullest || batch->waiting.size() > fullest->waiting.size()))
-            fullest = batch;
-    if (!fullest)
-        return nullptr;
-    TqxBaseSource *source = fullest->waiting.back();
-    fullest->waiting.pop_back();
-    from = fullest;
-    return source;
+        if (const size_t waiting = batch->waitingCount())
+            holding.emplace_back(waiting, batch);
+    std::stable_sort(holding.begin(), holding.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[waiting, batch] : holding) {
+        TqxBaseSource *source = nullptr;
+        if (batch->take(false, source, copy)) {
+            from = batch;
+            return source;
+        }
+    }
+    return nullptr;
 }
 
 void TReadInNewFeeds::batchRead(TSourceBatch &batch)

@@ -4,10 +4,13 @@
 // and reports each step to the main form.
 //
 // Threads: the run lives in the main thread. Its workers reach the source collection, the list of
-// new articles and the main form only by synchronising with the main thread. A worker reads a copy
-// of its source, made when it takes the source; what the reading changed is copied back into the
-// collection's source when the worker reports, so the main thread never sees a source change
-// under its feet. The articles of a source are handed over once, with that report.
+// new articles and the main form only through calls that run in the main thread. A worker reads a
+// copy of its source, made in the main thread when the source's batch is taken; what the reading
+// changed is copied back into the collection's source when the worker reports, so the main thread
+// never sees a source change under its feet. The articles of a source are handed over once, with
+// that report. A report is queued, not waited for: the worker goes on with the next source of its
+// batch at once and waits for the main thread only to take a new batch (a worker's calls run in
+// order, and its end after its last report).
 //
 // Batches: a worker takes ten sources at a time from the collection's cursor. A worker that finds
 // its batch empty and the cursor at the end takes a source another worker's batch still holds
@@ -54,8 +57,10 @@ protected:
 private:
     friend class TReadInNewFeeds;
     // Main thread: the next source of the batch, a new batch of ten when it is empty, else a
-    // source not yet started of another worker's batch; batch receives the batch it came from.
-    TqxBaseSource *takeSource(std::shared_ptr<TSourceBatch> &batch);
+    // source not yet started of another worker's batch; batch receives the batch it came from,
+    // copy the source's copy to read, position the cursor to report with it.
+    TqxBaseSource *takeSource(std::shared_ptr<TSourceBatch> &batch, std::unique_ptr<TqxBaseSource> &copy,
+                              int &position);
 
     TReadInNewFeeds *m_run;
     const int m_workerNumber;
@@ -65,7 +70,6 @@ private:
     std::vector<std::unique_ptr<TqxRSSItem>> m_found; // the articles of the source being read
     std::shared_ptr<int> m_lifeToken; // expires when the worker object is gone
     int m_sourceCount;
-    int m_cursor = 0;
     QString m_lastTitle;
     QString m_lastAddress;
 };
@@ -150,7 +154,7 @@ private:
                     const TqxBaseSource *readCopy, int position);
     // Main thread: a new batch from the cursor, or a not yet started source of another batch.
     std::shared_ptr<TSourceBatch> nextBatch();
-    TqxBaseSource *takeWaitingSource(std::shared_ptr<TSourceBatch> &from);
+    TqxBaseSource *takeWaitingSource(std::shared_ptr<TSourceBatch> &from, std::unique_ptr<TqxBaseSource> &copy);
     void batchRead(TSourceBatch &batch);
     void flushBatches();
 

@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "core/Stringutils.h"
 #include "core/ThreadSafeStringList.h"
+#include "core/sqlite/SQLite.h"
 #include "core/model/qxRSSItem.h"
 #include "core/store/clsSQLite.h"
 #include "feeds/UpdateAnalysis.h"
@@ -46,6 +47,13 @@ TSaveNewItemsThread::~TSaveNewItemsThread()
         QFile::remove(m_vocaBaseFile);
 }
 
+namespace {
+
+// Pages of the "-wal" file (4 KB each) after which a commit of the saving thread checkpoints.
+constexpr int CheckpointPages = 8192;
+
+} // namespace
+
 int TSaveNewItemsThread::StepFor(int count) { return qBound(10, count / 100, 50); }
 
 void TSaveNewItemsThread::Execute()
@@ -58,7 +66,13 @@ void TSaveNewItemsThread::Execute()
     TqxFollowLinks links;
     TStringutils strings;
 
-    m_store = std::make_unique<TqxSQLite>(m_databasePath);
+    auto store = std::make_unique<TqxSQLite>(m_databasePath);
+    // A checkpoint copies the "-wal" file into the database and waits for the disk twice: here
+    // once per 32 MB of saved articles rather than per SQLite's 4 MB, and once at the end (below),
+    // so that no other connection's next commit pays for this save.
+    TSQLite &connection = store->Connection();
+    connection.SetAutoCheckpoint(CheckpointPages);
+    m_store = std::move(store);
     m_store->BeginTransaction();
     const int n = m_newItems->Count();
     const int step = StepFor(n);
@@ -103,6 +117,7 @@ void TSaveNewItemsThread::Execute()
         }
     }
     m_store->CommitTransaction();
+    connection.CheckpointPassive();
     savedCount = saved;
     if (OnVocaBase)
         OnVocaBase(analyseText && m_learner ? m_learner->VocaBase() : nullptr);

@@ -4,6 +4,7 @@
 #include "htmledit/zpHtmlEdit.h"
 #include "htmledit/zpNodes.h"
 #include "htmledit/zpScrollCanvas.h"
+#include "htmledit/zpSmartTags.h"
 
 #include <algorithm>
 
@@ -508,6 +509,7 @@ void TzpTextNode::Paint(TzpAbstractCanvas &canvas, bool)
             canvas.FrameRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
         }
     }
+    PaintSmartTagMarks(canvas, *this, ax, ay);
     canvas.GetBrush().Style = bsSolid;
     canvas.GetFont().Underline = canvas.GetFont().StrikeOut = false;
     StyleStack->Canvas = nullptr;

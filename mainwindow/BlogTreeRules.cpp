@@ -1,7 +1,9 @@
 #include "mainwindow/BlogTreeRules.h"
 
 #include "core/qxFriends.h"
+#include "htmldoc/zpClipboard.h"
 #include "mainwindow/BlogTree.h"
+#include "mainwindow/MenusFromData.h"
 
 #include <QLocale>
 
@@ -16,24 +18,6 @@ bool oneOf(int kind, std::initializer_list<int> kinds)
         if (k == kind)
             return true;
     return false;
-}
-
-// The number after a header label ("StartFragment:"): at most 51 digits or "-" right after it.
-int headerNumber(const QString &data, const QString &label)
-{
-    const int at = data.indexOf(label, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return -1;
-    QString digits;
-    for (int i = at + label.size(); i < data.size() && digits.size() < 51; ++i) {
-        const QChar c = data.at(i);
-        if (!c.isDigit() && c != u'-')
-            break;
-        digits += c;
-    }
-    bool ok = false;
-    const int value = digits.toInt(&ok);
-    return ok ? value : -1;
 }
 
 } // namespace
@@ -117,30 +101,26 @@ TDropAction DropActionFor(int targetKind)
 
 QString LinkOfAddress(const QString &address)
 {
-    return QStringLiteral("<a href=\"") + address + QStringLiteral("\">") + address + QStringLiteral("</a>");
+    // The address comes from outside (a drop, another program's clipboard): escaped, so it stays
+    // one attribute and one text.
+    const QString escaped = address.toHtmlEscaped();
+    return QStringLiteral("<a href=\"") + escaped + QStringLiteral("\">") + escaped + QStringLiteral("</a>");
 }
 
 QString TextFromHtmlFormat(const QString &data)
 {
-    const int start = headerNumber(data, QStringLiteral("StartFragment:"));
-    const int end = headerNumber(data, QStringLiteral("EndFragment:"));
-    if (start < 0 || end < start || start > data.size())
+    const QString fragment = QString::fromUtf8(ExtractHtmlFragment(data.toUtf8()));
+    if (fragment.isEmpty())
         return {};
+    // The header is the lines of "Name:value" before the HTML.
     QString source;
-    const int sourceAt = data.indexOf(QLatin1String("SourceURL:"), 0, Qt::CaseInsensitive);
-    if (sourceAt >= 0 && sourceAt < start) {
-        const int startHtml = headerNumber(data, QStringLiteral("StartHTML:"));
-        const QString header = data.left(startHtml >= 0 ? startHtml : start);
-        for (QString line : header.split(QStringLiteral("\r\n")))
-            if (line.contains(QLatin1String("SourceURL:"), Qt::CaseInsensitive)) {
-                line.remove(line.indexOf(QLatin1String("sourceurl:"), 0, Qt::CaseInsensitive), 10);
-                source = line;
-            }
+    for (const QString &line : data.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        if (line.startsWith(u'<') || !line.contains(u':'))
+            break;
+        if (line.startsWith(QLatin1String("SourceURL:"), Qt::CaseInsensitive))
+            source = line.mid(10).trimmed();
     }
-    const QString fragment = data.mid(start, qMin(end, int(data.size())) - start);
-    if (source.isEmpty())
-        return fragment;
-    return QStringLiteral("Found at ") + LinkOfAddress(source) + QStringLiteral("<br><br>") + fragment;
+    return source.isEmpty() ? fragment : MenusFromData::FoundAtText(source, fragment);
 }
 
 // ---------------------------------------------------------------- popup menu

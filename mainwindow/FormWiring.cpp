@@ -101,6 +101,20 @@ QString SampleNoticeText()
     return QStringLiteral("<b>Sample notice</b><br>This is how a notice of Quillbox looks.<br>Answer with Yes or No.");
 }
 
+StopRefreshButtons StopRefresh(bool refreshEnabled, bool stopEnabled)
+{
+    StopRefreshButtons out;
+    if (refreshEnabled) {
+        out.showRefresh = true;
+        out.showStop = false;
+    }
+    if (stopEnabled) {
+        out.showRefresh = false;
+        out.showStop = true;
+    }
+    return out;
+}
+
 bool CanPrint(bool hasView, const QString &address)
 {
     if (!hasView)

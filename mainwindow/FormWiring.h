@@ -58,6 +58,16 @@ QString HelpFile(const QString &helpFileProperty, const QString &currentFolder);
 // The sample notice of the hidden "Debug minialert" command.
 QString SampleNoticeText();
 
+// ---- the browser's stop and refresh buttons ----
+
+// One of the two shows at a time: stop while a page loads, refresh once it is idle (stop when
+// both are enabled, and when neither is).
+struct StopRefreshButtons {
+    bool showStop = true;
+    bool showRefresh = false;
+};
+StopRefreshButtons StopRefresh(bool refreshEnabled, bool stopEnabled);
+
 // ---- printing ----
 
 // The print commands act on the page of the current tab; they are enabled once it shows a page.

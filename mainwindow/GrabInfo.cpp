@@ -2,6 +2,7 @@
 
 #include "core/Stringutils.h"
 #include "feeds/qxRSS.h"
+#include "htmldoc/zpClipboard.h"
 #include "platform/rtl/Exception.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -309,15 +310,8 @@ int TGrabInfo::RowHeight(int textHeight, bool multiLines, int defaultHeight)
 
 QString TGrabInfo::FragmentOfHtmlFormat(const QString &data)
 {
-    static const QRegularExpression start(QStringLiteral("StartFragment:([-0-9]{1,51})"));
-    static const QRegularExpression end(QStringLiteral("EndFragment:([-0-9]{1,51})"));
-    const QRegularExpressionMatch s = start.match(data);
-    const QRegularExpressionMatch e = end.match(data);
-    if (!s.hasMatch() || !e.hasMatch())
+    if (!data.contains(QLatin1String("StartFragment:"), Qt::CaseInsensitive))
         return data;
-    const int from = s.captured(1).toInt();
-    const int to = e.captured(1).toInt();
-    if (from < 0 || to < from || to > data.length())
-        return QString();
-    return data.mid(from, to - from);
+    // The header's offsets count bytes of the UTF-8 text, not characters.
+    return QString::fromUtf8(ExtractHtmlFragment(data.toUtf8()));
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/MenusFromData.h"
 
+#include "mainwindow/BlogTreeRules.h"
 #include "publishing/BlogSettings.h"
 
 namespace MenusFromData {
@@ -50,8 +51,7 @@ int SearchTypeIndex(const QString &name)
 
 QString FoundAtText(const QString &address, const QString &selectedHtml)
 {
-    return QStringLiteral("Found at <a href=\"") + address.toHtmlEscaped() + QStringLiteral("\">") +
-           address.toHtmlEscaped() + QStringLiteral("</a><br><br>") + selectedHtml;
+    return QStringLiteral("Found at ") + LinkOfAddress(address) + QStringLiteral("<br><br>") + selectedHtml;
 }
 
 QString UserLinksText(const QString &userName, const QString &hostedBlogAddress, const QString &colour)

@@ -531,6 +531,21 @@ bool TSQLite::Checkpoint()
     return rc == SQLITE_OK && logFrames == checkpointed;
 }
 
+void TSQLite::SetAutoCheckpoint(int pages)
+{
+    if (m_isOpen)
+        sqlite3_wal_autocheckpoint(m_db, pages);
+}
+
+bool TSQLite::CheckpointPassive()
+{
+    if (!m_isOpen)
+        return false;
+    const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    m_lastMessage = errorMessage(m_db);
+    return rc == SQLITE_OK;
+}
+
 QString TSQLite::JournalMode()
 {
     TSqlRows rows;

@@ -85,6 +85,12 @@ public:
     bool Checkpoint();
     // The journal mode in use ("wal", or "delete" etc. where WAL could not be switched on).
     QString JournalMode();
+    // A commit that leaves the "-wal" file longer than this many pages checkpoints it (what no
+    // reader holds back, without waiting); 0: never. SQLite's default is 1000.
+    void SetAutoCheckpoint(int pages);
+    // Moves the committed pages no reader holds back into the database file, without waiting for
+    // other connections (the kind of checkpoint a commit makes). False when not open or failed.
+    bool CheckpointPassive();
 
     bool CancelRunning();          // interrupts a running statement; false when none runs
     bool InterruptConnection();    // interrupts the connection; false when not open

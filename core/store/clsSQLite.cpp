@@ -63,11 +63,13 @@ TqxSQLite::~TqxSQLite()
 
 bool TqxSQLite::run(const QString &sql, const QVariantList &params, TStringList *table)
 {
+    absentGuidKnown = false; // any statement may store it
     return connection->RunStatement(sql, params, table);
 }
 
 TSqlRows TqxSQLite::query(const QString &sql, const QVariantList &params, int *tableRows)
 {
+    absentGuidKnown = false;
     TSqlRows rows;
     connection->Query(sql, params, rows);
     if (tableRows) // as a result table counts them: a header row above the data rows
@@ -97,10 +99,10 @@ bool TqxSQLite::CommitTransaction()
     bool applied = true;
     if (batchCount > 0) {
         connection->CancelRunning();
-        QString script = batchText;
-        if (script.startsWith(QLatin1String("BEGIN TRANSACTION")))
-            script += EndText;
-        applied = run(script, batchParams);
+        // The collected text is cleared below: closed in place rather than copied.
+        if (batchText.startsWith(QLatin1String("BEGIN TRANSACTION")))
+            batchText += EndText;
+        applied = run(batchText, batchParams);
     }
     batchText.clear();
     batchParams.clear();
@@ -112,6 +114,7 @@ bool TqxSQLite::CommitTransaction()
 
 void TqxSQLite::appendToBatch(const QString &statement, const QVariantList &params)
 {
+    absentGuidKnown = false;
     batchText += statement;
     batchParams += params;
     ++batchCount;

@@ -183,6 +183,10 @@ private:
     // Guids inserted by the collected statements: a second article with one of them in the same
     // batch is not inserted again (the guid is unique in the table).
     QSet<QString> batchGuids;
+    // The guid ItemExists last found missing, while nothing has been written since: SaveItem of
+    // that article right after the check (the saving thread's order) asks the table only once.
+    QString absentGuid;
+    bool absentGuidKnown = false;
     int readSpeedNormal = 0;    // words per minute, read from the settings on first need
     bool readSpeedKnown = false;
     std::array<int32_t, 7> wordClassAverages{};

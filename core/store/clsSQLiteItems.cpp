@@ -72,8 +72,14 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
         TqxDateUtils dates;
         // A date that names its zone is that moment, whatever its dialect; a zone name nobody
         // knows ("CEST") still leaves the date and time as written.
+        // A date the readers understand is taken as the moment it names (its default text form
+        // would read back as the same moment); any other text is read as the default form.
         for (const bool applyZone : {true, false}) {
-            const QString published = dates.ParseIsoDate(item->published, applyZone);
+            QString published;
+            if (const std::optional<TDateTime> moment = dates.ReadDate(item->published, applyZone, &published)) {
+                added = *moment;
+                break;
+            }
             if (published.isEmpty())
                 break;
             try {
@@ -91,8 +97,11 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
                         item->words,      item->images,      item->itemsize,    item->preposition,
                         item->verb,       item->adverb,      item->adjective,   item->noun,
                         item->pronoun,    item->unknown,     item->male,        item->female};
-    // A guid collected in the running batch counts as stored: the batch will insert it.
-    if ((inBatch && batchGuids.contains(item->guid)) || ItemExists(item->guid)) {
+    // A guid collected in the running batch counts as stored: the batch will insert it. One that
+    // ItemExists has just found missing, with nothing written since, is not asked for again.
+    const bool knownAbsent = absentGuidKnown && absentGuid == item->guid;
+    absentGuidKnown = false;
+    if ((inBatch && batchGuids.contains(item->guid)) || (!knownAbsent && ItemExists(item->guid))) {
         // The stored article is rewritten by the object's own id; an object without one (a fresh
         // copy of an article already stored) rewrites nothing.
         if (item->id <= 0)
@@ -120,7 +129,11 @@ bool TqxSQLite::SaveCurrentItem() { return currentItem && SaveItem(currentItem, 
 bool TqxSQLite::ItemExists(const QString &guid)
 {
     connection->CancelRunning();
-    return !query(storesql::ItemExists, {guid}).isEmpty();
+    const bool exists = !query(storesql::ItemExists, {guid}).isEmpty();
+    absentGuidKnown = !exists && connection->lastResult() == 0;
+    if (absentGuidKnown)
+        absentGuid = guid;
+    return exists;
 }
 
 // --- Marks and reading ---

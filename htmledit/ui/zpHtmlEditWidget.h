@@ -8,6 +8,8 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -29,12 +31,16 @@ public:
     void DestroySystemCaret() override;
     void EnableScrollBarArrows(uint8_t, bool) override {}
     void ScrollToBottom() override;
-    void ShowSmartTagMenu(const TzpSmartTagMenuRequest &) override {}
+    // The popup of a spelling mark: suggestions, "Add", "Ignore" (zpSmartTagMenu.cpp).
+    void ShowSmartTagMenu(const TzpSmartTagMenuRequest &request) override;
     void RequestRepaint() override;
     void ScrollRangeChanged(int32_t documentHeight, int32_t position) override;
     void SetClipboard(const QString &html, const QString &plainText) override;
     QString ClipboardHtml() const override;
     QString ClipboardText() const override;
+
+    // The smart-tag popup open now (none when closed), for tests.
+    QMenu *SmartTagMenu() const { return m_smartTagMenu; }
 
     // The caret as drawn now (client coordinates), for tests and accessibility.
     QRect CaretRect() const { return m_caretShown ? QRect(m_caretX, m_caretY, m_caretW, m_caretH) : QRect(); }
@@ -62,4 +68,5 @@ private:
     bool m_caretShown = false;
     int m_caretX = 0, m_caretY = 0, m_caretW = 2, m_caretH = 15;
     bool m_updatingScrollBar = false;
+    QPointer<QMenu> m_smartTagMenu;
 };

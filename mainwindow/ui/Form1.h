@@ -80,6 +80,7 @@ class TqxSmartFeeds;
 class TqxSmartFeedSource;
 class TqxEmailSource;
 class TfrmCalendar;
+class TfrmPreferences;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -605,6 +606,10 @@ public:
     // The typed addresses, newest first, with their cached page icons into the address list.
     void BuildAddressIcons();
     void ShowFeedLinksMenu(const QPoint &screenPoint);
+    void SetStopRefreshButtons(bool refreshEnabled, bool stopEnabled);
+    // A link of the article page in the first tab: opens in a new tab.
+    void OpenLinkOrItem(const QString &itemId, const QString &link);
+    QString FCurrentArticleUrl; // the last link the article page reported
     void aHelpExecute();
     void DEBUGscoreitemsClick();
     void DebugminialertClick();
@@ -627,6 +632,14 @@ public:
     std::function<bool(QPrinter &printer)> OnPageSetupDialog;
     // The preview shows the pages the paint function prints on the printer it is given.
     std::function<void(QPrinter &printer, const std::function<void(QPrinter *)> &paint)> OnPrintPreview;
+
+    // --- preferences (Form1Preferences.cpp) ---
+    // "Show Preferences...": the dialog over the form's settings; after OK the running window
+    // takes the settings over (ApplyPreferences). Tests answer the dialog through the hook.
+    void aPreferencesExecute();
+    void ApplyPreferences();
+    QAction *aPreferences = nullptr;
+    std::function<int(TfrmPreferences &dialog)> OnShowPreferences;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -732,4 +745,7 @@ private:
     };
     std::unique_ptr<QPrinter, TPrinterDeleter> FPrinter;
     QString FUserLinks;
+    // --- preferences (Form1Preferences.cpp) ---
+    void buildPreferencesCommand(); // before the tool bar frame binds its buttons
+    bool vocabularyInUse() const;
 };

@@ -494,7 +494,11 @@ void TForm1::buildToolBarFrame()
     frmMainToolBar->OnNavigate = [this](const QString &address) { BrowserCommands->GoClick(address); };
     connect(frmMainToolBar->sbGo, &QToolButton::clicked, this,
             [this] { BrowserCommands->GoClick(frmMainToolBar->GetTypedAddress()); });
-    frmMainToolBar->OnHistoryItemClick = [this](const QString &address) { BrowserCommands->GoClick(address); };
+    // An entry of a history menu is a page of the tab shown: that tab goes there.
+    frmMainToolBar->OnHistoryItemClick = [this](const QString &address) {
+        if (plat::IWebView *view = mainBrowser->brwsrMessage->CurrentBrowser())
+            view->navigate(address);
+    };
     frmMainToolBar->OnSearch = [this](const QString &text) {
         TSearchEngine *engine = frmMainToolBar->GetSearchEngine();
         if (engine && !text.trimmed().isEmpty())

@@ -9,6 +9,7 @@
 #include "mainwindow/browser/BrowserCommands.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/IconTheme.h"
+#include "mainwindow/ui/formBlogTree.h"
 #include "feeds/qxRDF.h"
 #include "platform/web/WebView.h"
 #include "publishing/BlogSettings.h"
@@ -35,6 +36,7 @@
 #include <QPrinter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QUrl>
 
 using form_wiring::FilterDecision;
@@ -287,12 +289,30 @@ void TForm1::wireFrameEvents()
             preferences->trigger();
     };
 
+    // Stop while a page loads, refresh once it is idle.
+    auto busy = mainBrowser->OnBusyChange;
+    mainBrowser->OnBusyChange = [this, busy](bool idle, bool isBusy) {
+        if (busy)
+            busy(idle, isBusy);
+        SetStopRefreshButtons(idle, isBusy);
+    };
+    // Links of the article page (the article views may handle them themselves).
+    if (!mainBrowser->OnItemLinkClick)
+        mainBrowser->OnItemLinkClick = [this](const QString &id, const QString &link) { OpenLinkOrItem(id, link); };
+    // The reading-speed nodes' hints are the reading times the window shows.
+    if (!frmBlogTree1->OnGetReadTime)
+        frmBlogTree1->OnGetReadTime = [this](QString &text, int speed) {
+            const QLabel *label = speed == 1 ? lblNormalRead : speed == 2 ? lblSpeedRead : speed == 3 ? lblSkimRead : nullptr;
+            text = label ? label->text() : QString();
+        };
+
     FMouseFilter = new TMouseFilter(this);
     qApp->installEventFilter(FMouseFilter);
 }
 
 void TForm1::loadWiring()
 {
+    SetStopRefreshButtons(true, false);
     ShowUserLinks();
     BuildAddressIcons();
     BrowserTabChanged();
@@ -388,6 +408,26 @@ void TForm1::BuildAddressIcons()
             shown = QIcon(QPixmap::fromImage(icon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         frmMainToolBar->AddAddress(item->url, shown);
     }
+}
+
+void TForm1::SetStopRefreshButtons(bool refreshEnabled, bool stopEnabled)
+{
+    const form_wiring::StopRefreshButtons shown = form_wiring::StopRefresh(refreshEnabled, stopEnabled);
+    BrowserCommands->aBrowserRefresh->setEnabled(refreshEnabled);
+    BrowserCommands->aBrowserStop->setEnabled(stopEnabled);
+    if (frmMainToolBar) {
+        frmMainToolBar->tbStop->setVisible(shown.showStop);
+        frmMainToolBar->tbRefresh->setVisible(shown.showRefresh);
+    }
+}
+
+void TForm1::OpenLinkOrItem(const QString &, const QString &link)
+{
+    // The engine reports a clicked link by its address only (no element id), so every link of
+    // the article page opens in a tab of its own.
+    FCurrentArticleUrl = link;
+    if (!link.trimmed().isEmpty())
+        mainBrowser->Navigate(link, false, false, false);
 }
 
 // ---- help and debug ----

@@ -216,3 +216,42 @@ TEST(DateUtils, DefaultTextFollowsTheLocaleAndReadsBack)
     EXPECT_THROW(TqxDateUtils::TextToDateTime(q("garbage")), EConvertError);
     EXPECT_THROW(TqxDateUtils::TextToDateTime(q("2004-05-06 10:20:30")), EConvertError);
 }
+
+// The store takes the moment straight from ReadDate where it used to read ParseIsoDate's text back:
+// both must agree on every kind of text, in several locales and zones.
+TEST(DateUtils, ReadDateIsTheMomentParseIsoDateWrites)
+{
+    const char *const texts[] = {
+        "2007-05-14T09:03:07+02:00", "2007-05-14T23:30:00-05:00", "2007-05-14 09:03:07Z", "2004-05-06",
+        "2004-05-06T10:20", "1850-03-01T12:00:00Z", "Mon, 14 May 2007 09:03:07 GMT",
+        "Mon,  14 May   2007 23:30:00 -0500", "06 Sep 04 24:00 EST", "Mon, 14 May 2007 09:03:07 CEST",
+        "2004-13-45T10:00:00", "2004-05-06Tnoon", "sometime last week", "  not   a  date ", "06 Sep 2004", "",
+    };
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::English, QLocale::UnitedStates)};
+    for (const char *zone : {"UTC", "America/New_York", "Europe/Berlin"}) {
+        ScopedTz tz(zone);
+        for (const QLocale &locale : locales) {
+            ScopedLocale scoped(locale);
+            TqxDateUtils du;
+            for (const char *text : texts) {
+                for (const bool applyZone : {true, false}) {
+                    const QString written = du.ParseIsoDate(q(text), applyZone);
+                    QString asGiven = q("(untouched)");
+                    const std::optional<TDateTime> moment = du.ReadDate(q(text), applyZone, &asGiven);
+                    const auto where = [&] {
+                        return std::string(zone) + " " + locale.name().toStdString() + " \"" + text + "\" "
+                            + (applyZone ? "zone" : "no zone");
+                    };
+                    if (moment) {
+                        EXPECT_EQ(TqxDateUtils::DefaultText(*moment), written) << where();
+                        EXPECT_DOUBLE_EQ(TqxDateUtils::TextToDateTime(written), *moment) << where();
+                        EXPECT_EQ(asGiven, q("(untouched)")) << where();
+                    } else {
+                        EXPECT_EQ(asGiven, written) << where();
+                    }
+                }
+            }
+        }
+    }
+}

@@ -128,4 +128,39 @@ TEST_F(SpeedPathsTest, WalModeCheckpointAndBackup)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// How many "-wal" pages a commit may leave before it checkpoints, and the checkpoint that waits for
+// nobody: what the database file alone holds tells which pages were moved into it.
+TEST_F(SpeedPathsTest, AutoCheckpointThresholdAndThePassiveCheckpoint)
+{
+    const QString file = copyOfTemplate();
+    int copies = 0;
+    auto inFileAlone = [&] {
+        const QString plainCopy = path(QStringLiteral("plain%1.db").arg(++copies));
+        EXPECT_TRUE(QFile::copy(file, plainCopy));
+        return RawDb(plainCopy).value("SELECT count(*) FROM tblSourceCategory WHERE categoryName LIKE 'Row %'");
+    };
+    TSQLite connection(file);
+    const QString insert = QStringLiteral("INSERT INTO tblSourceCategory (categoryName, parentID) VALUES (?, 0);");
+    auto commitRows = [&](int from) {
+        QString script = QStringLiteral("BEGIN TRANSACTION;");
+        QVariantList params;
+        for (int n = from; n < from + 200; ++n) {
+            script += insert;
+            params << QStringLiteral("Row %1 ").arg(n) + QString(200, u'x');
+        }
+        ASSERT_TRUE(connection.RunStatement(script + QStringLiteral("END TRANSACTION;"), params));
+    };
+
+    connection.SetAutoCheckpoint(0); // never: the rows stay in the "-wal" file
+    commitRows(0);
+    EXPECT_EQ(inFileAlone(), "0");
+    EXPECT_TRUE(connection.CheckpointPassive());
+    EXPECT_EQ(inFileAlone(), "200");
+
+    connection.SetAutoCheckpoint(2); // the commit of more pages than that checkpoints on its own
+    commitRows(200);
+    EXPECT_EQ(inFileAlone(), "400");
+    EXPECT_EQ(RawDb(file).value("PRAGMA integrity_check"), "ok");
+}
+
 } // namespace

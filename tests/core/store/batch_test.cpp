@@ -1,6 +1,8 @@
 // The statement batch: what runs when, all or nothing, and nothing twice.
 #include "StoreTestSupport.h"
 
+#include <functional>
+
 namespace {
 
 using storetest::StoreTest;
@@ -120,6 +122,49 @@ TEST_F(BatchTest, LogReadingJoinsABegunBatchWithoutTheFlushAtEleven)
     EXPECT_EQ(store->BatchCount(), 12);
     store->CommitTransaction();
     EXPECT_EQ(count("tblItem", "WHERE readtime = 5"), 12);
+}
+
+// The saving thread asks ItemExists and then saves; SaveItem trusts that answer only while nothing
+// has been written since, so neither a check of another guid nor a commit in between can make it
+// insert an article twice (which would sink the batch) or drop one.
+TEST_F(BatchTest, AGuidFoundMissingIsNotAskedForAgainOnlyUntilTheNextWrite)
+{
+    const auto collectChecked = [](TqxSQLite &s) {
+        auto early = article("checked");
+        s.SaveItem(early.get(), false);
+    };
+    const auto commit = [](TqxSQLite &s) {
+        s.CommitTransaction();
+        s.BeginTransaction();
+    };
+    const auto nothing = [](TqxSQLite &) {};
+    struct Case {
+        const char *name;
+        std::function<void(TqxSQLite &)> before;  // in the batch, before the check of "checked"
+        std::function<void(TqxSQLite &)> between; // after the check, before the save
+        const char *saved;                        // the guid of the article saved then
+    };
+    const Case cases[] = {
+        {"the same guid right after its check", nothing, nothing, "checked"},
+        {"a stored guid after the check of another", nothing, nothing, "guid-3"},
+        {"the guid collected before the check, committed after it", collectChecked, commit, "checked"},
+        {"the guid collected before the check", collectChecked, nothing, "checked"},
+        {"the guid collected after the check", nothing, collectChecked, "checked"},
+    };
+    for (const Case &c : cases) {
+        exec("DELETE FROM tblItem WHERE guid IN ('checked', 'bystander')");
+        store->BeginTransaction();
+        c.before(*store);
+        EXPECT_FALSE(store->ItemExists("checked")) << c.name;
+        c.between(*store);
+        auto item = article(QString::fromUtf8(c.saved));
+        store->SaveItem(item.get(), false);
+        auto bystander = article("bystander");
+        store->SaveItem(bystander.get(), false);
+        EXPECT_TRUE(store->CommitTransaction()) << c.name;
+        EXPECT_EQ(count("tblItem", QStringLiteral("WHERE guid='%1'").arg(QString::fromUtf8(c.saved))), 1) << c.name;
+        EXPECT_EQ(count("tblItem", "WHERE guid='bystander'"), 1) << c.name;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // scoring runs.
 #include "StoreTestSupport.h"
 
+#include "core/qxDateUtils.h"
 #include "core/sqlite/SQLite.h"
 #include "platform/rtl/DateTime.h"
 
@@ -122,6 +123,12 @@ TEST_F(SaveItemTest, TheDayAddedComesFromThePublishedDateWhenAsked)
         EXPECT_EQ(value(QStringLiteral("SELECT published FROM tblItem WHERE guid='p%1'").arg(n)),
                   QString::fromUtf8(c.published));
     }
+    // A text in the program's own date form (no feed date at all) is read as that form.
+    auto item = article(QStringLiteral("p-own-form"));
+    item->published = TqxDateUtils::DefaultText(plat::EncodeDate(2007, 5, 14) + plat::EncodeTime(9, 3, 7, 0));
+    store->SaveItem(item.get(), true);
+    EXPECT_EQ(value(QStringLiteral("SELECT dateadded_daynum FROM tblItem WHERE guid='p-own-form'")).toInt(), may14)
+        << item->published.toStdString();
 }
 
 TEST_F(SaveItemTest, AFailedSaveOutsideABatchRaisesTheLibrarysMessage)

@@ -36,7 +36,14 @@ TEST_F(QueryPlanTest, ArticleQueriesFindTheirRowsThroughIndexes)
         {"articles by id", storesql::LoadItemsByIds({1, 2, 3})},
         {"the articles of a source to delete", storesql::DeleteSourceItems},
         {"the largest score of some days", storesql::GetMaxScoreInRange},
+        {"the unscored articles", storesql::LoadUnscoredItems},
+        {"the unscored articles of some days", storesql::LoadUnscoredItemsSince},
     };
+    // A partial index holds only the rows its condition picks: scanning it visits no other.
+    QStringList partialIndexes;
+    for (const QStringList &row : rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' "
+                                                      "AND tbl_name='tblItem' AND sql LIKE '% WHERE %'")))
+        partialIndexes << row.value(0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString sql = QString(c.sql).replace(u'?', u'1');
@@ -45,8 +52,10 @@ TEST_F(QueryPlanTest, ArticleQueriesFindTheirRowsThroughIndexes)
         for (const QString &line : lines) {
             // "SCAN i" or "SCAN tblItem", also through an index: every row is visited.
             const QString table = line.section(u' ', 1, 1);
+            const QString index = line.section(QLatin1String(" INDEX "), 1).section(u' ', 0, 0);
             const bool fullScan = line.startsWith(QLatin1String("SCAN "))
-                                  && (table == QLatin1String("i") || table == QLatin1String("tblItem"));
+                                  && (table == QLatin1String("i") || table == QLatin1String("tblItem"))
+                                  && !partialIndexes.contains(index);
             EXPECT_FALSE(fullScan) << line.toStdString() << "\n  in " << sql.toStdString();
         }
     }

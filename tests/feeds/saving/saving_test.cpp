@@ -150,6 +150,23 @@ TEST(SavingThread, CommitsEveryStepAndSkipsStoredArticles)
     EXPECT_EQ(storedArticles(database.path()), 25);
 }
 
+// The thread checkpoints its articles itself before it ends, so the next commit of another
+// connection (the main form's, still open) has none of its pages to copy into the database file.
+TEST(SavingThread, TheSavedArticlesAreInTheDatabaseFileWhenTheThreadEnds)
+{
+    feedstest::ScratchDatabase database;
+    TqxSQLite mainStore(database.path()); // stays open: closing the last connection would checkpoint too
+    NewArticles articles;
+    for (int i = 0; i < 120; ++i)
+        articles.add(QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')));
+    SaveResult result = save(database.path(), articles, nullptr, false, false);
+    EXPECT_TRUE(result.fatal.isEmpty()) << result.fatal.toStdString();
+    const QString alone = database.path() + QStringLiteral(".alone");
+    ASSERT_TRUE(QFile::copy(database.path(), alone));
+    EXPECT_EQ(storedArticles(alone), 120);
+    EXPECT_EQ(storedArticles(database.path()), 120);
+}
+
 TEST(SavingThread, NoArticlesStillCommitsAndHandsTheBaseOver)
 {
     feedstest::ScratchDatabase database;

@@ -367,6 +367,25 @@ TEST_F(SlowUpdateRun, AbortStopsEveryWorkerBeforeItsNextSource)
     std::sort(handedOver.begin(), handedOver.end());
     std::sort(reportedSources.begin(), reportedSources.end());
     EXPECT_EQ(handedOver, reportedSources);
+    // A reported source came with all of its articles, and no other source brought any.
+    QSet<int> reportedNumbers;
+    for (const auto &report : record.sources)
+        reportedNumbers.insert(report.title.section(' ', 1).toInt());
+    QStringList expectedKeys;
+    for (int number = 1; number <= FeedCount; ++number) {
+        if (!reportedNumbers.contains(number) || number == MissingFeed)
+            continue;
+        for (int n = 1; n <= ItemsPerFeed; ++n)
+            expectedKeys << (n == 1 && (number == 3 || number == 4) ? QStringLiteral("shared")
+                                                                    : QStringLiteral("f%1-%2").arg(number).arg(n));
+    }
+    expectedKeys.removeDuplicates();
+    expectedKeys.sort();
+    QStringList keys;
+    for (int i = 0; i < run->newItems->Count(); ++i)
+        keys << static_cast<TqxRSSItem *>(run->newItems->GetObject(i))->guid;
+    keys.sort();
+    EXPECT_EQ(keys, expectedKeys);
     // Aborting again after the end reaches no worker (they have freed themselves).
     run->Abort();
 }

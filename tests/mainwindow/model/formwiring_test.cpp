@@ -108,6 +108,23 @@ TEST(FormWiring, HostedBlogIsTheFirstBlogOfTheService)
     EXPECT_EQ(HostedBlogAddress(settings), "http://ann.quillbox.example/");
 }
 
+TEST(FormWiring, StopOrRefreshShows)
+{
+    const struct {
+        bool refresh, stop, showStop, showRefresh;
+    } cases[] = {
+        {true, false, false, true},  // idle
+        {false, true, true, false},  // loading
+        {true, true, true, false},   // stop wins
+        {false, false, true, false}, // neither: stop, as at the start
+    };
+    for (const auto &c : cases) {
+        const StopRefreshButtons b = StopRefresh(c.refresh, c.stop);
+        EXPECT_EQ(b.showStop, c.showStop) << c.refresh << c.stop;
+        EXPECT_EQ(b.showRefresh, c.showRefresh) << c.refresh << c.stop;
+    }
+}
+
 TEST(FormWiring, ColoursHelpFileAndPrintStates)
 {
     EXPECT_EQ(HtmlColour(0x0a0b0c), "#0a0b0c");

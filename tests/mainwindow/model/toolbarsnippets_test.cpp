@@ -302,6 +302,11 @@ TEST(SnippetText, PagesQuotationsAndSizes)
     EXPECT_EQ(TGrabInfo::FragmentOfHtmlFormat(cfHtml), "quoted");
     EXPECT_EQ(TGrabInfo::FragmentOfHtmlFormat("<p>plain html</p>"), "<p>plain html</p>");
     EXPECT_EQ(TGrabInfo::FragmentOfHtmlFormat("StartFragment:50\nEndFragment:10\n"), "");
+    // The offsets count UTF-8 bytes: a selection outside ASCII is found whole.
+    const QString wide = QStringLiteral("Grüße 東京");
+    const QString wideHtml = header.arg(start, 10, 10, QChar('0')).arg(start + int(wide.toUtf8().size()), 10, 10, QChar('0'))
+        + wide + "</b>";
+    EXPECT_EQ(TGrabInfo::FragmentOfHtmlFormat(wideHtml), wide);
 }
 
 // ----- the main tool bar's rules -----

@@ -90,10 +90,11 @@ QString htmlFormat(const QString &fragment, const QString &sourceUrl)
     // Numbers of fixed width keep the header's length known.
     const auto n = [](int v) { return QStringLiteral("%1").arg(v, 10, 10, QLatin1Char('0')); };
     const int headerLength = header.arg(n(0), n(0), n(0), n(0)).size();
-    const int startFragment = headerLength + pre.size();
-    const int endFragment = startFragment + fragment.size();
-    return header.arg(n(headerLength), n(endFragment + post.size()), n(startFragment), n(endFragment)) + pre + fragment
-        + post;
+    // The offsets count bytes of the UTF-8 text.
+    const int startFragment = headerLength + int(pre.toUtf8().size());
+    const int endFragment = startFragment + int(fragment.toUtf8().size());
+    return header.arg(n(headerLength), n(endFragment + int(post.toUtf8().size())), n(startFragment), n(endFragment))
+        + pre + fragment + post;
 }
 
 TEST(Drop, HtmlFormatGivesTheFragmentWithItsSource)
@@ -102,6 +103,15 @@ TEST(Drop, HtmlFormatGivesTheFragmentWithItsSource)
               QStringLiteral("Found at <a href=\"http://site.example/p\">http://site.example/p</a><br><br><b>bold</b> text"));
     EXPECT_EQ(TextFromHtmlFormat(htmlFormat(QStringLiteral("plain"), QString())), QStringLiteral("plain"));
     EXPECT_EQ(TextFromHtmlFormat(QStringLiteral("no header at all")), QString());
+    // Offsets count bytes: text outside ASCII before and in the fragment still gives the fragment.
+    EXPECT_EQ(TextFromHtmlFormat(htmlFormat(QStringLiteral("Grüße, 東京 — “quoted”"), QString())),
+              QStringLiteral("Grüße, 東京 — “quoted”"));
+    // An address from another program stays inside its attribute.
+    EXPECT_EQ(TextFromHtmlFormat(htmlFormat(QStringLiteral("x"), QStringLiteral("http://a.example/\"><script>"))),
+              QStringLiteral("Found at <a href=\"http://a.example/&quot;&gt;&lt;script&gt;\">"
+                             "http://a.example/&quot;&gt;&lt;script&gt;</a><br><br>x"));
+    EXPECT_EQ(LinkOfAddress(QStringLiteral("http://a.example/?a=1&b=2")),
+              QStringLiteral("<a href=\"http://a.example/?a=1&amp;b=2\">http://a.example/?a=1&amp;b=2</a>"));
 }
 
 // ---------------------------------------------------------------- popup menu

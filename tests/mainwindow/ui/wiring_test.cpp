@@ -157,6 +157,15 @@ TEST_F(Wiring, ToolBarFollowsTheHistoryAndFeedLinksOfTheActiveTab)
     EXPECT_TRUE(bar->FeedAvailable());
     EXPECT_TRUE(form->BrowserCommands->aRSSAddfeed->isEnabled());
 
+    // A history menu's entry takes the tab shown back to that page, in place.
+    frame->ShowTab(tabOne);
+    const int tabCount = frame->TabCount();
+    ASSERT_TRUE(bar->OnHistoryItemClick);
+    bar->OnHistoryItemClick("http://one.example/a");
+    EXPECT_EQ(frame->TabCount(), tabCount);
+    EXPECT_EQ(one->url(), "http://one.example/a");
+    frame->ShowTab(tabTwo);
+
     // Closing the tab forgets its feed links.
     frame->CloseTab(tabTwo);
     EXPECT_FALSE(bar->FeedAvailable());
@@ -344,6 +353,44 @@ TEST_F(Wiring, PrintingTheCurrentTabWithTheSessionsPageSetUp)
     form->OnPrintDialog = [](QPrinter &) { return true; };
     form->mainBrowser->item("Print1")->trigger();
     EXPECT_EQ(view->printed.size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Wiring, StopRefreshArticleLinksAndReadingTimes)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    TqxBrowser *frame = form->mainBrowser->brwsrMessage;
+    TfrmMainToolBar *bar = form->frmMainToolBar;
+    EXPECT_TRUE(bar->tbRefresh->isVisible());
+    EXPECT_FALSE(bar->tbStop->isVisible());
+    ASSERT_TRUE(frame->OnBusyChange);
+    frame->OnBusyChange(false, true); // a page starts loading
+    EXPECT_TRUE(bar->tbStop->isVisible());
+    EXPECT_FALSE(bar->tbRefresh->isVisible());
+    EXPECT_TRUE(form->BrowserCommands->aBrowserStop->isEnabled());
+    EXPECT_FALSE(form->BrowserCommands->aBrowserRefresh->isEnabled());
+    frame->OnBusyChange(true, false);
+    EXPECT_TRUE(bar->tbRefresh->isVisible());
+    EXPECT_FALSE(bar->tbStop->isVisible());
+
+    // A link of the article page in the first tab opens in a tab in front.
+    frame->ShowFirstTab();
+    const int tabs = frame->TabCount();
+    fake(frame, 0)->clickLink("http://story.example/1");
+    ASSERT_EQ(frame->TabCount(), tabs + 1);
+    EXPECT_EQ(fake(frame, frame->ActiveIndex())->url(), "http://story.example/1");
+    EXPECT_EQ(form->FCurrentArticleUrl, "http://story.example/1");
+
+    // The reading-speed nodes' hints.
+    form->lblSpeedRead->setText("12min");
+    QString text = "stale";
+    form->frmBlogTree1->OnGetReadTime(text, 2);
+    EXPECT_EQ(text, "12min");
+    form->frmBlogTree1->OnGetReadTime(text, 4);
+    EXPECT_EQ(text, "");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "htmledit/proofing/ui/SpellLanguageComboBox.h"
-#include "htmledit/proofing/ui/SpellTextTarget.h"
-#include "htmledit/proofing/ui/SpellerDialog2.h"
+#include "htmledit/ui/SpellLanguageComboBox.h"
+#include "htmledit/ui/SpellTextTarget.h"
+#include "htmledit/ui/SpellerDialog2.h"
 
 #include "../ProofingFixture.h"
 

@@ -1,4 +1,4 @@
-#include "htmledit/proofing/ui/SpellTextTarget.h"
+#include "htmledit/ui/SpellTextTarget.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>

@@ -1,4 +1,4 @@
-#include "htmledit/proofing/ui/SpellerDialog2.h"
+#include "htmledit/ui/SpellerDialog2.h"
 
 #include <QColor>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "htmledit/proofing/ui/SpellLanguageComboBox.h"
+#include "htmledit/ui/SpellLanguageComboBox.h"
 
 #include <QIcon>
 #include <QPainter>
