@@ -82,6 +82,7 @@ class TqxSmartFeeds;
 class TqxSmartFeedSource;
 class TqxEmailSource;
 class TfrmCalendar;
+class TfrmPreferences;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -652,6 +653,14 @@ public:
     // The preview shows the pages the paint function prints on the printer it is given.
     std::function<void(QPrinter &printer, const std::function<void(QPrinter *)> &paint)> OnPrintPreview;
 
+    // --- preferences (Form1Preferences.cpp) ---
+    // "Show Preferences...": the dialog over the form's settings; after OK the running window
+    // takes the settings over (ApplyPreferences). Tests answer the dialog through the hook.
+    void aPreferencesExecute();
+    void ApplyPreferences();
+    QAction *aPreferences = nullptr;
+    std::function<int(TfrmPreferences &dialog)> OnShowPreferences;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -757,4 +766,7 @@ private:
     };
     std::unique_ptr<QPrinter, TPrinterDeleter> FPrinter;
     QString FUserLinks;
+    // --- preferences (Form1Preferences.cpp) ---
+    void buildPreferencesCommand(); // before the tool bar frame binds its buttons
+    bool vocabularyInUse() const;
 };
