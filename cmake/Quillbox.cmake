@@ -63,6 +63,13 @@ function(qb_test label)
   set(sanitizer_options)
   if(QB_SANITIZE STREQUAL "thread")
     set(sanitizer_options TSAN_OPTIONS suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt)
+    if(ARG_GUI OR ARG_GUIAPP)
+      # Qt's GUI runs threads of its own (the image-scaling pool, the system proxy lookup, X and
+      # D-Bus readers) that hand work over through Qt's uninstrumented locks: only the accesses
+      # made by our (instrumented) code are checked in these programs.
+      set(sanitizer_options TSAN_OPTIONS
+          suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt:ignore_noninstrumented_modules=1)
+    endif()
   elseif(QB_SANITIZE STREQUAL "address")
     set(sanitizer_options LSAN_OPTIONS suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt)
   endif()

@@ -5,8 +5,11 @@
 #include "htmldoc/zpLookupLists.h"
 #include "htmledit/zpNodes.h"
 #include "htmledit/zpSmartTags.h"
+#include "htmledit/zpSpans.h"
+#include "htmledit/zpTableCommands.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -64,6 +67,10 @@ TzpHTMLEditBase::TzpHTMLEditBase(IzpHtmlEditHost *host, std::unique_ptr<TzpCanva
     WindowManager = std::make_unique<TzpWindowManager>(Canvas.get());
     WindowManager->OnGetClientSize = TzpGetClientSizeEvent::Of<&TzpHTMLEditBase::getClientSize>(this);
     ImageCache = std::make_unique<TzpImageCache>();
+    ColumnDrag = std::make_unique<TzpColumnDrag>();
+    Block = std::make_unique<TzpBlock>(this);
+    Table = std::make_unique<TzpTable>(this);
+    BlocksAroundCursor = std::make_unique<TzpBlocksAroundCursorList>(this);
     if (Host) {
         ClientWidth = Host->GetClientWidth();
         ClientHeight = Host->GetClientHeight();
@@ -818,7 +825,7 @@ void TzpHTMLEditBase::InsertTextAtCaret(const QString &text)
     m_desiredCaretX = -1;
 }
 
-bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot)
+bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot, bool notifyChange)
 {
     TzpTextNode *line = CaretTextNode();
     // Text flows round floated pictures: a change of one block may move the lines of others.
@@ -852,7 +859,8 @@ bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot)
         RootWindow->UpdateHeight();
         RootWindow->Height = std::max(RootWindow->Height, MinimumDocumentHeight());
     }
-    RequestDocumentChanged();
+    if (notifyChange)
+        RequestDocumentChanged();
     RequestCursorMoved();
     RequestRepaint();
     ProcessPendingUpdates();
@@ -955,7 +963,7 @@ bool TzpHTMLEditBase::CanPaste()
     return Host && !ReadOnly && (!Host->ClipboardHtml().isEmpty() || !Host->ClipboardText().isEmpty());
 }
 
-void TzpHTMLEditBase::InsertHtml(const QString &html)
+void TzpHTMLEditBase::InsertHtml(const QString &html, bool inlineContent)
 {
     TzpDocumentLockGuard lock(DocumentLock);
     if (ReadOnly || !RootWindow)
@@ -983,9 +991,17 @@ void TzpHTMLEditBase::InsertHtml(const QString &html)
             body->DeleteElement(e, true);
         e = next;
     }
-    TzpMessage edit(zpRouteDirect, zpEdit::InsertChunk, nullptr);
+    // One snapshot before the selection goes and the fragment comes: one undo step.
+    TakeSnapshot();
+    if (HasSelection()) {
+        TzpMessage remove(zpRouteDirect, zpEdit::DeleteSelection, nullptr);
+        EditDocument(remove, false);
+    }
+    // Inline: the whole fragment before the caret; otherwise its blocks become paragraph
+    // breaks at the caret and its inline runs go in one after the other.
+    TzpMessage edit(zpRouteDirect, inlineContent ? zpEdit::InsertInline : zpEdit::InsertRuns, nullptr);
     edit.Chunk = body.get();
-    EditDocument(edit, true);
+    EditDocument(edit, false);
 }
 
 void TzpHTMLEditBase::PasteFromClipboard()
@@ -1024,6 +1040,9 @@ void TzpHTMLEditBase::deleteBeside(bool forward, bool word)
     TzpMessage edit(zpRouteDirect, forward ? zpEdit::DeleteAfter : zpEdit::DeleteBefore, nullptr);
     edit.Bool1 = word;
     ChangeKind = dcUnknownChange;
+    // A deletion that stays inside the caret's top block lays out that block alone.
+    if (!HasSelection() && caretContentInTopBlock(forward) && editCaretBlock(edit, true))
+        return;
     EditDocument(edit, true);
 }
 
@@ -1114,7 +1133,8 @@ void TzpHTMLEditBase::ExecuteEditorCommand(int32_t command, bool extendSelection
             return;
         {
             TzpMessage edit(zpRouteDirect, zpEdit::LineBreak, nullptr);
-            EditDocument(edit, true);
+            if (HasSelection() || !editCaretBlock(edit, true))
+                EditDocument(edit, true);
         }
         return;
     case zpCmd::Backspace:
@@ -1140,6 +1160,32 @@ void TzpHTMLEditBase::ExecuteEditorCommand(int32_t command, bool extendSelection
         return;
     case zpCmd::SelectAll:
         SelectAll();
+        return;
+    case zpCmd::SelectBlock:
+        SelectCaretBlock();
+        return;
+    case zpCmd::SelectTextBlock:
+        SelectCaretLine();
+        return;
+    case zpCmd::PreviousBlock:
+    case zpCmd::NextBlock:
+        SelectToBlockEdge(command == zpCmd::NextBlock);
+        return;
+    case zpCmd::Tab:
+    case zpCmd::ShiftTab:
+        if (TabBetweenCells(command == zpCmd::ShiftTab) || ReadOnly)
+            return;
+        if (command == zpCmd::Tab && EditingOptions.TabStops > 0) {
+            InsertTextAtCaret(QString(std::max(EditingOptions.TabStops, 1), QChar(0xA0)));
+            return;
+        }
+        // At the start of a list item the list's indentation changes.
+        if (GetListState() != 38 && caretAtBlockStart()) {
+            if (command == zpCmd::Tab)
+                IncreaseListIndent(2);
+            else
+                DecreaseListIndent();
+        }
         return;
     case zpCmd::Escape:
         if (HasSelection())
@@ -1253,6 +1299,12 @@ void TzpHTMLEditBase::MouseDown(int32_t x, int32_t y, bool shift, int clickCount
     if (!RootWindow || imageMouseDown(x, y, button, clickCount) || button != 1)
         return;
     const int32_t ax = x + Canvas->ViewRect.Left, ay = y + Canvas->ViewRect.Top;
+    if (clickCount == 1 && !shift && ColumnDrag->Press(*this, ax, ay)) {
+        m_mouseSelecting = false;
+        if (Host)
+            Host->RequestRepaint();
+        return;
+    }
     TzpTextNode *target = nullptr;
     for (TzpTextNode *node : TextNodes()) {
         const TRect r = node->GetAbsoluteRect();
@@ -1281,11 +1333,30 @@ void TzpHTMLEditBase::MouseDown(int32_t x, int32_t y, bool shift, int clickCount
     m_mouseSelecting = true;
     m_desiredCaretX = -1;
     EditDocument(edit, false, false);
-    (void)clickCount;
+    // A double click selects the word; a click soon after at the same place, the block.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (clickCount >= 2) {
+        m_mouseSelecting = false;
+        SelectWordAtCaret();
+        m_lastDoubleClick = now;
+        m_lastClickX = x;
+        m_lastClickY = y;
+    } else if (!shift && m_lastDoubleClick >= 0 && now - m_lastDoubleClick <= DoubleClickTime &&
+               std::abs(x - m_lastClickX) <= 2 && std::abs(y - m_lastClickY) <= 2) {
+        m_mouseSelecting = false;
+        m_lastDoubleClick = -1;
+        SelectCaretBlock();
+    }
 }
 
 void TzpHTMLEditBase::MouseMove(int32_t x, int32_t y, bool leftButton)
 {
+    if (ColumnDrag->Dragging()) {
+        ColumnDrag->Move(x + Canvas->ViewRect.Left);
+        if (Host)
+            Host->RequestRepaint();
+        return;
+    }
     if (imageMouseMove(x, y, leftButton))
         return;
     if (!leftButton || !m_mouseSelecting)
@@ -1296,6 +1367,12 @@ void TzpHTMLEditBase::MouseMove(int32_t x, int32_t y, bool leftButton)
 void TzpHTMLEditBase::MouseUp(int32_t x, int32_t y)
 {
     m_mouseSelecting = false;
+    if (ColumnDrag->Dragging()) {
+        ColumnDrag->Release(*this);
+        if (Host)
+            Host->RequestRepaint();
+        return;
+    }
     imageMouseUp(x, y);
 }
 
@@ -1323,6 +1400,8 @@ void TzpHTMLEditBase::PaintDocument(QImage &target)
         PaintErrorText = e.Message;
     }
     Canvas->SetHandle(nullptr);
+    if (ColumnDrag->Dragging())
+        ColumnDrag->Paint(target, m_scrollY);
     if (Caret)
         Caret->UpdatePosition();
 }
@@ -1534,8 +1613,19 @@ void TzpHTMLEditBase::MakeList(uint8_t listTagId)
 void TzpHTMLEditBase::RemoveList()
 {
     TzpDocumentLockGuard lock(DocumentLock);
-    if (ReadOnly || !RootWindow || GetListState() == 38)
+    if (ReadOnly || !RootWindow || GetListState() == 38 || HasSelection())
         return;
+    // Only an item of a list that is not nested, and that holds no list itself.
+    TzpListItemNode *item = nullptr;
+    for (TzpWindow *w = CaretTextNode(); w && !item; w = w->Parent)
+        item = dynamic_cast<TzpListItemNode *>(w);
+    for (TzpWindow *w = item ? item->Parent : nullptr; w; w = w->Parent)
+        if (dynamic_cast<TzpListItemNode *>(w))
+            return;
+    for (TzpWindow *child : item ? item->Children.Items() : std::vector<TzpWindow *>{})
+        if (dynamic_cast<TzpListNode *>(child))
+            return;
+    // The caret's item becomes a paragraph; the list is split around it.
     TzpMessage edit(zpRouteDirect, zpEdit::RemoveList, nullptr);
     EditDocument(edit, true);
 }

@@ -40,6 +40,11 @@ class TzpDocumentNode;
 class TzpTextNode;
 class TzpBlockNode;
 class TzpImageNode;
+class TzpBlock;
+class TzpTable;
+class TzpBlocksAroundCursorList;
+class TzpSpansAroundSelectionList;
+class TzpColumnDrag;
 // The control's text selection: whether one exists (the layout holds the marks).
 class TzpTextSelection {
 public:
@@ -203,7 +208,10 @@ public:
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();
-    void InsertHtml(const QString &html);
+    // Foreign HTML at the caret, replacing a selection, after the import clean-up. Inline: the
+    // fragment goes in whole, block tags included; otherwise its blocks become paragraph
+    // breaks at the caret and its text runs go in between.
+    void InsertHtml(const QString &html, bool inlineContent = false);
     // The caret's block and the blocks of the selection take the alignment (1 left, 2 center,
     // 3 right, 4 justify) as their inline style; nothing when the caret's block has it.
     void SetAlignment(int32_t alignment);
@@ -437,6 +445,58 @@ public:
     TzpRuntimeVariableEvent OnParseDocumentRuntimeVariable;
     TzpRequestImageEvent OnRequestImage;
 
+    // ---- tables, list indentation, selecting words, lines and blocks, and what surrounds the
+    //      caret (zpTableCommands.cpp, zpListCommands.cpp, zpSpans.cpp) ----
+    bool IsCaretInTable();
+    // A table of empty cells at the caret (the caret's paragraph is split around it); the caret
+    // goes into its first cell.
+    void InsertTable(int rows, int columns);
+    void InsertRowBelow();
+    void InsertRowAbove();
+    void InsertColumnRight();
+    void InsertColumnLeft();
+    void DeleteRow();    // not the last row
+    void DeleteColumn(); // not the last column
+    void DeleteTable();
+    void MoveToCell(int column, int row);
+    // Tab (back: Shift+Tab) in a table: the next (previous) cell; Tab in the last cell adds a
+    // row. False when the caret is in no table.
+    bool TabBetweenCells(bool back);
+    // The caret's list item moves into a list nested in the item before it: kind 0 numbered,
+    // 1 bulleted, 2 the kind of the present list. Decrease moves it out of its nested list.
+    void IncreaseListIndent(int kind);
+    void DecreaseListIndent();
+    // The caret's list (with a selection: every selected item's list) takes the other kind.
+    void ChangeListType(bool ordered);
+    void SelectCaretBlock(); // with a selection: clears it
+    void SelectCaretLine();  // with a selection: clears it
+    void SelectWordAtCaret();
+    void SelectToBlockEdge(bool end);
+    // The index-th inline pair around the caret (innermost first, as the block's span list
+    // has them) goes; with leaveOnly and only blanks up to its end, the caret steps out of it
+    // instead.
+    void RemoveSpanAroundCursor(int index, bool leaveOnly, bool withCustomTag);
+    TzpBlock *GetBlockAroundCursor();             // none when the caret is in no block
+    TzpTable *GetTableAroundCursor();             // none when the caret is in no table
+    TzpBlocksAroundCursorList &GetBlocksAroundCursor();
+    std::unique_ptr<TzpSpansAroundSelectionList> GetSpansAroundSelection();
+    // The time two clicks may lie apart for the third to select the block (milliseconds).
+    int DoubleClickTime = 500;
+    std::unique_ptr<TzpColumnDrag> ColumnDrag;
+    std::unique_ptr<TzpBlock> Block;
+    std::unique_ptr<TzpTable> Table;
+    std::unique_ptr<TzpBlocksAroundCursorList> BlocksAroundCursor;
+
+private:
+    void runTableEdit(int32_t id, int32_t int1 = 0, int32_t int2 = 0);
+    void runSelectionEdit(int32_t id, int32_t int1 = 0);
+    bool caretAtBlockStart();
+    // Whether a character, break or picture stands before (after) the caret inside the top
+    // block that holds it: a deletion there stays inside that block.
+    bool caretContentInTopBlock(bool after);
+    qint64 m_lastDoubleClick = -1;
+    int32_t m_lastClickX = 0, m_lastClickY = 0;
+
 private:
     void loadFromText(const QString &text, bool ignoreDocumentStyles, bool import);
     void runLoader(const QString &text, bool ignoreDocumentStyles);
@@ -453,7 +513,7 @@ private:
     void moveCaret(int32_t command, bool extend);
     // The edit bracket run by the top block that holds the caret alone, for edits that stay
     // inside it; false (nothing done) when there is no such block.
-    bool editCaretBlock(TzpMessage &edit, bool snapshot);
+    bool editCaretBlock(TzpMessage &edit, bool snapshot, bool notifyChange = true);
     void deleteBeside(bool forward, bool word);
     void applyExtension(bool extend, bool hadSelection);
     std::unique_ptr<TzpDataChunk> selectedContent();
@@ -507,6 +567,8 @@ constexpr int32_t ClearSelection = 1330;
 constexpr int32_t WrapSelection = 810;    // Text1: the tag text
 constexpr int32_t RemoveTag = 830;        // Text1: the tag text
 constexpr int32_t InsertChunk = 607;      // Chunk before the caret (replacing a selection)
+constexpr int32_t InsertInline = 608;     // Chunk before the caret as it is
+constexpr int32_t InsertRuns = 609;       // Chunk: its blocks split the caret's block
 constexpr int32_t Nothing = 1340;         // a bracket that only lays out again
 constexpr int32_t Align = 860;            // Int1: 1 left, 2 center, 3 right, 4 justify
 constexpr int32_t MakeList = 740;         // TagId: 19 ul, 20 ol

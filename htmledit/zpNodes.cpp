@@ -1,4 +1,5 @@
 #include "htmledit/zpNodes.h"
+#include "htmledit/zpTableCommands.h"
 
 #include "htmldoc/zpLookupLists.h"
 #include "htmledit/zpHtmlEdit.h"
@@ -430,6 +431,11 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
         if (!open || !close)
             return true;
+        if (TzpDataChunk::TagIdOf(open) == zpTag::Td || TzpDataChunk::TagIdOf(open) == zpTag::Th) {
+            // A cell is never split: Enter breaks the line there.
+            chunk.InsertElementAtCaret(NewTagElement(editor->CreateTag(zpTag::Br, zpTagEmpty)), true);
+            return true;
+        }
         chunk.SplitInlineTagsAt(caret);
         const bool atEnd = !contentBesideCaretInBlock(chunk, true);
         TzpChunkElement *newClose = CopyChunkElement(close, true);
@@ -493,10 +499,11 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
             chunk.DeleteElement(beside, true);
             return true;
         }
-        // At the block's edge: the blocks join.
+        // At the block's edge: the blocks join, except table cells.
         TzpChunkElement *open = chunk.FindEnclosingBlock(caret);
         TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
-        if (!open || !close)
+        if (!open || !close || TzpDataChunk::TagIdOf(open) == zpTag::Td ||
+            TzpDataChunk::TagIdOf(open) == zpTag::Th)
             return true;
         if (!after) {
             TzpChunkElement *previousEnd = previousTextBlockEnd(open);
@@ -677,8 +684,7 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         }
         return true;
     }
-    case zpEdit::MakeList:
-    case zpEdit::RemoveList: {
+    case zpEdit::MakeList: {
         ensureCaret();
         TzpChunkElement *caret = chunk.FindCaret();
         if (!caret)
@@ -690,23 +696,6 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         TzpChunkElement *item = chunk.FindEnclosingTagOfId(caret, zpTag::Li);
         TzpChunkElement *list = item ? chunk.FindListAtCaret() : nullptr;
         TzpChunkElement *listEnd = list ? chunk.FindMatchingTag(list, nullptr) : nullptr;
-        if (message.Id == zpEdit::RemoveList) {
-            if (!list || !listEnd)
-                return true;
-            // Each item of the list (not of lists inside it) becomes a paragraph.
-            int depth = 0;
-            for (TzpChunkElement *e = list->Next; e && e != listEnd; e = e->Next) {
-                if (TzpDataChunk::IsListOpenTag(e))
-                    ++depth;
-                else if (TzpDataChunk::IsListCloseTag(e))
-                    --depth;
-                else if (depth == 0 && TzpDataChunk::TagIdOf(e) == zpTag::Li)
-                    retag(e, zpTag::P);
-            }
-            chunk.DeleteElement(list, true);
-            chunk.DeleteElement(listEnd, true);
-            return true;
-        }
         if (list && listEnd) {
             // A list of the other kind changes its kind.
             retag(list, message.TagId);
@@ -717,14 +706,23 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         TzpChunkElement *blockEnd = block ? chunk.FindMatchingTag(block, nullptr) : nullptr;
         if (!block || !blockEnd || !TzpDataChunk::IsTextBlockId(TzpDataChunk::TagIdOf(block)))
             return true;
+        // The item keeps the block's class and inline style.
+        const QString className = block->Tag ? block->Tag->GetAttribute(QStringLiteral("class")) : QString();
+        const QString style = block->Tag ? block->Tag->GetAttribute(QStringLiteral("style")) : QString();
         retag(block, zpTag::Li);
         retag(blockEnd, zpTag::Li);
-        chunk.InsertTag(editor->CreateTag(message.TagId, zpTagOpening), block, false);
-        chunk.InsertTag(editor->CreateTag(message.TagId, zpTagClosing), blockEnd, true);
+        if (!className.isEmpty())
+            block->Tag->SetAttribute(QStringLiteral("class"), className);
+        if (!style.isEmpty())
+            block->Tag->SetAttribute(QStringLiteral("style"), style);
+        TzpChunkElement *open = chunk.InsertTag(editor->CreateTag(message.TagId, zpTagOpening), block, false);
+        TzpChunkElement *close = chunk.InsertTag(editor->CreateTag(message.TagId, zpTagClosing), blockEnd, true);
+        JoinAdjacentLists(chunk, open, close);
         return true;
     }
     default:
-        return false;
+        // Tables, list indentation, selections and spans: their own file.
+        return HandleTableEdit(*this, chunk, message);
     }
 }
 

@@ -3,6 +3,11 @@
 //   Layout50Pages    the whole layout of a 50-page document built again (goal: under 200 ms);
 //   Keystroke50Pages one typed character in a 50-page document, from the key to the repainted
 //                    window with the caret in place (goal: under 16 ms, one frame);
+//   TypeAndBackspace50Pages a typed character and Backspace in a 50-page document, each laid
+//                    out (the caret's block alone) and the window repainted; Backspace takes
+//                    its undo snapshot of the whole document;
+//   TableTab50Pages  Tab to the next cell and Shift+Tab back in a table of a 50-page document,
+//                    the table alone laid out again, with the repaint;
 //   the counters "rss_kb" and "elements" give the memory a loaded 1 MB document takes.
 // Run by hand: build/bench/htmledit_bench.
 #include "htmledit/zpHtmlEdit.h"
@@ -109,6 +114,41 @@ void Keystroke50Pages(benchmark::State &state)
     }
 }
 BENCHMARK(Keystroke50Pages)->Unit(benchmark::kMillisecond);
+
+void TypeAndBackspace50Pages(benchmark::State &state)
+{
+    BenchHost host;
+    TzpHTMLEditBase edit(&host);
+    edit.Loaded();
+    edit.LoadHtml(document(50 * PageBytes), true, false);
+    QImage window(800, 600, QImage::Format_RGB32);
+    for (auto _ : state) {
+        edit.InsertTextAtCaret(QStringLiteral("x"));
+        edit.KeyDown(8, 0);
+        edit.PaintDocument(window);
+    }
+}
+BENCHMARK(TypeAndBackspace50Pages)->Unit(benchmark::kMillisecond);
+
+void TableTab50Pages(benchmark::State &state)
+{
+    BenchHost host;
+    TzpHTMLEditBase edit(&host);
+    edit.Loaded();
+    // The caret in the first cell of a table in the middle of the document.
+    QString html = document(25 * PageBytes) +
+                   QStringLiteral("<table><tr><td>%1one</td><td>two</td></tr></table>")
+                       .arg(edit.CodeGenerator.EditingPositionComment) +
+                   document(25 * PageBytes);
+    edit.LoadHtml(html, true, false);
+    QImage window(800, 600, QImage::Format_RGB32);
+    for (auto _ : state) {
+        edit.KeyDown(9, 0);
+        edit.KeyDown(9, scShift);
+        edit.PaintDocument(window);
+    }
+}
+BENCHMARK(TableTab50Pages)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

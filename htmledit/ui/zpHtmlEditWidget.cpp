@@ -1,4 +1,5 @@
 #include "htmledit/ui/zpHtmlEditWidget.h"
+#include "htmledit/zpTableCommands.h"
 
 #include "htmledit/zpSmartTags.h"
 
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 
 namespace {
 
@@ -61,10 +63,12 @@ TzpHTMLEdit::TzpHTMLEdit(QWidget *parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true); // the cursor shows the table borders that can be dragged
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMinimumWidth(100);
     resize(360, 230);
     m_edit = std::make_unique<TzpHTMLEditBase>(this);
+    m_edit->DoubleClickTime = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     m_blink.setInterval(500);
     connect(&m_blink, &QTimer::timeout, this, [this] {
         m_blinkOn = !m_blinkOn;
@@ -254,6 +258,11 @@ void TzpHTMLEdit::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
     m_edit->MouseMove(p.x(), p.y(), event->buttons() & Qt::LeftButton);
+    // Over a table's column border (or dragging one) the cursor shows that it can move.
+    const bool border = m_edit->ColumnDrag->Dragging() ||
+                        TzpColumnDrag::OverBorder(*m_edit, p.x() + m_edit->Canvas->ViewRect.Left,
+                                                    p.y() + m_edit->Canvas->ViewRect.Top);
+    viewport()->setCursor(border ? Qt::SplitHCursor : Qt::IBeamCursor);
 }
 
 void TzpHTMLEdit::mouseReleaseEvent(QMouseEvent *event)

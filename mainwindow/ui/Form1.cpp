@@ -100,6 +100,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildWindow();
     buildVocabularyCommands();
     buildWiringCommands();
+    buildPreferencesCommand();
     // Last: the tool bar frame binds its buttons to the commands made above.
     buildToolBarFrame();
     wireFrameEvents();

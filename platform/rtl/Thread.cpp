@@ -103,8 +103,11 @@ MainThreadDispatcher::~MainThreadDispatcher() = default;
 
 MainThreadDispatcher &MainThreadDispatcher::instance()
 {
-    static MainThreadDispatcher dispatcher;
-    return dispatcher;
+    // Never destroyed: a worker that frees itself may still be handing its last calls over while
+    // the process ends, and must not find the dispatcher already gone (static destructors run
+    // while such threads live on).
+    static MainThreadDispatcher *const dispatcher = new MainThreadDispatcher;
+    return *dispatcher;
 }
 
 bool MainThreadDispatcher::IsMainThread()

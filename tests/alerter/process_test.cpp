@@ -103,6 +103,16 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
         file.write("leak:libdbus-1.so\n");
     }
     env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions);
+#if defined(__SANITIZE_THREAD__)
+    // The alerter starts no thread of its own: its only other threads are Qt's X event reader and
+    // D-Bus connection, which hand events to the main thread through Qt's own (uninstrumented)
+    // locks, so their allocations and frees look like races. Accesses made by our code are still
+    // checked; only the calls Qt makes itself are left out.
+    const QString tsanOptions = env.value(QStringLiteral("TSAN_OPTIONS"));
+    env.insert(QStringLiteral("TSAN_OPTIONS"),
+               (tsanOptions.isEmpty() ? QString() : tsanOptions + u':')
+                   + QStringLiteral("ignore_noninstrumented_modules=1"));
+#endif
     QProcess alerter;
     alerter.setProcessEnvironment(env);
     alerter.setProcessChannelMode(QProcess::MergedChannels);

@@ -55,7 +55,8 @@ TEST(Clipboard, PastedParagraphsSplitTheBlock)
     f.LoadWithCaret("<p>ab|cd</p>");
     f.Host.Html = "<p>one</p><p>two</p>";
     f.Edit->PasteFromClipboard();
-    EXPECT_EQ(f.CaretBody(), "<p>ab</p><p>one</p><p>two</p><p>|cd</p>");
+    // The first paragraph's text joins the text before the caret; each block end is a break.
+    EXPECT_EQ(f.CaretBody(), "<p>abone</p><p>two</p><p>|cd</p>");
 }
 
 TEST(Clipboard, ScriptInForeignHtmlNeverSurvives)

@@ -78,8 +78,21 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"paragraph to list", "<p>a|b</p><p>c</p>", zpTag::Ul, "<ul><li>a|b</li></ul><p>c</p>"},
         ListCase{"heading to numbered list", "<h2>|x</h2>", zpTag::Ol, "<ol><li>|x</li></ol>"},
         ListCase{"the other kind", "<ul><li>a|</li><li>b</li></ul>", zpTag::Ol, "<ol><li>a|</li><li>b</li></ol>"},
+        // Only the caret's item leaves the list; the rest stays a list.
         ListCase{"the same kind removes it", "<ul><li>a|</li><li>b<ol><li>c</li></ol></li></ul>", zpTag::Ul,
-                 "<p>a|</p><p>b<ol><li>c</li></ol></p>"}),
+                 "<p>a|</p><ul><li>b<ol><li>c</li></ol></li></ul>"},
+        ListCase{"a middle item splits the list", "<ul><li>a</li><li>|b</li><li>c</li></ul>", zpTag::Ul,
+                 "<ul><li>a</li></ul><p>|b</p><ul><li>c</li></ul>"},
+        ListCase{"the last item", "<ol><li>a</li><li>b|</li></ol>", zpTag::Ol,
+                 "<ol><li>a</li></ol><p>b|</p>"},
+        ListCase{"joins the list before", "<ol><li>a</li></ol><p>|b</p>", zpTag::Ol,
+                 "<ol><li>a</li><li>|b</li></ol>"},
+        ListCase{"joins the lists on both sides", "<ul><li>a</li></ul><p>|b</p><ul><li>c</li></ul>", zpTag::Ul,
+                 "<ul><li>a</li><li>|b</li><li>c</li></ul>"},
+        ListCase{"a list of the other kind is not joined", "<ul><li>a</li></ul><p>|b</p>", zpTag::Ol,
+                 "<ul><li>a</li></ul><ol><li>|b</li></ol>"},
+        ListCase{"the item keeps the class and style", "<p class=\"x\" style=\"color: red\">|b</p>", zpTag::Ul,
+                 "<ul><li class=\"x\" style=\"color: red\">|b</li></ul>"}),
     [](const auto &info) {
         std::string name = info.param.Name;
         for (char &ch : name)

@@ -2,6 +2,7 @@
 #include "htmledit/ui/zpHtmlEditWidget.h"
 
 #include "htmledit/zpNodes.h"
+#include "htmledit/zpTableCommands.h"
 #include "tests/htmldoc/PrintQString.h"
 
 #include <QApplication>
@@ -85,6 +86,60 @@ TEST(Widget, MouseClicksAndDrags)
     QApplication::sendEvent(f.edit.viewport(), &move);
     QTest::mouseRelease(f.edit.viewport(), Qt::LeftButton, {}, to);
     EXPECT_EQ(f.edit.Edit().GetSelectedText(), "ef");
+}
+
+TEST(Widget, TabMovesThroughTableCellsAndAddsARow)
+{
+    WidgetFixture f;
+    f.edit.Edit().LoadHtml("<table><tr><td>a</td><td>b</td></tr></table>", true, false);
+    QTest::mouseClick(f.edit.viewport(), Qt::LeftButton, {}, CharacterPoint(f.edit, 0, 0));
+    QTest::keyClick(&f.edit, Qt::Key_Tab);
+    QTest::keyClicks(&f.edit, "1");
+    QTest::keyClick(&f.edit, Qt::Key_Tab); // past the last cell: a new row
+    QTest::keyClicks(&f.edit, "2");
+    EXPECT_EQ(f.Body(), "<table><tr><td>a</td><td>1b</td></tr><tr><td>2</td><td></td></tr></table>");
+    QTest::keyClick(&f.edit, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClicks(&f.edit, "3");
+    EXPECT_EQ(f.Body(), "<table><tr><td>a</td><td>31b</td></tr><tr><td>2</td><td></td></tr></table>");
+    EXPECT_TRUE(f.edit.hasFocus()); // Tab never leaves the control
+}
+
+TEST(Widget, DoubleClickSelectsAWordTripleClickTheBlock)
+{
+    WidgetFixture f;
+    f.edit.Edit().LoadHtml("<p>one two three</p><p>four</p>", true, false);
+    const QPoint p = CharacterPoint(f.edit, 0, 5);
+    QTest::mouseClick(f.edit.viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(f.edit.viewport(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(f.edit.Edit().GetSelectedText(), "two");
+    QTest::mouseClick(f.edit.viewport(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(f.edit.Edit().GetSelectedText(), "one two three");
+}
+
+TEST(Widget, ColumnBorderDragResizesTheColumns)
+{
+    WidgetFixture f;
+    f.edit.Edit().LoadHtml("<table><tr><td width=\"100\">a</td><td width=\"100\">b</td></tr></table>", true, false);
+    std::vector<TzpTableCellNode *> cells;
+    for (TzpTextNode *line : f.edit.Edit().TextNodes())
+        cells.push_back(dynamic_cast<TzpTableCellNode *>(line->Parent));
+    ASSERT_EQ(cells.size(), 2u);
+    ASSERT_TRUE(cells[0] && cells[1]);
+    const QPoint border((cells[0]->GetAbsoluteRect().Right + cells[1]->GetAbsoluteRect().Left) / 2,
+                        cells[0]->AbsoluteTop() + 3 - f.edit.Edit().GetScrollY());
+    auto move = [&](QPoint to, Qt::MouseButtons buttons) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(to), f.edit.viewport()->mapToGlobal(QPointF(to)),
+                          Qt::NoButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(f.edit.viewport(), &event);
+    };
+    move(border, Qt::NoButton);
+    EXPECT_EQ(f.edit.viewport()->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(f.edit.viewport(), Qt::LeftButton, {}, border);
+    move(border + QPoint(30, 0), Qt::LeftButton);
+    QTest::mouseRelease(f.edit.viewport(), Qt::LeftButton, {}, border + QPoint(30, 0));
+    EXPECT_EQ(f.Body(), "<table><tr><td width=\"130\">a</td><td width=\"70\">b</td></tr></table>");
+    move(border + QPoint(-40, 0), Qt::NoButton);
+    EXPECT_EQ(f.edit.viewport()->cursor().shape(), Qt::IBeamCursor);
 }
 
 TEST(Widget, ClipboardCarriesHtmlAndPlainText)
