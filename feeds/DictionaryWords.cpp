@@ -52,8 +52,8 @@ void TDictionaryWords::noteGroup(const QString &word)
     QString key;
     if (plat::CaseFoldKey(head, key)) {
         const qsizetype blank = key.indexOf(u' ');
-        m_groupFirstWords.insert(blank < 0 ? key : key.left(blank));
-        m_groupHeads.insert(key);
+        m_keys.Insert(blank < 0 ? QStringView(key) : QStringView(key).left(blank)).first->setGroupFirstWord();
+        m_keys.Insert(key).first->setGroupHead();
     }
     else
         m_keysUsable = false; // such a word cannot be ruled out by its key
@@ -66,38 +66,54 @@ void TDictionaryWords::ensureKeys()
     // The list was changed through the inner list: nothing is kept aside then (handing the list
     // out put everything in place).
     flushPending();
-    m_keys.clear();
-    m_groupHeads.clear();
-    m_groupFirstWords.clear();
-    m_keys.reserve(m_list->Count());
+    m_keys.Clear();
+    m_keys.Reserve(size_t(m_list->Count()) + size_t(m_list->Count()) / 8); // the words and the groups' heads
     m_keysBuilt = true;
     m_keysUsable = true;
     m_keysStamp = m_list->Generation();
     for (int i = 0; i < m_list->Count() && m_keysUsable; ++i) {
         const QString &word = m_list->Strings(i);
         QString key;
-        if (!plat::CaseFoldKey(word, key) || m_keys.contains(key)) {
+        if (!plat::CaseFoldKey(word, key)) {
             m_keysUsable = false;
             break;
         }
-        m_keys.insert(key, m_list->ObjectAs<TWord>(i));
+        KeyRecord &record = *m_keys.Insert(key).first;
+        if (record.entry()) {
+            m_keysUsable = false;
+            break;
+        }
+        record.setEntry(m_list->ObjectAs<TWord>(i));
         noteGroup(word);
     }
-    if (!m_keysUsable) {
-        m_keys.clear();
-        m_groupHeads.clear();
-    m_groupFirstWords.clear();
-    }
+    if (!m_keysUsable)
+        m_keys.Clear();
 }
 
-TWord *TDictionaryWords::findEntry(QStringView word)
+TWord *TDictionaryWords::findEntry(QStringView word, bool *groupsStart, bool *groupHead)
 {
     ensureKeys();
-    if (m_keysUsable && plat::CaseFoldKey(word, m_scratch))
-        return m_keys.value(m_scratch);
+    if (m_keysUsable && plat::CaseFoldKey(word, m_scratch)) {
+        const KeyRecord *record = m_keys.Find(m_scratch);
+        if (groupsStart)
+            *groupsStart = record && record->groupFirstWord();
+        if (groupHead)
+            *groupHead = record && record->groupHead();
+        return record ? record->entry() : nullptr;
+    }
+    // Such a word cannot be ruled out.
+    if (groupsStart)
+        *groupsStart = true;
+    if (groupHead)
+        *groupHead = true;
     flushPending();
     const int index = m_list->IndexOf(word.toString());
     return index >= 0 ? m_list->ObjectAs<TWord>(index) : nullptr;
+}
+
+const TWord *TDictionaryWords::FindHeld(QStringView word, bool *groupsStart, bool *groupHead)
+{
+    return findEntry(word, groupsStart, groupHead);
 }
 
 bool TDictionaryWords::AddWord(const QString &word, int32_t wordtype, int32_t id)
@@ -121,7 +137,7 @@ bool TDictionaryWords::AddWord(const QString &word, int32_t wordtype, int32_t id
             m_pendingWords.append(word);
             m_pendingEntries.append(entry.get());
         }
-        m_keys.insert(key, entry.get());
+        m_keys.Insert(key).first->setEntry(entry.get());
         noteGroup(word);
     } else {
         flushPending();
@@ -150,7 +166,8 @@ bool TDictionaryWords::MayHoldGroupStartingWith(QStringView firstWord)
     ensureKeys();
     if (!m_keysUsable || !plat::CaseFoldKey(firstWord, m_scratch))
         return true;
-    return m_groupFirstWords.contains(m_scratch);
+    const KeyRecord *record = m_keys.Find(m_scratch);
+    return record && record->groupFirstWord();
 }
 
 bool TDictionaryWords::MayHoldGroup(QStringView group)
@@ -160,7 +177,8 @@ bool TDictionaryWords::MayHoldGroup(QStringView group)
     const QStringView head = headOf(group);
     if (!m_keysUsable || head.size() == group.size() || !plat::CaseFoldKey(head, m_scratch))
         return true;
-    return m_groupHeads.contains(m_scratch);
+    const KeyRecord *record = m_keys.Find(m_scratch);
+    return record && record->groupHead();
 }
 
 TWord TDictionaryWords::AddName(const QString &name)

@@ -11,10 +11,9 @@
 // insertion each would move the whole list every time.
 #include "core/ThreadSafeStringList.h"
 #include "core/model/Words.h"
+#include "platform/rtl/WordTable.h"
 
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QStringView>
 #include <cstdint>
 #include <memory>
@@ -50,6 +49,12 @@ public:
     // cheaper first test of the same kind.
     bool MayHoldGroupStartingWith(QStringView firstWord);
 
+    // For the analysers' inner loop, with the lock held by the caller (Lock / Unlock): the entry of
+    // the word as FindText finds it, valid while the lock is held, or null. The same look-up gives,
+    // when asked, MayHoldGroupStartingWith's answer for the text (groupsStart) and MayHoldGroup's
+    // answer for the text followed by a blank and any word (groupHead).
+    const TWord *FindHeld(QStringView word, bool *groupsStart = nullptr, bool *groupHead = nullptr);
+
     TqxStringList *LockList() override;
     void UnlockList() override;
 
@@ -68,7 +73,7 @@ private:
 
     void flushPending();
     void ensureKeys();
-    TWord *findEntry(QStringView word);
+    TWord *findEntry(QStringView word, bool *groupsStart = nullptr, bool *groupHead = nullptr);
     void noteGroup(const QString &word);
     static QStringView headOf(QStringView text); // the text before its last blank
 
@@ -78,15 +83,30 @@ private:
     // Words added but not yet in the sorted list.
     QList<QString> m_pendingWords;
     QList<void *> m_pendingEntries;
-    // The case-folded key of every word of the list and of the words kept aside; current while
-    // m_keysStamp is the list's Generation(). Without m_keysUsable (a word without a key, or two
-    // words with one key) searches go to the list itself.
-    QHash<QString, TWord *> m_keys;
+    // The case-folded key of every word of the list and of the words kept aside, and of the heads
+    // of the entries that hold a blank (the text before the last blank, and before the first one);
+    // current while m_keysStamp is the list's Generation(). Without m_keysUsable (a word without a
+    // key, or two words with one key) searches go to the list itself.
+    // Eight bytes, so that the table's slots stay small: the entry's address (entries are aligned
+    // to 8) with two flags in its lowest bits.
+    class KeyRecord {
+    public:
+        TWord *entry() const { return reinterpret_cast<TWord *>(m_bits & ~quintptr(3)); }
+        void setEntry(TWord *entry) { m_bits = reinterpret_cast<quintptr>(entry) | (m_bits & 3); }
+        // Some entry holding a blank starts with this word.
+        bool groupFirstWord() const { return m_bits & 1; }
+        void setGroupFirstWord() { m_bits |= 1; }
+        // Some entry holding a blank holds this text before its last blank.
+        bool groupHead() const { return m_bits & 2; }
+        void setGroupHead() { m_bits |= 2; }
+
+    private:
+        quintptr m_bits = 0;
+    };
+    static_assert(alignof(TWord) >= 4);
+    plat::TWordTable<KeyRecord> m_keys;
     quint64 m_keysStamp = 0;
     bool m_keysBuilt = false;
     bool m_keysUsable = false;
-    // The heads (case-folded) of the entries that hold a blank, kept with the keys.
-    QSet<QString> m_groupHeads;
-    QSet<QString> m_groupFirstWords;
     QString m_scratch;
 };

@@ -118,6 +118,8 @@ void TSaveNewItemsThread::Execute()
     }
     m_store->CommitTransaction();
     connection.CheckpointPassive();
+    // The connection and the articles it holds are freed here, not by whoever deletes the thread.
+    m_store.reset();
     savedCount = saved;
     if (OnVocaBase)
         OnVocaBase(analyseText && m_learner ? m_learner->VocaBase() : nullptr);

@@ -149,7 +149,11 @@ TScoreItemsThread::~TScoreItemsThread()
 
 void TScoreItemsThread::Abort()
 {
-    m_score->Abort();
+    {
+        std::lock_guard<std::mutex> lock(m_scoreLock);
+        if (m_score)
+            m_score->Abort();
+    }
     Terminate();
 }
 
@@ -177,4 +181,11 @@ void TScoreItemsThread::Execute()
     };
     m_score->Start(rescoreTo, rescoreFrom);
     articleCount = m_score->articleCount;
+    // The pass's analyser and the connection of its own go with the thread: freeing them (and
+    // the thousands of articles loaded) would otherwise hold up whoever deletes the thread.
+    {
+        std::lock_guard<std::mutex> lock(m_scoreLock);
+        m_score.reset();
+    }
+    m_ownStore.reset();
 }

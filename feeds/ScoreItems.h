@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TConceptList;
 class TVocaBase;
@@ -78,6 +79,7 @@ protected:
 
 private:
     TVocaBase *m_vocaBase;
-    std::unique_ptr<TScoreItems> m_score;
+    std::unique_ptr<TScoreItems> m_score; // freed by the thread when its pass ends
+    std::mutex m_scoreLock;               // Abort against that freeing
     std::unique_ptr<TqxSQLite> m_ownStore;
 };

@@ -287,10 +287,13 @@ void TqxTextAnalyser::tokenise(const QString &text, bool markSentences, Tokens &
     // blanks do: line feeds count as blanks and carriage returns as nothing; letters and digits
     // stay; with markSentences a "!", "." or "?" followed by a blank ends the text so far (blanks
     // before it dropped) with "^"; one that is not followed by a blank stays; the rest are blanks.
+    // Written through a pointer into room for the longest result: a sentence mark of one
+    // character becomes two.
     QString &reduced = out.text;
-    reduced.resize(0);
-    reduced.reserve(text.size() + 2);
     const qsizetype n = text.size();
+    reduced.resize(2 * n + 2);
+    char16_t *to = reinterpret_cast<char16_t *>(reduced.data());
+    qsizetype length = 0;
     const QChar *in = text.constData();
     for (qsizetype i = 0; i < n; ++i) {
         char16_t c = in[i].unicode();
@@ -299,25 +302,25 @@ void TqxTextAnalyser::tokenise(const QString &text, bool markSentences, Tokens &
         if (c == u'\n')
             c = u' ';
         if (isAsciiAlphaNumeric(c) || c == u' ') {
-            reduced += QChar(c);
+            to[length++] = c;
         } else if (markSentences && (c == u'!' || c == u'.' || c == u'?')) {
             qsizetype j = i + 1;
             while (j < n && in[j] == u'\r')
                 ++j;
             const bool blankFollows = j < n && (in[j] == u' ' || in[j] == u'\n');
             if (blankFollows) {
-                qsizetype keep = reduced.size();
-                while (keep > 0 && reduced[keep - 1] == u' ')
-                    --keep;
-                reduced.resize(keep);
-                reduced += QLatin1String("^ ");
+                while (length > 0 && to[length - 1] == u' ')
+                    --length;
+                to[length++] = u'^';
+                to[length++] = u' ';
             } else {
-                reduced += QChar(c);
+                to[length++] = c;
             }
         } else {
-            reduced += u' ';
+            to[length++] = u' ';
         }
     }
+    reduced.truncate(length);
     out.words.clear();
     const QStringView all(reduced);
     qsizetype k = 0;
@@ -341,6 +344,8 @@ void TqxTextAnalyser::reduceTokens(const Tokens &tokens)
     m_reducedText.reserve(tokens.text.size() + 1);
     m_reduced.clear();
     m_reduced.reserve(tokens.words.size());
+    m_reducedBlank.clear();
+    m_reducedBlank.reserve(tokens.words.size());
     std::vector<std::pair<qsizetype, qsizetype>> spans; // into m_reducedText, for tokens rebuilt
     for (const QStringView token : tokens.words) {
         bool plain = true;
@@ -351,6 +356,7 @@ void TqxTextAnalyser::reduceTokens(const Tokens &tokens)
             }
         if (plain) {
             m_reduced.push_back(token);
+            m_reducedBlank.push_back(false);
             continue;
         }
         const qsizetype start = m_reducedText.size();
@@ -363,6 +369,7 @@ void TqxTextAnalyser::reduceTokens(const Tokens &tokens)
         while (m_reducedText.size() > start && m_reducedText.back() == u' ')
             m_reducedText.chop(1);
         m_reduced.push_back(QStringView(m_reducedText).mid(start, m_reducedText.size() - start));
+        m_reducedBlank.push_back(m_reduced.back().contains(u' '));
     }
 }
 
@@ -411,22 +418,56 @@ bool TqxTextAnalyser::IsName(const QString &group)
     return !TStringutils::HasRepeatedWord(trimmed);
 }
 
-const QString &TqxTextAnalyser::stemOf(const QString &lower)
+QStringView TqxTextAnalyser::stemOf(const QString &lower, bool &same)
 {
-    auto it = m_stems.constFind(lower);
-    if (it != m_stems.cend())
-        return it.value();
-    if (m_stems.size() >= 200000)
-        m_stems.clear(); // a bound on the memory a long run of strange words can take
-    return m_stems.insert(lower, PorterStem(lower)).value();
+    const uint64_t hash = m_stems.HashOf(lower);
+    const StemRef *known = m_stems.Find(lower, hash);
+    if (!known) {
+        if (m_stems.Count() >= 200000) {
+            m_stems.Clear(); // a bound on the memory a long run of strange words can take
+            m_stemChars.clear();
+        }
+        const QString stem = PorterStem(lower);
+        StemRef &added = *m_stems.Insert(lower, hash).first;
+        added.same = stem == lower;
+        if (!added.same) {
+            added.offset = uint32_t(m_stemChars.size());
+            added.size = uint32_t(stem.size());
+            m_stemChars.insert(m_stemChars.end(), stem.utf16(), stem.utf16() + stem.size());
+        }
+        known = &added;
+    }
+    same = known->same;
+    return same ? QStringView(lower) : QStringView(m_stemChars.data() + known->offset, qsizetype(known->size));
 }
 
-std::optional<TWord> TqxTextAnalyser::lookupWord(QStringView group, int n)
+// Holds the dictionary's lock for a run of look-ups whose entries the caller reads.
+class TqxTextAnalyser::DictionaryHold {
+public:
+    explicit DictionaryHold(TDictionaryWords *words) : m_words(words)
+    {
+        if (m_words)
+            m_words->Lock();
+    }
+    ~DictionaryHold()
+    {
+        if (m_words)
+            m_words->Unlock();
+    }
+    DictionaryHold(const DictionaryHold &) = delete;
+    DictionaryHold &operator=(const DictionaryHold &) = delete;
+
+private:
+    TDictionaryWords *m_words;
+};
+
+const TWord *TqxTextAnalyser::lookupEntry(QStringView group, int n, const TWord *const *probed)
 {
     if (m_dictionaryWords) {
         // The list compares without regard to case: the search for the group as given also is the
         // search for its lower-case form.
-        if (std::optional<TWord> hit = m_dictionaryWords->FindText(group))
+        m_lookupText = group;
+        if (const TWord *hit = probed ? *probed : m_dictionaryWords->FindHeld(group))
             return hit;
         bool ascii = true;
         for (const QChar c : group)
@@ -444,25 +485,43 @@ std::optional<TWord> TqxTextAnalyser::lookupWord(QStringView group, int n)
         } else {
             m_lower = group.toString().toLower();
         }
-        const QString &stem = stemOf(m_lower);
-        if (stem != m_lower) {
-            if (std::optional<TWord> hit = m_dictionaryWords->FindText(stem))
-                return hit;
+        if (n == 1 && !group.contains(u' ')) {
+            bool same = false;
+            const QStringView stem = stemOf(m_lower, same);
+            if (!same) {
+                m_lookupText = stem;
+                if (const TWord *hit = m_dictionaryWords->FindHeld(stem))
+                    return hit;
+            }
+        } else {
+            // Word groups seldom repeat: their stems are not kept (they would crowd out the
+            // words' stems).
+            m_groupStem = PorterStem(m_lower);
+            if (m_groupStem != m_lower) {
+                m_lookupText = m_groupStem;
+                if (const TWord *hit = m_dictionaryWords->FindHeld(m_groupStem))
+                    return hit;
+            }
         }
     }
+    m_lookupText = QStringView();
     if (n == 1 && isLettersAZ(group)) {
-        TWord unknown;
-        unknown.word = group.toString();
-        unknown.wordtype = 4;
-        unknown.id = 0;
-        return unknown;
+        m_unknown.density = 0;
+        m_unknown.wordcount = 0;
+        m_unknown.word.setUnicode(group.data(), group.size()); // reuses the buffer while nobody shares it
+        m_unknown.wordtype = 4;
+        m_unknown.id = 0;
+        return &m_unknown;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 std::optional<TWord> TqxTextAnalyser::LookupWord(const QString &group, int n)
 {
-    return lookupWord(QStringView(group), n);
+    DictionaryHold hold(m_dictionaryWords);
+    if (const TWord *word = lookupEntry(QStringView(group), n, nullptr))
+        return *word;
+    return std::nullopt;
 }
 
 std::optional<TWord> TqxTextAnalyser::NextWord(int &i, const TStringList &tokens, int maxGroup, bool markNames)
@@ -480,15 +539,31 @@ std::optional<TWord> TqxTextAnalyser::NextWord(int &i, const TStringList &tokens
         at += size;
     }
     reduceTokens(m_tokens);
-    return nextWord(i, maxGroup, markNames);
+    DictionaryHold hold(m_dictionaryWords);
+    if (const TWord *word = nextWord(i, maxGroup, markNames))
+        return *word;
+    return std::nullopt;
 }
 
-std::optional<TWord> TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
+const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
 {
     // The group of n tokens is the reduced tokens from i on that are not empty, joined with blanks.
     const int count = int(m_reduced.size());
-    std::optional<TWord> result;
+    const TWord *result = nullptr;
+    QStringView resultText;
+    m_wordText = QStringView();
     int groupsMayStartHere = -1; // asked of the dictionary once, when a group first needs it
+    // A token of one word is looked up once: that look-up gives both its entry and whether word
+    // groups start with it.
+    const TWord *tokenEntry = nullptr;
+    bool tokenProbed = false;
+    bool tokenIsHead = true; // some entry is this token, a blank and one more word
+    if (m_dictionaryWords && i < count && !m_reduced[i].isEmpty() && !m_reducedBlank[i]) {
+        bool groupsStart = true;
+        tokenEntry = m_dictionaryWords->FindHeld(m_reduced[i], &groupsStart, &tokenIsHead);
+        tokenProbed = true;
+        groupsMayStartHere = groupsStart ? 1 : 0;
+    }
     for (int n = maxGroup; n >= 1; --n) {
         const int end = std::min(i + n, count);
         int pieces = 0;
@@ -500,18 +575,19 @@ std::optional<TWord> TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNa
             if (first < 0)
                 first = k;
             ++pieces;
-            if (m_reduced[k].contains(u' '))
+            if (m_reducedBlank[k])
                 blank = true;
         }
         QStringView group;
-        std::optional<TWord> found;
+        const TWord *found = nullptr;
+        bool name = false;
         if (pieces >= 2 || blank) {
             // A group of several words is only a name when each word can be part of one, and is
             // only found when the dictionary holds an entry with the same words before the last.
-            const bool name = markNames && mayBeName(m_reduced, first, end);
+            name = markNames && mayBeName(m_reduced, first, end);
             if (m_dictionaryWords && groupsMayStartHere < 0) {
                 const QStringView head = m_reduced[first];
-                const qsizetype headBlank = head.indexOf(u' ');
+                const qsizetype headBlank = m_reducedBlank[first] ? head.indexOf(u' ') : -1;
                 groupsMayStartHere =
                     m_dictionaryWords->MayHoldGroupStartingWith(headBlank < 0 ? head : head.left(headBlank)) ? 1 : 0;
             }
@@ -526,37 +602,41 @@ std::optional<TWord> TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNa
                 m_group += m_reduced[k];
             }
             group = m_group;
-            const bool inDictionary =
-                m_dictionaryWords && groupsMayStartHere == 1 && m_dictionaryWords->MayHoldGroup(group);
+            // A group of this token and one more word has the token as its head.
+            const bool headIsToken = tokenProbed && pieces == 2 && first == i && !blank;
+            const bool inDictionary = m_dictionaryWords && groupsMayStartHere == 1 &&
+                                      (headIsToken ? tokenIsHead : m_dictionaryWords->MayHoldGroup(group));
             if (!inDictionary && !name)
                 continue;
             if (inDictionary)
-                found = lookupWord(group, n);
+                found = lookupEntry(group, n, nullptr);
         } else {
             group = pieces == 1 ? m_reduced[first] : QStringView(u"");
-            found = lookupWord(group, n);
+            found = lookupEntry(group, n, tokenProbed && pieces == 1 && first == i ? &tokenEntry : nullptr);
         }
         if (found) {
             if (found->wordtype != 4) {
+                m_wordText = m_lookupText;
                 i += n - 1;
                 return found;
             }
             result = found; // a class-4 word is the answer only when nothing better is found
-        } else if (markNames && (pieces >= 2 || blank) && IsName(group.toString())) {
+            // (the group's text is rebuilt for the next n: only a single token's stays)
+            resultText = n == 1 ? m_lookupText : QStringView();
+        } else if (name && IsName(group.toString())) { // (IsName holds only where name does)
             const QString text = group.toString();
-            TWord name;
             if (m_dictionaryWords) {
-                name = m_dictionaryWords->AddName(text);
+                m_name = m_dictionaryWords->AddName(text);
             } else {
-                name.word = text;
-                name.wordtype = 15;
+                m_name = TWord();
             }
-            name.wordtype = 15;
-            name.word = text;
+            m_name.wordtype = 15;
+            m_name.word = text;
             i += n - 1;
-            return name;
+            return &m_name;
         }
     }
+    m_wordText = resultText;
     return result;
 }
 
@@ -598,7 +678,8 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
             const QChar last = token.isEmpty() ? QChar() : token.back();
             const bool sentenceEnd = last == u'!' || last == u'.' || last == u'?' || last == u'^';
 
-            std::optional<TWord> word = nextWord(i, maxGroup, markNames);
+            DictionaryHold hold(m_dictionaryWords); // the entry found is read under it
+            const TWord *word = nextWord(i, maxGroup, markNames);
             if (!word || word->word.isEmpty())
                 continue;
             if (skipNumbers && TStringutils::IsNumber(word->word))
@@ -612,7 +693,10 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
             if (dropClass4 && wordClass == 4)
                 wordClass = 16;
 
-            if (isExcluded(word->word)) {
+            // The text the word was found under folds as the entry's own text, and is at hand
+            // (the entry's text may not be).
+            const bool foundTextFolds = !m_wordText.isNull() && !m_excludeWords->CaseSensitive();
+            if (isExcluded(foundTextFolds ? m_wordText : QStringView(word->word))) {
                 if (grammar)
                     grammar->AddWord(word->word, 16);
                 if (sentenceEnd)

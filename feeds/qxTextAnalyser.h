@@ -19,6 +19,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/StringListIndex.h"
+#include "platform/rtl/WordTable.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -118,9 +119,15 @@ private:
     // Each token reduced to its runs of letters and digits, joined with blanks (the token itself when
     // it holds nothing else); the views point into the tokens' text or into m_reducedText.
     void reduceTokens(const Tokens &tokens);
-    std::optional<TWord> nextWord(int &i, int maxGroup, bool markNames);
-    std::optional<TWord> lookupWord(QStringView group, int n);
-    const QString &stemOf(const QString &lower);
+    // With the dictionary's lock held (DictionaryHold), the entries these give are the
+    // dictionary's own, or m_unknown / m_name.
+    class DictionaryHold;
+    const TWord *nextWord(int &i, int maxGroup, bool markNames);
+    // probed, when given, is the dictionary's entry for the group (already looked up).
+    const TWord *lookupEntry(QStringView group, int n, const TWord *const *probed);
+    // The Porter stem of the lower-case word (valid until the next call); same tells whether it is
+    // the word itself.
+    QStringView stemOf(const QString &lower, bool &same);
     bool isExcluded(QStringView word);
 
     static void loadHyphenTable();
@@ -130,10 +137,24 @@ private:
     Tokens m_tokens;
     QString m_reducedText;
     std::vector<QStringView> m_reduced;
+    std::vector<bool> m_reducedBlank; // which of m_reduced hold a blank
     QString m_group;
     QString m_lower;
+    QString m_groupStem;
+    TWord m_unknown; // the class-4 word lookupEntry made last
+    // The text under which lookupEntry found its entry, and the one of the word nextWord gave
+    // (null: none at hand); each folds as the entry's text.
+    QStringView m_lookupText;
+    QStringView m_wordText;
+    TWord m_name;    // the name nextWord found last
     // The Porter stems of the lower-case words met so far (stemming is the costly part of a look-up).
-    QHash<QString, QString> m_stems;
+    struct StemRef {
+        uint32_t offset = 0; // of the stem's characters in m_stemChars
+        uint32_t size = 0;
+        bool same = false; // the stem is the word itself
+    };
+    plat::TWordTable<StemRef> m_stems;
+    std::vector<char16_t> m_stemChars;
     plat::TStringListIndex m_excludeIndex;
 
     TStringList *m_excludeWords;

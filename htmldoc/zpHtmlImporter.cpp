@@ -635,12 +635,14 @@ void TzpHtmlImporter::popStructure()
 void TzpHtmlImporter::writeTag(TzpMarkupTag &tag)
 {
     removeScriptFromTag(tag);
-    m_output += tag.GetTagText();
+    tag.AppendTagText(m_output);
 }
 
 void TzpHtmlImporter::writeClosing(const QString &name)
 {
-    m_output += QLatin1String("</") + name + u'>';
+    m_output += QLatin1String("</");
+    m_output += name;
+    m_output += u'>';
 }
 
 bool TzpHtmlImporter::isStructureOpen(const QString &name) const

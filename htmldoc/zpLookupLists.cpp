@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -293,6 +294,29 @@ const int kEditMessages[70] = {
 
 uint8_t TagNameToId(const QString &name)
 {
+    // Every tag of a document comes here: names of ASCII letters (all the table holds) are matched
+    // in place, without the table of sorted names. The names are distinct, so the first match is
+    // the one the ordered search finds.
+    if (name.size() <= 10) {
+        char folded[11];
+        bool ascii = true;
+        for (qsizetype k = 0; k < name.size(); ++k) {
+            const char16_t c = name[k].unicode();
+            if (c >= 0x80) {
+                ascii = false;
+                break;
+            }
+            folded[k] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+        }
+        if (ascii) {
+            for (int i = 0; i < 38; ++i) {
+                const char *entry = kTagNames[i];
+                if (std::strlen(entry) == size_t(name.size()) && std::memcmp(entry, folded, size_t(name.size())) == 0)
+                    return uint8_t(i);
+            }
+            return zpTag::Unknown;
+        }
+    }
     const auto &table = sortedTagNames();
     auto it = std::lower_bound(table.begin(), table.end(), name, [](const TagEntry &e, const QString &n) {
         return QString::compare(e.Name, n, Qt::CaseInsensitive) < 0;

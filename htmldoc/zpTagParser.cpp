@@ -7,21 +7,22 @@ bool IsMarkupWhitespace(QChar c)
     return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
 }
 
-bool ExtractTagBody(const QString &text, QString &body)
+namespace {
+
+// The text between the first "<" and the first ">" after it; false when either is missing.
+bool tagBodyOf(QStringView text, QStringView &body)
 {
-    const int open = text.indexOf(u'<');
-    const int close = open < 0 ? -1 : text.indexOf(u'>', open + 1);
+    const qsizetype open = text.indexOf(u'<');
+    const qsizetype close = open < 0 ? -1 : text.indexOf(u'>', open + 1);
     if (close < 0) {
-        body.clear();
+        body = QStringView();
         return false;
     }
     body = text.mid(open + 1, close - open - 1);
     return true;
 }
 
-namespace {
-
-void skipWhitespace(const QString &text, int &pos)
+void skipWhitespace(QStringView text, int &pos)
 {
     while (pos < text.size() && IsMarkupWhitespace(text[pos]))
         ++pos;
@@ -33,6 +34,14 @@ bool isBlankOrSlash(QChar c)
 }
 
 } // namespace
+
+bool ExtractTagBody(const QString &text, QString &body)
+{
+    QStringView view;
+    const bool found = tagBodyOf(text, view);
+    body = view.toString();
+    return found;
+}
 
 // ---- TzpMarkupTagParser ----
 
@@ -69,8 +78,9 @@ void TzpMarkupTagParser::ParseTagText(const QString &text)
 {
     m_kind = 0;
     m_name.clear();
-    QString body;
-    if (!ExtractTagBody(text, body))
+    // The tag is read in place: only names and values are copied out.
+    QStringView body;
+    if (!tagBodyOf(text, body))
         return;
     int pos = 0;
     skipWhitespace(body, pos);
@@ -78,18 +88,18 @@ void TzpMarkupTagParser::ParseTagText(const QString &text)
     while (pos < body.size() && !IsMarkupWhitespace(body[pos]) &&
            !(body[pos] == u'/' && pos > start))
         ++pos;
-    QString name = body.mid(start, pos - start);
+    QStringView name = body.mid(start, pos - start);
     if (name.isEmpty())
         return;
     if (name.startsWith(u'/')) {
         SetTagKind(1);
-        name.remove(0, 1);
+        name = name.mid(1);
     }
-    SetTagName(name);
+    SetTagName(name.toString());
     readAttributes(body.mid(pos));
 }
 
-void TzpMarkupTagParser::readAttributes(QString text)
+void TzpMarkupTagParser::readAttributes(QStringView text)
 {
     int pos = 0;
     for (;;) {
@@ -99,8 +109,8 @@ void TzpMarkupTagParser::readAttributes(QString text)
         const int nameStart = pos;
         while (pos < text.size() && !IsMarkupWhitespace(text[pos]) && text[pos] != u'=')
             ++pos;
-        QString name = text.mid(nameStart, pos - nameStart);
-        if (name == QLatin1String("/")) {
+        QStringView name = text.mid(nameStart, pos - nameStart);
+        if (name == u"/") {
             SetTagKind(2);
             return;
         }
@@ -111,7 +121,7 @@ void TzpMarkupTagParser::readAttributes(QString text)
             QString value;
             if (!readValue(text, valuePos, value))
                 return; // an unreadable value ends attribute reading
-            SetAttribute(foldName(name), value);
+            SetAttribute(foldName(name.toString()), value);
             pos = valuePos;
             continue;
         }
@@ -124,24 +134,24 @@ void TzpMarkupTagParser::readAttributes(QString text)
             name.chop(1);
             pos -= 1; // leave the "/" that closes an empty tag
         }
-        const QString folded = foldName(name);
+        const QString folded = foldName(name.toString());
         SetAttribute(folded, folded);
     }
 }
 
-bool TzpMarkupTagParser::readValue(const QString &text, int &pos, QString &value) const
+bool TzpMarkupTagParser::readValue(QStringView text, int &pos, QString &value) const
 {
-    const int n = text.size();
+    const int n = int(text.size());
     if (m_quotedValuesOnly) {
         skipWhitespace(text, pos);
         if (pos >= n || !IsQuoteChar(text[pos]))
             return false;
         const QChar quote = text[pos++];
         skipWhitespace(text, pos);
-        const int close = text.indexOf(quote, pos);
+        const int close = int(text.indexOf(quote, pos));
         if (close < 0)
             return false;
-        value = text.mid(pos, close - pos);
+        value = text.mid(pos, close - pos).toString();
         pos = close + 1;
         return true;
     }
@@ -157,15 +167,15 @@ bool TzpMarkupTagParser::readValue(const QString &text, int &pos, QString &value
     }
     if (IsQuoteChar(first)) {
         const int start = pos + 1;
-        const int close = text.indexOf(first, start);
+        const int close = int(text.indexOf(first, start));
         if (close >= 0) {
-            value = text.mid(start, close - start);
+            value = text.mid(start, close - start).toString();
             pos = close + 1;
             return true;
         }
-        const int slash = text.lastIndexOf(u'/');
+        const int slash = int(text.lastIndexOf(u'/'));
         const int end = slash >= start ? slash : n;
-        value = text.mid(start, end - start);
+        value = text.mid(start, end - start).toString();
         pos = end;
         return true;
     }
@@ -194,7 +204,7 @@ bool TzpMarkupTagParser::readValue(const QString &text, int &pos, QString &value
             --end;
         pos = end;
     }
-    value = text.mid(start, end - start);
+    value = text.mid(start, end - start).toString();
     TrimTrailingBlanks(value);
     return true;
 }
@@ -307,28 +317,48 @@ void TzpMarkupTag::SetAttributeValueAt(int index, const QString &value)
 
 QString TzpMarkupTag::GetTagText() const
 {
+    QString text;
+    appendTagText(text);
+    if (!text.isEmpty() && OnRender)
+        OnRender(this, text);
+    return text;
+}
+
+void TzpMarkupTag::AppendTagText(QString &out) const
+{
+    if (OnRender)
+        out += GetTagText();
+    else
+        appendTagText(out);
+}
+
+void TzpMarkupTag::appendTagText(QString &text) const
+{
     if (GetTagName().isEmpty())
-        return QString();
-    QString text = GetTagKind() == 1 ? QStringLiteral("</") : QStringLiteral("<");
+        return;
+    text += GetTagKind() == 1 ? QLatin1String("</") : QLatin1String("<");
     text += GetTagName();
     for (int i = 0; i < m_attrNames.size(); ++i) {
         const QString &value = m_attrValues[i];
         text += u' ';
         text += m_attrNames[i];
         if (!value.contains(u'"')) {
-            text += QLatin1String("=\"") + value + u'"';
+            text += QLatin1String("=\"");
+            text += value;
+            text += u'"';
         } else if (!value.contains(u'\'')) {
-            text += QLatin1String("='") + value + u'\'';
+            text += QLatin1String("='");
+            text += value;
+            text += u'\'';
         } else {
             QString escaped = value;
             escaped.replace(u'"', QLatin1String("&quot;"));
-            text += QLatin1String("=\"") + escaped + u'"';
+            text += QLatin1String("=\"");
+            text += escaped;
+            text += u'"';
         }
     }
-    text += GetTagKind() == 2 ? QStringLiteral(" />") : QStringLiteral(">");
-    if (OnRender)
-        OnRender(this, text);
-    return text;
+    text += GetTagKind() == 2 ? QLatin1String(" />") : QLatin1String(">");
 }
 
 void TzpMarkupTag::SetInnerText(const QString &text)

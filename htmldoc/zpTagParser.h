@@ -50,8 +50,8 @@ protected:
     QString foldName(const QString &name) const { return m_foldCase ? name.toLower() : name; }
 
 private:
-    void readAttributes(QString text);
-    bool readValue(const QString &text, int &pos, QString &value) const;
+    void readAttributes(QStringView text);
+    bool readValue(QStringView text, int &pos, QString &value) const;
 
     bool m_emptyValueDeletes;
     bool m_foldCase;
@@ -86,6 +86,8 @@ public:
     // holds a double quote is written in apostrophes, or with &quot; when it holds both quotes,
     // so that the text reads back to the same value.
     virtual QString GetTagText() const;
+    // GetTagText appended to out, without a text of its own when no render hook is set.
+    void AppendTagText(QString &out) const;
 
     void SetInnerText(const QString &text);
     const QString &GetInnerText() const { return m_innerText; }
@@ -94,6 +96,7 @@ public:
 
 private:
     int indexOfAttribute(const QString &foldedName) const;
+    void appendTagText(QString &text) const;
 
     QStringList m_attrNames;
     QStringList m_attrValues;

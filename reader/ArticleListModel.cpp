@@ -125,11 +125,56 @@ int SourceImage(uint8_t sourceType, int32_t iconIndex)
     }
 }
 
+namespace {
+
+// The store's own form, "yyyy-mm-ddThh:nn:ss" with "Z" or an offset "+hh:mm" after it, read by
+// hand as the written date and time (what the general parse below gives for it). Qt's format
+// parser works out local times on the way, and the C library looks at the zone file for each:
+// for a list of thousands of articles that cost more than the rest of the load.
+bool parseStoredIso(const QString &t, TDateTime &value)
+{
+    const qsizetype n = t.size();
+    if (n != 19 && n != 20 && n != 25)
+        return false;
+    auto digits = [&t](int at, int count, int &out) {
+        out = 0;
+        for (int i = at; i < at + count; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            out = out * 10 + int(c - u'0');
+        }
+        return true;
+    };
+    int year, month, day, hour, minute, second;
+    if (t[4] != u'-' || t[7] != u'-' || t[10] != u'T' || t[13] != u':' || t[16] != u':' ||
+        !digits(0, 4, year) || !digits(5, 2, month) || !digits(8, 2, day) || !digits(11, 2, hour) ||
+        !digits(14, 2, minute) || !digits(17, 2, second))
+        return false;
+    if (n == 20 && t[19] != u'Z')
+        return false;
+    if (n == 25) {
+        int offsetHours, offsetMinutes;
+        if ((t[19] != u'+' && t[19] != u'-') || t[22] != u':' || !digits(20, 2, offsetHours) ||
+            !digits(23, 2, offsetMinutes) || offsetHours > 23 || offsetMinutes > 59)
+            return false;
+    }
+    const QDate date(year, month, day);
+    if (year < 1900 || !date.isValid() || hour > 23 || minute > 59 || second > 59)
+        return false;
+    value = plat::EncodeDate(year, month, day) + plat::EncodeTime(hour, minute, second, 0);
+    return true;
+}
+
+} // namespace
+
 TDateTime ParseStoredDate(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.size() < 2)
         return 0;
+    if (TDateTime stored = 0; parseStoredIso(t, stored))
+        return stored;
     // The store's own form first: "yyyy-mm-dd hh:nn:ss".
     QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())

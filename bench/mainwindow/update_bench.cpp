@@ -11,6 +11,7 @@
 #include "feeds/qxTextAnalyser.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
+#include "reader/ui/clsTodaysReadingPreferences.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 namespace {
@@ -49,6 +51,11 @@ Home &home()
     QDir().mkpath(root + "/Documents");
     h.dataFolder = root + QStringLiteral("/data/orlith/quillbox/");
     QDir().mkpath(h.dataFolder);
+    // The word-class dictionary the program ships: without it the form refuses to load (and the
+    // update timer's guard would keep every update from starting).
+    QDir().mkpath(h.dataFolder + QStringLiteral("dictionary"));
+    QFile::copy(QStringLiteral(QB_DIST_DIR "/desktop client/dictionary/dictionary.dat"),
+                h.dataFolder + QStringLiteral("dictionary/dictionary.dat"));
     TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
     const QString hyphens = QStringLiteral(QB_DIST_DIR "/desktop client/english_hyphens");
     if (QFileInfo(hyphens).isDir())
@@ -63,16 +70,14 @@ Home &home()
     TqxCategory category;
     category.categoryName = QStringLiteral("Bench");
     store.SaveCategory(&category);
-    store.BeginTransaction();
     for (int feed = 1; feed <= benchfeeds::Feeds; ++feed) {
         TqxBlogSource source;
         source.title = QStringLiteral("Feed %1").arg(feed);
         source.url = QStringLiteral("http://127.0.0.1:%1/feed/%2.xml").arg(serverPort).arg(feed);
         source.categoryID = category.categoryID;
         int32_t id = 0;
-        store.SaveSource(&source, id);
+        store.SaveSource(&source, id); // one by one: a source is not saved inside a batch
     }
-    store.CommitTransaction();
     return h;
 }
 
@@ -83,29 +88,58 @@ QString freshStore()
     const QString path = h.dir.filePath(QStringLiteral("bench.db"));
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
+    // The store keeps a write-ahead log: the template's log goes with it, or the copy lacks the
+    // subscriptions.
     QFile::copy(h.templateStore, path);
+    if (QFile::exists(h.templateStore + QStringLiteral("-wal")))
+        QFile::copy(h.templateStore + QStringLiteral("-wal"), path + QStringLiteral("-wal"));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     TqxPreferences prefs(h.dataFolder);
     prefs.Load();
     prefs.SetHasWizardBeenRun(true);
+    prefs.SetUseDictionary(true);
+    prefs.SetShowDownloadFeedsNowDialog(false);
     prefs.SetLastAccessedFile(path);
     prefs.SetSaveItemsAsPublishDate(false); // stored as today's: the scorer takes every one
     prefs.Save();
     return path;
 }
 
+qint64 countArticles(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    qint64 count = 0;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM tblItem", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
 void BM_UpdateThroughTheWindow(benchmark::State &state)
 {
     double worstGapMs = 0;
     double totalMs = 0;
+    int articles = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freshStore();
         auto form = std::make_unique<TForm1>();
+        if (form->LoadFailed()) {
+            state.SkipWithError("the main window did not load (dictionary missing?)");
+            return;
+        }
         form->show();
         while (!form->Store())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         QCoreApplication::processEvents();
+        // The day's words are offered between saving and scoring: the window is cancelled at once
+        // (a user would hold the update there, which is no stall of the loop).
+        form->OnShowTodaysWords = [](TfrmTodaysReadingPreferences &) { return int(QDialog::Rejected); };
         state.ResumeTiming();
 
         // The gaps between the ticks of a 1 ms timer are the times the loop did not turn.
@@ -115,9 +149,16 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
         qint64 worst = 0;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
+        QString lastStatus;
+        // QB_BENCH_GAPS=1 lists every gap over 40 ms with the phase it fell in.
+        const bool listGaps = qEnvironmentVariableIsSet("QB_BENCH_GAPS");
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
             worst = std::max(worst, now - last);
+            if (listGaps && now - last > 40000000)
+                std::printf("gap %.0f ms at %.0f ms: '%s' -> '%s'%s\n", double(now - last) / 1e6, double(now) / 1e6,
+                            qPrintable(lastStatus), qPrintable(form->FStatusText), form->FUpdateIdle ? " (ended)" : "");
+            lastStatus = form->FStatusText;
             last = now;
         });
         tick.start(1);
@@ -128,18 +169,31 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
         });
         while (!started || !form->FUpdateIdle)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double updateMs = double(clock.nsecsElapsed()) / 1e6;
+        // What the end of the update leaves to the event loop (freeing, reloading the views) counts.
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         tick.stop();
         const qint64 now = clock.nsecsElapsed();
         worst = std::max(worst, now - last);
 
         state.PauseTiming();
+        const int saved = int(countArticles(form->DatabasePath()));
+        if (saved < benchfeeds::Feeds * benchfeeds::ItemsPerFeed) {
+            state.SkipWithError(QStringLiteral("only %1 articles saved").arg(saved).toStdString().c_str());
+            return;
+        }
+        articles = saved;
         worstGapMs = std::max(worstGapMs, double(worst) / 1e6);
-        totalMs += double(clock.nsecsElapsed()) / 1e6;
+        totalMs += updateMs;
         form.reset();
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = worstGapMs;
     state.counters["update_ms"] = totalMs / double(state.iterations());
+    state.counters["articles_saved"] = articles;
     state.SetItemsProcessed(state.iterations() * benchfeeds::Feeds * benchfeeds::ItemsPerFeed);
     std::printf("longest main-thread stall %.1f ms (goal: under 50 ms)\n", worstGapMs);
 }
@@ -156,6 +210,9 @@ int main(int argc, char **argv)
         return 1;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No alerter program is started (it would outlive the run); the program starts it at loading,
+    // not during an update.
+    qputenv("QB_NO_ALERTER", "1");
     int status = 0;
     {
         QApplication app(argc, argv);

@@ -102,4 +102,11 @@ uint8_t StepInterest(uint8_t level, int delta)
     return TGlobalQuillbox::StepLevel(level, delta);
 }
 
+StoreDayRange MarkAllReadDays(TDateTime rangeFrom, TDateTime rangeTo)
+{
+    const QDate first = plat::QDateTimeFromDateTime(rangeFrom).date();
+    const QDate last = plat::QDateTimeFromDateTime(rangeTo).date();
+    return {first.toString(QStringLiteral("yyyy-MM-dd")), last.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
+}
+
 } // namespace article_commands

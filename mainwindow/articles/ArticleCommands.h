@@ -1,5 +1,7 @@
 #pragma once
 // What the main window's article, layout and style commands decide, without widgets.
+#include "platform/rtl/DateTime.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -38,5 +40,13 @@ uint8_t StepInterest(uint8_t level, int delta);
 // The flag number "no flag" is stored as; a flag number above 0 names a flag.
 constexpr int32_t NoFlag = -1;
 inline bool HasFlag(int32_t flagId) { return flagId > 0; }
+
+// "Mark All Read": the store marks articles added strictly between these two days, written as
+// the store's date texts begin ("2026-12-07"): the range's first day, and the day after its last.
+struct StoreDayRange {
+    QString after;
+    QString before;
+};
+StoreDayRange MarkAllReadDays(TDateTime rangeFrom, TDateTime rangeTo);
 
 } // namespace article_commands

@@ -70,6 +70,8 @@ class TfrmAddWordsToVocabase;
 class TfrmReadSpeed;
 class TfrmVocaBaseViewer;
 class TfrmTraining;
+class TfrmFlags;
+class TfrmTodaysReadingPreferences;
 class TqxTextAnalyser;
 class TVocaBase;
 class TVocaBaseAnalyserThread;
@@ -232,13 +234,17 @@ public:
     QString ReachabilityAddress;
     // The day's new words offered for rating: the vocabulary dialog fills itself from the update's
     // vocabulary, calls rate for each word the user rates and answers whether the user closed it
-    // with OK and which words were very interesting. Unset: nothing is offered.
+    // with OK and which words were very interesting. The form sets it to the "Todays Reading
+    // Preferences" window; unset: nothing is offered.
     struct TRatingChoice {
         bool accepted = false;
         QStringList veryInteresting;
     };
     using TRateConcept = std::function<void(const TConcept &word, int weight, int kind)>;
     std::function<TRatingChoice(TVocaBase &updateVocabulary, const TRateConcept &rate)> OnOfferWordsForRating;
+    // How the form's own offer shows the "Todays Reading Preferences" window (tests answer it);
+    // modal by default. Answers the dialog's result.
+    std::function<int(TfrmTodaysReadingPreferences &dialog)> OnShowTodaysWords;
     // An update ended with new articles while the window shows them: the article views reload.
     std::function<void()> OnNewContent;
     // The article list: the new-article colour from the given time on (an update starts).
@@ -405,6 +411,20 @@ public:
     // shows the page again; for the Subscriptions root also the default style.
     void SetStyleSheetOf(TBlogTreeNode *node, const QString &styleFile, bool applyOnward);
     TqxFlags *Flags() const { return FFlags.get(); }
+    // The tree popup's "Mark All Read" on a feed-source node: the node and everything below it
+    // read in the tree, the list and the store (the store inside the article date range).
+    void MarkSubtreeRead(TBlogTreeNode *node);
+    // The flags menu's "Customize...": the flags dialog; on OK the menu is rebuilt and stored.
+    void Customize2Click();
+    std::function<int(TfrmFlags &dialog)> OnShowFlags; // tests answer it; modal by default
+    // "Show Quillbox Panel" in the View menu: the browser's info panel and the "quillboxpanel" setting.
+    void ShowQuillboxpanel1Click();
+    QAction *ShowQuillboxpanel1 = nullptr;
+    // "Show Deleted Articles": the shown node lists its deleted articles, which UnDelete restores.
+    void SetDeletedView(bool on);
+    bool DeletedView() const { return FDeletedView; }
+    QAction *aShowDeleted = nullptr;
+    QAction *UnDelete1 = nullptr;
 
     // --- owned objects ---
     TqxPreferences *Preferences() const { return FPreferences.get(); }
@@ -719,6 +739,7 @@ private:
     void buildUpdateCommands();
     void finishUpdateParts();
     void later(std::function<void()> step);
+    void laterInTurn(std::vector<std::function<void()>> steps);
     struct TUpdatePartsDeleter {
         void operator()(TUpdateParts *parts) const;
     };

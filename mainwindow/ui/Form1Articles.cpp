@@ -20,6 +20,7 @@
 #include "reader/ArticleStyles.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"
+#include "reader/ui/formFlags.h"
 #include "reader/ui/formRssItems.h"
 #include "reader/ui/frameWordHiLite.h"
 
@@ -141,6 +142,7 @@ void TForm1::buildArticleViews()
     };
     treeSeams.ShowArticles = [this] { RefreshShownArticles(); };
     treeSeams.ShowListPanel = [this](int kind) { ShowListPanel(uint8_t(kind)); };
+    treeSeams.MarkSubtreeRead = [this](TBlogTreeNode *node) { MarkSubtreeRead(node); };
 
     // The highlight words, a panel the "View" menu shows.
     hilitewords = new TfrmWordHiLite(this);
@@ -191,6 +193,12 @@ void TForm1::buildArticleViews()
     });
     aGroupByDate = makeAction(this, "aGroupByDate", "Group by date");
     aGroupByDate->setCheckable(true);
+    // Deleted articles stay in the store (struck out of the normal lists); this view lists them so
+    // that UnDelete can bring them back.
+    aShowDeleted = makeAction(this, "aShowDeleted", "Show Deleted Articles",
+                              "List the deleted articles of the chosen subscription");
+    aShowDeleted->setCheckable(true);
+    connect(aShowDeleted, &QAction::toggled, this, [this](bool on) { SetDeletedView(on); });
 
     // The article list's popup menu.
     pmnBlogItemList = new QMenu(this);
@@ -200,6 +208,8 @@ void TForm1::buildArticleViews()
     remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     QAction *undelete = pmnBlogItemList->addAction(QStringLiteral("UnDelete"), this, &TForm1::UnDelete1Click);
     undelete->setObjectName(QStringLiteral("UnDelete1"));
+    undelete->setEnabled(false);
+    UnDelete1 = undelete;
     QAction *selectAll = pmnBlogItemList->addAction(QStringLiteral("Select All"), this,
                                                     [this] { frmItems1->vrtlBlogItems->selectAll(); });
     selectAll->setObjectName(QStringLiteral("SelectAll1"));
@@ -225,7 +235,7 @@ void TForm1::buildArticleViews()
         const bool row = frmItems1->FocusedRow() != nullptr;
         for (QAction *action : {remove, read, unread, Flags1->menuAction()})
             action->setEnabled(row);
-        undelete->setEnabled(FDeletedView);
+        undelete->setEnabled(FDeletedView && row);
         pmnBlogItemList->popup(frmItems1->vrtlBlogItems->viewport()->mapToGlobal(pos));
     });
     // The keys work while the list has the focus.
@@ -240,6 +250,8 @@ void TForm1::buildArticleViews()
     mnuArticles->addActions({aRSSNext, aRSSPrevious, aNextUnread, aPreviousUnread});
     mnuArticles->addSeparator();
     mnuArticles->addActions({aRSSNewpaper, aRSSShowRead, aRSSShowUnread, aShowItemDescription, aGroupByDate});
+    mnuArticles->addSeparator();
+    mnuArticles->addActions({aShowDeleted, undelete});
     addActions({aRSSNext, aRSSPrevious, aNextUnread, aPreviousUnread});
 
     mnuView = new QMenu(QStringLiteral("&View"), this);
@@ -286,6 +298,14 @@ void TForm1::buildArticleViews()
     QAction *showWords = pnlHiliteWords->toggleViewAction();
     showWords->setText(QStringLiteral("Show Highlight Words"));
     mnuView->addAction(showWords);
+    ShowQuillboxpanel1 = makeAction(this, "ShowQuillboxpanel1", "Show Quillbox Panel");
+    ShowQuillboxpanel1->setCheckable(true);
+    connect(ShowQuillboxpanel1, &QAction::triggered, this, &TForm1::ShowQuillboxpanel1Click);
+    mnuView->addAction(ShowQuillboxpanel1);
+    // The tick follows the panel, whoever showed or hid it.
+    connect(mnuView, &QMenu::aboutToShow, this, [this] {
+        ShowQuillboxpanel1->setChecked(mainBrowser->brwsrMessage->GetInfoPanelVisible());
+    });
 }
 
 void TForm1::prepareArticleViews()
@@ -727,6 +747,23 @@ void TForm1::BuildFlagsMenu(TqxFlags &flags, bool save)
     Flags1->addSeparator();
     QAction *unmark = Flags1->addAction(QStringLiteral("Un Mark"));
     connect(unmark, &QAction::triggered, this, [this] { Flag11Click(NoFlag); });
+    QAction *customize = Flags1->addAction(QStringLiteral("Customize..."));
+    customize->setObjectName(QStringLiteral("Customize2"));
+    connect(customize, &QAction::triggered, this, &TForm1::Customize2Click);
+}
+
+void TForm1::Customize2Click()
+{
+    if (!FFlags)
+        return;
+    // The dialog writes into the flags only on OK.
+    TfrmFlags dialog(this);
+    dialog.SetFlags(FFlags.get());
+    const int result = OnShowFlags ? OnShowFlags(dialog) : dialog.exec();
+    if (result != QDialog::Accepted)
+        return;
+    BuildFlagsMenu(*FFlags, true);
+    frmItems1->GetItemTree()->AllChanged(); // the Flag column's colours
 }
 
 void TForm1::Flag11Click(int32_t flag)
@@ -757,6 +794,63 @@ void TForm1::AdjustInterest(TBlogItem &row, int delta)
     if (FVocaBase)
         for (const QString &word : row.description.split(QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts))
             FVocaBase->AddReadTime(word, delta, 0);
+}
+
+void TForm1::MarkSubtreeRead(TBlogTreeNode *node)
+{
+    if (!node)
+        return;
+    QStringList sourceIds;
+    TStringList storeIds;
+    storeIds.SetSorted(true);
+    storeIds.SetDuplicates(TDuplicates::dupIgnore);
+    frmBlogTree1->BeginUpdate();
+    auto markNode = [&](TBlogTreeNode *n) {
+        if (n->data.source) {
+            storeIds.Add(QString::number(n->data.source->ID));
+            sourceIds << QString::number(n->data.source->ID);
+        }
+        if (n->data.kind == nkFeed)
+            for (TBlogTreeNode *up = n->parent; up; up = up->parent)
+                if (TBlogTree::IsGroupKind(up->data.kind)) {
+                    up->data.count = std::max(0, up->data.count - n->data.count);
+                    frmBlogTree1->Changed(up);
+                }
+        n->data.count = 0;
+        frmBlogTree1->Changed(n);
+    };
+    markNode(node);
+    TBlogTree::WalkBelow(node, markNode);
+    frmBlogTree1->EndUpdate();
+    frmItems1->MarkSourcesRead(sourceIds);
+    if (FStore && FFilter) {
+        const StoreDayRange days = MarkAllReadDays(FFilter->articleDates.dateFrom, FFilter->articleDates.dateTo);
+        try {
+            FStore->MarkItemsInRange(days.after, days.before, storeIds, 0);
+        } catch (const std::exception &e) {
+            qWarning("Quillbox: marking the articles read failed: %s", e.what());
+        }
+    }
+}
+
+void TForm1::ShowQuillboxpanel1Click()
+{
+    TqxBrowser *browser = mainBrowser->brwsrMessage;
+    browser->SetInfoPanelVisible(!browser->GetInfoPanelVisible());
+    ShowQuillboxpanel1->setChecked(browser->GetInfoPanelVisible());
+    if (FPreferences)
+        FPreferences->SetQuillboxPanel(browser->GetInfoPanelVisible()); // saved with the settings
+}
+
+void TForm1::SetDeletedView(bool on)
+{
+    if (aShowDeleted->isChecked() != on) {
+        aShowDeleted->setChecked(on); // comes back here through the action
+        return;
+    }
+    FDeletedView = on;
+    UnDelete1->setEnabled(on);
+    RefreshShownArticles();
 }
 
 void TForm1::ExpandArticleRows()

@@ -29,6 +29,7 @@
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formProgress.h"
+#include "reader/ui/clsTodaysReadingPreferences.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,6 +61,23 @@ void TForm1::buildUpdateCommands()
     connect(BlogMenuAction(miUpdateAll), &QAction::triggered, this, &TForm1::aRSSDownloadExecute);
     treeSeams.UpdateOne = [this](TBlogTreeNode *node) { SingleFeedUpdate(node); };
     treeSeams.ProcessReadLists = [this] { StartReadListThread(); };
+    // The day's words go to the reading-preferences window; it is shown only with words to rate.
+    OnOfferWordsForRating = [this](TVocaBase &updateVocabulary, const TRateConcept &rate) {
+        TRatingChoice choice;
+        TfrmTodaysReadingPreferences dialog(this);
+        dialog.LoadNewWords(&updateVocabulary);
+        if (!dialog.HasWords())
+            return choice;
+        dialog.OnNewConcept = [&rate](QObject *, TConcept &item, int baseWeight, int rating) {
+            rate(item, baseWeight, rating);
+        };
+        const int result = OnShowTodaysWords ? OnShowTodaysWords(dialog) : dialog.exec();
+        if (result == QDialog::Accepted) {
+            choice.accepted = true;
+            choice.veryInteresting = dialog.GetVeryInterestingWords();
+        }
+        return choice;
+    };
 }
 
 void TForm1::finishUpdateParts()
@@ -96,6 +114,22 @@ void TForm1::later(std::function<void()> step)
     QTimer::singleShot(0, this, [this, step = std::move(step)] {
         if (FUpdate && !FUpdate->closing)
             step();
+    });
+}
+
+void TForm1::laterInTurn(std::vector<std::function<void()>> steps)
+{
+    // One step per turn of the event loop: the next is posted only once this one has run, so
+    // painting and input come in between.
+    if (steps.empty())
+        return;
+    auto rest = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+    later([this, rest] {
+        std::function<void()> step = std::move(rest->front());
+        rest->erase(rest->begin());
+        step();
+        if (!rest->empty())
+            laterInTurn(std::move(*rest));
     });
 }
 
@@ -453,8 +487,6 @@ void TForm1::ScoringProgress(const QString &text, int maximum, int position)
 void TForm1::ScoringDone()
 {
     tmrTray->stop();
-    FUpdateIdle = true;
-    FUpdateRunning = false;
     TScoreItemsThread *scoring = FUpdate->scoreThread.get();
     if (scoring && !scoring->FatalException.isEmpty())
         plat::ShowMessage(scoring->FatalException + QStringLiteral(" while scoring items"));
@@ -469,14 +501,25 @@ void TForm1::ScoringDone()
     SetTrayState(end.trayHint, end.trayImage);
     if (!end.alert.isEmpty())
         SendAlert(end.alert);
-    FUpdate->scoreThread.reset();
+    // Freeing the finished threads (the update's vocabulary, the analysers) and reloading the
+    // views are steps of their own: the window turns its event loop between them. The update is
+    // idle once the last has run.
     FUpdate->updateVocaBase = nullptr;
-    FUpdate->saveThread.reset();
-    if (end.reload) {
-        LoadDatabase(true);
-        if (OnNewContent)
-            OnNewContent();
-    }
+    std::shared_ptr<TScoreItemsThread> scored(FUpdate->scoreThread.release());
+    std::shared_ptr<TSaveNewItemsThread> saved(FUpdate->saveThread.release());
+    std::vector<std::function<void()>> steps{[scored]() mutable { scored.reset(); },
+                                             [saved]() mutable { saved.reset(); }};
+    if (end.reload)
+        steps.push_back([this] {
+            LoadDatabase(true);
+            if (OnNewContent)
+                OnNewContent();
+        });
+    steps.push_back([this] {
+        FUpdateIdle = true;
+        FUpdateRunning = false;
+    });
+    laterInTurn(std::move(steps));
 
     SetStatusText(2, QStringLiteral("Done"));
     ProgressBar->setValue(0);

@@ -58,20 +58,21 @@ void TStringListIndex::rebuild(const TStringList &list)
     m_list = &list;
     m_stamp = list.Generation();
     m_caseSensitive = list.CaseSensitive();
-    m_entries.clear();
-    m_entries.reserve(list.Count());
+    m_entries.Clear();
+    m_entries.Reserve(size_t(list.Count()));
     m_usable = true;
     for (int i = 0; i < list.Count(); ++i) {
         QString key;
         // An entry without a key can only equal texts without one, which the list searches itself.
         if (!keyOf(list.Strings(i), key))
             continue;
-        if (m_entries.contains(key)) {
+        const auto [value, added] = m_entries.Insert(key);
+        if (!added) {
             m_usable = false;
-            m_entries.clear();
+            m_entries.Clear();
             return;
         }
-        m_entries.insert(key, list.Objects(i));
+        *value = list.Objects(i);
     }
 }
 
@@ -80,11 +81,11 @@ bool TStringListIndex::Find(const TStringList &list, QStringView text, void **ob
     if (m_list != &list || m_stamp != list.Generation())
         rebuild(list);
     if (m_usable && keyOf(text, m_scratch)) {
-        const auto it = m_entries.constFind(m_scratch);
-        if (it == m_entries.cend())
+        void *const *found = m_entries.Find(m_scratch);
+        if (!found)
             return false;
         if (object)
-            *object = it.value();
+            *object = *found;
         return true;
     }
     const int i = list.IndexOf(text.toString());
@@ -101,11 +102,12 @@ void TStringListIndex::NoteAdded(const TStringList &list, quint64 stampBefore, c
         return; // rebuilt at the next look-up
     QString key;
     if (keyOf(text, key)) {
-        if (m_entries.contains(key)) {
+        const auto [value, added] = m_entries.Insert(key);
+        if (!added) {
             m_list = nullptr;
             return;
         }
-        m_entries.insert(key, object);
+        *value = object;
     }
     m_stamp = list.Generation();
 }

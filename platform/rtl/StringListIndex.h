@@ -12,6 +12,7 @@
 // entries with one key (duplicates accepted) is searched by its own IndexOf, so the answer is the
 // list's in every case. One index is used by one thread at a time.
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/WordTable.h"
 
 #include <QHash>
 #include <QString>
@@ -49,7 +50,7 @@ private:
     quint64 m_stamp = 0;
     bool m_usable = false;
     bool m_caseSensitive = false;
-    QHash<QString, void *> m_entries;
+    TWordTable<void *> m_entries;
     QString m_scratch;
 };
 

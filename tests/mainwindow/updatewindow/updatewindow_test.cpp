@@ -15,6 +15,8 @@
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/TrayNotifyIcon.h"
 #include "mainwindow/ui/formProgress.h"
+#include "reader/ui/RatingGrid.h"
+#include "reader/ui/clsTodaysReadingPreferences.h"
 #include "tests/feeds/FeedsTestSupport.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/PumpUntil.h"
@@ -104,6 +106,8 @@ protected:
         EXPECT_TRUE(qbtest::PumpUntil([&] { return form->Store() != nullptr; }, 10000));
         // The alerter stands in: a program that starts, and this test's socket as its port.
         form->SetAlertClient(std::make_unique<TAlertClient>(QStringLiteral("/bin/true"), alerts.localPort()));
+        // The day's words window is cancelled unless a test answers it itself.
+        form->OnShowTodaysWords = [](TfrmTodaysReadingPreferences &) { return int(QDialog::Rejected); };
         return form;
     }
 
@@ -388,6 +392,48 @@ TEST_F(UpdateWindow, TheDaysWordsAreOfferedAndTheChosenOnesMakeTheDailyReadList)
     ASSERT_TRUE(waitForEnd(*form));
     // Nothing new came: the update learnt no words, so there is nothing to offer.
     EXPECT_EQ(offers, 1);
+}
+
+// The form's own offer: the reading-preferences window lists the update's words; "Very" on one
+// and a typed word reach the vocabulary base and make the daily read list; OK is needed for both.
+TEST_F(UpdateWindow, TheDaysWordsWindowRatesWordsAndMakesTheDailyReadList)
+{
+    auto form = makeForm();
+    QStringList listed;
+    int shown = 0;
+    form->OnShowTodaysWords = [&](TfrmTodaysReadingPreferences &dialog) {
+        ++shown;
+        EXPECT_EQ(dialog.parentWidget(), form.get());
+        int sentenceRow = 0;
+        for (int i = 0; i < plat::TodaysWords::Rows; ++i) {
+            if (dialog.Words().Word(i).isEmpty())
+                continue;
+            listed << dialog.Words().Word(i);
+            if (dialog.Words().Word(i) == QLatin1String("sentence"))
+                sentenceRow = i + 1;
+        }
+        if (sentenceRow == 0)
+            return int(QDialog::Rejected);
+        dialog.FormShow(); // the radio buttons, "  Normal  " preselected
+        dialog.advNewWords->Rows().SetRadio(sentenceRow, 0); // "  Very  "
+        dialog.advAdditionalWords->Rows().SetWord(1, QStringLiteral(" lighthouse "));
+        dialog.btnOkClick();
+        return dialog.result();
+    };
+    form->AskUpdateSubscriptions(false); // by the user: offered whatever the day
+    ASSERT_TRUE(waitForEnd(*form));
+    ASSERT_EQ(shown, 1);
+    ASSERT_TRUE(listed.contains("sentence")) << listed.join(',').toStdString();
+    EXPECT_FALSE(listed.contains("the")) << "closed-class words are not offered";
+    // Rated "Very": the concept reached the user's base with the dialog's rating as extra weight.
+    const TConcept *sentence = form->VocaBase()->FindConcept("sentence");
+    ASSERT_TRUE(sentence);
+    EXPECT_EQ(sentence->ExtraWeight, 120);
+    ASSERT_TRUE(form->VocaBase()->FindConcept("lighthouse"));
+    TqxSmartFeeds readLists;
+    readLists.Load();
+    ASSERT_TRUE(readLists.FindDaily());
+    EXPECT_EQ(readLists.FindDaily()->orwords.CommaText(), "sentence,lighthouse");
 }
 
 } // namespace

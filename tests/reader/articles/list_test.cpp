@@ -47,6 +47,36 @@ TEST(ArticleList, StoredDates)
     EXPECT_EQ(DescriptionText(QStringLiteral("a\r\nb\tc ''d'' &raquo;e")), "abc 'd' e");
 }
 
+// The store writes "yyyy-mm-ddThh:nn:ss" with its zone offset: read as the written date and time,
+// as Qt's ISO parse gives it; texts that only look like it take the general way.
+TEST(ArticleList, StoredIsoDatesReadAsWritten)
+{
+    const struct {
+        const char *text;
+        TDateTime expected; // 0: not a date
+    } cases[] = {
+        {"2026-12-17T10:30:15+01:00", plat::EncodeDate(2026, 12, 17) + plat::EncodeTime(10, 30, 15)},
+        {"2026-12-17T23:59:59-05:00", plat::EncodeDate(2026, 12, 17) + plat::EncodeTime(23, 59, 59)},
+        {"2026-12-17T00:00:00Z", plat::EncodeDate(2026, 12, 17)},
+        {"2026-12-17T08:00:00", plat::EncodeDate(2026, 12, 17) + plat::EncodeTime(8, 0, 0)},
+        {"2024-02-29T12:00:00+00:00", plat::EncodeDate(2024, 2, 29) + plat::EncodeTime(12, 0, 0)},
+        {"2026-02-30T12:00:00+00:00", 0}, // no such day
+        // The general way: 24:00 is the next day's midnight; an unknown form keeps its day.
+        {"2026-12-17T24:00:00+00:00", plat::EncodeDate(2026, 12, 18)},
+        {"2026-12-17X10:30:15+01:00", plat::EncodeDate(2026, 12, 17)},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_DOUBLE_EQ(ParseStoredDate(text), c.expected) << c.text;
+        const QDateTime qt = QDateTime::fromString(text, Qt::ISODate);
+        if (c.expected != 0 && qt.isValid())
+            EXPECT_DOUBLE_EQ(ParseStoredDate(text), plat::DateTimeFromQDateTime(qt)) << c.text;
+    }
+    // With fractions of a second Qt's parser still reads it.
+    EXPECT_DOUBLE_EQ(ParseStoredDate(QStringLiteral("2026-12-17T10:30:15.500+01:00")),
+                     plat::EncodeDate(2026, 12, 17) + plat::EncodeTime(10, 30, 15, 500));
+}
+
 TBlogItem item(int id, const QString &title, int score, const QString &received, uint8_t mark = 1)
 {
     TBlogItem row;

@@ -1,0 +1,152 @@
+#pragma once
+// plat::TWordTable: a hash table from texts to values for the word look-ups of the text analysis,
+// where a look-up of a 140,000-word dictionary runs for every word of every article.
+//
+// QHash<QString, ...> compares the whole key of every entry it probes and keeps each key in a
+// block of its own, so a look-up costs several cache misses. Here a slot holds the key's hash and
+// the value; texts are compared only when the hashes agree, and the keys (length, characters) lie
+// together in one block. Keys are compared exactly (callers fold case first). Entries are
+// never removed one by one: Clear empties the table.
+#include <QStringView>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+template <class V> class TWordTable {
+public:
+    static uint64_t HashOf(QStringView key)
+    {
+        uint64_t h = 0x84222325cbf29ce4ull ^ uint64_t(key.size());
+        for (const QChar c : key)
+            h = (h ^ c.unicode()) * 0x100000001b3ull;
+        h ^= h >> 32;
+        h *= 0xd6e8feb86659fd93ull;
+        h ^= h >> 32;
+        return h;
+    }
+
+    const V *Find(QStringView key) const { return Find(key, HashOf(key)); }
+    V *Find(QStringView key) { return Find(key, HashOf(key)); }
+    const V *Find(QStringView key, uint64_t hash) const { return const_cast<TWordTable *>(this)->Find(key, hash); }
+    V *Find(QStringView key, uint64_t hash)
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const uint32_t tag = uint32_t(hash >> 32) | 1;
+        for (size_t i = size_t(hash) & m_mask;; i = (i + 1) & m_mask) {
+            Slot &slot = m_slots[i];
+            if (slot.tag == 0)
+                return nullptr;
+            if (slot.tag == tag && sameKey(slot.offset, key))
+                return &slot.value;
+        }
+    }
+
+    // The value of the key, made (value-initialised) when the key is new; the flag tells which.
+    // A pointer stays valid until the next insertion.
+    std::pair<V *, bool> Insert(QStringView key) { return Insert(key, HashOf(key)); }
+    std::pair<V *, bool> Insert(QStringView key, uint64_t hash)
+    {
+        if (V *found = Find(key, hash))
+            return {found, false};
+        if ((m_count + 1) * 4 > m_slots.size() * 3)
+            grow(m_slots.empty() ? 16 : m_slots.size() * 2);
+        Slot &slot = m_slots[freeSlot(size_t(hash))];
+        slot.tag = uint32_t(hash >> 32) | 1;
+        slot.offset = uint32_t(m_chars.size());
+        // The key's length goes in front of its characters, in two units.
+        const auto size = uint32_t(key.size());
+        m_chars.push_back(char16_t(size & 0xffff));
+        m_chars.push_back(char16_t(size >> 16));
+        if (!key.isEmpty())
+            m_chars.insert(m_chars.end(), key.utf16(), key.utf16() + key.size());
+        ++m_count;
+        return {&slot.value, true};
+    }
+
+    void Reserve(size_t count)
+    {
+        size_t slotCount = 16;
+        while (slotCount * 3 < count * 4)
+            slotCount *= 2;
+        if (slotCount > m_slots.size())
+            grow(slotCount);
+    }
+
+    void Clear()
+    {
+        m_slots.clear();
+        m_chars.clear();
+        m_mask = 0;
+        m_count = 0;
+    }
+
+    int Count() const { return int(m_count); }
+
+    // Every key with its value (in no particular order).
+    template <class F> void ForEach(F &&f) const
+    {
+        for (const Slot &slot : m_slots)
+            if (slot.tag != 0)
+                f(keyAt(slot.offset), slot.value);
+    }
+
+private:
+    // The value lies in the slot, so that a probe reads one place; the key's characters are
+    // compared only when the hashes agree.
+    struct Slot {
+        uint32_t tag = 0;    // the upper half of the key's hash with its lowest bit set; 0: empty
+        uint32_t offset = 0; // of the key's length and characters in m_chars
+        V value{};
+    };
+
+    QStringView keyAt(uint32_t offset) const
+    {
+        const char16_t *at = m_chars.data() + offset;
+        return QStringView(at + 2, qsizetype(uint32_t(at[0]) | uint32_t(at[1]) << 16));
+    }
+
+    // Words are short: a plain loop beats a call of memcmp.
+    bool sameKey(uint32_t offset, QStringView key) const
+    {
+        const char16_t *at = m_chars.data() + offset;
+        if ((uint32_t(at[0]) | uint32_t(at[1]) << 16) != uint32_t(key.size()))
+            return false;
+        const char16_t *b = key.utf16();
+        for (qsizetype i = 0, n = key.size(); i < n; ++i)
+            if (at[2 + i] != b[i])
+                return false;
+        return true;
+    }
+
+    size_t freeSlot(size_t hash) const
+    {
+        size_t i = hash & m_mask;
+        while (m_slots[i].tag != 0)
+            i = (i + 1) & m_mask;
+        return i;
+    }
+
+    void grow(size_t slotCount)
+    {
+        std::vector<Slot> old(slotCount);
+        old.swap(m_slots);
+        m_mask = slotCount - 1;
+        for (Slot &slot : old) {
+            if (slot.tag == 0)
+                continue;
+            const uint64_t hash = HashOf(keyAt(slot.offset));
+            m_slots[freeSlot(size_t(hash))] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<char16_t> m_chars;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
+
+} // namespace plat
