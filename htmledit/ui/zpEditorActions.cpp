@@ -208,6 +208,41 @@ TzpUnorderedList::TzpUnorderedList(QObject *parent)
 {
 }
 
+// ---- list indent --------------------------------------------------------------------------------
+
+TzpListIndentAction::TzpListIndentAction(const QString &caption, bool increase, QObject *parent)
+    : TzpHtmlEditAction(caption, caption, parent), m_increase(increase)
+{
+}
+
+void TzpListIndentAction::UpdateTarget()
+{
+    TzpHtmlEditAction::UpdateTarget();
+    TzpHTMLEditBase *e = edit();
+    if (!e)
+        return;
+    const uint8_t state = e->GetListState();
+    setEnabled(!e->HasSelection() && (state == zpTag::Ol || state == zpTag::Ul));
+}
+
+void TzpListIndentAction::ExecuteTarget()
+{
+    TzpHTMLEditBase *e = edit();
+    if (m_increase)
+        e->IncreaseListIndent(2); // the nested list keeps the present list's kind
+    else
+        e->DecreaseListIndent();
+}
+
+TzpIncreaseListIndent::TzpIncreaseListIndent(QObject *parent)
+    : TzpListIndentAction(QStringLiteral("Increase List Indent"), true, parent)
+{
+}
+TzpDecreaseListIndent::TzpDecreaseListIndent(QObject *parent)
+    : TzpListIndentAction(QStringLiteral("Decrease List Indent"), false, parent)
+{
+}
+
 // ---- reveal tags --------------------------------------------------------------------------------
 
 TzpRevealTags::TzpRevealTags(QObject *parent)
@@ -295,6 +330,8 @@ void CreateHtmlEditActions(TzpHtmlEditActionList &list, QObject *owner)
     add(new TzpClipboardCutAction(owner), "zpClipboardCutAction1");
     add(new TzpClipboardCopyAction(owner), "zpClipboardCopyAction1");
     add(new TzpClipboardPasteAction(owner), "zpClipboardPasteAction1");
+    add(new TzpDecreaseListIndent(owner), "zpDecreaseListIndent1");
+    add(new TzpIncreaseListIndent(owner), "zpIncreaseListIndent1");
     add(new TzpOrderedList(owner), "zpOrderedList1");
     add(new TzpUnorderedList(owner), "zpUnorderedList1");
     add(new TzpRevealTags(owner), "zpRevealTags1");

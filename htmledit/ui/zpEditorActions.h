@@ -1,6 +1,7 @@
 #pragma once
 // Standard actions over the editing control, for tool buttons and menu items: bold, italic,
-// underline, the four alignments, the clipboard, ordered and unordered lists, revealing tags.
+// underline, the four alignments, the clipboard, ordered and unordered lists, list indent,
+// revealing tags.
 // Each action asks the control whether it applies at the caret (enabled) and whether the caret
 // stands in what it makes (checked); an action list hands one editor to all its actions and
 // updates them while the application is idle.
@@ -126,6 +127,26 @@ public:
 class TzpUnorderedList : public TzpListAction {
 public:
     explicit TzpUnorderedList(QObject *parent = nullptr);
+};
+
+// Nesting the caret's list item one level deeper or out of its nested list: enabled in a list
+// item without a selection.
+class TzpListIndentAction : public TzpHtmlEditAction {
+public:
+    TzpListIndentAction(const QString &caption, bool increase, QObject *parent);
+    void UpdateTarget() override;
+    void ExecuteTarget() override;
+
+private:
+    bool m_increase;
+};
+class TzpIncreaseListIndent : public TzpListIndentAction {
+public:
+    explicit TzpIncreaseListIndent(QObject *parent = nullptr);
+};
+class TzpDecreaseListIndent : public TzpListIndentAction {
+public:
+    explicit TzpDecreaseListIndent(QObject *parent = nullptr);
 };
 
 class TzpRevealTags : public TzpHtmlEditAction {

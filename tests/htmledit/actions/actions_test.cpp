@@ -72,6 +72,8 @@ TEST_F(EditorActions, EveryActionIsThereWithItsTexts)
         {"zpClipboardCopyAction1", "Copy", "Copy to Clipboard"},
         {"zpClipboardPasteAction1", "Paste", "Paste from Clipboard"},
         {"zpOrderedList1", "Ordered List", "Ordered List"},
+        {"zpDecreaseListIndent1", "Decrease List Indent", "Decrease List Indent"},
+        {"zpIncreaseListIndent1", "Increase List Indent", "Increase List Indent"},
         {"zpUnorderedList1", "Unordered List", "Unordered List"},
         {"zpRevealTags1", "Reveal Tags", "Reveal Tags"},
     };
@@ -180,6 +182,37 @@ TEST_F(EditorActions, ListActionsMakeChangeAndRemoveLists)
     load(QStringLiteral("<ol><li>a|bc</li></ol>"));
     select(1);
     EXPECT_FALSE(action("zpOrderedList1")->isChecked());
+}
+
+TEST_F(EditorActions, ListIndentNestsAndUnnestsTheCaretsItem)
+{
+    struct Case {
+        const char *html;
+        const char *action;
+        bool enabled;
+        const char *after; // nullptr: unchanged
+    };
+    const std::vector<Case> cases = {
+        {"<ul><li>a</li><li>b|</li></ul>", "zpIncreaseListIndent1", true, "<ul><li>a<ul><li>b</li></ul></li></ul>"},
+        {"<ol><li>a</li><li>b|</li></ol>", "zpIncreaseListIndent1", true, "<ol><li>a<ol><li>b</li></ol></li></ol>"},
+        {"<ul><li>a<ul><li>b|</li></ul></li></ul>", "zpDecreaseListIndent1", true, "<ul><li>a</li><li>b</li></ul>"},
+        {"<p>a|b</p>", "zpIncreaseListIndent1", false, nullptr},
+        {"<p>a|b</p>", "zpDecreaseListIndent1", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        load(QString::fromLatin1(c.html));
+        list.UpdateActions();
+        EXPECT_EQ(action(c.action)->isEnabled(), c.enabled) << c.html << " " << c.action;
+        if (!c.after)
+            continue;
+        run(c.action);
+        EXPECT_EQ(edit().GetBodyHtml(), QString::fromLatin1(c.after)) << c.html << " " << c.action;
+    }
+    // Not with a selection.
+    load(QStringLiteral("<ul><li>a</li><li>|bc</li></ul>"));
+    select(1);
+    list.UpdateActions();
+    EXPECT_FALSE(action("zpIncreaseListIndent1")->isEnabled());
 }
 
 TEST_F(EditorActions, ClipboardActionsFollowTheSelectionAndTheClipboard)
