@@ -340,14 +340,16 @@ TzpChunkElement *contentBesideCaretInBlock(TzpDataChunk &chunk, bool after)
     return nullptr;
 }
 
-void removeSelectionAnchor(TzpDataChunk &chunk)
+} // namespace
+
+void RemoveSelectionAnchor(TzpDataChunk &chunk)
 {
     while (chunk.FindMarker(zpSelectionAnchorMarker))
         chunk.DeleteMarker(zpSelectionAnchorMarker);
 }
 
 // Selects what lies between the anchor marker and the caret, nothing else.
-void selectFromAnchor(TzpDataChunk &chunk)
+void SelectFromAnchor(TzpDataChunk &chunk)
 {
     TzpChunkElement *anchor = chunk.FindMarker(zpSelectionAnchorMarker);
     TzpChunkElement *caret = chunk.FindCaret();
@@ -362,8 +364,6 @@ void selectFromAnchor(TzpDataChunk &chunk)
     chunk.SetSelectedRange(true, first->Next->Id, last->Prev->Id, true, {});
 }
 
-} // namespace
-
 bool TzpDocumentNode::handleEdit(TzpMessage &message)
 {
     TzpDataChunk &chunk = *Chunk;
@@ -376,7 +376,7 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
             chunk.EnsureCaretInTextBlock(callbacks);
     };
     auto deleteSelection = [&]() -> bool {
-        removeSelectionAnchor(chunk);
+        RemoveSelectionAnchor(chunk);
         if (!chunk.HasSelection())
             return false;
         // A selection across blocks leaves the caret's block joined to the first one.
@@ -531,14 +531,14 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
     case zpEdit::ClearSelection: {
         const bool extend = message.Bool1;
         if (message.Id == zpEdit::SelectAll) {
-            removeSelectionAnchor(chunk);
+            RemoveSelectionAnchor(chunk);
             chunk.PlaceCaretAtEnd();
             chunk.PrependMarker(zpSelectionAnchorMarker);
-            selectFromAnchor(chunk);
+            SelectFromAnchor(chunk);
             return true;
         }
         if (message.Id == zpEdit::ClearSelection || !extend) {
-            removeSelectionAnchor(chunk);
+            RemoveSelectionAnchor(chunk);
             chunk.SetSelectedRange(false, 0, 0, true, {});
             if (message.Id == zpEdit::ClearSelection)
                 return true;
@@ -592,12 +592,12 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
             }
         }
         if (extend)
-            selectFromAnchor(chunk);
+            SelectFromAnchor(chunk);
         return true;
     }
     case zpEdit::WrapSelection:
     case zpEdit::RemoveTag: {
-        removeSelectionAnchor(chunk);
+        RemoveSelectionAnchor(chunk);
         // Block by block: an inline pair never crosses a block tag.
         int32_t next = 100;
         TzpChunkElement *from = chunk.First;

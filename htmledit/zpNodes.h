@@ -177,6 +177,10 @@ class TzpTableHeaderNode : public TzpTableCellNode { public: using TzpTableCellN
 std::unique_ptr<TzpDocumentNode> CreateNodeFromContent(TzpDataChunk &chunk, TzpWindow *parent);
 // The tag id of the head of the chunk when it is an opening block tag, else 38.
 uint8_t HeadBlockTagId(const TzpDataChunk &chunk);
+// The selection as the anchor marker and the caret bound it (nothing else selected), and the
+// removal of every anchor marker.
+void SelectFromAnchor(TzpDataChunk &chunk);
+void RemoveSelectionAnchor(TzpDataChunk &chunk);
 
 class TzpTextNode : public TzpDocumentNode {
 public:

@@ -18,32 +18,10 @@ constexpr int32_t BlockEdge = 1353;  // Bool1: to the end
 constexpr int32_t RemoveSpan = 790;  // Int1 index; Bool1 leave only; Bool2 with a custom pair
 } // namespace zpSelect
 
-void removeAnchor(TzpDataChunk &chunk)
-{
-    while (chunk.FindMarker(zpSelectionAnchorMarker))
-        chunk.DeleteMarker(zpSelectionAnchorMarker);
-}
-
-// The selection is what lies between the anchor marker and the caret.
-void selectFromAnchor(TzpDataChunk &chunk)
-{
-    TzpChunkElement *anchor = chunk.FindMarker(zpSelectionAnchorMarker);
-    TzpChunkElement *caret = chunk.FindCaret();
-    chunk.SetSelectedRange(false, 0, 0, true, {});
-    if (!anchor || !caret)
-        return;
-    TzpChunkElement *first = anchor, *last = caret;
-    if (chunk.WhichIdComesFirst(anchor->Id, caret->Id) == caret->Id)
-        std::swap(first, last);
-    if (first->Next == last)
-        return;
-    chunk.SetSelectedRange(true, first->Next->Id, last->Prev->Id, true, {});
-}
-
 // Anchor before first, caret after last: the range is selected, the caret at its end.
 void selectElements(TzpDataChunk &chunk, TzpChunkElement *first, TzpChunkElement *last)
 {
-    removeAnchor(chunk);
+    RemoveSelectionAnchor(chunk);
     chunk.SetSelectedRange(false, 0, 0, true, {});
     if (!first || !last)
         return;
@@ -57,7 +35,7 @@ void selectElements(TzpDataChunk &chunk, TzpChunkElement *first, TzpChunkElement
         return;
     chunk.InsertMarker(zpSelectionAnchorMarker, first, false);
     chunk.SetCaret(last, true);
-    selectFromAnchor(chunk);
+    SelectFromAnchor(chunk);
 }
 
 void collectOuter(void *context, int, TzpChunkElement *opening)
@@ -151,7 +129,7 @@ bool HandleSpanEdit(TzpDocumentNode &, TzpDataChunk &chunk, TzpMessage &message)
             chunk.SetCaret(close, false);
         else
             chunk.SetCaret(open, true);
-        selectFromAnchor(chunk);
+        SelectFromAnchor(chunk);
         return true;
     }
     case zpSelect::RemoveSpan:

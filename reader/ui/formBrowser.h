@@ -153,6 +153,8 @@ public:
 private:
     void onBeforeNavigate(plat::IWebView *view, int tab, const QString &address);
     void showRow(TArticleRow *row);
+    // The next (or previous) unread article after the current row; nothing when there is none.
+    void showUnreadArticle(bool forward);
     void onDocumentComplete(plat::IWebView *view, const QString &address, int tab, bool notCurrent,
                             const QString &title, bool hasBody, const QString &bodyText);
 

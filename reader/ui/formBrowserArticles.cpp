@@ -169,17 +169,18 @@ void TfrmBrowser::ShowPreviousArticle()
     showRow(candidate);
 }
 
-void TfrmBrowser::ShowNextUnreadArticle()
+void TfrmBrowser::showUnreadArticle(bool forward)
 {
     if (!m_items)
         return;
     TArticleListModel *list = m_items->GetItemTree();
     if (!list->FirstRow())
         return;
+    const auto step = [&](TArticleRow *row) { return forward ? list->NextRow(row) : list->PreviousRow(row); };
     TArticleRow *current = m_items->GetCurrentNode();
-    TArticleRow *row = current ? list->NextRow(current) : list->FirstRow();
+    TArticleRow *row = current ? step(current) : list->FirstRow();
     while (row && !(row->item.rowKind == rkArticle && row->item.markItem == 1))
-        row = list->NextRow(row);
+        row = step(row);
     // Without an unread article further on, the list and the page stay as they are.
     if (!row)
         return;
@@ -187,19 +188,12 @@ void TfrmBrowser::ShowNextUnreadArticle()
     showRow(row);
 }
 
+void TfrmBrowser::ShowNextUnreadArticle()
+{
+    showUnreadArticle(true);
+}
+
 void TfrmBrowser::ShowPreviousUnreadArticle()
 {
-    if (!m_items)
-        return;
-    TArticleListModel *list = m_items->GetItemTree();
-    if (!list->FirstRow())
-        return;
-    TArticleRow *current = m_items->GetCurrentNode();
-    TArticleRow *row = current ? list->PreviousRow(current) : list->FirstRow();
-    while (row && !(row->item.rowKind == rkArticle && row->item.markItem == 1))
-        row = list->PreviousRow(row);
-    if (!row)
-        return;
-    m_items->vrtlBlogItems->clearSelection();
-    showRow(row);
+    showUnreadArticle(false);
 }
