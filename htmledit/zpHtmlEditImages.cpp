@@ -111,18 +111,10 @@ void TzpHTMLEditBase::SetSelectionMode(uint8_t mode)
         ImageUnselected(SelectedImage);
     SelectionMode = mode;
     if (mode == 1) {
-        // The text selection goes, without a new layout (the picture window that asks stays).
-        for (TzpTextNode *line : TextNodes()) {
-            if (!line->LineChunk)
-                continue;
-            for (TzpChunkElement *e = line->LineChunk->First; e;) {
-                TzpChunkElement *next = e->Next;
-                e->Selected = 0;
-                if (TzpDataChunk::IsMarker(e) && e->MarkerId == zpSelectionAnchorMarker)
-                    line->LineChunk->DeleteElement(e, true);
-                e = next;
-            }
-        }
+        // The text selection goes, block tags included, without a new layout (the picture
+        // window that asks stays).
+        if (RootWindow)
+            ClearSelectionMarks(*RootWindow);
         if (Caret)
             Caret->SetVisible(false);
     } else if (Caret && Host && Host->HasFocus()) {

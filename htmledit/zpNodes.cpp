@@ -348,6 +348,31 @@ void RemoveSelectionAnchor(TzpDataChunk &chunk)
         chunk.DeleteMarker(zpSelectionAnchorMarker);
 }
 
+void ClearSelectionMarks(TzpWindow &window)
+{
+    auto clear = [](TzpDataChunk *chunk) {
+        for (TzpChunkElement *e = chunk ? chunk->First : nullptr; e;) {
+            TzpChunkElement *next = e->Next;
+            e->Selected = 0;
+            if (TzpDataChunk::IsMarker(e) && e->MarkerId == zpSelectionAnchorMarker)
+                chunk->DeleteElement(e, true);
+            e = next;
+        }
+    };
+    if (auto *node = dynamic_cast<TzpDocumentNode *>(&window))
+        clear(node->Chunk.get());
+    if (auto *block = dynamic_cast<TzpDivNode *>(&window)) {
+        if (block->OpenTag)
+            block->OpenTag->Selected = 0;
+        if (block->CloseTag)
+            block->CloseTag->Selected = 0;
+    } else if (auto *line = dynamic_cast<TzpTextNode *>(&window)) {
+        clear(line->LineChunk.get());
+    }
+    for (TzpWindow *child : window.Children.Items())
+        ClearSelectionMarks(*child);
+}
+
 // Selects what lies between the anchor marker and the caret, nothing else.
 void SelectFromAnchor(TzpDataChunk &chunk)
 {

@@ -181,6 +181,9 @@ uint8_t HeadBlockTagId(const TzpDataChunk &chunk);
 // removal of every anchor marker.
 void SelectFromAnchor(TzpDataChunk &chunk);
 void RemoveSelectionAnchor(TzpDataChunk &chunk);
+// Takes the selection off every element the subtree holds, block tags included, and the anchor
+// markers out of its lines, without a new layout (the lines' boxes stay).
+void ClearSelectionMarks(TzpWindow &window);
 
 class TzpTextNode : public TzpDocumentNode {
 public:

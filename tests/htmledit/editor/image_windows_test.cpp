@@ -265,6 +265,34 @@ TEST(ImageWindows, AClickSelectsAndAClickElsewhereOrEscapeUnselects)
     EXPECT_FALSE(f.Image()->CanResize || f.Image()->CanDrag);
 }
 
+// Selecting a picture ends a text selection over blocks entirely: opening and closing tags left
+// marked as selected made the next typed character delete them with the text between them.
+TEST(ImageWindows, SelectingAPictureEndsATextSelectionOverBlocks)
+{
+    PictureFixture f(435, 200);
+    const QString quote = QStringLiteral(
+        "<p>word %1<br /><div class=\"quote\"><div>On Friday Anna wrote:<br /></div><blockquote><div>Here they "
+        "are:<div><img src=\"pic.png\" />%2<br /></div><div>Anna</div></div></blockquote></div></p>");
+    f.LoadWithCaret(quote.arg("", "|"));
+    // From the caret (on the picture's line) up to the first line.
+    f.Edit->KeyDown(zpKey::Up, scShift);
+    f.Edit->KeyDown(zpKey::Up, scShift);
+    ASSERT_EQ(f.Edit->GetSelectedText(), "On Friday Anna wrote:Here they are:");
+    ASSERT_NE(f.Image(), nullptr);
+    const TRect picture = f.Image()->InnerRect();
+    f.Click(picture.Left + 5, picture.Top + 5);
+    ASSERT_TRUE(f.Edit->IsImageSelected());
+    EXPECT_FALSE(f.Edit->GetRootWindow()->GetChunk(true)->HasSelection());
+
+    // Escape gives the caret back where it was; typing goes there only.
+    EXPECT_TRUE(f.Edit->KeyDown(zpKey::Escape, 0));
+    ASSERT_FALSE(f.Edit->IsImageSelected());
+    f.Edit->InsertTextAtCaret("x");
+    EXPECT_EQ(f.CaretBody(), quote.arg("x|", ""));
+    f.Edit->Undo();
+    EXPECT_EQ(f.Body(), quote.arg("", ""));
+}
+
 TEST(ImageWindows, ClickEventsAndDoubleClicks)
 {
     PictureFixture f;
