@@ -576,6 +576,9 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         if (extend && !chunk.FindMarker(zpSelectionAnchorMarker))
             chunk.InsertMarkerAtCaret(zpSelectionAnchorMarker, false);
         if (message.Id == zpEdit::PlaceCaret) {
+            // Bool3: the placeholder space of the line the caret leaves goes.
+            if (message.Bool3)
+                chunk.DeletePlaceholderChars();
             TzpChunkElement *target = chunk.FindElementById(message.ElementId);
             if (target && target != caret)
                 chunk.SetCaret(target, message.Bool2);
