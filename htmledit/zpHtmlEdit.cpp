@@ -644,6 +644,8 @@ QString TzpHTMLEditBase::SaveHtml(bool wholeDocument, bool keepCustomTags)
     if (!RootWindow)
         return QString();
     auto content = RootWindow->GetChunk(true);
+    // A format waiting at the caret is not part of the document yet.
+    DropPendingFormats(*content, 0);
     int start = 0, end = 0;
     return WriteHtml(*content, start, end, wholeDocument, keepCustomTags);
 }

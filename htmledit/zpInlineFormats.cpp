@@ -60,6 +60,19 @@ void DropPendingFormats(TzpDataChunk &chunk, int32_t keepElementId)
     }
 }
 
+void DropEmptyPairsBefore(TzpDataChunk &chunk, TzpChunkElement *element)
+{
+    for (int guard = 0; element && guard < 100; ++guard) {
+        TzpChunkElement *closing = element->Prev;
+        TzpChunkElement *opening = closing ? closing->Prev : nullptr;
+        if (!E::IsInlineOpenTag(opening) || E::TagKindOf(closing) != zpTagClosing ||
+            chunk.FindMatchingTag(opening, closing) != closing)
+            return;
+        chunk.DeleteElement(opening, true);
+        chunk.DeleteElement(closing, true);
+    }
+}
+
 bool HandleFormatEdit(TzpDocumentNode &node, TzpDataChunk &chunk, TzpMessage &message)
 {
     TzpHTMLEditBase *editor = node.Editor();

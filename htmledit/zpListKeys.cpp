@@ -205,6 +205,7 @@ void endList(TzpHTMLEditBase &editor, TzpDataChunk &chunk)
     TzpChunkElement *item = caret ? chunk.FindEnclosingBlock(caret) : nullptr;
     if (!E::IsTagOfIdAndKind(item, zpTag::Li, zpTagOpening))
         return;
+    DropPendingFormats(chunk, 0);
     TzpChunkElement *list = chunk.FindParentBlock(item);
     TzpChunkElement *listEnd = list ? chunk.FindMatchingTag(list, nullptr) : nullptr;
     bool middle = false;
@@ -396,6 +397,8 @@ bool Enter(TzpHTMLEditBase &editor)
     TzpChunkElement *close = open ? around->FindMatchingTag(open, nullptr) : nullptr;
     if (!close || isCell(open))
         return false; // a cell takes a line break
+    // An item that holds nothing but a format waiting at the caret is empty.
+    DropPendingFormats(*around, 0);
     if (E::TagIdOf(open) == zpTag::Li && onlyBlanksBetween(open, close)) {
         TzpMessage edit(zpRouteDirect, zpEdit::EndList, nullptr);
         editor.ChangeKind = dcSplitBlock;

@@ -38,3 +38,5 @@ bool HandleFormatEdit(TzpDocumentNode &node, TzpDataChunk &chunk, TzpMessage &me
 // Empty element pairs that hold the caret go (a format nobody typed in), unless one of their
 // tags is the element the caret is about to be placed at.
 void DropPendingFormats(TzpDataChunk &chunk, int32_t keepElementId);
+// Empty element pairs that end right before the element go.
+void DropEmptyPairsBefore(TzpDataChunk &chunk, TzpChunkElement *element);

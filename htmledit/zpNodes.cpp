@@ -457,6 +457,7 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         }
         chunk.InsertElementBefore(newClose, caret);
         chunk.InsertElementBefore(newOpen, caret);
+        DropEmptyPairsBefore(chunk, newClose); // a format that waited at the caret goes along
         caretIntoFollowingTags();
         return true;
     }

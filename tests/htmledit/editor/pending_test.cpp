@@ -67,6 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "<p>ax|b</p>"},
         PendingCase{"a move to another block drops it", "<p>a|</p><p>b</p>",
                     steps({ctrl('B'), [](TzpHTMLEditBase &e) { e.KeyDown(Down, 0); }}), "<p>a</p><p>b|</p>"},
+        PendingCase{"enter carries it to the new paragraph", "<p>ab|</p>",
+                    steps({ctrl('B'), [](TzpHTMLEditBase &e) { e.KeyDown(Return, 0); }, type("x")}),
+                    "<p>ab</p><p><b>x|</b></p>"},
+        PendingCase{"an item holding only it is empty: enter ends the list", "<ul><li>a</li><li>|</li></ul>",
+                    steps({ctrl('B'), [](TzpHTMLEditBase &e) { e.KeyDown(Return, 0); }}),
+                    "<ul><li>a</li></ul><p>|</p>"},
+        PendingCase{"backspace keeps it", "<p>ab|</p>",
+                    steps({ctrl('I'), [](TzpHTMLEditBase &e) { e.KeyDown(Back, 0); }, type("x")}),
+                    "<p>a<i>x|</i></p>"},
         PendingCase{"in an empty paragraph", "<p>a</p><p>|</p>", steps({ctrl('B'), type("x")}),
                     "<p>a</p><p><b>x|</b></p>"},
         PendingCase{"a font at the caret", "<p>a|</p>",
@@ -102,6 +111,17 @@ TEST(PendingFormat, TheStateShowsBeforeAnythingIsTyped)
     f.Edit->KeyDown(Left, 0);
     EXPECT_EQ(f.Edit->GetFontStyleState(), 0);
     EXPECT_EQ(f.Body(), "<p>a</p>");
+}
+
+TEST(PendingFormat, NotSavedUntilTextIsTyped)
+{
+    EditorFixture f;
+    f.LoadWithCaret("<p>a|b</p>");
+    f.Edit->KeyDown('B', scCtrl);
+    EXPECT_EQ(f.Body(), "<p>ab</p>");
+    EXPECT_EQ(f.Edit->GetFontStyleState(), 1); // saving leaves it waiting
+    f.Edit->InsertTextAtCaret("x");
+    EXPECT_EQ(f.Body(), "<p>a<b>x</b>b</p>");
 }
 
 TEST(PendingFormat, NothingInAReadOnlyControl)
