@@ -1,5 +1,6 @@
 #include "htmledit/zpNodes.h"
 #include "htmledit/zpTableCommands.h"
+#include "htmledit/zpListKeys.h"
 
 #include "htmldoc/zpLookupLists.h"
 #include "htmledit/zpHtmlEdit.h"
@@ -482,6 +483,7 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         }
         chunk.InsertElementBefore(newClose, caret);
         chunk.InsertElementBefore(newOpen, caret);
+        DropEmptyPairsBefore(chunk, newClose); // a format that waited at the caret goes along
         caretIntoFollowingTags();
         return true;
     }
@@ -570,6 +572,8 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
                 return true;
         }
         ensureCaret();
+        // A format waiting at the caret stays only while the caret does.
+        DropPendingFormats(chunk, message.Id == zpEdit::PlaceCaret ? message.ElementId : 0);
         TzpChunkElement *caret = chunk.FindCaret();
         if (!caret)
             return true;
