@@ -51,7 +51,11 @@ qint64 threadCpuNs()
 // its stack every 15 ms (printed to stderr; resolve the "(+0x...)" offsets with addr2line -e).
 class StallSampler {
 public:
-    static void Tick() { lastTick().store(nowNs(), std::memory_order_relaxed); }
+    static void Tick()
+    {
+        lastTick().store(nowNs(), std::memory_order_relaxed);
+        lastTickCpu().store(mainCpuNs(), std::memory_order_relaxed);
+    }
     static void Arm(bool on)
     {
         Tick();
@@ -62,6 +66,7 @@ public:
         void *warm[4];
         backtrace(warm, 4); // loads the unwinder outside the signal handler
         mainThread() = pthread_self();
+        pthread_getcpuclockid(mainThread(), &mainClock());
         std::signal(SIGUSR2, &sample);
         Tick();
         std::thread([] {
@@ -70,9 +75,14 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 const qint64 now = nowNs();
                 const qint64 gap = now - lastTick().load(std::memory_order_relaxed);
-                if (armed().load() && gap > 30000000 && now - lastSample > 15000000) {
+                const qint64 busy = mainCpuNs() - lastTickCpu().load(std::memory_order_relaxed);
+                // QB_BENCH_STACKS=busy: only while the main thread itself works (not while it
+                // waits for a processor).
+                const bool stalled = onlyBusy() ? busy > 20000000 : gap > 30000000;
+                if (armed().load() && stalled && now - lastSample > 10000000) {
                     lastSample = now;
                     gapMs().store(int(gap / 1000000));
+                    busyMs().store(int(busy / 1000000));
                     pthread_kill(mainThread(), SIGUSR2);
                 }
             }
@@ -96,6 +106,32 @@ private:
         static std::atomic<bool> a{false};
         return a;
     }
+    static qint64 mainCpuNs()
+    {
+        timespec t{};
+        clock_gettime(mainClock(), &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    static clockid_t &mainClock()
+    {
+        static clockid_t c = CLOCK_MONOTONIC;
+        return c;
+    }
+    static std::atomic<qint64> &lastTickCpu()
+    {
+        static std::atomic<qint64> t{0};
+        return t;
+    }
+    static std::atomic<int> &busyMs()
+    {
+        static std::atomic<int> b{0};
+        return b;
+    }
+    static bool onlyBusy()
+    {
+        static const bool busy = qgetenv("QB_BENCH_STACKS") == "busy";
+        return busy;
+    }
     static std::atomic<int> &gapMs()
     {
         static std::atomic<int> g{0};
@@ -109,7 +145,7 @@ private:
     static void sample(int)
     {
         char head[64];
-        const int n = std::snprintf(head, sizeof head, "--- stall %d ms\n", gapMs().load());
+        const int n = std::snprintf(head, sizeof head, "--- stall %d ms busy %d ms\n", gapMs().load(), busyMs().load());
         if (write(2, head, size_t(n)) < 0)
             return;
         void *frames[48];
