@@ -10,6 +10,10 @@
 //   NothingNewRun          the update again over stored sources: every feed answers 304 to its
 //                          conditional HEAD
 //   ConditionalFloor       six libcurl handles sending the same conditional requests
+// In the program the main form keeps its own connection to the store open all the time, so the
+// closing of an update's connections is never the last one (which would copy the "-wal" file into
+// the database and wait for the disk): every run here, the floors too, has such a connection open
+// on its store, opened and closed outside the timing.
 // After the runs the ratios project / floor are printed, and the peak resident memory of one update
 // with six workers, measured in a fresh process (this program again, with --one-update PORT).
 // Run by hand: build/bench/feeds_bench.
@@ -137,11 +141,13 @@ void UpdateRun(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshStore(dir);
+        auto mainForm = std::make_unique<TSQLite>(path);
         state.ResumeTiming();
 
         const int found = update(path, int(state.range(0)));
 
         state.PauseTiming();
+        mainForm.reset();
         if (found != Feeds * ItemsPerFeed || storedArticles(path) != Feeds * ItemsPerFeed)
             state.SkipWithError("not every article was read and stored");
         state.ResumeTiming();
@@ -153,6 +159,7 @@ void NothingNewRun(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = freshStore(dir);
+    const TSQLite mainForm(path);
     update(path, 6); // stores every Last-Modified
     for (auto _ : state) {
         if (update(path, 6) != 0)
@@ -299,6 +306,7 @@ void CombinedFloor(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshStore(dir);
+        auto mainForm = std::make_unique<TSQLite>(path);
         state.ResumeTiming();
 
         std::vector<std::vector<Row>> rows(6);
@@ -309,6 +317,7 @@ void CombinedFloor(benchmark::State &state)
         insertRaw(path, rows);
 
         state.PauseTiming();
+        mainForm.reset();
         if (storedArticles(path) != Feeds * ItemsPerFeed)
             state.SkipWithError("not every article was stored");
         state.ResumeTiming();
