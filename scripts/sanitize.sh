@@ -5,9 +5,8 @@
 # on the first report (build-asan/). Extra arguments go to ctest, for example -L feeds or
 # -R 'AlertServer'. The build and the tests run at low priority with QB_JOBS jobs (default 4), so
 # the machine stays usable; the ctest log is also written to <build dir>/sanitize-ctest.log.
-# What each build leaves unchecked, and why, is in tests/tsan-suppressions.txt and
-# tests/lsan-suppressions.txt; the programs that load Chromium are not run under tsan (see
-# tests/reader/webengine/CMakeLists.txt).
+# What each build leaves unchecked, and why, is in tests/tsan-suppressions.txt,
+# tests/lsan-suppressions.txt and cmake/Quillbox.cmake (qb_test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
