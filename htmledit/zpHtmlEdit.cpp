@@ -1094,14 +1094,15 @@ void TzpHTMLEditBase::moveCaret(int32_t command, bool extend)
             edit.Id = zpEdit::Nothing;
         }
     } else if (node && vertical) {
-        const std::vector<TzpTextNode *> nodes = TextNodes();
-        const auto it = std::find(nodes.begin(), nodes.end(), node);
         TzpTextNode *target = nullptr;
-        if (command == zpCmd::Up && it != nodes.begin())
-            target = *(it - 1);
-        else if (command == zpCmd::Down && it + 1 != nodes.end())
-            target = *(it + 1);
-        else if (command == zpCmd::PageUp || command == zpCmd::PageDown) {
+        if (command == zpCmd::Up || command == zpCmd::Down) {
+            target = verticalTarget(node, command == zpCmd::Down, m_desiredCaretX);
+            if (roomBesideTable(node, target, command == zpCmd::Down))
+                return;
+            // A placeholder space that held the line open goes with the caret.
+            for (TzpChunkElement *e = node->LineChunk ? node->LineChunk->First : nullptr; e; e = e->Next)
+                edit.Bool3 = edit.Bool3 || (TzpDataChunk::IsChar(e) && e->Placeholder);
+        } else if (command == zpCmd::PageUp || command == zpCmd::PageDown) {
             const int32_t delta = command == zpCmd::PageUp ? -ClientHeight : ClientHeight;
             target = RootWindow->NearestTextNode(node->AbsoluteTop() + delta);
             ScrollTo(m_scrollY + delta);

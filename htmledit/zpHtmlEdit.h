@@ -541,6 +541,11 @@ public:
 
 private:
     void runTableEdit(int32_t id, int32_t int1 = 0, int32_t int2 = 0);
+    // Up and Down: the next line below (above) in document order whose cell, when it lies in a
+    // table, stands at x; and the room made beside a nested table when no line is left there
+    // (true: the caret went there).
+    TzpTextNode *verticalTarget(TzpTextNode *line, bool down, int32_t x);
+    bool roomBesideTable(TzpTextNode *line, TzpTextNode *target, bool down);
     void runSelectionEdit(int32_t id, int32_t int1 = 0);
     bool caretAtBlockStart();
     // Whether a character, break or picture stands before (after) the caret inside the top

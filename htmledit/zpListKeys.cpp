@@ -63,19 +63,41 @@ bool holdsText(TzpChunkElement *from, TzpChunkElement *to, bool forward)
     return false;
 }
 
-// The closing tag of the text block before the block that opens with the tag (closing list
-// tags passed), or the opening tag of the text block after one that closes with it.
-TzpChunkElement *adjacentTextBlock(TzpChunkElement *blockTag, bool after)
+// The closing tag of the text block before the element, or the opening tag of the one after
+// it: list tags and the edges of other blocks around are passed, a table's never.
+TzpChunkElement *adjacentTextBlock(TzpChunkElement *from, bool after)
 {
-    for (TzpChunkElement *e = after ? blockTag->Next : blockTag->Prev; e; e = after ? e->Next : e->Prev) {
+    for (TzpChunkElement *e = after ? from->Next : from->Prev; e; e = after ? e->Next : e->Prev) {
         if (!E::IsBlockTag(e))
             continue;
-        if (after ? E::IsListOpenTag(e) : E::IsListCloseTag(e))
+        const uint8_t id = E::TagIdOf(e);
+        if (id == zpTag::Table || id == zpTag::Tr || isCell(e))
+            return nullptr;
+        const bool facing = after ? E::IsBlockOpenTag(e) : E::IsBlockCloseTag(e);
+        if (!facing || !E::IsTextBlockId(id))
             continue;
-        const bool wanted = after ? E::IsBlockOpenTag(e) : E::IsBlockCloseTag(e);
-        return wanted && E::IsTextBlockId(E::TagIdOf(e)) ? e : nullptr;
+        // A block whose edge is another block's: the line lies deeper.
+        TzpChunkElement *inner = after ? e->Next : e->Prev;
+        while (inner && (E::IsBlankChar(inner) || E::IsMarker(inner) || E::IsCaret(inner)))
+            inner = after ? inner->Next : inner->Prev;
+        if (!(after ? E::IsBlockOpenTag(inner) : E::IsBlockCloseTag(inner)))
+            return e;
     }
     return nullptr;
+}
+
+// The line that a deletion at the caret's block edge joins: the closing tag of the text block
+// before (the opening tag of the one after). From the block's own edge it is the block beside
+// the block; from a nested block's edge (text after or before a nested list) it is the line
+// beside the caret inside that nested block. ownEdge tells which.
+TzpChunkElement *joinedLine(TzpChunkElement *caret, TzpChunkElement *open, TzpChunkElement *close,
+                            bool forward, bool &ownEdge)
+{
+    TzpChunkElement *tag = forward ? caret->Next : caret->Prev;
+    while (tag && !E::IsBlockTag(tag))
+        tag = forward ? tag->Next : tag->Prev;
+    ownEdge = tag == (forward ? close : open);
+    return adjacentTextBlock(ownEdge ? tag : caret, forward);
 }
 
 QString classOf(const TzpChunkElement *e)
@@ -320,20 +342,18 @@ void mergeBlocks(TzpHTMLEditBase &editor, TzpDataChunk &chunk, bool forward, boo
     TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
     if (!close || isCell(open))
         return;
+    bool ownEdge = false;
+    TzpChunkElement *line = joinedLine(caret, open, close, forward, ownEdge);
+    if (!line)
+        return;
     TzpChunkElement *first = open;
     if (forward) {
-        TzpChunkElement *nextStart = adjacentTextBlock(close, true);
-        if (!nextStart)
-            return;
-        chunk.InsertMarker(100, nextStart, true);
+        chunk.InsertMarker(100, line, true);
         chunk.InsertMarkerAtCaret(101, true);
     } else {
-        TzpChunkElement *previousEnd = adjacentTextBlock(open, false);
-        if (!previousEnd)
-            return;
-        first = chunk.FindMatchingTag(previousEnd, nullptr);
+        first = chunk.FindMatchingTag(line, nullptr);
         chunk.InsertMarkerAtCaret(100, false);
-        chunk.InsertMarker(101, previousEnd, false);
+        chunk.InsertMarker(101, line, false);
     }
     if (setClass_)
         setClass(first, className);
@@ -483,16 +503,21 @@ bool BeforeDelete(TzpHTMLEditBase &editor, bool forward, bool word)
         editor.EditDocument(edit, true);
         return true;
     }
-    if (!editor.OnMergeBlocks)
+    bool ownEdge = false;
+    TzpChunkElement *line = joinedLine(caret, open, close, forward, ownEdge);
+    if (!line)
         return false;
-    // Two blocks are about to become one: the handler may choose the class the first keeps.
-    TzpChunkElement *firstOpen = open, *secondOpen = nullptr;
-    if (forward) {
-        secondOpen = adjacentTextBlock(close, true);
-    } else if (TzpChunkElement *previousEnd = adjacentTextBlock(open, false)) {
-        firstOpen = whole->FindMatchingTag(previousEnd, nullptr);
-        secondOpen = open;
+    TzpMessage edit(zpRouteDirect, zpEdit::MergeBlocks, nullptr);
+    edit.Bool1 = forward;
+    editor.ChangeKind = dcUnknownChange;
+    // Text after a nested block joins the line before it without asking: no block merges.
+    if (!editor.OnMergeBlocks || (!forward && !ownEdge)) {
+        editor.EditDocument(edit, true);
+        return true;
     }
+    // Two blocks are about to become one: the handler may choose the class the first keeps.
+    TzpChunkElement *firstOpen = forward ? open : whole->FindMatchingTag(line, nullptr);
+    TzpChunkElement *secondOpen = forward ? line : open;
     if (!firstOpen || !secondOpen)
         return false;
     auto blank = [&](TzpChunkElement *o) {
@@ -502,11 +527,8 @@ bool BeforeDelete(TzpHTMLEditBase &editor, bool forward, bool word)
     const QString firstClass = classOf(firstOpen);
     QString merged = firstClass;
     editor.DoMergeBlocks(firstClass, classOf(secondOpen), blank(firstOpen), blank(secondOpen), merged);
-    TzpMessage edit(zpRouteDirect, zpEdit::MergeBlocks, nullptr);
-    edit.Bool1 = forward;
     edit.Bool2 = merged != firstClass;
     edit.Text1 = merged;
-    editor.ChangeKind = dcUnknownChange;
     editor.EditDocument(edit, true);
     return true;
 }

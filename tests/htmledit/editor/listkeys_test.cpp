@@ -85,7 +85,31 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"inside the item it deletes a character", "<ul><li>a|b</li></ul>", Back, 0,
                 "<ul><li>|b</li></ul>"},
         KeyCase{"a paragraph after a list joins its last item", "<ul><li>a</li></ul><p>|b</p>", Back, 0,
-                "<ul><li>a|b</li></ul>"}),
+                "<ul><li>a|b</li></ul>"},
+        KeyCase{"text after a nested list joins its last line", "<ul><li>a<ul><li>b</li></ul>|c</li></ul>",
+                Back, 0, "<ul><li>a<ul><li>b|c</li></ul></li></ul>"},
+        KeyCase{"an empty paragraph after a list goes", "<ul><li>a</li></ul><p>|</p>", Back, 0,
+                "<ul><li>a|</li></ul>"}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Delete, ListKeys,
+    ::testing::Values(
+        KeyCase{"the next item joins the item", "<ul><li>a|</li><li>b</li></ul>", zpKey::Delete, 0,
+                "<ul><li>a|b</li></ul>"},
+        KeyCase{"the first nested line joins the text before the list",
+                "<ul><li>a|<ul><li>b</li></ul></li></ul>", zpKey::Delete, 0, "<ul><li>a|b</li></ul>"},
+        KeyCase{"the first nested line of two", "<ul><li>a|<ul><li>b</li><li>c</li></ul></li></ul>",
+                zpKey::Delete, 0, "<ul><li>a|b<ul><li>c</li></ul></li></ul>"},
+        KeyCase{"a paragraph after a list joins its last item", "<ul><li>a|</li></ul><p>b</p>",
+                zpKey::Delete, 0, "<ul><li>a|b</li></ul>"},
+        KeyCase{"the next top-level item joins a nested one",
+                "<ul><li>a<ul><li>b|</li></ul></li><li>c</li></ul>", zpKey::Delete, 0,
+                "<ul><li>a<ul><li>b|c</li></ul></li></ul>"},
+        KeyCase{"a quoted paragraph joins the one before", "<p>a|</p><blockquote><p>b</p></blockquote>",
+                zpKey::Delete, 0, "<p>a|b</p>"},
+        KeyCase{"a table is never joined", "<p>a|</p><table><tr><td>b</td></tr></table>", zpKey::Delete,
+                0, "<p>a|</p><table><tr><td>b</td></tr></table>"}),
     caseName);
 
 } // namespace
