@@ -429,6 +429,9 @@ bool Enter(TzpHTMLEditBase &editor)
     // Inside a link Enter does nothing: the link would be cut in two.
     if (around->IsCaretInsideTag(zpTag::A))
         return true;
+    // A block with nothing in it is not split again when empty blocks may not pile up.
+    if (!editor.EditingOptions.AllowMultipleEmptyBlocks && !holdsText(open->Next, close, true))
+        return true;
     if (!editor.OnSplitBlock)
         return false;
     const QString current = classOf(open);

@@ -1009,6 +1009,9 @@ void TzpDivNode::LayoutChunk(TzpDataChunk &chunk)
     outer->UnlinkElement(OpenTag);
     outer->UnlinkElement(CloseTag);
     OpenTag->Prev = OpenTag->Next = CloseTag->Prev = CloseTag->Next = nullptr;
+    // Laid out again alone, the block sees none of its siblings: it keeps what it noted.
+    if (!RelayingSelf)
+        NoteRemainder(chunk);
 
     PushContext();
     const int outerCount = StyleStack->Count();
@@ -1044,7 +1047,7 @@ int TzpListItemNode::ItemNumber() const
     if (!Parent)
         return 1;
     for (TzpWindow *sibling : Parent->Children.Items()) {
-        if (auto *item = dynamic_cast<TzpListItemNode *>(sibling))
+        if (dynamic_cast<TzpListItemNode *>(sibling))
             ++number;
         if (sibling == this)
             break;
@@ -1259,12 +1262,65 @@ void TzpTableRowNode::UpdateHeight()
     Height = tallest + InsetTop + InsetBottom;
 }
 
+namespace {
+
+// Only blanks, the caret and markers follow.
+bool nothingFollows(const TzpDataChunk &rest)
+{
+    for (const TzpChunkElement *e = rest.First; e; e = e->Next)
+        if (!TzpDataChunk::IsBlankChar(e) && !TzpDataChunk::IsCaret(e) && !TzpDataChunk::IsMarker(e))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int32_t TzpTableNode::GetCellPadding() const
+{
+    return OpenTag && OpenTag->Tag ? OpenTag->Tag->GetCellPadding() : -1;
+}
+
+void TzpTableRowNode::NoteRemainder(const TzpDataChunk &rest)
+{
+    IsLastRow = nothingFollows(rest);
+}
+
+void TzpTableCellNode::NoteRemainder(const TzpDataChunk &rest)
+{
+    IsLastCell = nothingFollows(rest);
+}
+
 void TzpTableCellNode::ReadBoxStyle(bool margins, bool borders, bool paddings)
 {
     // Cells take no margins: the table's spacing stands between them.
     (void)margins;
     Margin = TRect{};
     TzpDivNode::ReadBoxStyle(false, borders, paddings);
+    auto *row = dynamic_cast<TzpTableRowNode *>(Parent);
+    auto *table = row ? dynamic_cast<TzpTableNode *>(row->Parent) : nullptr;
+    // Collapsed borders: each cell keeps only its bottom and right borders, and the table's edge
+    // draws none twice.
+    if (TzpCSSAttributeList *attributes = ComputedStyle();
+        attributes && attributes->GetAttributeValue(zpCss::BorderCollapse) == 1) {
+        BorderWidth.Top = BorderWidth.Left = 0;
+        if (row && row->IsLastRow)
+            BorderWidth.Bottom = 0;
+        if (IsLastCell)
+            BorderWidth.Right = 0;
+    }
+    // The table's cellpadding counts only where the cells' own style says nothing of padding.
+    const int32_t cellPadding = table ? table->GetCellPadding() : -1;
+    if (paddings && cellPadding > 0) {
+        TzpHTMLEditBase *editor = Editor();
+        bool styled = false;
+        if (editor && editor->StyleSheet && TagStyleId != -1)
+            for (int32_t id : {zpCss::Padding, zpCss::PaddingLeft, zpCss::PaddingTop, zpCss::PaddingRight,
+                               zpCss::PaddingBottom})
+                styled = styled || editor->StyleSheet->StyleHasAttribute(TagStyleId, id);
+        if (!styled)
+            Padding = TRect{cellPadding, cellPadding, cellPadding, cellPadding};
+    }
+    UpdateInsets();
 }
 
 void TzpTableCellNode::Place()

@@ -126,6 +126,8 @@ public:
     // Placed by the parent; a table cell is placed by its row.
     virtual void Place();
     virtual void LayOutChildren(TzpDataChunk &content);
+    // What follows the block among its siblings, seen once the block took its own tags.
+    virtual void NoteRemainder(const TzpDataChunk &rest) { (void)rest; }
     // The label with the tag's name over the block, while the editor shows tags
     // (zpPaintExtras.cpp).
     void RevealTag();
@@ -169,6 +171,8 @@ public:
     bool UseStoredSpans = false;
     int32_t ExtraWidthSum = 0;
     int32_t CellSpacing = 2;
+    // The table's `cellpadding`, -1 when it has none.
+    int32_t GetCellPadding() const;
 
 private:
     // The width from the width attribute or the pixel columns, else the parent's content width.
@@ -182,6 +186,8 @@ public:
     void LayOutChildren(TzpDataChunk &content) override;
     void GetContentPlacement(int32_t &left, int32_t &nextTop, int32_t &width) override;
     void UpdateHeight() override;
+    void NoteRemainder(const TzpDataChunk &rest) override;
+    bool IsLastRow = false;
 };
 
 class TzpTableCellNode : public TzpDivNode {
@@ -191,7 +197,9 @@ public:
     void Place() override;
     // A nested table of that width needs room: the table asks its column for more.
     void RequireContentWidth(int32_t width);
+    void NoteRemainder(const TzpDataChunk &rest) override;
     int32_t Column = 0;
+    bool IsLastCell = false;
 };
 class TzpTableDataNode : public TzpTableCellNode { public: using TzpTableCellNode::TzpTableCellNode; };
 class TzpTableHeaderNode : public TzpTableCellNode { public: using TzpTableCellNode::TzpTableCellNode; };

@@ -113,3 +113,26 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 } // namespace
+
+namespace {
+
+// With empty blocks kept from piling up, Enter in an empty paragraph does nothing, while a
+// paragraph with text or a picture still splits.
+TEST(EnterWithoutMultipleEmptyBlocks, AnEmptyBlockIsNotSplitAgain)
+{
+    struct Case {
+        const char *Before, *After;
+    };
+    for (const Case &c : {Case{"<p>a</p><p>|</p>", "<p>a</p><p>|</p>"},
+                          Case{"<p>a|</p>", "<p>a</p><p>|</p>"},
+                          Case{"<p><img src=\"x.png\" width=\"8\" height=\"8\" />|</p>",
+                               "<p><img src=\"x.png\" width=\"8\" height=\"8\" /></p><p>|</p>"}}) {
+        EditorFixture f;
+        f.Edit->EditingOptions.AllowMultipleEmptyBlocks = false;
+        f.LoadWithCaret(QString::fromUtf8(c.Before));
+        f.Edit->KeyDown(zpKey::Return, 0);
+        EXPECT_EQ(f.CaretBody(), QString::fromUtf8(c.After)) << c.Before;
+    }
+}
+
+} // namespace

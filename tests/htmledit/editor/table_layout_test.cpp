@@ -137,3 +137,65 @@ TEST(TableRows, EditsInANestedTableKeepTheWidenedColumn)
 }
 
 } // namespace
+
+namespace {
+
+// "left,top,right,bottom" border widths of every cell, in document order.
+QStringList CellBorders(TzpHTMLEditBase &edit)
+{
+    QStringList cells;
+    std::function<void(TzpWindow *)> walk = [&](TzpWindow *w) {
+        if (auto *cell = dynamic_cast<TzpTableCellNode *>(w))
+            cells << QStringLiteral("%1,%2,%3,%4")
+                         .arg(cell->BorderWidth.Left)
+                         .arg(cell->BorderWidth.Top)
+                         .arg(cell->BorderWidth.Right)
+                         .arg(cell->BorderWidth.Bottom);
+        for (TzpWindow *child : w->Children.Items())
+            walk(child);
+    };
+    walk(edit.GetRootWindow());
+    return cells;
+}
+
+const char *const framedCells =
+    "<table cellspacing=\"0\" style=\"border-collapse: %1\">"
+    "<tr><td style=\"border: 1px solid black\">a</td><td style=\"border: 1px solid black\">b</td></tr>"
+    "<tr><td style=\"border: 1px solid black\">c</td><td style=\"border: 1px solid black\">d</td></tr></table>";
+
+} // namespace
+
+TEST(TableBorders, CollapsedCellsDrawEachInnerBorderOnce)
+{
+    EditorFixture f(400, 300);
+    f.Load(QString::fromLatin1(framedCells).arg(QStringLiteral("separate")));
+    EXPECT_EQ(CellBorders(*f.Edit), QStringList({"1,1,1,1", "1,1,1,1", "1,1,1,1", "1,1,1,1"}));
+
+    // Only bottom and right borders stay, and none along the table's right and bottom edges.
+    f.Load(QString::fromLatin1(framedCells).arg(QStringLiteral("collapse")));
+    EXPECT_EQ(CellBorders(*f.Edit), QStringList({"0,0,1,1", "0,0,0,1", "0,0,1,0", "0,0,0,0"}));
+
+    // A cell laid out again alone keeps what it knew of its place in the table.
+    f.LoadWithCaret(QString::fromLatin1(framedCells).arg(QStringLiteral("collapse")).replace("d</td>", "d|</td>"));
+    f.Edit->InsertTextAtCaret(QStringLiteral("x"));
+    EXPECT_EQ(CellBorders(*f.Edit), QStringList({"0,0,1,1", "0,0,0,1", "0,0,1,0", "0,0,0,0"}));
+}
+
+TEST(TableBorders, CellPaddingCountsOnlyWhereTheCellStyleSaysNothing)
+{
+    const QString html = "<table cellspacing=\"0\" cellpadding=\"4\"><tr><td>a</td></tr></table>";
+    {
+        // The default style sheet gives cells a padding of their own.
+        EditorFixture f(400, 300);
+        f.Load(html);
+        EXPECT_EQ(Lines(*f.Edit), QStringList({"10,10,380:a"}));
+    }
+    EditorFixture f(400, 300);
+    TzpStyle *cellStyle =
+        f.Edit->StyleSheet->GetStyle(f.Edit->StyleSheet->IndexOfStyle(TzpStyleSheet::SelectorKey("td", false)));
+    ASSERT_NE(cellStyle, nullptr);
+    for (int32_t id : {zpCss::Padding, zpCss::PaddingLeft, zpCss::PaddingTop, zpCss::PaddingRight, zpCss::PaddingBottom})
+        cellStyle->Attributes.DeleteAttribute(id);
+    f.Load(html);
+    EXPECT_EQ(Lines(*f.Edit), QStringList({"14,14,372:a"}));
+}
