@@ -155,7 +155,7 @@ bool TShowItems::AddItemRow(const TqxRSSItem &article, TArticleRow *dateParent)
         return unread;
     const int32_t icon = SourceTree ? SourceTree->GetSourceIconIndex(article.sourceID) : -1;
     const TBlogItem record = ItemRecord(article, icon);
-    ItemTree->AddArticleRow(dateParent, record, CleanTitle(RemoveLineBreaks(article.description)));
+    ItemTree->AddArticleRow(dateParent, record, article.description);
     return unread;
 }
 
@@ -222,6 +222,7 @@ void TShowItems::ItemToPage(const TBlogItem &record, QStringList &lines)
         if (!source)
             return;
         TBlogItem copy = record;
+        article_list::LoadHtmlDescription(Store, copy);
         lines << m_page.AddItem(copy, source);
     } else {
         // Escaped: the page must stay well formed whatever the title holds.
@@ -252,7 +253,7 @@ void TShowItems::LoadItems()
                     words.Add(word);
             Store->LoadItemsByWords(words, from, to);
         } else {
-            Store->LoadItems(Filter ? Filter->sourceID : 0, DeletedView, from, to, 0, SmartFeedView);
+            Store->LoadListItems(Filter ? Filter->sourceID : 0, DeletedView, from, to, SmartFeedView);
         }
     }
     try {
