@@ -91,8 +91,10 @@ TBlogItem TShowItems::ItemRecord(const TqxRSSItem &article, int32_t iconIndex)
             {QStringLiteral("img"), QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("--"),
              QStringLiteral("input"), QStringLiteral("hr")},
             body);
-    } else {
+    } else if (article.description.contains(u'\r')) {
         row.description = TStringutils::LineBreaksToHtml(article.description);
+    } else {
+        row.description = article.description; // shared, not copied
     }
     if (row.title.trimmed().isEmpty()) {
         QString start = article.description.left(50);
@@ -242,6 +244,10 @@ void TShowItems::AllItemsToPage(QStringList &lines)
 
 void TShowItems::LoadItems()
 {
+    // The list shown so far goes first: it would otherwise stay in memory beside the new one
+    // while the store reads it.
+    if (QueryStore && Store && display() && ItemTree)
+        ItemTree->Clear();
     if (QueryStore && Store) {
         const bool dated = Filter && Filter->articleFilterOn;
         const TDateTime from = dated ? Filter->articleDates.dateFrom : 0;
