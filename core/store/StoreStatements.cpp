@@ -147,7 +147,7 @@ QString Search(int words, bool inTitles, bool inDescriptions, bool withDates)
 namespace {
 
 QString loadItems(const QString &columns, int32_t sourceId, bool deletedOnly, bool withDates, int limit,
-                  bool readList)
+                  bool readList, bool ordered = true)
 {
     QString sql;
     if (deletedOnly) {
@@ -167,7 +167,8 @@ QString loadItems(const QString &columns, int32_t sourceId, bool deletedOnly, bo
         if (withDates)
             sql += dayRange;
     }
-    sql += QStringLiteral(" ORDER BY i.score DESC");
+    if (ordered)
+        sql += QStringLiteral(" ORDER BY i.score DESC");
     if (limit > 0)
         sql += QStringLiteral(" LIMIT ") + QString::number(limit);
     return sql;
@@ -182,7 +183,7 @@ QString LoadItems(int32_t sourceId, bool deletedOnly, bool withDates, int limit,
 
 QString LoadListItems(int32_t sourceId, bool withDates, bool readList)
 {
-    return loadItems(C31List, sourceId, false, withDates, 0, readList);
+    return loadItems(C31List, sourceId, false, withDates, 0, readList, false);
 }
 
 QString LoadItemsByWords(int words, bool withDates)

@@ -209,9 +209,10 @@ QString Search(int words, bool inTitles, bool inDescriptions, bool withDates);
 // Article lists. LoadItems: the source id (when not deletedOnly and sourceId != 0), then the two
 // day numbers (when withDates and not deletedOnly).
 QString LoadItems(int32_t sourceId, bool deletedOnly, bool withDates, int limit, bool readList);
-// The same rows, columns and order as LoadItems (not deletedOnly) for the article list: the
-// htmlDescription column is NULL except for mailbox articles (the list's text of a mail is made
-// from it); a page reads it by GetHtmlDescription when it shows the article.
+// The same rows and columns as LoadItems (not deletedOnly) for the article list, in the order
+// the rows are found: the caller orders them by score (SQLite's sort of a long list goes through
+// temporary files). The htmlDescription column is NULL except for mailbox articles (the list's
+// text of a mail is made from it); a page reads it by GetHtmlDescription when it shows the article.
 QString LoadListItems(int32_t sourceId, bool withDates, bool readList);
 // One "?" per word, then the two day numbers when withDates.
 QString LoadItemsByWords(int words, bool withDates);

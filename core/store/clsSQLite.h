@@ -181,6 +181,14 @@ private:
         std::array<int32_t, 7> counts{};
         int largestWordClassScore = 0;
         int rows = 0;
+        // Each row's stored score as SQL orders it, when the rows come unordered.
+        struct ScoreKey {
+            int kind = 0; // 0 NULL, 1 number, 2 text: SQL's order of kinds
+            double number = 0;
+            QString text;
+        };
+        bool keepScores = false;
+        std::vector<ScoreKey> scores;
     };
     void beginArticleList();
     void addListArticle(const TSqlRow &row, ArticleListFill &fill);

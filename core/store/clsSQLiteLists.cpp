@@ -172,12 +172,31 @@ void TqxSQLite::StreamArticleList(const QString &sql, const QVariantList &params
     beginArticleList();
     absentGuidKnown = false; // as query() leaves it
     ArticleListFill fill;
+    fill.keepScores = true;
     const bool read = connection->QueryEach(sql, params, [&](const TSqlRow &row) { addListArticle(row, fill); });
     if (!read && fill.rows > 0) {
         // Cut short after the first rows (a lock): read again whole, with the waits of a query.
-        LoadArticleList(sql, params);
+        LoadArticleList(sql + QStringLiteral(" ORDER BY i.score DESC"), params);
         return;
     }
+    // Highest stored score first, rows of one score in the order found: what SQLite's
+    // "ORDER BY i.score DESC" gives.
+    using Key = ArticleListFill::ScoreKey;
+    std::vector<int> order(fill.scores.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&fill](int a, int b) {
+        const Key &x = fill.scores[size_t(a)];
+        const Key &y = fill.scores[size_t(b)];
+        if (x.kind != y.kind)
+            return x.kind > y.kind;
+        if (x.kind == 1)
+            return x.number > y.number;
+        return x.kind == 2 && QString::compare(x.text, y.text) > 0;
+    });
+    items->Reorder(order);
+    for (int i = 0; i < items->Count(); ++i)
+        items->GetItem(i)->rowNumber = i + 1;
     endArticleList(fill);
 }
 
@@ -194,6 +213,18 @@ void TqxSQLite::addListArticle(const TSqlRow &row, ArticleListFill &fill)
     TqxRSSItem *item = items->Add();
     readArticle(*item, row, fill.counts, *stringUtils);
     item->rowNumber = ++fill.rows;
+    if (fill.keepScores) {
+        ArticleListFill::ScoreKey key;
+        const QVariant &score = row.value(9);
+        if (score.typeId() == QMetaType::LongLong || score.typeId() == QMetaType::Double) {
+            key.kind = 1;
+            key.number = score.toDouble();
+        } else if (score.isValid()) {
+            key.kind = 2;
+            key.text = score.toString();
+        }
+        fill.scores.push_back(std::move(key));
+    }
     item->readingTime = ReadingTime(item->description);
     item->wordClassScore = WordClassScore(fill.counts);
     fill.largestWordClassScore = std::max(fill.largestWordClassScore, item->wordClassScore);

@@ -231,6 +231,13 @@ TEST_F(ListsTest, TheListLoadLeavesOnlyThePageTextInTheStore)
     addItemRow(5, 1, {"score=30", "markItem=0", "dateadded_daynum=39216", "Adverb=1"});
     addItemRow(6, 3, {"score=50", "markItem=2"});
     exec("INSERT INTO tblSmartFeedItems (itemID, sourceID) VALUES (3, 40), (2, 40), (4, 40), (5, 40)");
+    // Many rows of one score (the list keeps the order they are found in), no score, a fraction.
+    for (int id : {31, 17, 44, 12, 25, 38, 20, 49, 11, 33, 27, 46, 15, 40, 22}) {
+        const QString score = id % 5 == 0 ? QStringLiteral("NULL") : id == 27 ? QStringLiteral("20.5")
+                                                                         : QString::number(id % 3 * 10);
+        addItemRow(id, id % 2 ? 1 : 3, {"score=" + score, "dateadded_daynum=3921" + QString::number(6 + id % 3)});
+    }
+    exec("INSERT INTO tblSmartFeedItems (itemID, sourceID) VALUES (44, 40), (11, 40), (31, 40), (20, 40), (17, 40)");
 
     // Every value of each listed article, the page text apart.
     auto listed = [&](QStringList *pageTexts) {
@@ -273,11 +280,11 @@ TEST_F(ListsTest, TheListLoadLeavesOnlyThePageTextInTheStore)
         bool readList;
         QStringList pageTexts; // as the list load leaves them
     } cases[] = {
-        {"a feed", 1, false, 0, 0, false, {"", "", ""}},
-        {"a mailbox", 3, false, 0, 0, false, {"<body>m</body>"}},
-        {"every source", 0, false, 0, 0, false, {"", "", "", "<body>m</body>"}},
-        {"every source on some days", 0, false, 39217, 39218, false, {"", "<body>m</body>"}},
-        {"a read list", 40, false, 0, 0, true, {"", "", "<body>m</body>"}},
+        {"a feed", 1, false, 0, 0, false, QStringList(3 + 8, QString())},
+        {"a mailbox", 3, false, 0, 0, false, {}},
+        {"every source", 0, false, 0, 0, false, {}},
+        {"every source on some days", 0, false, 39217, 39218, false, {}},
+        {"a read list", 40, false, 0, 0, true, {}},
         {"the deleted ones", 0, true, 0, 0, false, {"<p>gone</p>"}},
     };
     for (const auto &c : cases) {
@@ -287,7 +294,10 @@ TEST_F(ListsTest, TheListLoadLeavesOnlyThePageTextInTheStore)
         const QStringList full = listed(&fullTexts);
         store->LoadListItems(c.source, c.deleted, c.from, c.to, c.readList);
         EXPECT_EQ(listed(&listTexts), full);
-        EXPECT_EQ(listTexts, c.pageTexts);
+        for (int i = 0; i < store->items->Count(); ++i) // only a mail keeps its page text
+            EXPECT_EQ(listTexts[i], store->items->GetItem(i)->sourcetype == 6 || c.deleted ? fullTexts[i] : QString());
+        if (!c.pageTexts.isEmpty())
+            EXPECT_EQ(listTexts, c.pageTexts);
         ASSERT_EQ(listTexts.size(), fullTexts.size());
         for (int i = 0; i < store->items->Count(); ++i)
             EXPECT_EQ(store->HtmlDescription(store->items->GetItem(i)->id), fullTexts[i]);

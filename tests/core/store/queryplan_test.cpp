@@ -64,4 +64,26 @@ TEST_F(QueryPlanTest, ArticleQueriesFindTheirRowsThroughIndexes)
     }
 }
 
+// The list's own load leaves the sort to the program, which keeps the order rows are found in:
+// it must find them in the order the ordered query does, through the same plan.
+TEST_F(QueryPlanTest, TheListLoadFindsItsRowsAsTheOrderedQueryDoes)
+{
+    const struct {
+        const char *name;
+        QString ordered, list;
+    } cases[] = {
+        {"a source", storesql::LoadItems(7, false, false, 0, false), storesql::LoadListItems(7, false, false)},
+        {"a source's days", storesql::LoadItems(7, false, true, 0, false), storesql::LoadListItems(7, true, false)},
+        {"a read list", storesql::LoadItems(7, false, true, 0, true), storesql::LoadListItems(7, true, true)},
+        {"all of some days", storesql::LoadItems(0, false, true, 0, false), storesql::LoadListItems(0, true, false)},
+        {"all", storesql::LoadItems(0, false, false, 0, false), storesql::LoadListItems(0, false, false)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList ordered = plan(QString(c.ordered).replace(u'?', u'1'));
+        ordered.removeAll(QStringLiteral("USE TEMP B-TREE FOR ORDER BY"));
+        EXPECT_EQ(plan(QString(c.list).replace(u'?', u'1')), ordered);
+    }
+}
+
 } // namespace
