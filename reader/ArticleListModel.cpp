@@ -2,6 +2,7 @@
 
 #include "core/model/qxFlags.h"
 #include "core/qxDateUtils.h"
+#include "core/store/clsSQLite.h"
 #include "platform/rtl/Color.h"
 
 #include <QCollator>
@@ -207,6 +208,15 @@ QString DescriptionText(const QString &description)
     text.replace(QLatin1String("''"), QLatin1String("'"));
     text.remove(QLatin1String("&raquo;"));
     return text;
+}
+
+void LoadHtmlDescription(TqxSQLite *store, TBlogItem &item)
+{
+    if (!store || item.rowKind != rkArticle || item.id <= 0 || !item.htmldescription.isEmpty())
+        return;
+    const QString text = store->HtmlDescription(item.id);
+    if (!text.trimmed().isEmpty()) // as the list's record takes it
+        item.htmldescription = text;
 }
 
 int CompareRows(const TArticleRow &ra, const TArticleRow &rb, int column)
@@ -479,6 +489,8 @@ int TArticleListModel::columnCount(const QModelIndex &) const
 QString TArticleListModel::CellText(const TArticleRow &row, int column) const
 {
     const TBlogItem &item = row.item;
+    if (item.rowKind == rkDescription) // cleaned when drawn: the row shares the article's text
+        return column == acHeadline ? DescriptionText(item.title) : QString();
     if (item.rowKind != rkArticle)
         return column == acHeadline ? item.title : QString();
     switch (column) {

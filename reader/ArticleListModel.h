@@ -15,6 +15,7 @@
 #include <vector>
 
 class TqxFlags;
+class TqxSQLite;
 
 // Row kinds of TBlogItem::rowKind in the article list.
 enum : uint8_t { rkArticle = 0, rkDescription = 1, rkDate = 2 };
@@ -55,6 +56,9 @@ int SourceImage(uint8_t sourceType, int32_t iconIndex);
 TDateTime ParseStoredDate(const QString &text);
 // The description row's text: CR, LF and TAB removed, "''" as "'", "&raquo;" removed.
 QString DescriptionText(const QString &description);
+// The article list leaves the long page text (htmldescription) in the store: a page showing
+// the article reads it here first (nothing when the store has none for it).
+void LoadHtmlDescription(TqxSQLite *store, TBlogItem &item);
 // Three-way order of two rows by a column (-1: no column), in ascending meaning. Date rows
 // compare among themselves by title; an article row and a date row, and description rows,
 // compare equal.
@@ -73,7 +77,7 @@ public:
     // Appends a date row at the top level.
     TArticleRow *AddDateRow(const QString &dayText);
     // Appends an article row below the date row (null: at the top level) with its description
-    // row; the description row's text is made from the item's description.
+    // row, which holds the description as given and shows it as DescriptionText makes it.
     TArticleRow *AddArticleRow(TArticleRow *dateRow, const TBlogItem &item, const QString &descriptionText);
     // While filling, views are told once at the end.
     void BeginFill();

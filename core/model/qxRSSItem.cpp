@@ -183,6 +183,17 @@ std::unique_ptr<TIntegerList> TqxRSSCollection::ExtractByCategory(int32_t catego
     return extract([categoryId](const TqxRSSItem &i) { return i.categoryID == categoryId; });
 }
 
+void TqxRSSCollection::Reorder(const std::vector<int> &order)
+{
+    if (order.size() != m_items.size())
+        return;
+    std::vector<std::unique_ptr<TqxRSSItem>> sorted;
+    sorted.reserve(m_items.size());
+    for (int index : order)
+        sorted.push_back(std::move(m_items.at(size_t(index))));
+    m_items = std::move(sorted);
+}
+
 void TqxRSSCollection::FreeItems() noexcept
 {
     while (!m_items.empty())

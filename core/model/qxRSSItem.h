@@ -90,6 +90,8 @@ public:
     std::unique_ptr<TIntegerList> ExtractBySource(int32_t sourceId);
     std::unique_ptr<TIntegerList> ExtractByCategory(int32_t categoryId);
     void FreeItems() noexcept;
+    // Puts the articles in the order of these indexes (each index once).
+    void Reorder(const std::vector<int> &order);
 
 private:
     template <class Pred> std::unique_ptr<TIntegerList> extract(Pred pred);

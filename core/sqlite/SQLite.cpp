@@ -216,8 +216,20 @@ bool TSQLite::Query(const QString &sql, const QVariantList &params, TSqlRows &ro
     return runAll(sql, params, nullptr, &rows);
 }
 
+bool TSQLite::QueryEach(const QString &sql, const QVariantList &params,
+                        const std::function<void(const TSqlRow &)> &each)
+{
+    m_each = &each;
+    m_handedOver = 0;
+    const bool done = runAll(sql, params, nullptr, nullptr);
+    m_each = nullptr;
+    return done;
+}
+
 int TSQLite::collectedRows() const
 {
+    if (m_each)
+        return m_handedOver;
     if (m_rows)
         return int(m_rows->size());
     return m_table ? m_table->Count() : 0;
@@ -252,6 +264,8 @@ bool TSQLite::runAll(const QString &sql, const QVariantList &params, TStringList
         Position resume;
         bool retry = true;
         for (int attempt = 0; retry && attempt < MaxAttempts; ++attempt) {
+            if (m_each && m_handedOver > resume.tableRows)
+                break; // rows handed over cannot be taken back
             truncateRows(resume.tableRows);
             Attempt a;
             runScript(script, params, resume, a);
@@ -410,12 +424,22 @@ void TSQLite::runScript(const QByteArray &script, const QVariantList &params, Po
         const bool wasInTransaction = inTransaction();
         int columns = -1;
         QStringList names;
+        TSqlRow reused;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             // Counted once it runs: a kept statement is prepared again inside its first step when
             // the schema changed, and may then have other columns.
-            if (columns < 0)
+            if (columns < 0) {
                 columns = sqlite3_column_count(stmt);
+                reused.resize(columns);
+            }
+            if (m_each) {
+                for (int c = 0; c < columns; ++c)
+                    reused[c] = columnValue(stmt, c);
+                ++m_handedOver;
+                (*m_each)(reused);
+                continue;
+            }
             if (m_rows) {
                 TSqlRow row;
                 row.reserve(columns);

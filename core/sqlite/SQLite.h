@@ -78,6 +78,10 @@ public:
     // The same, handing the result rows over as values (no header row): rows is cleared and
     // receives one row per result row of the script's statements.
     bool Query(const QString &sql, const QVariantList &params, TSqlRows &rows);
+    // The same, handing each row to each as it is read, in one reused row (copy what you keep):
+    // a long list is never held twice. A lock met before the first row is waited out as above;
+    // one met after rows were handed over ends the run with the failure.
+    bool QueryEach(const QString &sql, const QVariantList &params, const std::function<void(const TSqlRow &)> &each);
 
     // Moves every committed page from the "-wal" file into the database file and empties the
     // "-wal" file (wal_checkpoint(TRUNCATE)). False when another connection's reading or writing
@@ -152,6 +156,8 @@ private:
     QString m_version;
     TStringList *m_table = nullptr;
     TSqlRows *m_rows = nullptr;
+    const std::function<void(const TSqlRow &)> *m_each = nullptr;
+    int m_handedOver = 0; // rows given to m_each in this run
     // Prepared statements of this connection by the first bytes of their text.
     std::vector<std::unique_ptr<CachedStatement>> m_statements;
     QHash<QByteArray, QList<CachedStatement *>> m_statementIndex;

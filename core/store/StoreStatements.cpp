@@ -26,6 +26,10 @@ const QString C31 = QStringLiteral(
     "i.Preposition, i.Verb, i.Adverb, i.Adjective, i.Noun, i.Pronoun, i.Unknown,i.media,s.score,"
     "s.userscore,s.sourceType,s.categoryID,i.readtime");
 
+// C31 with the long page text left out, but for mails.
+const QString C31List = QString(C31).replace(
+    QStringLiteral("i.htmlDescription,"), QStringLiteral("CASE WHEN s.sourceType = 6 THEN i.htmlDescription END,"));
+
 namespace {
 
 const QString dayRange = QStringLiteral(" AND i.dateadded_daynum >= ? AND i.dateadded_daynum <= ?");
@@ -140,19 +144,22 @@ QString Search(int words, bool inTitles, bool inDescriptions, bool withDates)
     return sql;
 }
 
-QString LoadItems(int32_t sourceId, bool deletedOnly, bool withDates, int limit, bool readList)
+namespace {
+
+QString loadItems(const QString &columns, int32_t sourceId, bool deletedOnly, bool withDates, int limit,
+                  bool readList, bool ordered = true)
 {
     QString sql;
     if (deletedOnly) {
         sql = QStringLiteral("SELECT ") + C18 + QStringLiteral(" FROM tblItem i WHERE markItem in (3)");
     } else {
         if (sourceId != 0) {
-            sql = QStringLiteral("SELECT ") + C31 + QStringLiteral(" FROM tblItem i ")
+            sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM tblItem i ")
                 + (readList ? QStringLiteral("INNER JOIN tblSmartFeedItems sfi ON sfi.itemID = i.ID INNER JOIN "
                                              "tblSource s ON i.sourceID = s.ID WHERE sfi.sourceID = ?")
                             : QStringLiteral("INNER JOIN tblSource s ON i.sourceID = s.ID WHERE i.sourceID=?"));
         } else {
-            sql = QStringLiteral("SELECT ") + C31
+            sql = QStringLiteral("SELECT ") + columns
                 + QStringLiteral(" FROM tblItem i INNER JOIN tblSource s ON s.ID = i.sourceID WHERE "
                                  "i.markItem NOT IN (3,2)");
         }
@@ -160,10 +167,23 @@ QString LoadItems(int32_t sourceId, bool deletedOnly, bool withDates, int limit,
         if (withDates)
             sql += dayRange;
     }
-    sql += QStringLiteral(" ORDER BY i.score DESC");
+    if (ordered)
+        sql += QStringLiteral(" ORDER BY i.score DESC");
     if (limit > 0)
         sql += QStringLiteral(" LIMIT ") + QString::number(limit);
     return sql;
+}
+
+} // namespace
+
+QString LoadItems(int32_t sourceId, bool deletedOnly, bool withDates, int limit, bool readList)
+{
+    return loadItems(C31, sourceId, deletedOnly, withDates, limit, readList);
+}
+
+QString LoadListItems(int32_t sourceId, bool withDates, bool readList)
+{
+    return loadItems(C31List, sourceId, false, withDates, 0, readList, false);
 }
 
 QString LoadItemsByWords(int words, bool withDates)

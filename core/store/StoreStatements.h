@@ -164,6 +164,7 @@
       "i.url,i.score,i.density,i.images,i.words,i.itemsize,i.flesch,i.comment,i.markItem,i.flagID, "        \
       "i.Preposition, i.Verb, i.Adverb, i.Adjective, i.Noun, i.Pronoun, i.Unknown,i.media,s.score,"         \
       "s.userscore FROM tblItem i INNER JOIN tblSource s ON s.ID = i.sourceID WHERE i.id = ?")               \
+    X(GetHtmlDescription, "SELECT htmlDescription FROM tblItem WHERE ID = ?")                               \
     X(GetWordClassAverages,                                                                                 \
       "select avg(preposition),avg(verb),avg(adverb),avg(adjective),avg(noun),avg(pronoun),avg(unknown),"   \
       "avg(male),avg(female) from tblItem where readtime > 10 order by dateadded_daynum desc")
@@ -208,6 +209,11 @@ QString Search(int words, bool inTitles, bool inDescriptions, bool withDates);
 // Article lists. LoadItems: the source id (when not deletedOnly and sourceId != 0), then the two
 // day numbers (when withDates and not deletedOnly).
 QString LoadItems(int32_t sourceId, bool deletedOnly, bool withDates, int limit, bool readList);
+// The same rows and columns as LoadItems (not deletedOnly) for the article list, in the order
+// the rows are found: the caller orders them by score (SQLite's sort of a long list goes through
+// temporary files). The htmlDescription column is NULL except for mailbox articles (the list's
+// text of a mail is made from it); a page reads it by GetHtmlDescription when it shows the article.
+QString LoadListItems(int32_t sourceId, bool withDates, bool readList);
 // One "?" per word, then the two day numbers when withDates.
 QString LoadItemsByWords(int words, bool withDates);
 QString LoadItemsByIds(const QList<int32_t> &ids);

@@ -17,6 +17,7 @@
 
 #include <QSet>
 #include <QVariantList>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
     void LoadItems(int32_t sourceId, bool deletedOnly, TDateTime from, TDateTime to, int limit,
                    bool readList) override;
     void LoadItemsByIds(const TIntegerList *ids) override;
+    // The article list: the rows, values and order of LoadItems, without the long page text
+    // (htmldescription stays empty but for mailbox articles). Pages read it by HtmlDescription.
+    void LoadListItems(int32_t sourceId, bool deletedOnly, TDateTime from, TDateTime to, bool readList);
+    QString HtmlDescription(int32_t itemId);
     void LoadUnanalysedItems() override;
     void LoadUnanalysedItemsOf(int32_t id, int kind) override;
     void LoadUnscoredItems(int pastDays) override;
@@ -131,6 +136,9 @@ public:
     // --- Article lists and computed scores ---
     // Runs the article query (its values bound in order) and fills a new article collection.
     void LoadArticleList(const QString &sql, const QVariantList &params = {});
+    // The same, each row made an article as it is read (no progress reports: the count is not
+    // known before the end).
+    void StreamArticleList(const QString &sql, const QVariantList &params);
     int ReadingTime(const QString &text);
     void GetWordClassAverages();
     // Counts of preposition, verb, adverb, adjective, noun, pronoun and "unknown" words.
@@ -171,6 +179,23 @@ private:
     bool runOrCollect(const QString &sql, const QVariantList &params);
     void appendToBatch(const QString &statement, const QVariantList &params);
     void fillWords(const TSqlRows &rows, bool countMustBeNumber);
+    // One article list's load: its rows read in turn, then the scores rescaled.
+    struct ArticleListFill {
+        std::array<int32_t, 7> counts{};
+        int largestWordClassScore = 0;
+        int rows = 0;
+        // Each row's stored score as SQL orders it, when the rows come unordered.
+        struct ScoreKey {
+            int kind = 0; // 0 NULL, 1 number, 2 text: SQL's order of kinds
+            double number = 0;
+            QString text;
+        };
+        bool keepScores = false;
+        std::vector<ScoreKey> scores;
+    };
+    void beginArticleList();
+    void addListArticle(const TSqlRow &row, ArticleListFill &fill);
+    void endArticleList(const ArticleListFill &fill);
     QList<int32_t> crawlIdsInRange(TDateTime from, TDateTime to);
     void retire(TqxBaseSource *source);
     void reportProgress(const QString &text, int position, int total, TCustomStorage *sender = nullptr);

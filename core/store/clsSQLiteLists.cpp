@@ -113,6 +113,27 @@ void TqxSQLite::LoadItems(int32_t sourceId, bool deletedOnly, TDateTime from, TD
     LoadArticleList(storesql::LoadItems(sourceId, deletedOnly, withDates, limit, readList), params);
 }
 
+void TqxSQLite::LoadListItems(int32_t sourceId, bool deletedOnly, TDateTime from, TDateTime to, bool readList)
+{
+    if (deletedOnly) {
+        LoadItems(sourceId, true, from, to, 0, readList);
+        return;
+    }
+    const bool withDates = from > 0 && to > 0;
+    QVariantList params;
+    if (sourceId != 0)
+        params << sourceId;
+    if (withDates)
+        params += dayRange(from, to);
+    StreamArticleList(storesql::LoadListItems(sourceId, withDates, readList), params);
+}
+
+QString TqxSQLite::HtmlDescription(int32_t itemId)
+{
+    const auto rows = query(storesql::GetHtmlDescription, {itemId});
+    return rows.size() == 1 ? Column(rows[0], 0) : QString();
+}
+
 void TqxSQLite::LoadItemsByWords(const TStringList &searchWords, TDateTime from, TDateTime to)
 {
     const bool withDates = from > 0 && to > 0;
@@ -135,28 +156,86 @@ void TqxSQLite::LoadItemsByIds(const TIntegerList *ids)
 
 void TqxSQLite::LoadArticleList(const QString &sql, const QVariantList &params)
 {
+    beginArticleList();
+    int tableRows = 0;
+    const auto rows = query(sql, params, &tableRows);
+    ArticleListFill fill;
+    for (int r = 0; r < rows.size(); ++r) {
+        addListArticle(rows[r], fill);
+        reportProgress(QStringLiteral("loaditems"), r + 1, tableRows);
+    }
+    endArticleList(fill);
+}
+
+void TqxSQLite::StreamArticleList(const QString &sql, const QVariantList &params)
+{
+    beginArticleList();
+    absentGuidKnown = false; // as query() leaves it
+    ArticleListFill fill;
+    fill.keepScores = true;
+    const bool read = connection->QueryEach(sql, params, [&](const TSqlRow &row) { addListArticle(row, fill); });
+    if (!read && fill.rows > 0) {
+        // Cut short after the first rows (a lock): read again whole, with the waits of a query.
+        LoadArticleList(sql + QStringLiteral(" ORDER BY i.score DESC"), params);
+        return;
+    }
+    // Highest stored score first, rows of one score in the order found: what SQLite's
+    // "ORDER BY i.score DESC" gives.
+    using Key = ArticleListFill::ScoreKey;
+    std::vector<int> order(fill.scores.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&fill](int a, int b) {
+        const Key &x = fill.scores[size_t(a)];
+        const Key &y = fill.scores[size_t(b)];
+        if (x.kind != y.kind)
+            return x.kind > y.kind;
+        if (x.kind == 1)
+            return x.number > y.number;
+        return x.kind == 2 && QString::compare(x.text, y.text) > 0;
+    });
+    items->Reorder(order);
+    for (int i = 0; i < items->Count(); ++i)
+        items->GetItem(i)->rowNumber = i + 1;
+    endArticleList(fill);
+}
+
+void TqxSQLite::beginArticleList()
+{
     items->FreeItems();
     items = std::make_unique<TqxRSSCollection>();
     maxScore = 0;
     connection->CancelRunning();
-    int tableRows = 0;
-    const auto rows = query(sql, params, &tableRows);
+}
 
-    int largestWordClassScore = 0;
-    std::array<int32_t, 7> counts{};
-    for (int r = 0; r < rows.size(); ++r) {
-        TqxRSSItem *item = items->Add();
-        readArticle(*item, rows[r], counts, *stringUtils);
-        item->rowNumber = r + 1;
-        item->readingTime = ReadingTime(item->description);
-        item->wordClassScore = WordClassScore(counts);
-        largestWordClassScore = std::max(largestWordClassScore, item->wordClassScore);
-        reportProgress(QStringLiteral("loaditems"), r + 1, tableRows);
+void TqxSQLite::addListArticle(const TSqlRow &row, ArticleListFill &fill)
+{
+    TqxRSSItem *item = items->Add();
+    readArticle(*item, row, fill.counts, *stringUtils);
+    item->rowNumber = ++fill.rows;
+    if (fill.keepScores) {
+        ArticleListFill::ScoreKey key;
+        const QVariant &score = row.value(9);
+        if (score.typeId() == QMetaType::LongLong || score.typeId() == QMetaType::Double) {
+            key.kind = 1;
+            key.number = score.toDouble();
+        } else if (score.isValid()) {
+            key.kind = 2;
+            key.text = score.toString();
+        }
+        fill.scores.push_back(std::move(key));
     }
-    if (largestWordClassScore > 0)
+    item->readingTime = ReadingTime(item->description);
+    item->wordClassScore = WordClassScore(fill.counts);
+    fill.largestWordClassScore = std::max(fill.largestWordClassScore, item->wordClassScore);
+}
+
+void TqxSQLite::endArticleList(const ArticleListFill &fill)
+{
+    if (fill.largestWordClassScore > 0)
         for (int i = 0; i < items->Count(); ++i) {
             TqxRSSItem *item = items->GetItem(i);
-            item->wordClassScore = clamped(scaled(item->wordClassScore, 100, largestWordClassScore));
+            item->wordClassScore = clamped(scaled(item->wordClassScore, 100, fill.largestWordClassScore));
         }
     maxScore = ScoreCap(*items, ScoreCapPercent);
     if (maxScore > 0) {

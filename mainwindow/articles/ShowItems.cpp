@@ -91,8 +91,10 @@ TBlogItem TShowItems::ItemRecord(const TqxRSSItem &article, int32_t iconIndex)
             {QStringLiteral("img"), QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("--"),
              QStringLiteral("input"), QStringLiteral("hr")},
             body);
-    } else {
+    } else if (article.description.contains(u'\r')) {
         row.description = TStringutils::LineBreaksToHtml(article.description);
+    } else {
+        row.description = article.description; // shared, not copied
     }
     if (row.title.trimmed().isEmpty()) {
         QString start = article.description.left(50);
@@ -155,7 +157,7 @@ bool TShowItems::AddItemRow(const TqxRSSItem &article, TArticleRow *dateParent)
         return unread;
     const int32_t icon = SourceTree ? SourceTree->GetSourceIconIndex(article.sourceID) : -1;
     const TBlogItem record = ItemRecord(article, icon);
-    ItemTree->AddArticleRow(dateParent, record, CleanTitle(RemoveLineBreaks(article.description)));
+    ItemTree->AddArticleRow(dateParent, record, article.description);
     return unread;
 }
 
@@ -222,6 +224,7 @@ void TShowItems::ItemToPage(const TBlogItem &record, QStringList &lines)
         if (!source)
             return;
         TBlogItem copy = record;
+        article_list::LoadHtmlDescription(Store, copy);
         lines << m_page.AddItem(copy, source);
     } else {
         // Escaped: the page must stay well formed whatever the title holds.
@@ -241,6 +244,10 @@ void TShowItems::AllItemsToPage(QStringList &lines)
 
 void TShowItems::LoadItems()
 {
+    // The list shown so far goes first: it would otherwise stay in memory beside the new one
+    // while the store reads it.
+    if (QueryStore && Store && display() && ItemTree)
+        ItemTree->Clear();
     if (QueryStore && Store) {
         const bool dated = Filter && Filter->articleFilterOn;
         const TDateTime from = dated ? Filter->articleDates.dateFrom : 0;
@@ -252,7 +259,7 @@ void TShowItems::LoadItems()
                     words.Add(word);
             Store->LoadItemsByWords(words, from, to);
         } else {
-            Store->LoadItems(Filter ? Filter->sourceID : 0, DeletedView, from, to, 0, SmartFeedView);
+            Store->LoadListItems(Filter ? Filter->sourceID : 0, DeletedView, from, to, SmartFeedView);
         }
     }
     try {

@@ -492,7 +492,7 @@ public:
         std::function<void()> ImportText;                  // "Import..."
         std::function<void()> FindFeeds;                   // "Find RSS"
         std::function<bool()> ManageFavorites;             // "Favorites"
-        std::function<bool(TMarloFilter *filter)> AdvancedFilter;
+        std::function<bool(TMarloFilter *filter, const TqxFlags *flags)> AdvancedFilter;
         std::function<void(TBlogTreeNode *node)> UpdateOne;
         std::function<void()> UpdateAll;                   // "Update All"
         std::function<void()> ProcessReadLists;            // starts the read-list thread

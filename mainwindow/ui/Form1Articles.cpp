@@ -16,6 +16,7 @@
 #include "mainwindow/BlogTreeRules.h"
 #include "mainwindow/articles/ShowItems.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/ui/formCalendar.h"
 #include "platform/rtl/Color.h"
 #include "reader/ArticleStyles.h"
 #include "reader/ui/cmBrowser2.h"
@@ -302,6 +303,14 @@ void TForm1::buildArticleViews()
     ShowQuillboxpanel1->setCheckable(true);
     connect(ShowQuillboxpanel1, &QAction::triggered, this, &TForm1::ShowQuillboxpanel1Click);
     mnuView->addAction(ShowQuillboxpanel1);
+    // Closed by its own button: off for good, saved at once.
+    mainBrowser->brwsrMessage->OnInfoPanelClose = [this] {
+        ShowQuillboxpanel1->setChecked(false);
+        if (FPreferences) {
+            FPreferences->SetQuillboxPanel(false);
+            FPreferences->Save();
+        }
+    };
     // The tick follows the panel, whoever showed or hid it.
     connect(mnuView, &QMenu::aboutToShow, this, [this] {
         ShowQuillboxpanel1->setChecked(mainBrowser->brwsrMessage->GetInfoPanelVisible());
@@ -375,6 +384,8 @@ void TForm1::databaseShown()
     }
     if (FFlags)
         BuildFlagsMenu(*FFlags, false);
+    for (TfrmCalendar *calendar : FCalendars) // the old collection is gone
+        calendar->flags = FFlags.get();
     frmItems1->Flags = FFlags.get();
     frmItems1->GetItemTree()->Flags = FFlags.get();
 }
@@ -750,6 +761,9 @@ void TForm1::BuildFlagsMenu(TqxFlags &flags, bool save)
     QAction *customize = Flags1->addAction(QStringLiteral("Customize..."));
     customize->setObjectName(QStringLiteral("Customize2"));
     connect(customize, &QAction::triggered, this, &TForm1::Customize2Click);
+    // The calendars' flag filter offers the same flags.
+    for (TfrmCalendar *calendar : FCalendars)
+        calendar->flags = &flags;
 }
 
 void TForm1::Customize2Click()

@@ -156,8 +156,9 @@ TfrmCalendar *TForm1::addCalendar(TfrmCalendar *previous)
     }
     calendar->OnRangeChanged = [this](TfrmCalendar *) { CalendarRangeChanged(); };
     calendar->OnMonthStep = [this](TfrmCalendar *, int direction) { ScrollCalendars(direction); };
-    calendar->OnAdvancedFilter = [this](TfrmCalendar *, TMarloFilter *filter) {
-        return treeSeams.AdvancedFilter && treeSeams.AdvancedFilter(filter);
+    calendar->flags = FFlags.get();
+    calendar->OnAdvancedFilter = [this](TfrmCalendar *sender, TMarloFilter *filter) {
+        return treeSeams.AdvancedFilter && treeSeams.AdvancedFilter(filter, sender->flags);
     };
     calendar->DayAtGlobal = [this](const QPoint &global) {
         for (TfrmCalendar *c : FCalendars)

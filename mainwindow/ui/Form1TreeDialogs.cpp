@@ -73,11 +73,13 @@ void TForm1::installTreeDialogs()
             LoadDatabase(true);
         };
     if (!treeSeams.AdvancedFilter)
-        treeSeams.AdvancedFilter = [this](TMarloFilter *filter) {
+        treeSeams.AdvancedFilter = [this](TMarloFilter *filter, const TqxFlags *flags) {
             TfrmAdvancedFilter dialog(this);
-            if (FStore)
-                if (std::unique_ptr<TqxFlags> flags = FStore->LoadFlags())
-                    dialog.LoadFlags(*flags);
+            if (flags)
+                dialog.LoadFlags(*flags);
+            else if (FStore)
+                if (std::unique_ptr<TqxFlags> stored = FStore->LoadFlags())
+                    dialog.LoadFlags(*stored);
             dialog.SetFilter(filter);
             dialog.Settings = FPreferences.get();
             if (dialog.exec() != QDialog::Accepted)

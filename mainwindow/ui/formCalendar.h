@@ -18,6 +18,7 @@ class QMenu;
 class QTimer;
 class QToolButton;
 class TMarloFilter;
+class TqxFlags;
 class TqxPreferences;
 class TStringList;
 
@@ -112,6 +113,9 @@ public:
     // Set by the main form.
     TMarloFilter *filter = nullptr;
     TqxPreferences *preferences = nullptr;
+    // The flags its filter dialog offers: the main form's, handed over again whenever the flags
+    // menu is built (after "Customize..." too).
+    const TqxFlags *flags = nullptr;
 
     void SetAutoResize(bool fill);
     int GetCalendarWidth() const;

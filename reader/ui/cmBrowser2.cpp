@@ -168,6 +168,23 @@ TqxBrowser::TqxBrowser(plat::IWebViewFactory &factory, QWidget *parent) : QWidge
     pnlQuillbox->setContentsMargins(8, 3, 8, 3);
     pnlQuillbox->setAutoFillBackground(true);
     connect(pnlQuillbox, &QLabel::linkActivated, this, &TqxBrowser::InfoPanelAnchorClick);
+    // The close button at the panel's right end, clear of the links.
+    btnQuillboxClose = new QToolButton(pnlQuillbox);
+    btnQuillboxClose->setObjectName(QStringLiteral("btnQuillboxClose"));
+    btnQuillboxClose->setAutoRaise(true);
+    btnQuillboxClose->setText(QStringLiteral("\u00D7"));
+    btnQuillboxClose->setToolTip(QStringLiteral("Close"));
+    btnQuillboxClose->setCursor(Qt::ArrowCursor);
+    auto *panelLayout = new QHBoxLayout(pnlQuillbox);
+    panelLayout->setContentsMargins(0, 0, 2, 0);
+    panelLayout->addStretch(1);
+    panelLayout->addWidget(btnQuillboxClose, 0, Qt::AlignVCenter);
+    pnlQuillbox->setContentsMargins(8, 3, 8 + btnQuillboxClose->sizeHint().width(), 3);
+    connect(btnQuillboxClose, &QToolButton::clicked, this, [this] {
+        SetInfoPanelVisible(false);
+        if (OnInfoPanelClose)
+            OnInfoPanelClose();
+    });
     pnlQuillbox->hide();
     sheetLayout->addWidget(pnlQuillbox);
     first->view = m_factory.create(first->sheet);

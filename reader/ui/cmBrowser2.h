@@ -19,6 +19,7 @@
 #include <vector>
 
 class QLabel;
+class QToolButton;
 class QMenu;
 class QTabWidget;
 class QTimer;
@@ -134,6 +135,7 @@ public:
     QMenu *pmTabs = nullptr;
     QMenu *pmnBlockedUrls = nullptr;
     QLabel *pnlQuillbox = nullptr;
+    QToolButton *btnQuillboxClose = nullptr; // the info panel's close button
     QTimer *tmrShowTabPreview = nullptr;
     QTimer *tmrCheckMouseIsOnTab = nullptr;
 
@@ -152,6 +154,8 @@ public:
     std::function<void(const QString &title, const QString &address)> OnBookmarkTab;
     std::function<void(plat::IWebView *, int tab, const TPageFacts &)> OnDocumentReady;
     std::function<void()> OnNoUserName;
+    // The info panel's close button was pressed (the panel is hidden already).
+    std::function<void()> OnInfoPanelClose;
     std::function<void(const QString &id, const QString &address)> OnItemLinkClick;
     std::function<void(int kind, const QString &address, const QString &feedXml)> OnFeedDisplayed;
     std::function<void(int index)> OnActiveTabChange;

@@ -6,6 +6,7 @@
 #include "core/store/clsSQLite.h"
 #include "platform/web/BuiltPages.h"
 #include "platform/web/WebView.h"
+#include "reader/ArticleListModel.h"
 #include "reader/ArticleStyles.h"
 #include "reader/MarloSupport.h"
 #include "reader/ui/cmBrowser2.h"
@@ -54,6 +55,7 @@ void TfrmBrowser::ShowArticle(TBlogItem &article, const QString &styleFile)
             missing->title = QStringLiteral("ERROR");
             source = missing.get();
         }
+        article_list::LoadHtmlDescription(m_store, article);
         TMarloSupport page;
         page.SetDataFolder(m_dataFolder);
         QStringList lines = page.BeginPage(m_fontSize, m_fontFamily, family->singleview);

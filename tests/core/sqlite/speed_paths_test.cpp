@@ -94,6 +94,51 @@ TEST_F(SpeedPathsTest, QueryHandsRowsOverAsTypedValues)
     EXPECT_TRUE(rows.isEmpty());
 }
 
+// Row by row, as long lists are read: the same typed values in the same order as Query, each
+// statement of a script with its own columns.
+TEST_F(SpeedPathsTest, QueryEachHandsOverWhatQueryGives)
+{
+    const QString file = newDatabase(tableScript);
+    RawDb(file).exec("INSERT INTO t VALUES (42, 'text, with \"quotes\"', 0.25);"
+                     "INSERT INTO t VALUES (NULL, NULL, NULL);"
+                     "INSERT INTO t VALUES (-7, '', 5.0);"
+                     "INSERT INTO t VALUES (8, 'last', NULL);");
+    TSQLite connection(file);
+    const struct {
+        const char *sql;
+        QVariantList params;
+    } cases[] = {
+        {"SELECT v, s, r FROM t ORDER BY rowid", {}},
+        {"SELECT s, v FROM t WHERE v > ? ORDER BY v DESC", {0}},
+        {"SELECT v FROM t WHERE v > 100", {}},
+        {"SELECT v, s FROM t WHERE v = ?; SELECT r FROM t ORDER BY rowid;", {42}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        TSqlRows expected;
+        ASSERT_TRUE(connection.Query(QString::fromUtf8(c.sql), c.params, expected));
+        TSqlRows handed;
+        ASSERT_TRUE(connection.QueryEach(QString::fromUtf8(c.sql), c.params,
+                                         [&](const TSqlRow &row) { handed.append(row); }));
+        EXPECT_EQ(handed, expected);
+        for (int i = 0; i < handed.size(); ++i)
+            for (int column = 0; column < handed[i].size(); ++column)
+                EXPECT_EQ(handed[i][column].typeId(), expected[i][column].typeId()) << i << ", " << column;
+    }
+    int calls = 0;
+    EXPECT_FALSE(connection.QueryEach("SELECT nothing FROM t", {}, [&](const TSqlRow &) { ++calls; }));
+    EXPECT_EQ(calls, 0);
+    // A handler that throws ends the run; the connection goes on working.
+    EXPECT_FALSE(connection.QueryEach("SELECT v FROM t", {}, [&](const TSqlRow &) {
+        ++calls;
+        throw std::runtime_error("stop");
+    }));
+    EXPECT_EQ(calls, 1);
+    TSqlRows rows;
+    ASSERT_TRUE(connection.Query("SELECT count(*) FROM t", {}, rows));
+    EXPECT_EQ(rows.value(0).value(0), QVariant(qint64(4)));
+}
+
 // Every connection switches the file to WAL with synchronous NORMAL; a checkpoint leaves nothing
 // in the "-wal" file, and the backup copy holds what is committed but not yet checkpointed.
 TEST_F(SpeedPathsTest, WalModeCheckpointAndBackup)

@@ -214,6 +214,97 @@ TEST_F(ListsTest, ListsOfASourceAReadListAllArticlesAndTheDeletedOnes)
     EXPECT_EQ(deleted->readtime, 0);
 }
 
+// The article list's own load gives what LoadItems gives, row for row and value for value, but
+// leaves the page text in the store (a mail keeps it: its list text is made from it), where
+// HtmlDescription reads it.
+TEST_F(ListsTest, TheListLoadLeavesOnlyThePageTextInTheStore)
+{
+    addFeedRow(3, "Mailbox", 1, 6);
+    addItemRow(1, 1, {"score=30", "dateadded_daynum=39216", "flagID=4", "readtime=25", "title='One'",
+                      "description='first  text\r\nhere'", "htmldescription='<p>one</p>'",
+                      "comment='http://c.example/'", "media='a.mp3'", "author='Ann'", "Noun=4", "Verb=2"});
+    addItemRow(2, 1, {"score=30", "dateadded_daynum=39217", "title='Two'", "htmldescription='<p>two</p>'",
+                      "dateadded='2026-12-01T08:00:00Z'", "published='Tue, 01 Dec 2026 07:00:00 GMT'"});
+    addItemRow(3, 3, {"score=10", "dateadded_daynum=39218", "title='Mail'", "htmldescription='<body>m</body>'",
+                      "density=0.5", "images=2", "words=9", "itemsize=40", "flesch=61"});
+    addItemRow(4, 1, {"score=90", "markItem=3", "dateadded_daynum=39217", "htmldescription='<p>gone</p>'"});
+    addItemRow(5, 1, {"score=30", "markItem=0", "dateadded_daynum=39216", "Adverb=1"});
+    addItemRow(6, 3, {"score=50", "markItem=2"});
+    exec("INSERT INTO tblSmartFeedItems (itemID, sourceID) VALUES (3, 40), (2, 40), (4, 40), (5, 40)");
+    // Many rows of one score (the list keeps the order they are found in), no score, a fraction.
+    for (int id : {31, 17, 44, 12, 25, 38, 20, 49, 11, 33, 27, 46, 15, 40, 22}) {
+        const QString score = id % 5 == 0 ? QStringLiteral("NULL") : id == 27 ? QStringLiteral("20.5")
+                                                                         : QString::number(id % 3 * 10);
+        addItemRow(id, id % 2 ? 1 : 3, {"score=" + score, "dateadded_daynum=3921" + QString::number(6 + id % 3)});
+    }
+    exec("INSERT INTO tblSmartFeedItems (itemID, sourceID) VALUES (44, 40), (11, 40), (31, 40), (20, 40), (17, 40)");
+
+    // Every value of each listed article, the page text apart.
+    auto listed = [&](QStringList *pageTexts) {
+        QStringList out;
+        for (int i = 0; i < store->items->Count(); ++i) {
+            const TqxRSSItem &a = *store->items->GetItem(i);
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                       .arg(a.id)
+                       .arg(a.title, a.description, a.dateadded, a.published, a.author, a.url, a.comment, a.media)
+                   + QStringLiteral("|%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                         .arg(a.sourceID)
+                         .arg(a.score)
+                         .arg(a.density)
+                         .arg(a.images)
+                         .arg(a.words)
+                         .arg(a.itemsize)
+                         .arg(a.flesch)
+                         .arg(a.markItem)
+                         .arg(a.flagID)
+                   + QStringLiteral("|%1|%2|%3|%4|%5|%6|%7|%8|%9|%10")
+                         .arg(a.rowNumber)
+                         .arg(a.readingTime)
+                         .arg(a.wordClassScore)
+                         .arg(a.scoreLevel)
+                         .arg(a.sourceScore)
+                         .arg(a.userscore)
+                         .arg(a.sourcetype)
+                         .arg(a.categoryID)
+                         .arg(a.readtime)
+                         .arg(store->maxScore);
+            *pageTexts << a.htmldescription;
+        }
+        return out;
+    };
+    const struct {
+        const char *name;
+        int32_t source;
+        bool deleted;
+        TDateTime from, to;
+        bool readList;
+        QStringList pageTexts; // as the list load leaves them
+    } cases[] = {
+        {"a feed", 1, false, 0, 0, false, QStringList(3 + 8, QString())},
+        {"a mailbox", 3, false, 0, 0, false, {}},
+        {"every source", 0, false, 0, 0, false, {}},
+        {"every source on some days", 0, false, 39217, 39218, false, {}},
+        {"a read list", 40, false, 0, 0, true, {}},
+        {"the deleted ones", 0, true, 0, 0, false, {"<p>gone</p>"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList fullTexts, listTexts;
+        store->LoadItems(c.source, c.deleted, c.from, c.to, 0, c.readList);
+        const QStringList full = listed(&fullTexts);
+        store->LoadListItems(c.source, c.deleted, c.from, c.to, c.readList);
+        EXPECT_EQ(listed(&listTexts), full);
+        for (int i = 0; i < store->items->Count(); ++i) // only a mail keeps its page text
+            EXPECT_EQ(listTexts[i], store->items->GetItem(i)->sourcetype == 6 || c.deleted ? fullTexts[i] : QString());
+        if (!c.pageTexts.isEmpty())
+            EXPECT_EQ(listTexts, c.pageTexts);
+        ASSERT_EQ(listTexts.size(), fullTexts.size());
+        for (int i = 0; i < store->items->Count(); ++i)
+            EXPECT_EQ(store->HtmlDescription(store->items->GetItem(i)->id), fullTexts[i]);
+    }
+    EXPECT_EQ(store->HtmlDescription(99), "");
+}
+
 // A title is listed as the reader saved it, whatever characters it holds.
 TEST_F(ListsTest, TitlesWithMarkupCharactersAreListedWhole)
 {

@@ -30,6 +30,9 @@ protected:
             {"one source's list of some days", storesql::LoadItems(7, false, true, 0, false)},
             {"a read list", storesql::LoadItems(7, false, false, 0, true)},
             {"all articles of some days", storesql::LoadItems(0, false, true, 0, false)},
+            {"one source's list as the list loads it", storesql::LoadListItems(7, true, false)},
+            {"a read list as the list loads it", storesql::LoadListItems(7, false, true)},
+            {"an article's page text", storesql::GetHtmlDescription},
             {"an article", storesql::GetItem},
             {"a guid", storesql::ItemExists},
             {"articles by id", storesql::LoadItemsByIds({1, 2, 3})},
@@ -62,6 +65,28 @@ protected:
 };
 
 TEST_F(QueryPlanTest, ArticleQueriesFindTheirRowsThroughIndexes) { expectNoFullScan(); }
+
+// The list's own load leaves the sort to the program, which keeps the order rows are found in:
+// it must find them in the order the ordered query does, through the same plan.
+TEST_F(QueryPlanTest, TheListLoadFindsItsRowsAsTheOrderedQueryDoes)
+{
+    const struct {
+        const char *name;
+        QString ordered, list;
+    } cases[] = {
+        {"a source", storesql::LoadItems(7, false, false, 0, false), storesql::LoadListItems(7, false, false)},
+        {"a source's days", storesql::LoadItems(7, false, true, 0, false), storesql::LoadListItems(7, true, false)},
+        {"a read list", storesql::LoadItems(7, false, true, 0, true), storesql::LoadListItems(7, true, true)},
+        {"all of some days", storesql::LoadItems(0, false, true, 0, false), storesql::LoadListItems(0, true, false)},
+        {"all", storesql::LoadItems(0, false, false, 0, false), storesql::LoadListItems(0, false, false)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList ordered = plan(QString(c.ordered).replace(u'?', u'1'));
+        ordered.removeAll(QStringLiteral("USE TEMP B-TREE FOR ORDER BY"));
+        EXPECT_EQ(plan(QString(c.list).replace(u'?', u'1')), ordered);
+    }
+}
 
 // A store made from an older template has no index beyond the row-id keys: the upgrade at open
 // gives it the template's, so its queries run as a new store's do.

@@ -244,7 +244,8 @@ TEST_F(Loader, QueriesTheStoreForTheNodesSource)
         TqxRSSItem item;
         item.guid = QStringLiteral("g%1").arg(i);
         item.title = QStringLiteral("Stored & <listed> %1").arg(i);
-        item.description = QStringLiteral("text");
+        item.description = QStringLiteral("text\r\nof\t''%1''").arg(i);
+        item.htmldescription = QStringLiteral("<p>Stored page %1</p>").arg(i);
         item.url = QStringLiteral("http://a.example/%1").arg(i);
         item.sourceID = m_feedIds[i == 2 ? 1 : 0];
         item.crawlID = -1;
@@ -265,6 +266,19 @@ TEST_F(Loader, QueriesTheStoreForTheNodesSource)
     titles.sort();
     EXPECT_EQ(titles, (QStringList{"Stored & <listed> 0", "Stored & <listed> 1"}));
     EXPECT_TRUE(m_page.contains(QStringLiteral("Stored & <listed> 0")));
+    // The list rows leave the page text in the store; the page of every listed article has it,
+    // and each description row shows its article's text on one line.
+    for (int i = 0; i < m_list.TopCount(); ++i) {
+        const TArticleRow *row = m_list.Top(i);
+        EXPECT_TRUE(row->item.htmldescription.isEmpty());
+        EXPECT_EQ(row->item.description, QStringLiteral("text<br>of\t''%1''").arg(row->item.title.back()));
+        ASSERT_EQ(row->children.size(), 1u);
+        EXPECT_EQ(m_list.CellText(*row->children.front(), acHeadline),
+                  QStringLiteral("textof'%1'").arg(row->item.title.back()));
+    }
+    EXPECT_TRUE(m_page.contains(QStringLiteral("<p>Stored page 0</p>")));
+    EXPECT_TRUE(m_page.contains(QStringLiteral("<p>Stored page 1</p>")));
+    EXPECT_FALSE(m_page.contains(QStringLiteral("<p>Stored page 2</p>")));
 }
 
 TEST_F(Loader, AStyleThatCannotBeReadShowsNothingAndWritesNoErrorFile)

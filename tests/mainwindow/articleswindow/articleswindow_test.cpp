@@ -9,6 +9,7 @@
 #include "mainwindow/articles/ArticleCommands.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/ui/formCalendar.h"
 #include "platform/rtl/DateTime.h"
 #include "reader/ArticleListModel.h"
 #include "reader/ui/cmBrowser2.h"
@@ -21,6 +22,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLabel>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -262,6 +265,20 @@ TEST_F(ArticlesWindow, CustomizeFlagsRenamesOnOkAndStoresTheFlags)
     const std::unique_ptr<TqxFlags> stored = store.LoadFlags();
     ASSERT_GT(stored->Count(), 0);
     EXPECT_EQ(stored->GetFlag(0)->flagName, "Urgent");
+
+    // The calendars' filter dialog offers the flags as they are now.
+    ASSERT_FALSE(form->Calendars().empty());
+    for (TfrmCalendar *calendar : form->Calendars()) {
+        QStringList offered;
+        form->treeSeams.AdvancedFilter = [&offered](TMarloFilter *, const TqxFlags *flags) {
+            for (int i = 0; flags && i < flags->Count(); ++i)
+                offered << flags->GetFlag(i)->flagName;
+            return false;
+        };
+        calendar->Filter1Click();
+        EXPECT_EQ(offered.value(0), "Urgent");
+        EXPECT_EQ(offered.size(), form->Flags()->Count());
+    }
 }
 
 TEST_F(ArticlesWindow, ShowQuillboxPanelTogglesThePanelAndTheSetting)
@@ -280,6 +297,31 @@ TEST_F(ArticlesWindow, ShowQuillboxPanelTogglesThePanelAndTheSetting)
     browser->SetInfoPanelVisible(!before);
     emit form->mnuView->aboutToShow();
     EXPECT_EQ(form->ShowQuillboxpanel1->isChecked(), !before);
+}
+
+// The panel's own close button: hidden, unticked, and the setting off in the settings file.
+TEST_F(ArticlesWindow, TheInfoPanelsCloseButtonSwitchesItOffForGood)
+{
+    auto form = makeForm();
+    TqxBrowser *browser = form->mainBrowser->brwsrMessage;
+    if (!browser->GetInfoPanelVisible())
+        form->ShowQuillboxpanel1->trigger();
+    ASSERT_TRUE(browser->pnlQuillbox->isVisible());
+    ASSERT_TRUE(browser->btnQuillboxClose->isVisible());
+    // The button sits inside the panel, at its right end.
+    EXPECT_TRUE(browser->pnlQuillbox->rect().contains(browser->btnQuillboxClose->geometry()));
+    EXPECT_GT(browser->btnQuillboxClose->x(), browser->pnlQuillbox->width() / 2);
+    browser->btnQuillboxClose->click();
+    EXPECT_FALSE(browser->pnlQuillbox->isVisible());
+    EXPECT_FALSE(browser->GetInfoPanelVisible());
+    EXPECT_FALSE(form->ShowQuillboxpanel1->isChecked());
+    EXPECT_FALSE(form->Preferences()->GetQuillboxPanel());
+    TqxPreferences saved(m_home.dataFolder());
+    saved.Load();
+    EXPECT_FALSE(saved.GetQuillboxPanel());
+    // The View menu brings it back.
+    form->ShowQuillboxpanel1->trigger();
+    EXPECT_TRUE(browser->pnlQuillbox->isVisible());
 }
 
 // Delete strikes an article out of the list; "Show Deleted Articles" lists it, UnDelete brings it

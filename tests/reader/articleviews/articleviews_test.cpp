@@ -7,6 +7,7 @@
 #include "core/store/QuillboxStoreServices.h"
 #include "core/store/clsSQLite.h"
 #include "platform/web/FakeWebView.h"
+#include "reader/ArticleListModel.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"
 #include "reader/ui/formRssItems.h"
@@ -76,6 +77,7 @@ protected:
             item.guid = QStringLiteral("g%1").arg(i);
             item.title = QStringLiteral("Article %1 & more").arg(i);
             item.description = QStringLiteral("Text of article %1").arg(i);
+            item.htmldescription = QStringLiteral("<p>Page <b>text</b> of article %1</p>").arg(i);
             item.url = QStringLiteral("http://daily.example/%1").arg(i);
             item.sourceID = m_feedId;
             item.crawlID = -1;
@@ -159,6 +161,35 @@ TEST_F(ArticleViews, AClickedArticleShowsInTheFirstTab)
     firstTab()->lastPageHtml.clear();
     QTest::mouseClick(m_list->vrtlBlogItems->viewport(), Qt::LeftButton, {}, centreOf(second->children.front()));
     EXPECT_TRUE(firstTab()->lastPageHtml.contains(QStringLiteral("Article 1 &amp; more")));
+}
+
+// The list holds no page text (the store keeps it): the page reads it when the article shows,
+// whether clicked, stepped to, or shown again in another size.
+TEST_F(ArticleViews, TheStoredPageTextShowsWithTheArticle)
+{
+    TArticleListModel *model = m_list->GetItemTree();
+    for (int i = 0; i < model->TopCount(); ++i)
+        ASSERT_TRUE(model->Top(i)->item.htmldescription.isEmpty());
+    QTest::mouseClick(m_list->vrtlBlogItems->viewport(), Qt::LeftButton, {}, centreOf(model->Top(1)));
+    EXPECT_TRUE(firstTab()->lastPageHtml.contains(QStringLiteral("<b>text</b> of article 1")))
+        << firstTab()->lastPageHtml.toStdString();
+    m_area->ShowNextArticle();
+    EXPECT_TRUE(firstTab()->lastPageHtml.contains(QStringLiteral("<b>text</b> of article 2")));
+    firstTab()->lastPageHtml.clear();
+    m_area->SetFontSize(130);
+    EXPECT_TRUE(firstTab()->lastPageHtml.contains(QStringLiteral("<b>text</b> of article 2")));
+
+    // A stored page text of blanks stays empty, as the list's record would take it.
+    TBlogItem blank = model->Top(0)->item;
+    ASSERT_TRUE(m_store->Connection().RunStatement(QStringLiteral("UPDATE tblItem SET htmldescription = '  ' WHERE ID = ?"),
+                                                   {blank.id}));
+    article_list::LoadHtmlDescription(m_store.get(), blank);
+    EXPECT_TRUE(blank.htmldescription.isEmpty());
+    // Page text the row already has is kept.
+    TBlogItem own = model->Top(2)->item;
+    own.htmldescription = QStringLiteral("<p>own</p>");
+    article_list::LoadHtmlDescription(m_store.get(), own);
+    EXPECT_EQ(own.htmldescription, "<p>own</p>");
 }
 
 TEST_F(ArticleViews, MarksAndFlagsReachTheStore)
