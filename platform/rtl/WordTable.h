@@ -9,6 +9,7 @@
 // never removed one by one: Clear empties the table.
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -74,6 +75,21 @@ public:
             slotCount *= 2;
         if (slotCount > m_slots.size())
             grow(slotCount);
+    }
+
+    // Empties the table keeping its memory where that holds the count asked for, for a table
+    // filled anew for every text.
+    void Reset(size_t count)
+    {
+        const size_t wanted = std::max<size_t>(16, count + count / 2);
+        if (m_slots.size() < wanted || m_slots.size() > 8 * wanted) {
+            Clear();
+            Reserve(count);
+            return;
+        }
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
+        m_chars.clear();
+        m_count = 0;
     }
 
     void Clear()

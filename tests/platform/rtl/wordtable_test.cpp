@@ -1,5 +1,5 @@
 // The word table answers as a QHash over the same keys: random short keys (so that keys repeat and
-// probes collide), the empty key, growth from empty and from a reservation, and a clear between rounds.
+// probes collide), the empty key, growth from empty and from a reservation, and a clear or reset between rounds.
 #include "platform/rtl/WordTable.h"
 
 #include <QHash>
@@ -27,11 +27,15 @@ TEST(WordTable, AnswersAsAHashOverTheSameKeys)
 {
     std::mt19937 random(11);
     plat::TWordTable<int> table;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 6; ++round) {
         QHash<QString, int> expected;
-        table.Clear();
-        if (round % 2)
-            table.Reserve(500);
+        if (round < 4) {
+            table.Clear();
+            if (round % 2)
+                table.Reserve(500);
+        } else {
+            table.Reset(round == 4 ? 400 : 5000); // emptied in place, then made anew
+        }
         for (int step = 0; step < 3000; ++step) {
             const QString key = randomKey(random);
             if (step % 3 == 0) {
