@@ -18,7 +18,16 @@ int TzpNotificationEventHandlerList::IndexOf(const TNotifyEvent &handler) const
 
 void TzpNotificationEventHandlerList::Remove(const TNotifyEvent &handler)
 {
-    const int i = IndexOf(handler);
+    // Equal entries cannot be told apart, so any of them may go: the search runs from the end,
+    // where the handlers of objects made last (and freed first) stand, so that freeing many
+    // objects in turn does not scan the whole list each time.
+    int i = -1;
+    if (handler)
+        for (size_t k = m_handlers.size(); k-- > 0;)
+            if (m_handlers[k] == handler) {
+                i = int(k);
+                break;
+            }
     if (i < 0)
         return;
     if (m_notifying > 0) {

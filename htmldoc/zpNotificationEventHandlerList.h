@@ -10,7 +10,7 @@ public:
     int Add(const TNotifyEvent &handler);
     // Index of the first entry with the same routine and object; -1 when there is none.
     int IndexOf(const TNotifyEvent &handler) const;
-    // Removes the first equal entry: the last entry takes its place.
+    // Removes one equal entry (the last one): the last entry takes its place.
     void Remove(const TNotifyEvent &handler);
     // Calls the handlers registered when the call starts, from index 0 up. A handler may remove
     // itself or others while it runs: a removed handler not yet reached is not called, and every

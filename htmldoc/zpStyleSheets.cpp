@@ -1056,6 +1056,7 @@ void TzpStyleContextTree::StyleSheetChanged(void *)
 
 void TzpStyleContextTree::Clear()
 {
+    ++m_generation;
     m_handlers.Notify(this);
     m_root.reset();
 }

@@ -357,6 +357,8 @@ public:
     // winning. The tree keeps owning the list; none without a sheet or for an id outside it.
     TzpCSSAttributeList *GetAttributesFor(const TzpStyleIDArray &path);
     TzpStyleSheet *GetStyleSheet() const { return m_sheet; }
+    // Counts the clearings: a list handed out before the count changed is gone.
+    uint64_t Generation() const { return m_generation; }
 
 private:
     std::unique_ptr<TzpStyleContextTreeNode> makeNode(int32_t styleId,
@@ -365,6 +367,7 @@ private:
     std::unique_ptr<TzpStyleContextTreeNode> m_root;
     TzpStyleSheet *m_sheet = nullptr;
     TzpNotificationEventHandlerList m_handlers;
+    uint64_t m_generation = 0;
 };
 
 QString ClassSelectorName(const QString &name);

@@ -3,6 +3,7 @@
 #include "platform/rtl/Color.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -61,17 +62,51 @@ void TzpCanvas::setPixel(int x, int y, TColor color)
         m_target->setPixelColor(x, y, ToQColor(color));
 }
 
+struct TzpCanvas::FontMetrics {
+    TzpFont Font;
+    int Extra = 0;
+    QFontMetrics Metrics;
+    int Height, Ascent, Descent;
+    QHash<char16_t, int> Advances;
+    FontMetrics(const TzpFont &font, int extra, const QFont &qfont)
+        : Font(font), Extra(extra), Metrics(qfont), Height(Metrics.height()),
+          Ascent(Metrics.ascent()), Descent(Metrics.descent())
+    {
+    }
+};
+
+TzpCanvas::FontMetrics &TzpCanvas::metrics()
+{
+    if (m_lastMetrics && m_lastMetrics->Extra == m_characterExtra && m_lastMetrics->Font == Font)
+        return *m_lastMetrics;
+    for (const auto &entry : m_metrics)
+        if (entry->Extra == m_characterExtra && entry->Font == Font)
+            return *(m_lastMetrics = entry.get());
+    // A document has a handful of fonts; one that keeps changing sizes starts again.
+    if (m_metrics.size() >= 64)
+        m_metrics.clear();
+    m_metrics.push_back(std::make_shared<FontMetrics>(Font, m_characterExtra, qfont()));
+    return *(m_lastMetrics = m_metrics.back().get());
+}
+
 QSize TzpCanvas::TextExtent(const QString &text)
 {
     if (text.isEmpty())
         return {0, 0};
-    QFontMetrics metrics(qfont());
-    return {metrics.horizontalAdvance(text), metrics.height()};
+    FontMetrics &m = metrics();
+    if (text.size() == 1) {
+        const char16_t c = text.at(0).unicode();
+        auto found = m.Advances.constFind(c);
+        if (found == m.Advances.constEnd())
+            found = m.Advances.insert(c, m.Metrics.horizontalAdvance(text));
+        return {*found, m.Height};
+    }
+    return {m.Metrics.horizontalAdvance(text), m.Height};
 }
 
-int TzpCanvas::Descent() { return QFontMetrics(qfont()).descent(); }
+int TzpCanvas::Descent() { return metrics().Descent; }
 
-int TzpCanvas::Ascent() { return QFontMetrics(qfont()).ascent(); }
+int TzpCanvas::Ascent() { return metrics().Ascent; }
 
 void TzpCanvas::TextOut(int x, int y, const QString &text)
 {

@@ -15,7 +15,9 @@
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <memory>
 #include <optional>
+#include <vector>
 
 enum TPenStyle : uint8_t { psSolid, psDash, psDot, psClear };
 enum TBrushStyle : uint8_t { bsSolid, bsClear };
@@ -107,8 +109,15 @@ protected:
     int m_characterExtra = 0;
 
 private:
+    struct FontMetrics;
+    // The measures of the font now selected, kept per font: text is measured character by
+    // character, and shaping one character again and again costs more than the whole layout.
+    FontMetrics &metrics();
+
     mutable std::optional<TzpFont> m_cachedFontKey;
     mutable QFont m_cachedFont;
+    std::vector<std::shared_ptr<FontMetrics>> m_metrics;
+    FontMetrics *m_lastMetrics = nullptr;
 };
 
 // The platform's "compatible" canvas: nothing added.

@@ -243,6 +243,7 @@ void TzpHTMLEditBase::freeDocument()
 
 void TzpHTMLEditBase::resetRootWindow()
 {
+    SetSelectionMode(0);
     WindowManager->SetRoot(nullptr);
     RootWindow = nullptr;
     if (Document)
@@ -314,7 +315,7 @@ void TzpHTMLEditBase::RebuildLayout(bool rebuild, bool notifyChange,
     if (!Document || !RootWindow)
         return;
     TzpDocumentLockGuard lock(DocumentLock);
-    SelectionMode = 0;
+    SetSelectionMode(0);
     if (rebuild) {
         std::unique_ptr<TzpDataChunk> chunk = content ? std::move(content) : RootWindow->GetChunk(false);
         resetRootWindow();
@@ -810,7 +811,7 @@ void TzpHTMLEditBase::EditDocument(TzpMessage &edit, bool snapshot, bool notifyC
 void TzpHTMLEditBase::InsertTextAtCaret(const QString &text)
 {
     TzpDocumentLockGuard lock(DocumentLock);
-    if (ReadOnly || text.isEmpty() || !RootWindow)
+    if (ReadOnly || text.isEmpty() || !RootWindow || SelectionMode == 1)
         return;
     // A run of typing joins the snapshot before it; after an undo it starts a new one, so that
     // the redo entries go and the typed text can itself be undone.
@@ -827,7 +828,9 @@ void TzpHTMLEditBase::InsertTextAtCaret(const QString &text)
 bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot, bool notifyChange)
 {
     TzpTextNode *line = CaretTextNode();
-    if (!line || !RootWindow)
+    // Text flows round floated pictures: a change of one block may move the lines of others.
+    if (!line || !RootWindow ||
+        (RootWindow->FloatingWindows && RootWindow->FloatingWindows->Count() > 0))
         return false;
     TzpWindow *top = line;
     while (top->Parent && top->Parent != RootWindow)
@@ -1229,6 +1232,8 @@ bool TzpHTMLEditBase::KeyDown(uint8_t key, TShortCut shift)
         return false;
     if (command == zpCmd::Enter && !WantReturns)
         return false;
+    if (imageModeKey(command))
+        return true;
     bool extend = (shift & scShift) != 0;
     if (command == zpCmd::Backspace || command == zpCmd::Delete)
         extend = (shift & scCtrl) != 0; // with Ctrl: a word
@@ -1288,10 +1293,10 @@ void TzpHTMLEditBase::LoadDefaultKeyTable()
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
-void TzpHTMLEditBase::MouseDown(int32_t x, int32_t y, bool shift, int clickCount)
+void TzpHTMLEditBase::MouseDown(int32_t x, int32_t y, bool shift, int clickCount, int button)
 {
     TzpDocumentLockGuard lock(DocumentLock);
-    if (!RootWindow)
+    if (!RootWindow || imageMouseDown(x, y, button, clickCount) || button != 1)
         return;
     const int32_t ax = x + Canvas->ViewRect.Left, ay = y + Canvas->ViewRect.Top;
     if (clickCount == 1 && !shift && ColumnDrag->Press(*this, ax, ay)) {
@@ -1352,19 +1357,23 @@ void TzpHTMLEditBase::MouseMove(int32_t x, int32_t y, bool leftButton)
             Host->RequestRepaint();
         return;
     }
+    if (imageMouseMove(x, y, leftButton))
+        return;
     if (!leftButton || !m_mouseSelecting)
         return;
     MouseDown(x, y, true, 1);
 }
 
-void TzpHTMLEditBase::MouseUp(int32_t, int32_t)
+void TzpHTMLEditBase::MouseUp(int32_t x, int32_t y)
 {
     m_mouseSelecting = false;
     if (ColumnDrag->Dragging()) {
         ColumnDrag->Release(*this);
         if (Host)
             Host->RequestRepaint();
+        return;
     }
+    imageMouseUp(x, y);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1382,6 +1391,7 @@ void TzpHTMLEditBase::PaintDocument(QImage &target)
     try {
         if (RootWindow)
             WindowManager->PaintAll();
+        paintImageOverlay();
         if (RootWindow && !MemoStyle && ShowDocumentFrame)
             Canvas->DrawFrameWithShadow(RootWindow->GetAbsoluteRect());
     } catch (const Exception &e) {
@@ -1448,7 +1458,7 @@ void TzpHTMLEditBase::ScrollCaretIntoView()
     else if (bottom >= m_scrollY + ClientHeight)
         ScrollTo(bottom - ClientHeight + 1);
     Canvas->SetOrigin(0, m_scrollY);
-    if (Host && Host->HasFocus())
+    if (Host && Host->HasFocus() && SelectionMode == 0)
         Caret->SetVisible(true);
     Caret->UpdatePosition();
 }

@@ -18,6 +18,7 @@
 #include "htmledit/zpDocumentAccess.h"
 #include "htmledit/zpEditorControl.h"
 #include "htmledit/zpFlags.h"
+#include "htmledit/zpImage.h"
 #include "htmledit/zpImageCache.h"
 #include "htmledit/zpKeyCmdTable.h"
 #include "htmledit/zpPropertyGroups.h"
@@ -30,12 +31,15 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TzpBodyNode;
 class TzpSmartTags;
 class TzpDocumentNode;
 class TzpTextNode;
+class TzpBlockNode;
+class TzpImageNode;
 class TzpBlock;
 class TzpTable;
 class TzpBlocksAroundCursorList;
@@ -59,6 +63,14 @@ public:
     virtual void SetClipboard(const QString &html, const QString &plainText) = 0;
     virtual QString ClipboardHtml() const = 0;
     virtual QString ClipboardText() const = 0;
+    // The pointer's shape over the control: 0 the default, -6 and -8 the diagonal resize shapes,
+    // other values as the host's events chose them.
+    virtual void SetEditorCursor(int cursor) { (void)cursor; }
+    // A right click on the selected picture, in client coordinates.
+    virtual void ShowImagePopup(const TPoint &clientPoint) { (void)clientPoint; }
+    // A hint (a link's address, a picture's text) at a client point, and its end.
+    virtual void ShowHint(const QString &text, const TPoint &clientPoint) { (void)text; (void)clientPoint; }
+    virtual void HideHint() {}
 };
 
 // TzpDocumentChange
@@ -90,6 +102,24 @@ using TzpRequestImageEvent = TzpMethod<TzpHTMLEditBase *, const QString &, QImag
 // (sender, variable, var replacement)
 using TzpRuntimeVariableEvent = TzpMethod<TzpHTMLEditBase *, const QString &, QString &>;
 
+// Picture events: (sender, image, ...). The image object lives until the event returns.
+using TzpImageEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *>;
+// (sender, image, var cursor)
+using TzpImageMouseEnterEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *, int &>;
+// (sender, image, button 1 left 2 right, client point, var select)
+using TzpImageClickedEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *, int, const TPoint &, bool &>;
+using TzpImagePointEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *, const TPoint &>;
+// (sender, image, var can resize, var can drag)
+using TzpImageSelectedEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *, bool &, bool &>;
+// (sender, image, var allowed drop alignments: 1 left, 2 centre, 4 right)
+using TzpImageStartDraggingEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *, uint8_t &>;
+// (sender, image, width, height, var confirm)
+using TzpImageConfirmResizeEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *, int32_t, int32_t, bool &>;
+using TzpImageSizeEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *, int32_t, int32_t>;
+// (sender, link tag, var show, hint settings, var text)
+using TzpQueryLinkHintEvent =
+    TzpMethod<TzpHTMLEditBase *, TzpHtmlTag &, bool &, TzpHintSettings &, QString &>;
+
 // Editor commands of the key table beyond the layout's own.
 namespace zpCmd {
 constexpr int32_t Relayout = 10, SelectAll = 180, SelectBlock = 190, SelectTextBlock = 200,
@@ -113,7 +143,7 @@ constexpr uint8_t Back = 8, Tab = 9, Return = 13, Escape = 27, PageUp = 33, Page
 QByteArray LoadProgramResource(const QString &name);
 QImage DefaultDownsizeOverlay();
 
-class TzpHTMLEditBase : public QObject, public IzpStyleAttributeTarget {
+class TzpHTMLEditBase : public QObject, public IzpStyleAttributeTarget, public IzpImageHost {
 public:
     // A test canvas may be given; the QPainter canvas otherwise.
     explicit TzpHTMLEditBase(IzpHtmlEditHost *host, std::unique_ptr<TzpCanvas> canvas = nullptr);
@@ -200,7 +230,8 @@ public:
     void LoadDefaultKeyTable();
 
     // ---- mouse (client coordinates) ----
-    void MouseDown(int32_t x, int32_t y, bool shift, int clickCount);
+    // button: 1 left, 2 right.
+    void MouseDown(int32_t x, int32_t y, bool shift, int clickCount, int button = 1);
     void MouseMove(int32_t x, int32_t y, bool leftButton);
     void MouseUp(int32_t x, int32_t y);
 
@@ -282,6 +313,62 @@ public:
         if (OnRequestImage)
             OnRequestImage(this, source, picture);
     }
+
+    // ---- picture selection, dragging and resizing (zpHtmlEditImages.cpp) ----
+    void ImageClicked(TzpImage *image, int button, const TPoint &point, bool &select) override;
+    void ImageSelected(TzpImage *image, bool &resizable, bool &movable) override;
+    void ImageChanged(TzpImage *image) override;
+    void ImageUnselected(TzpImage *image) override;
+    // 0 text (the caret shows), 1 a picture is selected (the caret hides).
+    void SetSelectionMode(uint8_t mode);
+    void LeaveImageMode();
+    bool IsImageSelected() const { return SelectionMode == 1 && SelectedImage; }
+    // A new picture before the caret; alignment 0 left, 1 right, 2 none; a side of 0 or less
+    // writes no size attribute.
+    void InsertImage(const QString &source, int alignment, const QString &className,
+                     const QString &inlineStyle, int32_t width,
+                     int32_t height, bool selectAfterwards, const QString &altText);
+    void DeleteSelectedImage();
+    TzpImageNode *FindImageNode(int32_t elementId) const;
+    // The picture under a document point, if any.
+    TzpImageNode *ImageNodeAt(int32_t x, int32_t y) const;
+    void SelectImageElement(int32_t elementId);
+    TPoint DocumentToClient(const TPoint &point) const;
+    void SetEditorCursor(int cursor) { if (Host) Host->SetEditorCursor(cursor); }
+    void ShowImagePopup(const TPoint &clientPoint) { if (Host) Host->ShowImagePopup(clientPoint); }
+    // One undo step that changes the picture element's tag or place in the collected content
+    // (the function returns false when it changed nothing), laid out again; the picture is
+    // selected again afterwards when asked.
+    void EditImageElement(int32_t elementId,
+                          const std::function<bool(TzpDataChunk &, TzpChunkElement &)> &edit,
+                          bool reselect);
+    void ResizeImageElement(int32_t elementId, int32_t width, int32_t height);
+    // The picture floats to the side (0 left, 1 right) at the start of the line that begins
+    // with the element.
+    void DropImageAtLine(int32_t elementId, int32_t lineFirstElementId, int alignment);
+    // The picture goes centred into a paragraph of its own above or below the block.
+    void DropImageBesideBlock(int32_t elementId, TzpBlockNode *block, bool above);
+
+    std::unique_ptr<TzpImageRecycler> ImageRecycler = std::make_unique<TzpImageRecycler>();
+    TzpImage *SelectedImage = nullptr;   // owned by its picture window
+    int32_t PendingUnselectElement = 0;  // the selected picture's element, to end its frame
+    TzpImageNode *MouseImage = nullptr;  // the picture that has the mouse (armed, drag, resize)
+    TzpImageNode *HoverImage = nullptr;  // the picture under the pointer
+    bool ImageDragActive = false;
+    TzpImageMouseEnterEvent OnImageMouseEnter;
+    TzpImageEvent OnImageMouseLeave;
+    TzpImageClickedEvent OnImageClicked;
+    TzpImagePointEvent OnImageDoubleClicked;
+    TzpImageSelectedEvent OnImageSelected;
+    TzpImageEvent OnImageUnselected;
+    TzpImageStartDraggingEvent OnImageStartDragging;
+    TzpImageConfirmResizeEvent OnImageConfirmResize;
+    TzpImageSizeEvent OnImageResizingSizeChanged;
+
+    // ---- painting extras (zpPaintExtras.cpp) ----
+    // Labels with the tag names over the blocks; the document is laid out again.
+    void SetRevealTags(bool on);
+    TzpQueryLinkHintEvent OnQueryLinkHint;
 
     // ---- what the layout nodes read ----
     TzpScrollCanvas *GetCanvas() const { return Canvas.get(); }
@@ -445,6 +532,15 @@ private:
     void importerCustomTag(void *sender, const TzpMarkupTag &tag, bool &supported);
     void unknownAttribute(void *sender, const QString &style, const QString &attr, bool &del);
     void getClientSize(TzpWindowManager *manager, int32_t &width, int32_t &height);
+    // The picture's share of the mouse and the keys; true when it took the event.
+    bool imageMouseDown(int32_t x, int32_t y, int button, int clickCount);
+    bool imageMouseMove(int32_t x, int32_t y, bool leftButton);
+    bool imageMouseUp(int32_t x, int32_t y);
+    bool imageModeKey(int32_t command);
+    void paintImageOverlay();
+    void paintVirtualBorders();
+    void hintMouseMove(int32_t x, int32_t y);
+    void imageDestroyed(TzpSelectableObject *object);
 
     bool m_loaded = false;
     bool m_inDocumentChanged = false;

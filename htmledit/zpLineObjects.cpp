@@ -18,7 +18,8 @@ void TzpLineObjects::grow()
 {
     if (Count + 1 <= Capacity)
         return;
-    Capacity += 8;
+    // Doubling: a line of a hundred characters grows a few times, not a dozen.
+    Capacity = std::max(Capacity * 2, Capacity + 8);
     Boxes.resize(size_t(Capacity));
 }
 

@@ -348,6 +348,31 @@ void RemoveSelectionAnchor(TzpDataChunk &chunk)
         chunk.DeleteMarker(zpSelectionAnchorMarker);
 }
 
+void ClearSelectionMarks(TzpWindow &window)
+{
+    auto clear = [](TzpDataChunk *chunk) {
+        for (TzpChunkElement *e = chunk ? chunk->First : nullptr; e;) {
+            TzpChunkElement *next = e->Next;
+            e->Selected = 0;
+            if (TzpDataChunk::IsMarker(e) && e->MarkerId == zpSelectionAnchorMarker)
+                chunk->DeleteElement(e, true);
+            e = next;
+        }
+    };
+    if (auto *node = dynamic_cast<TzpDocumentNode *>(&window))
+        clear(node->Chunk.get());
+    if (auto *block = dynamic_cast<TzpDivNode *>(&window)) {
+        if (block->OpenTag)
+            block->OpenTag->Selected = 0;
+        if (block->CloseTag)
+            block->CloseTag->Selected = 0;
+    } else if (auto *line = dynamic_cast<TzpTextNode *>(&window)) {
+        clear(line->LineChunk.get());
+    }
+    for (TzpWindow *child : window.Children.Items())
+        ClearSelectionMarks(*child);
+}
+
 // Selects what lies between the anchor marker and the caret, nothing else.
 void SelectFromAnchor(TzpDataChunk &chunk)
 {
@@ -863,6 +888,7 @@ void TzpBodyNode::LayoutChunk(TzpDataChunk &chunk)
         }
     } guard{editor};
     PushContext();
+    ReadBackgroundImage();
     ReadBoxStyle(true, true, true);
     Margin = {};
     TzpCSSAttributeList *attributes = ComputedStyle();
@@ -874,6 +900,10 @@ void TzpBodyNode::LayoutChunk(TzpDataChunk &chunk)
     if (editor)
         editor->CreateChildNodes(chunk, *this);
     UpdateHeight();
+    // Floated pictures below the last line still belong to the page.
+    if (FloatingWindows)
+        for (TzpWindow *window : FloatingWindows->Items())
+            Height = std::max(Height, window->Top + window->Height + InsetBottom);
     if (editor)
         Height = std::max(Height, editor->MinimumDocumentHeight());
     FinishContext();
@@ -903,6 +933,7 @@ void TzpBodyNode::PaintBackground(TzpAbstractCanvas &canvas, int32_t left, int32
     canvas.GetBrush().Color = Color;
     canvas.GetBrush().Style = bsSolid;
     canvas.FillRect(left + Left, top + Top, right + Left, bottom + Top);
+    PaintBackgroundImage(canvas, left, top, right, bottom);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -910,6 +941,8 @@ void TzpBodyNode::PaintBackground(TzpAbstractCanvas &canvas, int32_t left, int32
 
 TzpDivNode::~TzpDivNode()
 {
+    if (WindowManager)
+        WindowManager->RemoveStickyWindows(this);
     FreeChunkElement(OpenTag);
     FreeChunkElement(CloseTag);
 }
@@ -978,6 +1011,8 @@ void TzpDivNode::LayoutChunk(TzpDataChunk &chunk)
     if (!RelayingSelf)
         Place();
     LayOutChildren(*inner);
+    if (Editor() && Editor()->RevealTags)
+        RevealTag();
     // The next sibling goes on from the styles outside this block.
     while (StyleStack->Count() > outerCount)
         StyleStack->Discard();

@@ -12,11 +12,13 @@
 #include "htmledit/zpStyleStack.h"
 #include "htmledit/zpWindow.h"
 
+#include <QImage>
 #include <memory>
 
 class TzpHTMLEditBase;
 class TzpAbstractCanvas;
 class TzpTextNode;
+class TzpSkinNode;
 
 // Window flags of the nodes (0 floating and 2 not measured are the kernel's).
 constexpr int zpNodeHoldsChunk = 1, zpNodeLayoutPending = 2, zpNodeContextFromParent = 3;
@@ -39,6 +41,9 @@ public:
     virtual void ApplyTagStyles(TzpChunkElement *element);
     virtual bool IsBlockNode() const { return false; }
     virtual bool IsTextNode() const { return false; }
+    // The host shows the hint's text as a tool tip (zpPaintExtras.cpp).
+    std::unique_ptr<TzpHintWindow> CreateHint(const TPoint &absolutePoint, TzpHintTriggerArea *area,
+                                              const QString &text) override;
 
     TzpHTMLEditBase *Editor();
     bool HoldsChunk() const { return WindowFlags->GetFlag(zpNodeHoldsChunk); }
@@ -98,8 +103,14 @@ public:
     void PaintBackground(TzpAbstractCanvas &canvas, int32_t left, int32_t top, int32_t right,
                          int32_t bottom) override;
     void SetClientSize(int32_t clientWidth, int32_t clientHeight);
+    // The body style's background-image, tiled behind the page (zpPaintExtras.cpp).
+    void ReadBackgroundImage();
+    void PaintBackgroundImage(TzpAbstractCanvas &canvas, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom);
 
     int32_t BodyStyleId = -1;
+    QString BackgroundImageUrl;
+    QImage BackgroundGraphic;
 };
 
 // A block with an opening and a closing tag of its own.
@@ -114,6 +125,9 @@ public:
     // Placed by the parent; a table cell is placed by its row.
     virtual void Place();
     virtual void LayOutChildren(TzpDataChunk &content);
+    // The label with the tag's name over the block, while the editor shows tags
+    // (zpPaintExtras.cpp).
+    void RevealTag();
 
     TzpChunkElement *OpenTag = nullptr; // owned
     TzpChunkElement *CloseTag = nullptr; // owned
@@ -167,6 +181,9 @@ uint8_t HeadBlockTagId(const TzpDataChunk &chunk);
 // removal of every anchor marker.
 void SelectFromAnchor(TzpDataChunk &chunk);
 void RemoveSelectionAnchor(TzpDataChunk &chunk);
+// Takes the selection off every element the subtree holds, block tags included, and the anchor
+// markers out of its lines, without a new layout (the lines' boxes stay).
+void ClearSelectionMarks(TzpWindow &window);
 
 class TzpTextNode : public TzpDocumentNode {
 public:
@@ -207,6 +224,10 @@ public:
     int32_t TrailingSpaceWidth = 0;
     // How many lines the node needed (a bound against lines that never fit).
     static constexpr int MaxRetries = 10000;
+    // Floated pictures met on the line (placed beside it, or still to go below it), those of them
+    // placed before the first word (a retry of the line keeps them), and the room they take.
+    std::vector<TzpSkinNode *> PendingFloats, PlacedFloats;
+    int32_t LeftFloatsWidth = 0, RightFloatsWidth = 0;
 
 private:
     bool fillLine(TzpDataChunk &chunk, bool &stop);
@@ -215,4 +236,11 @@ private:
     void pushInline(TzpChunkElement *element);
     void popInline();
     int32_t letterSpacing();
+    // Cuts the line's span to the floats beside it; false when nothing is left.
+    bool narrowToFloats(bool excludeOwn);
+    bool floatsBeside();
+    void moveBelowFloats(int32_t fullLeft, int32_t fullWidth);
+    void finishFloats();
+    // A hint area with the address over every link of the line (zpPaintExtras.cpp).
+    void buildLinkHints();
 };

@@ -5,15 +5,9 @@
 TzpStyleStack::TzpStyleStack(TzpStyleContextTree *contextTree)
     : TzpIntStack(16, 8, 5), ContextTree(contextTree)
 {
-    if (ContextTree)
-        ContextTree->AddChangeHandler(TNotifyEvent::Of<&TzpStyleStack::InvalidateCache>(this));
 }
 
-TzpStyleStack::~TzpStyleStack()
-{
-    if (ContextTree)
-        ContextTree->RemoveChangeHandler(TNotifyEvent::Of<&TzpStyleStack::InvalidateCache>(this));
-}
+TzpStyleStack::~TzpStyleStack() = default;
 
 void TzpStyleStack::GetStyleIds(TzpStyleIDArray &ids) const
 {
@@ -22,21 +16,20 @@ void TzpStyleStack::GetStyleIds(TzpStyleIDArray &ids) const
 
 TzpCSSAttributeList *TzpStyleStack::current()
 {
+    // A stack per layout node: the tree is asked whether it was cleared rather than telling
+    // every stack (whose registrations cost a scan each when thousands of nodes go).
+    if (CachedAttributes && ContextTree && ContextTree->Generation() != m_generation)
+        CachedAttributes = nullptr;
     if (!CachedAttributes && ContextTree) {
         TzpStyleIDArray ids;
         GetStyleIds(ids);
         CachedAttributes = ContextTree->GetAttributesFor(ids);
+        m_generation = ContextTree->Generation();
     }
     return CachedAttributes;
 }
 
-std::unique_ptr<TzpCSSAttributeList> TzpStyleStack::snapshot()
-{
-    TzpCSSAttributeList *list = current();
-    return list ? std::make_unique<TzpCSSAttributeList>(*list) : nullptr;
-}
-
-void TzpStyleStack::applyChanges(const std::unique_ptr<TzpCSSAttributeList> &before)
+void TzpStyleStack::applyChanges(const TzpCSSAttributeList *before)
 {
     TzpCSSAttributeList *after = current();
     if (!after)
@@ -50,9 +43,9 @@ void TzpStyleStack::applyChanges(const std::unique_ptr<TzpCSSAttributeList> &bef
 void TzpStyleStack::Push(int32_t styleId)
 {
     InvalidateCache();
-    std::unique_ptr<TzpCSSAttributeList> before;
-    if (Canvas)
-        before = snapshot();
+    // The context tree keeps every list it made until it is cleared: the list before the
+    // change stays valid, no copy needed.
+    const TzpCSSAttributeList *before = Canvas ? current() : nullptr;
     TzpIntStack::Push(styleId);
     InvalidateCache();
     if (Canvas)
@@ -62,9 +55,7 @@ void TzpStyleStack::Push(int32_t styleId)
 bool TzpStyleStack::Pop(int32_t &styleId)
 {
     InvalidateCache();
-    std::unique_ptr<TzpCSSAttributeList> before;
-    if (Canvas)
-        before = snapshot();
+    const TzpCSSAttributeList *before = Canvas ? current() : nullptr;
     const bool popped = TzpIntStack::Pop(styleId);
     InvalidateCache();
     if (Canvas && popped)

@@ -33,7 +33,8 @@ public:
 
 private:
     TzpCSSAttributeList *current();
-    // The attribute list before a change, copied: the tree may drop it while the stack changes.
-    std::unique_ptr<TzpCSSAttributeList> snapshot();
-    void applyChanges(const std::unique_ptr<TzpCSSAttributeList> &before);
+    // Sets the canvas to the current list, changing what differs from the list before.
+    void applyChanges(const TzpCSSAttributeList *before);
+    // The context tree's generation the cached list belongs to: a cleared tree has dropped it.
+    uint64_t m_generation = 0;
 };

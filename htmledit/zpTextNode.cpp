@@ -2,6 +2,7 @@
 // in the line and painting with the selection.
 #include "htmldoc/zpLookupLists.h"
 #include "htmledit/zpHtmlEdit.h"
+#include "htmledit/zpImageNode.h"
 #include "htmledit/zpNodes.h"
 #include "htmledit/zpScrollCanvas.h"
 #include "htmledit/zpSmartTags.h"
@@ -59,6 +60,14 @@ void TzpTextNode::resetLine(TzpDataChunk &chunk)
     LineChunk.reset();
     Boxes.Clear();
     ImageElements.clear();
+    // The line's pictures are made again by the next fill; floats placed before the first word
+    // stay (the next fill skips them).
+    Children.FreeAll();
+    if (TzpWindow *root = GetRoot(); root != this)
+        for (TzpSkinNode *skin : PendingFloats)
+            if (std::find(PlacedFloats.begin(), PlacedFloats.end(), skin) == PlacedFloats.end())
+                (void)root->RemoveChild(skin);
+    PendingFloats = PlacedFloats;
     StyleStack->RestoreStyleState(1);
     StyleStack->ApplyAll();
 }
@@ -82,6 +91,7 @@ bool TzpTextNode::fillLine(TzpDataChunk &chunk, bool &stop)
     bool takenBackToHead = false;
 
     ImageElements.clear();
+    LeftFloatsWidth = RightFloatsWidth = 0;
     auto fits = [&](int32_t width) { return remaining >= width + (WordCount > 0 ? SpaceWidth : 0); };
     auto settle = [&](bool force) {
         if (wordBox < 0)
@@ -126,21 +136,59 @@ bool TzpTextNode::fillLine(TzpDataChunk &chunk, bool &stop)
                     lineEnded = true;
                 }
             } else if (id == zpTag::Img && kind == zpTagEmpty && Editor()) {
-                // An inline picture: a box of its own on the line.
-                settle(false);
+                const bool floats = Editor()->StyleSheet && IsFloatSide(GetTagFloat(*e->Tag, *Editor()->StyleSheet));
+                if (!floats)
+                    settle(false);
                 if (lineEnded)
                     continue;
-                const QSize size = Editor()->ImageBoxSize(*e->Tag, available);
-                if (remaining < size.width() && (WordCount > 0 || Boxes.ObjectCount > 0)) {
+                if (floats) {
+                    // A floated picture takes no place among the words: it goes beside the line
+                    // when it fits, else below it.
+                    current = e;
+                    if (std::any_of(PlacedFloats.begin(), PlacedFloats.end(), [e](TzpSkinNode *skin) {
+                            return skin->ImageNode() && skin->ImageNode()->ElementId == e->Id;
+                        }))
+                        continue;
+                    TzpWindow *root = GetRoot();
+                    auto *skin = root->Add(TzpSkinNode::CreateImageSkin(root, e, this));
+                    skin->LayoutImage(available);
+                    PendingFloats.push_back(skin);
+                    bool textBefore = false;
+                    for (TzpChunkElement *p = chunk.First; p && p != e && !textBefore; p = p->Next)
+                        textBefore = TzpDataChunk::IsNonBlankChar(p);
+                    const TPoint origin = GetRootOffset();
+                    const int32_t w = skin->Width;
+                    const bool room = remaining >= w;
+                    const bool right = skin->ImageNode()->FloatSide == 1;
+                    skin->Left = right ? origin.X + Width - RightFloatsWidth - w : origin.X + LeftFloatsWidth;
+                    skin->Top = origin.Y;
+                    if (!room || textBefore) {
+                        skin->PlacementPending = true;
+                    } else {
+                        (right ? RightFloatsWidth : LeftFloatsWidth) += w;
+                        remaining -= w;
+                        if (WordCount == 0)
+                            PlacedFloats.push_back(skin);
+                    }
+                    continue;
+                }
+                // An inline picture: a box of its own on the line.
+                auto skin = TzpSkinNode::CreateImageSkin(this, e, this);
+                skin->LayoutImage(available);
+                if (remaining < skin->Width &&
+                    (WordCount > 0 || Boxes.ObjectCount > 0 || Width < available)) {
                     current = e->Prev;
                     takenBackToHead = current == nullptr;
                     lineEnded = true;
                     continue;
                 }
-                Boxes.AddObject(Width - remaining, 0, size.width(), size.height(), nullptr);
+                const int32_t w = skin->Width, h = skin->Height;
+                TzpSkinNode *raw = Add(std::move(skin));
+                raw->ImageNode()->Positioned = true;
+                Boxes.AddObject(Width - remaining, 0, w, h, raw);
                 ImageElements.push_back(e);
-                remaining -= size.width();
-                Height = std::max(Height, int32_t(size.height()));
+                remaining -= w;
+                Height = std::max(Height, h);
                 current = e;
             } else if (id == zpTag::Br && kind == zpTagEmpty) {
                 settle(false);
@@ -235,15 +283,16 @@ void TzpTextNode::alignLine(bool lastLine)
             objects += Boxes.GetBox(i).Width;
     const int32_t gaps = WordCount > 0 ? SpaceWidth * (WordCount - 1) : 0;
     const int32_t spacingAlign = lastLine ? 1 : LineAlign;
+    const int32_t floats = LeftFloatsWidth + RightFloatsWidth;
     int32_t x = 0;
     if (LineAlign == 2)
-        x = (Width - (gaps + objects + WordsWidth)) / 2;
+        x = (Width - floats - (gaps + objects + WordsWidth)) / 2;
     else if (LineAlign == 3)
-        x = Width - (gaps + objects + WordsWidth);
-    x = std::max<int32_t>(x, 0);
+        x = Width - floats - (gaps + objects + WordsWidth);
+    x = LeftFloatsWidth + std::max<int32_t>(x, 0);
     WordGap = SpaceWidth;
     if (spacingAlign == 4)
-        WordGap = WordCount >= 2 ? (Width - objects - WordsWidth) / (WordCount - 1) : 0;
+        WordGap = WordCount >= 2 ? (Width - objects - floats - WordsWidth) / (WordCount - 1) : 0;
     const int32_t h = Height;
     const int32_t maxH = Boxes.MaxTextHeight();
     const int32_t maxD = Boxes.MaxDescent();
@@ -253,6 +302,10 @@ void TzpTextNode::alignLine(bool lastLine)
         if (box.Kind == zpBoxObject) {
             box.X = pen;
             box.Y = h - box.Height;
+            if (box.Node) {
+                box.Node->Left = box.X;
+                box.Node->Top = box.Y;
+            }
             pen += box.Width;
             continue;
         }
@@ -274,7 +327,7 @@ void TzpTextNode::alignLine(bool lastLine)
         while (first > 0 && !Boxes.GetBox(first).RunStart)
             --first;
         const TzpLineBox &last = Boxes.GetBox(Boxes.Count - 1);
-        const int32_t shift = Width - (last.X + last.Width);
+        const int32_t shift = Width - RightFloatsWidth - (last.X + last.Width);
         if (shift > 0)
             Boxes.ShiftTextX(first, Boxes.Count - 1, shift);
     }
@@ -308,13 +361,51 @@ void TzpTextNode::LayoutChunk(TzpDataChunk &chunk)
         parent->GetContentLine(top, left, right);
     SetBounds(left, top, std::max<int32_t>(right - left + 1, 0), 1);
 
-    bool stop = false;
-    if (Width < 1 || !fillLine(chunk, stop)) {
+    const int32_t fullLeft = Left, fullWidth = Width;
+    bool stop = false, laid = false;
+    PendingFloats.clear();
+    PlacedFloats.clear();
+    for (int attempt = 0; attempt < MaxRetries && Width >= 1; ++attempt) {
+        // Beside floats the line takes the room they leave, or goes below them.
+        Height = 1;
+        const bool beside = floatsBeside();
+        if (beside && !narrowToFloats(false)) {
+            moveBelowFloats(fullLeft, fullWidth);
+            continue;
+        }
+        if (!fillLine(chunk, stop)) {
+            resetLine(chunk);
+            if (beside) {
+                moveBelowFloats(fullLeft, fullWidth);
+                continue;
+            }
+            break;
+        }
+        if (stop) {
+            laid = true;
+            break;
+        }
+        const int32_t oldLeft = Left, oldWidth = Width;
+        if (!narrowToFloats(true)) {
+            resetLine(chunk);
+            moveBelowFloats(fullLeft, fullWidth);
+            continue;
+        }
+        if (Left == oldLeft && Width == oldWidth) {
+            laid = true;
+            break;
+        }
+        resetLine(chunk);
+    }
+    if (!laid) {
         // Nothing can be taken as a line (a stray closing list tag heads the rest): the head
         // element stands alone in this line, so that every layout pass ends.
+        PlacedFloats.clear();
         resetLine(chunk);
+        PendingFloats.clear();
         LineChunk = chunk.ExtractUpTo(chunk.First);
         WordCount = WordsWidth = 0;
+        LeftFloatsWidth = RightFloatsWidth = 0;
     }
     if (!LineChunk)
         LineChunk = std::make_unique<TzpDataChunk>();
@@ -325,11 +416,96 @@ void TzpTextNode::LayoutChunk(TzpDataChunk &chunk)
         Height = std::max(Height, canvas ? int32_t(canvas->TextHeight(QStringLiteral(" "))) : 1);
     alignLine(chunk.IsEmpty() || HeadBlockTagId(chunk) != 38 || chunk.FindElementOfKind(zpElementChar, nullptr, true) == nullptr);
     TrailingSpaceWidth = canvas ? canvas->TextWidth(QStringLiteral(" ")) : 1;
+    finishFloats();
+    buildLinkHints();
     Boxes.Trim();
     FinishContext();
     StyleStack->Canvas = nullptr;
     WindowFlags->SetFlag(zpNodeLayoutPending, false);
     (void)stop;
+}
+
+// ---- floats beside the line ----
+
+bool TzpTextNode::floatsBeside()
+{
+    TzpWindow *root = GetRoot();
+    if (root == this || !root->FloatingWindows || root->FloatingWindows->Count() == 0)
+        return false;
+    TzpOverlappingWindows overlaps(this);
+    overlaps.Calculate(false);
+    return overlaps.Count() > 0;
+}
+
+bool TzpTextNode::narrowToFloats(bool excludeOwn)
+{
+    TzpWindow *root = GetRoot();
+    if (root == this || !root->FloatingWindows || root->FloatingWindows->Count() == 0)
+        return Width > 0;
+    TzpOverlappingWindows overlaps(this);
+    overlaps.Calculate(excludeOwn);
+    int32_t from = 0, to = Width - 1; // relative to Left
+    for (int i = 0; i < overlaps.Count() && from <= to; ++i) {
+        const auto &item = overlaps.GetItem(i);
+        const int32_t l = item.Left, r = item.Left + item.Width - 1;
+        if (r < from || l > to)
+            continue;
+        if (l <= from && r >= to) {
+            to = from - 1;
+        } else if (l <= from) {
+            from = r + 1;
+        } else if (r >= to) {
+            to = l - 1;
+        } else if (to - r > l - from) {
+            from = r + 1; // the right part is wider
+        } else {
+            to = l - 1;
+        }
+    }
+    if (from > to) {
+        Width = 0;
+        return false;
+    }
+    Left += from;
+    Width = to - from + 1;
+    return true;
+}
+
+void TzpTextNode::moveBelowFloats(int32_t fullLeft, int32_t fullWidth)
+{
+    Left = fullLeft;
+    Width = fullWidth;
+    Height = std::max<int32_t>(Height, 1);
+    TzpOverlappingWindows overlaps(this);
+    overlaps.Calculate(false);
+    // Down to where the first of the floats beside the line ends.
+    int32_t step = 0;
+    for (int i = 0; i < overlaps.Count(); ++i) {
+        const auto &item = overlaps.GetItem(i);
+        const int32_t below = item.Top + item.Height;
+        if (below > 0 && (step == 0 || below < step))
+            step = below;
+    }
+    Top += std::max<int32_t>(step, 1);
+    Height = 1;
+}
+
+void TzpTextNode::finishFloats()
+{
+    TzpWindow *root = GetRoot();
+    auto *parent = dynamic_cast<TzpDocumentNode *>(Parent);
+    if (root != this && parent) {
+        int32_t top = 0, left = 0, right = 0;
+        parent->GetContentLine(top, left, right);
+        const TPoint origin = parent->GetRootOffset();
+        const int32_t below = GetRootOffset().Y + Height;
+        for (TzpSkinNode *skin : PendingFloats)
+            if (skin->PlacementPending)
+                PlaceFloat(*root, *skin, below, origin.X + left, origin.X + right,
+                           skin->ImageNode() && skin->ImageNode()->FloatSide == 0);
+    }
+    PendingFloats.clear();
+    PlacedFloats.clear();
 }
 
 // ---- the caret's place ----
@@ -488,26 +664,11 @@ void TzpTextNode::Paint(TzpAbstractCanvas &canvas, bool)
             canvas.TextOut(ax + box->X, ay + box->Y, QString(c));
         }
     }
-    // The pictures, or a frame where there is none.
-    for (int i = 0, image = 0; i < Boxes.Count; ++i) {
+    // The pictures paint themselves.
+    for (int i = 0; i < Boxes.Count; ++i) {
         const TzpLineBox &box = Boxes.GetBox(i);
-        if (box.Kind != zpBoxObject)
-            continue;
-        TzpChunkElement *element = image < int(ImageElements.size()) ? ImageElements[size_t(image++)] : nullptr;
-        const TRect rect{ax + box.X, ay + box.Y, ax + box.X + box.Width - 1, ay + box.Y + box.Height - 1};
-        const QImage *picture = element && element->Tag && editor
-                                    ? &editor->RequestImage(element->Tag->GetAttribute(QStringLiteral("src")))
-                                    : nullptr;
-        if (picture && !picture->isNull()) {
-            canvas.StretchDraw(rect, *picture);
-        } else {
-            canvas.GetBrush().Color = TColor(0x808080);
-            canvas.FrameRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
-        }
-        if (element && element->Selected) {
-            canvas.GetBrush().Color = highlight;
-            canvas.FrameRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
-        }
+        if (box.Kind == zpBoxObject && box.Node)
+            box.Node->Paint(canvas, true);
     }
     PaintSmartTagMarks(canvas, *this, ax, ay);
     canvas.GetBrush().Style = bsSolid;

@@ -3,6 +3,7 @@
 
 #include "htmledit/zpSmartTags.h"
 
+#include <QMenu>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -214,14 +215,43 @@ QVariant TzpHTMLEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void TzpHTMLEdit::mousePressEvent(QMouseEvent *event)
 {
+    const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
-        const QPoint p = event->position().toPoint();
-        m_edit->MouseDown(p.x(), p.y(), event->modifiers() & Qt::ShiftModifier, 1);
-    } else if (event->button() == Qt::RightButton && m_edit->SmartTags) {
+        m_edit->MouseDown(p.x(), p.y(), event->modifiers() & Qt::ShiftModifier, 1, 1);
+    } else if (event->button() == Qt::RightButton) {
+        const bool onPicture = m_edit->ImageNodeAt(p.x(), p.y() + m_edit->GetScrollY()) != nullptr;
+        m_edit->MouseDown(p.x(), p.y(), false, 1, 2);
         // A right-click on a smart-tag mark runs its handler's action (the spelling popup).
-        const QPoint p = event->position().toPoint();
-        m_edit->SmartTags->ExecuteAt(p.x(), p.y() + m_edit->GetScrollY());
+        if (!onPicture && m_edit->SmartTags)
+            m_edit->SmartTags->ExecuteAt(p.x(), p.y() + m_edit->GetScrollY());
     }
+}
+
+void TzpHTMLEdit::SetEditorCursor(int cursor)
+{
+    switch (cursor) {
+    case -6:
+        viewport()->setCursor(Qt::SizeBDiagCursor);
+        break;
+    case -8:
+        viewport()->setCursor(Qt::SizeFDiagCursor);
+        break;
+    case -21:
+        viewport()->setCursor(Qt::PointingHandCursor);
+        break;
+    case -2:
+        viewport()->setCursor(Qt::ArrowCursor);
+        break;
+    default:
+        viewport()->setCursor(Qt::IBeamCursor);
+        break;
+    }
+}
+
+void TzpHTMLEdit::ShowImagePopup(const TPoint &clientPoint)
+{
+    if (ImagePopupMenu)
+        ImagePopupMenu->popup(viewport()->mapToGlobal(QPoint(clientPoint.X, clientPoint.Y)));
 }
 
 void TzpHTMLEdit::mouseMoveEvent(QMouseEvent *event)

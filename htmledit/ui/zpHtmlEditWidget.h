@@ -7,11 +7,14 @@
 #include "htmledit/zpHtmlEdit.h"
 
 #include <QAbstractScrollArea>
+#include <QPointer>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
+
+class QMenu;
 
 class TzpHTMLEdit : public QAbstractScrollArea, public IzpHtmlEditHost {
 public:
@@ -38,6 +41,11 @@ public:
     void SetClipboard(const QString &html, const QString &plainText) override;
     QString ClipboardHtml() const override;
     QString ClipboardText() const override;
+    void SetEditorCursor(int cursor) override;
+    void ShowImagePopup(const TPoint &clientPoint) override;
+
+    // Shown on a right click on the selected picture; not owned.
+    QPointer<QMenu> ImagePopupMenu;
 
     // The smart-tag popup open now (none when closed), for tests.
     QMenu *SmartTagMenu() const { return m_smartTagMenu; }

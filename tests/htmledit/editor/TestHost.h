@@ -35,6 +35,10 @@ public:
     }
     QString ClipboardHtml() const override { return Html; }
     QString ClipboardText() const override { return Text; }
+    void ShowHint(const QString &text, const TPoint &) override { Hints << text; }
+    void HideHint() override { Hints << QStringLiteral("hidden"); }
+    void SetEditorCursor(int cursor) override { Cursor = cursor; }
+    void ShowImagePopup(const TPoint &point) override { Popups << QStringLiteral("%1,%2").arg(point.X).arg(point.Y); }
 
     int Width, Height;
     bool Focused = true;
@@ -43,6 +47,9 @@ public:
     int Repaints = 0;
     int32_t DocumentHeight = 0, ScrollPosition = 0;
     QString Html, Text;
+    QStringList Hints;
+    int Cursor = 0;
+    QStringList Popups;
 };
 
 // A control on the fixed-metric canvas, loaded, in a window of the given size. The code

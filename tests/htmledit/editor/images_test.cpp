@@ -1,6 +1,7 @@
 // Pictures in the text: where they are read from, the size they take, downsizing.
 #include "tests/htmledit/editor/TestHost.h"
 
+#include "htmledit/zpImageNode.h"
 #include "htmledit/zpNodes.h"
 #include "tests/htmldoc/PrintQString.h"
 
@@ -10,14 +11,24 @@
 
 namespace {
 
-// "width x height" of every picture box of the document, in order.
+// "width x height" of every inline picture of the document as shown (inside its margins), in
+// order. The box on the line is the picture with its margins.
 QStringList ImageBoxes(TzpHTMLEditBase &edit)
 {
     QStringList boxes;
     for (TzpTextNode *line : edit.TextNodes())
-        for (int i = 0; i < line->Boxes.Count; ++i)
-            if (line->Boxes.GetBox(i).Kind == zpBoxObject)
-                boxes << QStringLiteral("%1x%2").arg(line->Boxes.GetBox(i).Width).arg(line->Boxes.GetBox(i).Height);
+        for (int i = 0; i < line->Boxes.Count; ++i) {
+            const TzpLineBox &box = line->Boxes.GetBox(i);
+            if (box.Kind != zpBoxObject)
+                continue;
+            TzpImageNode *image = nullptr;
+            EXPECT_TRUE(IsSkinOfImage(box.Node, image));
+            if (!image)
+                continue;
+            EXPECT_EQ(box.Width, image->Width);
+            EXPECT_EQ(box.Height, image->Height);
+            boxes << QStringLiteral("%1x%2").arg(image->InnerWidth()).arg(image->InnerHeight());
+        }
     return boxes;
 }
 
@@ -42,12 +53,12 @@ TEST(Images, OnlyFilesOfTheDocumentsFolderAreRead)
     } cases[] = {
         {"<p><img src=\"pic.png\" /></p>", {"30x20"}},
         {"<p><img src=\"file://" + pictures.Doc() + "/pic.png\" /></p>", {"30x20"}},
-        // Outside the folder, devices and what is no file at all: a 20 x 20 frame.
-        {"<p><img src=\"../outside.png\" /></p>", {"20x20"}},
-        {"<p><img src=\"" + pictures.folder.path() + "/outside.png\" /></p>", {"20x20"}},
-        {"<p><img src=\"/dev/zero\" /></p>", {"20x20"}},
-        {"<p><img src=\".\" /></p>", {"20x20"}},
-        {"<p><img src=\"ftp://example.org/x.png\" /></p>", {"20x20"}},
+        // Outside the folder, devices and what is no file at all: a 50 x 50 placeholder.
+        {"<p><img src=\"../outside.png\" /></p>", {"50x50"}},
+        {"<p><img src=\"" + pictures.folder.path() + "/outside.png\" /></p>", {"50x50"}},
+        {"<p><img src=\"/dev/zero\" /></p>", {"50x50"}},
+        {"<p><img src=\".\" /></p>", {"50x50"}},
+        {"<p><img src=\"ftp://example.org/x.png\" /></p>", {"50x50"}},
     };
     for (const Case &c : cases) {
         EditorFixture f;
@@ -83,11 +94,16 @@ TEST(Images, SizesFromTheTagThePictureAndTheRoom)
         {"<p><img src=\"pic.png\" width=\"60\" height=\"10\" /></p>", {"60x10"}},
         {"<p><img src=\"pic.png\" width=\"60\" /></p>", {"60x40"}},   // in proportion
         {"<p><img src=\"pic.png\" height=\"40\" /></p>", {"60x40"}},
-        // A picture that has no size: the tag's one side stands for both, never a division by 0.
-        {"<p><img src=\"missing.png\" width=\"50\" /></p>", {"50x50"}},
-        {"<p><img src=\"missing.png\" height=\"7\" /></p>", {"7x7"}},
-        // Wider than the 380 pixels of the line: downsized in proportion.
-        {"<p><img src=\"wide.png\" /></p>", {"380x76"}},
+        // No picture: the tag's sides, 50 for a side it does not give; never a division by 0.
+        {"<p><img src=\"missing.png\" width=\"30\" /></p>", {"30x50"}},
+        {"<p><img src=\"missing.png\" height=\"7\" /></p>", {"50x7"}},
+        {"<p><img src=\"missing.png\" /></p>", {"50x50"}},
+        // Wider than the 380 pixels of the line: downsized in proportion, its 5 pixel margins
+        // inside the line.
+        {"<p><img src=\"wide.png\" /></p>", {"370x74"}},
+        // Halves go to the even neighbour: 30 x 20 at height 9 is 13.5 wide.
+        {"<p><img src=\"pic.png\" height=\"9\" /></p>", {"14x9"}},
+        {"<p><img src=\"pic.png\" height=\"3\" /></p>", {"4x3"}},
         // Two that do not fit one line: the second goes to the next.
         {"<p><img src=\"wide.png\" width=\"200\" /><img src=\"wide.png\" width=\"200\" /></p>", {"200x40", "200x40"}},
     };
@@ -113,10 +129,10 @@ TEST(Images, ALineGrowsToItsPictureWithTheTextInTheMiddle)
     f.Edit->ImageFolder = pictures.Doc();
     f.Load("<p>ab<img src=\"pic.png\" height=\"40\" width=\"30\" />c</p>");
     TzpTextNode *line = f.Edit->TextNodes().front();
-    EXPECT_EQ(line->Height, 40);
+    EXPECT_EQ(line->Height, 50); // the picture and its margins
     const TzpLineBox *a = line->Boxes.TextBox(0);
-    EXPECT_EQ(a->Y, 12);
-    EXPECT_EQ(line->Boxes.TextBox(2)->X, 16 + 30); // "c" after the picture
+    EXPECT_EQ(a->Y, 17);
+    EXPECT_EQ(line->Boxes.TextBox(2)->X, 16 + 40); // "c" after the picture
 }
 
 } // namespace

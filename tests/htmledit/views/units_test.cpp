@@ -231,9 +231,11 @@ TEST(StyleStack, ACacheIsDroppedWhenTheContextTreeIsCleared)
     stack.Push(styled);
     EXPECT_EQ(stack.GetIntValue(zpCss::FontSize), 14);
     ASSERT_NE(stack.CachedAttributes, nullptr);
+    // The style changes and the tree is cleared: the stack looks its values up again (the list
+    // it held is gone with the tree).
+    sheet.GetStyle(styled)->SetDeclarations("font-size: 20px");
     tree.Clear();
-    EXPECT_EQ(stack.CachedAttributes, nullptr);
-    EXPECT_EQ(stack.GetIntValue(zpCss::FontSize), 14) << "looked up again";
+    EXPECT_EQ(stack.GetIntValue(zpCss::FontSize), 20) << "looked up again";
     stack.SaveState(1);
     stack.Discard();
     EXPECT_EQ(stack.Count(), 0);
@@ -398,7 +400,7 @@ TEST(ScrollBars, TheBaseAnswersNothingTheControlBarPassesThrough)
 
 // ---- line objects ----
 
-TEST(LineObjects, GrowsByEightAndOwnedNodesAreFreedOnce)
+TEST(LineObjects, GrowsWhenFullAndOwnedNodesAreFreedOnce)
 {
     struct Counted : TzpWindow {
         explicit Counted(int *freed) : TzpWindow(nullptr), freed(freed) {}
@@ -413,7 +415,7 @@ TEST(LineObjects, GrowsByEightAndOwnedNodesAreFreedOnce)
             boxes.AddText(-1, -1, 6, 13, false, 3, nullptr);
         EXPECT_EQ(boxes.Capacity, 32);
         boxes.AddObject(-1, -1, 20, 20, new Counted(&freed)); // the list owns its nodes
-        EXPECT_EQ(boxes.Capacity, 40);
+        EXPECT_EQ(boxes.Capacity, 64); // doubled: long lines grow a few times only
         boxes.AddObject(-1, -1, 20, 20, new Counted(&freed));
         boxes.AddObject(-1, -1, 20, 20, new Counted(&freed));
         EXPECT_EQ(boxes.ObjectCount, 3);

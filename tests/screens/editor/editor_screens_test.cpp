@@ -1,5 +1,6 @@
 // The editing control showing a rich sample document with a selection and a picture.
 #include "htmledit/ui/zpHtmlEditWidget.h"
+#include "htmledit/zpImageNode.h"
 
 #include "tests/support/Screens.h"
 
@@ -63,6 +64,42 @@ TEST(EditorScreens, RichDocumentWithSelection)
     const QString file = qbtest::SaveScreen(&edit, QStringLiteral("TzpHTMLEdit"), QSize(560, 620));
     ASSERT_FALSE(file.isEmpty());
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// Floated pictures with the text flowing round them, and a selected picture with its frame and
+// resize handle.
+TEST(EditorScreens, FloatedAndSelectedPictures)
+{
+    qbtest::PrepareScreens();
+    QTemporaryDir folder;
+    WritePicture(folder.path() + QStringLiteral("/picture.png"));
+    TzpHTMLEdit edit;
+    edit.Edit().ImageFolder = folder.path();
+    edit.Edit().LoadHtml(QStringLiteral(
+        "<h2>Pictures</h2>"
+        "<p><img src=\"picture.png\" align=\"left\" />A picture floated to the left lets the "
+        "text of its paragraph flow round it: the lines beside it are shorter, and the lines "
+        "below it take the whole width of the page again, as the reader expects of a page that "
+        "mixes text and pictures.</p>"
+        "<p><img src=\"picture.png\" align=\"right\" width=\"90\" />One floated to the right "
+        "does the same on the other side. Click a picture to select it; drag its corner to "
+        "resize it, or drag the picture itself to a side of another line.</p>"
+        "<p>An inline picture <img src=\"picture.png\" width=\"60\" /> stands in the line.</p>"
+        "<p><img src=\"missing.png\" width=\"80\" height=\"40\" /> A picture that cannot be "
+        "shown keeps its place.</p>"), true, false);
+    edit.resize(560, 520);
+    edit.show();
+    edit.setFocus();
+    TzpHTMLEditBase &base = edit.Edit();
+    // Select the first picture with a click on it.
+    TzpImageNode *first = base.ImageNodeAt(60, 80);
+    ASSERT_NE(first, nullptr);
+    const TRect inner = first->InnerRect();
+    base.MouseDown(inner.Left + 10, inner.Top + 10 - base.GetScrollY(), false, 1);
+    base.MouseUp(inner.Left + 10, inner.Top + 10 - base.GetScrollY());
+    EXPECT_TRUE(base.IsImageSelected());
+    const QString file = qbtest::SaveScreen(&edit, QStringLiteral("TzpHTMLEdit_pictures"), QSize(560, 520));
+    ASSERT_FALSE(file.isEmpty());
 }
 
 } // namespace
