@@ -69,3 +69,29 @@ TEST(WordTable, AnswersAsAHashOverTheSameKeys)
         EXPECT_EQ(*near.Find(keys[k]), k);
     EXPECT_EQ(near.Find(u"wor"), nullptr);
 }
+
+// A table of tens of thousands of keys (the size of the dictionary's) answers for keys it holds and
+// for many it does not, as it grows one key at a time, after a reset and after a clear.
+TEST(WordTable, LargeTablesFindEveryKeyAndNoOther)
+{
+    plat::TWordTable<int> table;
+    const auto key = [](int n) { return QStringLiteral("w%1").arg(n); };
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1)
+            table.Reset(20000); // emptied in place
+        else if (round == 2)
+            table.Clear();
+        for (int n = 0; n < 60000; n += 2)
+            *table.Insert(key(n)).first = n;
+        ASSERT_EQ(table.Count(), 30000);
+        for (int n = 0; n < 60000; ++n) {
+            const int *found = table.Find(key(n));
+            if (n % 2 == 0) {
+                ASSERT_NE(found, nullptr) << n;
+                EXPECT_EQ(*found, n);
+            } else {
+                ASSERT_EQ(found, nullptr) << n;
+            }
+        }
+    }
+}
