@@ -24,5 +24,13 @@ public:
         const double r = p->second / f->second;
         std::printf("%-48s %6.2f   (goal %s %.1f)\n", what, r, r <= goal ? "met:" : "MISSED:", goal);
     }
+    // A ratio printed for comparison only, without a goal.
+    void reference(const char *what, const std::string &project, const std::string &floor) const
+    {
+        const auto p = times.find(project), f = times.find(floor);
+        if (p == times.end() || f == times.end() || f->second <= 0)
+            return;
+        std::printf("%-48s %6.2f   (for comparison)\n", what, p->second / f->second);
+    }
     std::map<std::string, double> times;
 };

@@ -66,6 +66,15 @@ void TSaveNewItemsThread::Execute()
     TqxFollowLinks links;
     TStringutils strings;
 
+    const int n = m_newItems->Count();
+    if (n == 0) {
+        // Nothing new (every feed unchanged): no store to open, no transaction to commit, no
+        // checkpoint; the update's vocabulary base is handed over as always.
+        savedCount = 0;
+        if (OnVocaBase)
+            OnVocaBase(analyseText && m_learner ? m_learner->VocaBase() : nullptr);
+        return;
+    }
     auto store = std::make_unique<TqxSQLite>(m_databasePath);
     // A checkpoint copies the "-wal" file into the database and waits for the disk twice: here
     // once per 32 MB of saved articles rather than per SQLite's 4 MB, and once at the end (below),
@@ -74,7 +83,6 @@ void TSaveNewItemsThread::Execute()
     connection.SetAutoCheckpoint(CheckpointPages);
     m_store = std::move(store);
     m_store->BeginTransaction();
-    const int n = m_newItems->Count();
     const int step = StepFor(n);
     int saved = 0;
     for (int i = 0; i < n; ++i) {

@@ -208,27 +208,4 @@ bool RemoveTagAroundCursor(TzpHTMLEditBase &edit, const QString &tagText)
     return true;
 }
 
-void InsertTagPairAtCaret(TzpHTMLEditBase &edit, const QString &tagText)
-{
-    TzpDocumentLockGuard lock(edit.DocumentLock);
-    if (edit.ReadOnly || !edit.GetRootWindow())
-        return;
-    auto chunk = std::make_unique<TzpDataChunk>();
-    std::unique_ptr<TzpHtmlTag> opening = TzpHtmlTag::CreateFromText(edit.StyleCallbacks, tagText);
-    const QString name = tagName(tagText);
-    std::unique_ptr<TzpHtmlTag> closing =
-        TzpHtmlTag::CreateFromText(edit.StyleCallbacks, QStringLiteral("</%1>").arg(name));
-    TzpChunkElement *open = chunk->AppendTag(std::move(opening));
-    chunk->AppendTag(std::move(closing));
-    const int32_t openId = open->Id;
-    TzpMessage insert(zpRouteDirect, zpEdit::InsertChunk, nullptr);
-    insert.Chunk = chunk.get();
-    edit.EditDocument(insert, true);
-    // The caret goes before the pair; typing moves it behind the opening tag.
-    TzpMessage place(zpRouteDirect, zpEdit::PlaceCaret, nullptr);
-    place.ElementId = openId;
-    place.Bool2 = true;
-    edit.EditDocument(place, false, false);
-}
-
 } // namespace zpEditorQueries

@@ -1,5 +1,5 @@
 #pragma once
-// What the editor actions ask of the control and the two span operations they need that the
+// What the editor actions ask of the control and the span operation they need that the
 // control does not offer itself. Read from the layout (the caret's block and its lines), so the
 // idle-time updates of the actions stay cheap.
 #include <QString>
@@ -22,6 +22,4 @@ QStringList SelectedTagTexts(TzpHTMLEditBase &edit, const QString &name);
 // Takes the innermost element of the tag's name that encloses the caret off its content; the
 // caret keeps its place. False when none encloses it.
 bool RemoveTagAroundCursor(TzpHTMLEditBase &edit, const QString &tagText);
-// An empty element pair at the caret, the caret inside it, so that typed text takes it.
-void InsertTagPairAtCaret(TzpHTMLEditBase &edit, const QString &tagText);
 } // namespace zpEditorQueries

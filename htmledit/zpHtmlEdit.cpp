@@ -3,6 +3,7 @@
 #include "htmldoc/zpClipboard.h"
 #include "htmldoc/zpHtmlBeautifier.h"
 #include "htmldoc/zpLookupLists.h"
+#include "htmledit/zpListKeys.h"
 #include "htmledit/zpNodes.h"
 #include "htmledit/zpSmartTags.h"
 #include "htmledit/zpSpans.h"
@@ -644,6 +645,8 @@ QString TzpHTMLEditBase::SaveHtml(bool wholeDocument, bool keepCustomTags)
     if (!RootWindow)
         return QString();
     auto content = RootWindow->GetChunk(true);
+    // A format waiting at the caret is not part of the document yet.
+    DropPendingFormats(*content, 0);
     int start = 0, end = 0;
     return WriteHtml(*content, start, end, wholeDocument, keepCustomTags);
 }
@@ -1037,6 +1040,8 @@ void TzpHTMLEditBase::PasteFromClipboard()
 
 void TzpHTMLEditBase::deleteBeside(bool forward, bool word)
 {
+    if (zpListKeys::BeforeDelete(*this, forward, word))
+        return;
     TzpMessage edit(zpRouteDirect, forward ? zpEdit::DeleteAfter : zpEdit::DeleteBefore, nullptr);
     edit.Bool1 = word;
     ChangeKind = dcUnknownChange;
@@ -1089,14 +1094,15 @@ void TzpHTMLEditBase::moveCaret(int32_t command, bool extend)
             edit.Id = zpEdit::Nothing;
         }
     } else if (node && vertical) {
-        const std::vector<TzpTextNode *> nodes = TextNodes();
-        const auto it = std::find(nodes.begin(), nodes.end(), node);
         TzpTextNode *target = nullptr;
-        if (command == zpCmd::Up && it != nodes.begin())
-            target = *(it - 1);
-        else if (command == zpCmd::Down && it + 1 != nodes.end())
-            target = *(it + 1);
-        else if (command == zpCmd::PageUp || command == zpCmd::PageDown) {
+        if (command == zpCmd::Up || command == zpCmd::Down) {
+            target = verticalTarget(node, command == zpCmd::Down, m_desiredCaretX);
+            if (roomBesideTable(node, target, command == zpCmd::Down))
+                return;
+            // A placeholder space that held the line open goes with the caret.
+            for (TzpChunkElement *e = node->LineChunk ? node->LineChunk->First : nullptr; e; e = e->Next)
+                edit.Bool3 = edit.Bool3 || (TzpDataChunk::IsChar(e) && e->Placeholder);
+        } else if (command == zpCmd::PageUp || command == zpCmd::PageDown) {
             const int32_t delta = command == zpCmd::PageUp ? -ClientHeight : ClientHeight;
             target = RootWindow->NearestTextNode(node->AbsoluteTop() + delta);
             ScrollTo(m_scrollY + delta);
@@ -1120,6 +1126,8 @@ void TzpHTMLEditBase::ExecuteEditorCommand(int32_t command, bool extendSelection
     switch (command) {
     case zpCmd::Enter:
         if (ReadOnly)
+            return;
+        if (zpListKeys::Enter(*this))
             return;
         ChangeKind = dcSplitBlock;
         {
@@ -1201,13 +1209,13 @@ void TzpHTMLEditBase::ExecuteEditorCommand(int32_t command, bool extendSelection
         PasteFromClipboard();
         return;
     case zpCmd::Bold:
-        WrapSelection(QStringLiteral("<b>"));
+        ToggleInlineTag(QStringLiteral("b"));
         return;
     case zpCmd::Italic:
-        WrapSelection(QStringLiteral("<i>"));
+        ToggleInlineTag(QStringLiteral("i"));
         return;
     case zpCmd::Underline:
-        WrapSelection(QStringLiteral("<u>"));
+        ToggleInlineTag(QStringLiteral("u"));
         return;
     case zpCmd::Undo:
         Undo();
@@ -1337,7 +1345,14 @@ void TzpHTMLEditBase::MouseDown(int32_t x, int32_t y, bool shift, int clickCount
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (clickCount >= 2) {
         m_mouseSelecting = false;
-        SelectWordAtCaret();
+        // A handler may take the double click for itself; without one the word is selected.
+        bool handled = false;
+        if (OnTextDoubleClicked) {
+            handled = true;
+            DoTextDoubleClicked(handled);
+        }
+        if (!handled)
+            SelectWordAtCaret();
         m_lastDoubleClick = now;
         m_lastClickX = x;
         m_lastClickY = y;

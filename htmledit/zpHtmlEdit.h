@@ -101,6 +101,16 @@ using TzpRecreateCustomTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &, c
 using TzpRequestImageEvent = TzpMethod<TzpHTMLEditBase *, const QString &, QImage &>;
 // (sender, variable, var replacement)
 using TzpRuntimeVariableEvent = TzpMethod<TzpHTMLEditBase *, const QString &, QString &>;
+// (sender, class of the caret's block, where the caret stands in it, var class of the first
+// block, var class of the second block, var allow): Enter is about to split a block.
+using TzpSplitBlockEvent =
+    TzpMethod<TzpHTMLEditBase *, const QString &, uint8_t, QString &, QString &, bool &>;
+// (sender, class of the first block, class of the second, first empty, second empty, var class
+// of the merged block): Backspace or Delete is about to make two blocks one.
+using TzpMergeBlocksEvent =
+    TzpMethod<TzpHTMLEditBase *, const QString &, const QString &, bool, bool, QString &>;
+// (sender, var handled): a double click over text; left handled, the word is not selected.
+using TzpTextDoubleClickedEvent = TzpMethod<TzpHTMLEditBase *, bool &>;
 
 // Picture events: (sender, image, ...). The image object lives until the event returns.
 using TzpImageEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *>;
@@ -483,12 +493,59 @@ public:
     // The time two clicks may lie apart for the third to select the block (milliseconds).
     int DoubleClickTime = 500;
     std::unique_ptr<TzpColumnDrag> ColumnDrag;
+
+    // ---- block events of Enter, Backspace and Delete (zpListKeys.cpp); formats waiting at the
+    //      caret for the next typed text (zpInlineFormats.cpp) ----
+    virtual void DoSplitBlock(const QString &currentClass, uint8_t position, QString &firstClass,
+                              QString &secondClass, bool &allow)
+    {
+        if (OnSplitBlock)
+            OnSplitBlock(this, currentClass, position, firstClass, secondClass, allow);
+    }
+    virtual void DoMergeBlocks(const QString &firstClass, const QString &secondClass,
+                               bool firstEmpty, bool secondEmpty, QString &mergedClass)
+    {
+        if (OnMergeBlocks)
+            OnMergeBlocks(this, firstClass, secondClass, firstEmpty, secondEmpty, mergedClass);
+    }
+    virtual void DoTextDoubleClicked(bool &handled)
+    {
+        if (OnTextDoubleClicked)
+            OnTextDoubleClicked(this, handled);
+    }
+    TzpSplitBlockEvent OnSplitBlock;
+    TzpMergeBlocksEvent OnMergeBlocks;
+    TzpTextDoubleClickedEvent OnTextDoubleClicked;
+    // An empty pair of the tag text's element at the caret, the caret between its tags, so that
+    // the next typed text takes it. The pair goes again when the caret moves away.
+    void InsertTagPairAtCaret(const QString &tagText);
+    // The element of the name ("b", "i", "u"...): with a selection, the selection gains it or,
+    // when all of it has it, loses it. Without one: outside such an element, a pair waits at
+    // the caret; inside one, the caret steps out of it when only blanks follow (typed text is
+    // plain again), else the element goes.
+    void ToggleInlineTag(const QString &name);
+    // A span of the font (family, size in points, colour, style bits 1 bold 2 italic
+    // 4 underline, further declarations) around the selection, or waiting at the caret.
+    void ApplyFontToSelection(const QString &family, int sizePt, TColor color, int styles,
+                              const QString &extra = QString());
+    void ApplyFontAtCaret(const QString &family, int sizePt, TColor color, int styles,
+                          const QString &extra = QString());
+    // A span of the colours (zpColorNone leaves one out) around the selection, or at the caret.
+    void ApplyColorsToSelection(TColor text, TColor background);
+    void ApplyColorsAtCaret(TColor text, TColor background);
+    // 1 bold, 2 italic, 4 underline: what the whole selection has, or, without one, the caret.
+    int GetFontStyleState();
     std::unique_ptr<TzpBlock> Block;
     std::unique_ptr<TzpTable> Table;
     std::unique_ptr<TzpBlocksAroundCursorList> BlocksAroundCursor;
 
 private:
     void runTableEdit(int32_t id, int32_t int1 = 0, int32_t int2 = 0);
+    // Up and Down: the next line below (above) in document order whose cell, when it lies in a
+    // table, stands at x; and the room made beside a nested table when no line is left there
+    // (true: the caret went there).
+    TzpTextNode *verticalTarget(TzpTextNode *line, bool down, int32_t x);
+    bool roomBesideTable(TzpTextNode *line, TzpTextNode *target, bool down);
     void runSelectionEdit(int32_t id, int32_t int1 = 0);
     bool caretAtBlockStart();
     // Whether a character, break or picture stands before (after) the caret inside the top

@@ -1,6 +1,7 @@
 // List items moved into and out of nested lists, a list item made a paragraph, lists renamed
 // and joined; HTML fragments inserted at the caret.
 #include "htmldoc/zpLookupLists.h"
+#include "htmledit/zpListKeys.h"
 #include "htmledit/zpNodes.h"
 #include "htmledit/zpTableCommands.h"
 
@@ -307,7 +308,7 @@ bool HandleListEdit(TzpDocumentNode &node, TzpDataChunk &chunk, TzpMessage &mess
         renameLists(*editor, chunk, message.TagId == zpTag::Ol ? zpTag::Ol : zpTag::Ul);
         return true;
     default:
-        return false;
+        return HandleListKeyEdit(node, chunk, message);
     }
 }
 

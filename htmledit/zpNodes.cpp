@@ -1,11 +1,13 @@
 #include "htmledit/zpNodes.h"
 #include "htmledit/zpTableCommands.h"
+#include "htmledit/zpListKeys.h"
 
 #include "htmldoc/zpLookupLists.h"
 #include "htmledit/zpHtmlEdit.h"
 #include "htmledit/zpScrollCanvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -481,6 +483,7 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         }
         chunk.InsertElementBefore(newClose, caret);
         chunk.InsertElementBefore(newOpen, caret);
+        DropEmptyPairsBefore(chunk, newClose); // a format that waited at the caret goes along
         caretIntoFollowingTags();
         return true;
     }
@@ -569,12 +572,17 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
                 return true;
         }
         ensureCaret();
+        // A format waiting at the caret stays only while the caret does.
+        DropPendingFormats(chunk, message.Id == zpEdit::PlaceCaret ? message.ElementId : 0);
         TzpChunkElement *caret = chunk.FindCaret();
         if (!caret)
             return true;
         if (extend && !chunk.FindMarker(zpSelectionAnchorMarker))
             chunk.InsertMarkerAtCaret(zpSelectionAnchorMarker, false);
         if (message.Id == zpEdit::PlaceCaret) {
+            // Bool3: the placeholder space of the line the caret leaves goes.
+            if (message.Bool3)
+                chunk.DeletePlaceholderChars();
             TzpChunkElement *target = chunk.FindElementById(message.ElementId);
             if (target && target != caret)
                 chunk.SetCaret(target, message.Bool2);
@@ -1074,91 +1082,149 @@ void TzpListItemNode::Paint(TzpAbstractCanvas &canvas, bool paintChildren)
     canvas.GetBrush().Style = bsSolid;
 }
 
-namespace {
-
-// The cells of the table's first row: their opening tags.
-std::vector<TzpChunkElement *> firstRowCells(const TzpDataChunk &content)
+// A table is laid out in passes: the first one fixes each column's span; a nested table that
+// does not fit its cell asks for extra width, and the next pass widens that column (and shifts
+// the ones to its right) until every nested table fits.
+void TzpTableNode::LayoutChunk(TzpDataChunk &chunk)
 {
-    std::vector<TzpChunkElement *> cells;
-    TzpChunkElement *row = content.FindTag(zpTag::Tr, zpTagOpening, nullptr, true);
-    if (!row)
-        return cells;
-    int depth = 0;
-    for (TzpChunkElement *e = row->Next; e; e = e->Next) {
-        const uint8_t id = TzpDataChunk::TagIdOf(e);
-        const uint8_t kind = TzpDataChunk::TagKindOf(e);
-        if (id == zpTag::Table)
-            depth += kind == zpTagOpening ? 1 : kind == zpTagClosing ? -1 : 0;
-        if (depth > 0)
-            continue;
-        if (id == zpTag::Tr && kind == zpTagClosing)
-            break;
-        if ((id == zpTag::Td || id == zpTag::Th) && kind == zpTagOpening)
-            cells.push_back(e);
+    ExtraWidthSum = 0;
+    ExtraWidths.clear();
+    ColumnSpans.clear();
+    UseStoredSpans = false;
+    // Each pass widens at least one column; the bound only guards against a layout that never
+    // settles.
+    for (int pass = 0; pass < 64; ++pass) {
+        if (ExtraWidthSum > 0) {
+            UseStoredSpans = true;
+            auto own = GetChunk(false);
+            Children.FreeAll();
+            if (TzpWindow *root = GetRoot(); root && root->FloatingWindows)
+                root->FreeFloatingWindows(this);
+            chunk.InsertChunkAtHead(*own);
+            int32_t shift = 0;
+            for (size_t i = 0; i < ColumnSpans.size(); ++i) {
+                const int32_t extra = i < ExtraWidths.size() ? ExtraWidths[i] : 0;
+                ColumnSpans[i].first += shift;
+                ColumnSpans[i].second += shift + extra;
+                shift += extra;
+            }
+            ExtraWidths.clear();
+        }
+        Columns.Clear();
+        Columns.LoadFromTable(chunk);
+        TzpDivNode::LayoutChunk(chunk);
+        // A cell around this table records the width the table takes.
+        for (TzpWindow *up = Parent; up; up = up->Parent)
+            if (auto *cell = dynamic_cast<TzpTableCellNode *>(up)) {
+                cell->RequireContentWidth(Width);
+                break;
+            }
+        ExtraWidthSum = 0;
+        for (int32_t extra : ExtraWidths)
+            ExtraWidthSum += extra;
+        if (ExtraWidthSum == 0)
+            return;
     }
-    return cells;
 }
 
-} // namespace
+void TzpTableNode::ReadBoxStyle(bool margins, bool borders, bool paddings)
+{
+    (void)paddings;
+    CellSpacing = 2;
+    if (OpenTag && OpenTag->Tag && OpenTag->Tag->GetCellSpacing() >= 0)
+        CellSpacing = OpenTag->Tag->GetCellSpacing();
+    // The spacing stands round the cells: the table's paddings are the spacing, never the style's.
+    Padding = CellSpacing > 0 ? TRect{CellSpacing, CellSpacing, CellSpacing, CellSpacing} : TRect{};
+    TzpDivNode::ReadBoxStyle(margins, borders, false);
+}
+
+void TzpTableNode::Place()
+{
+    TzpDivNode::Place();
+    sizeTable(Width);
+}
+
+void TzpTableNode::sizeTable(int32_t parentContentWidth)
+{
+    const int32_t marginWidth = Margin.Left + Margin.Right;
+    const int32_t w = OpenTag && OpenTag->Tag && OpenTag->Tag->HasValidWidth() ? OpenTag->Tag->GetWidth() : 0;
+    if (w < 0) {
+        Width = marginWidth + int32_t(std::nearbyint(double(-w) / 100.0 * parentContentWidth));
+    } else if (w > 0) {
+        Width = w + marginWidth;
+    } else if (Columns.AllColumnsOfType(zpColumnPixels)) {
+        const int n = Columns.GetCount();
+        Width = marginWidth + BorderWidth.Left + BorderWidth.Right + CellSpacing * (n + 1) +
+                Columns.SumWidthsOfTypes(zpColumnTypeBit(zpColumnPixels)) + 2 * n;
+    } else {
+        Width = parentContentWidth;
+    }
+    Width = std::max<int32_t>(Width + ExtraWidthSum, 0);
+}
 
 void TzpTableNode::LayOutChildren(TzpDataChunk &content)
 {
-    // Columns from the first row: fixed pixel widths, percentages of the table's width, the
-    // rest shared by the free columns.
-    const std::vector<TzpChunkElement *> cells = firstRowCells(content);
-    const int32_t spacing = OpenTag && OpenTag->Tag && OpenTag->Tag->GetCellSpacing() >= 0
-                                ? OpenTag->Tag->GetCellSpacing()
-                                : 2;
-    CellSpacing = spacing;
-    int32_t tableWidth = ContentWidth();
-    if (OpenTag && OpenTag->Tag && OpenTag->Tag->HasValidWidth()) {
-        const int32_t w = OpenTag->Tag->GetWidth();
-        tableWidth = w < 0 ? int32_t(int64_t(ContentWidth()) * std::min(-w, 100) / 100)
-                           : std::min(w, std::max<int32_t>(ContentWidth(), 1));
-    }
-    const int count = std::max<int>(int(cells.size()), 1);
-    const int32_t room = std::max<int32_t>(tableWidth - spacing * (count + 1), count);
-    std::vector<int32_t> widths(size_t(count), 0);
-    int32_t used = 0;
-    int freeColumns = 0;
-    for (int i = 0; i < count; ++i) {
-        int32_t w = 0;
-        if (i < int(cells.size()) && cells[size_t(i)]->Tag && cells[size_t(i)]->Tag->HasValidWidth()) {
-            w = cells[size_t(i)]->Tag->GetWidth();
-            // A percentage counts from the room the columns share, not the whole table.
-            w = w < 0 ? int32_t(int64_t(room) * std::min(-w, 100) / 100) : w;
-        }
-        w = std::max<int32_t>(w, 0);
-        if (w == 0)
-            ++freeColumns;
-        widths[size_t(i)] = w;
-        used += w;
-    }
-    if (used > room) {
-        // Too wide: every column shrinks in proportion.
-        for (int32_t &w : widths)
-            w = int32_t(int64_t(w) * room / std::max<int32_t>(used, 1));
-        used = 0;
-        for (int32_t w : widths)
-            used += w;
-    }
-    const int32_t rest = std::max<int32_t>(room - used, 0);
-    int shared = 0;
-    for (int32_t &w : widths)
-        if (w == 0) {
-            ++shared;
-            w = std::max<int32_t>(rest / std::max(freeColumns, 1) +
-                                      (shared == freeColumns ? rest % std::max(freeColumns, 1) : 0),
-                                  1);
-        }
-    ColumnWidths = widths;
-    ColumnLefts.assign(size_t(count), 0);
-    int32_t x = InsetLeft + spacing;
-    for (int i = 0; i < count; ++i) {
-        ColumnLefts[size_t(i)] = x;
-        x += widths[size_t(i)] + spacing;
+    if (RelayingSelf) {
+        // Laid out again in place: the width still follows the table's own rules.
+        int32_t left = 0, top = 0, width = Width;
+        if (auto *parent = dynamic_cast<TzpBlockNode *>(Parent))
+            parent->GetContentPlacement(left, top, width);
+        sizeTable(std::max<int32_t>(width, 0));
     }
     TzpDivNode::LayOutChildren(content);
+}
+
+void TzpTableNode::GetContentPlacement(int32_t &left, int32_t &nextTop, int32_t &width)
+{
+    TzpDivNode::GetContentPlacement(left, nextTop, width);
+    // Rows stand the spacing apart; the first one starts at the padding, which is the spacing.
+    if (ChildCount() > 1)
+        nextTop += CellSpacing;
+}
+
+void TzpTableNode::GetColumnSpan(int column, int32_t rowWidth, int32_t &left, int32_t &right)
+{
+    if (UseStoredSpans && column >= 0 && column < int(ColumnSpans.size())) {
+        left = ColumnSpans[size_t(column)].first;
+        right = ColumnSpans[size_t(column)].second;
+        return;
+    }
+    const int n = std::max(Columns.GetCount(), 1);
+    const int32_t room = rowWidth - (n - 1) * CellSpacing;
+    int32_t width = 0;
+    if (column >= Columns.GetCount() || (Columns.GetColumnWidthTypes() & zpColumnTypeBit(zpColumnNotSet))) {
+        // Columns without a width share the room evenly; so do cells beyond the first row's.
+        width = room / n;
+        left = column * (room / n + CellSpacing);
+        if (n > 1 && column == n - 1)
+            width = rowWidth - left;
+    } else {
+        Columns.GetColumnPlacement(column, CellSpacing, room, left, width);
+    }
+    right = left + width - 1;
+    if (int(ColumnSpans.size()) < n)
+        ColumnSpans.resize(size_t(n), {0, -1});
+    if (column >= 0 && column < int(ColumnSpans.size()))
+        ColumnSpans[size_t(column)] = {left, right};
+}
+
+void TzpTableNode::EnsureExtraWidth(int column, int32_t width)
+{
+    if (column < 0)
+        return;
+    if (int(ExtraWidths.size()) < column + 1)
+        ExtraWidths.resize(size_t(column) + 1, 0);
+    ExtraWidths[size_t(column)] = std::max(ExtraWidths[size_t(column)], width);
+}
+
+void TzpTableRowNode::ReadBoxStyle(bool margins, bool borders, bool paddings)
+{
+    // A row has no box of its own: only the border colour and style count.
+    (void)margins;
+    (void)borders;
+    (void)paddings;
+    Margin = BorderWidth = Padding = TRect{};
+    TzpDivNode::ReadBoxStyle(false, false, false);
 }
 
 void TzpTableRowNode::LayOutChildren(TzpDataChunk &content)
@@ -1168,18 +1234,42 @@ void TzpTableRowNode::LayOutChildren(TzpDataChunk &content)
     UpdateHeight();
 }
 
+void TzpTableRowNode::GetContentPlacement(int32_t &left, int32_t &nextTop, int32_t &width)
+{
+    int32_t right = 0;
+    left = 0;
+    width = 0;
+    nextTop = InsetTop;
+    if (auto *table = dynamic_cast<TzpTableNode *>(Parent)) {
+        table->GetColumnSpan(ChildCount() - 1, Width, left, right);
+        width = right - left + 1;
+    }
+}
+
 void TzpTableRowNode::UpdateHeight()
 {
-    int32_t bottom = InsetTop;
+    // Every cell of a row is as tall as the tallest one.
+    int32_t tallest = 0;
     for (TzpWindow *child : Children.Items())
-        bottom = std::max(bottom, child->Top + child->Height);
-    Height = bottom + InsetBottom;
+        if (!child->WindowFlags->GetFlag(zpWindowFloating))
+            tallest = std::max(tallest, child->Height);
+    for (TzpWindow *child : Children.Items())
+        if (!child->WindowFlags->GetFlag(zpWindowFloating))
+            child->Height = tallest;
+    Height = tallest + InsetTop + InsetBottom;
+}
+
+void TzpTableCellNode::ReadBoxStyle(bool margins, bool borders, bool paddings)
+{
+    // Cells take no margins: the table's spacing stands between them.
+    (void)margins;
+    Margin = TRect{};
+    TzpDivNode::ReadBoxStyle(false, borders, paddings);
 }
 
 void TzpTableCellNode::Place()
 {
     auto *row = dynamic_cast<TzpTableRowNode *>(Parent);
-    auto *table = row ? dynamic_cast<TzpTableNode *>(row->Parent) : nullptr;
     Column = 0;
     if (row)
         for (TzpWindow *sibling : row->Children.Items()) {
@@ -1188,23 +1278,23 @@ void TzpTableCellNode::Place()
             if (dynamic_cast<TzpTableCellNode *>(sibling))
                 ++Column;
         }
-    if (!row || !table || table->ColumnWidths.empty()) {
+    auto *table = row ? dynamic_cast<TzpTableNode *>(row->Parent) : nullptr;
+    if (!row || !table) {
         TzpDivNode::Place();
         return;
     }
-    // Cells beyond the first row's columns stand after the last column, as wide as it.
-    const int last = int(table->ColumnWidths.size()) - 1;
-    const int32_t rowOffset = row->Left;
-    if (Column <= last) {
-        Left = table->ColumnLefts[size_t(Column)] - rowOffset;
-        Width = table->ColumnWidths[size_t(Column)];
-    } else {
-        const int32_t w = table->ColumnWidths[size_t(last)];
-        Left = table->ColumnLefts[size_t(last)] - rowOffset +
-               (Column - last) * (w + table->CellSpacing);
-        Width = w;
-    }
+    int32_t right = 0;
+    table->GetColumnSpan(Column, row->Width, Left, right);
+    Width = std::max<int32_t>(right - Left + 1, 0);
     Top = row->InsetTop;
+}
+
+void TzpTableCellNode::RequireContentWidth(int32_t width)
+{
+    auto *row = dynamic_cast<TzpTableRowNode *>(Parent);
+    auto *table = row ? dynamic_cast<TzpTableNode *>(row->Parent) : nullptr;
+    if (table && Width < width + InsetWidth())
+        table->EnsureExtraWidth(Column, width + InsetWidth() - Width);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 // gives them back (GetChunk) when its content is collected for an edit: between message 550 and
 // 560 the node that runs the edit holds the whole content of its subtree in Chunk.
 #include "htmldoc/zpDataChunk.h"
+#include "htmldoc/zpGeometry.h"
 #include "htmledit/zpLineObjects.h"
 #include "htmledit/zpStyleStack.h"
 #include "htmledit/zpWindow.h"
@@ -150,23 +151,46 @@ public:
 class TzpTableNode : public TzpDivNode {
 public:
     using TzpDivNode::TzpDivNode;
+    void LayoutChunk(TzpDataChunk &chunk) override;
+    void ReadBoxStyle(bool margins, bool borders, bool paddings) override;
+    void Place() override;
     void LayOutChildren(TzpDataChunk &content) override;
-    // Column lefts and widths for the rows, worked out from the first row's cells.
-    std::vector<int32_t> ColumnLefts, ColumnWidths;
+    void GetContentPlacement(int32_t &left, int32_t &nextTop, int32_t &width) override;
+    // The column's left and right edge (both inside it), relative to a row of that width.
+    void GetColumnSpan(int column, int32_t rowWidth, int32_t &left, int32_t &right);
+    // The column asks for that much more width in the next pass (the larger request holds).
+    void EnsureExtraWidth(int column, int32_t width);
+
+    // The first row's column widths; the extra width each column asked for in the last pass;
+    // the spans of the first pass, which later passes widen.
+    TzpColumnWidthList Columns;
+    std::vector<int32_t> ExtraWidths;
+    std::vector<std::pair<int32_t, int32_t>> ColumnSpans;
+    bool UseStoredSpans = false;
+    int32_t ExtraWidthSum = 0;
     int32_t CellSpacing = 2;
+
+private:
+    // The width from the width attribute or the pixel columns, else the parent's content width.
+    void sizeTable(int32_t parentContentWidth);
 };
 
 class TzpTableRowNode : public TzpDivNode {
 public:
     using TzpDivNode::TzpDivNode;
+    void ReadBoxStyle(bool margins, bool borders, bool paddings) override;
     void LayOutChildren(TzpDataChunk &content) override;
+    void GetContentPlacement(int32_t &left, int32_t &nextTop, int32_t &width) override;
     void UpdateHeight() override;
 };
 
 class TzpTableCellNode : public TzpDivNode {
 public:
     using TzpDivNode::TzpDivNode;
+    void ReadBoxStyle(bool margins, bool borders, bool paddings) override;
     void Place() override;
+    // A nested table of that width needs room: the table asks its column for more.
+    void RequireContentWidth(int32_t width);
     int32_t Column = 0;
 };
 class TzpTableDataNode : public TzpTableCellNode { public: using TzpTableCellNode::TzpTableCellNode; };

@@ -166,6 +166,29 @@ bool HandleTableEdit(TzpDocumentNode &node, TzpDataChunk &chunk, TzpMessage &mes
     case zpEdit::InsertTable:
         insertTable(*editor, chunk, std::clamp(message.Int1, 1, 100), std::clamp(message.Int2, 1, 50));
         return true;
+    case zpEdit::RoomBesideTable: {
+        TzpChunkElement *open = chunk.FindElementById(message.ElementId);
+        TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
+        if (!close)
+            return true;
+        chunk.DeletePlaceholderChars();
+        RemoveSelectionAnchor(chunk);
+        chunk.SetSelectedRange(false, 0, 0, true, {});
+        if (TzpChunkElement *caret = chunk.FindCaret())
+            chunk.DeleteElement(caret, true);
+        // A no-break space holds the new line open; it goes again when the caret leaves it.
+        TzpChunkElement *space = NewCharElement(QChar(0xA0));
+        space->Placeholder = 1;
+        TzpChunkElement *caret = NewCaretElement();
+        if (message.Bool1) {
+            chunk.InsertElementAfter(space, close);
+            chunk.InsertElementAfter(caret, space);
+        } else {
+            chunk.InsertElementBefore(caret, open);
+            chunk.InsertElementBefore(space, open);
+        }
+        return true;
+    }
     default:
         return HandleListEdit(node, chunk, message) || HandleSpanEdit(node, chunk, message);
     }
@@ -181,6 +204,73 @@ bool TzpHTMLEditBase::IsCaretInTable()
         if (dynamic_cast<TzpTableCellNode *>(w))
             return true;
     return false;
+}
+
+namespace {
+
+TzpTableCellNode *cellOf(TzpWindow *window)
+{
+    for (; window; window = window->Parent)
+        if (auto *cell = dynamic_cast<TzpTableCellNode *>(window))
+            return cell;
+    return nullptr;
+}
+
+bool isInside(const TzpWindow *window, const TzpWindow *ancestor)
+{
+    for (; window; window = window->Parent)
+        if (window == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TzpTextNode *TzpHTMLEditBase::verticalTarget(TzpTextNode *line, bool down, int32_t x)
+{
+    const std::vector<TzpTextNode *> nodes = TextNodes();
+    const auto at = std::find(nodes.begin(), nodes.end(), line);
+    if (at == nodes.end())
+        return nullptr;
+    TzpTableCellNode *own = cellOf(line);
+    // The caret goes to the cell above or below, not to the one beside it.
+    auto takes = [&](TzpTextNode *candidate) {
+        TzpTableCellNode *cell = cellOf(candidate);
+        if (!cell || cell == own)
+            return true;
+        const int32_t left = cell->AbsoluteLeft();
+        return x >= left && x < left + cell->Width;
+    };
+    if (down) {
+        for (auto it = at + 1; it != nodes.end(); ++it)
+            if (takes(*it))
+                return *it;
+    } else {
+        for (auto it = at; it != nodes.begin();) {
+            --it;
+            if (takes(*it))
+                return *it;
+        }
+    }
+    return nullptr;
+}
+
+bool TzpHTMLEditBase::roomBesideTable(TzpTextNode *line, TzpTextNode *target, bool down)
+{
+    auto *cell = dynamic_cast<TzpTableCellNode *>(line->Parent);
+    auto *table = cell && cell->Parent ? dynamic_cast<TzpTableNode *>(cell->Parent->Parent) : nullptr;
+    // A table of the body has the body's own lines round it; inside a block there may be none
+    // between the table and the block's edge.
+    if (ReadOnly || !table || !table->OpenTag || !table->Parent || table->Parent == RootWindow)
+        return false;
+    if (target && isInside(target, table->Parent))
+        return false;
+    TzpMessage edit(zpRouteDirect, zpEdit::RoomBesideTable, nullptr);
+    edit.ElementId = table->OpenTag->Id;
+    edit.Bool1 = down;
+    ChangeKind = dcUnknownChange;
+    EditDocument(edit, true);
+    return true;
 }
 
 void TzpHTMLEditBase::runTableEdit(int32_t id, int32_t int1, int32_t int2)

@@ -27,6 +27,8 @@ constexpr int32_t ResizeTable = 4690;      // ElementId table; Int1 delta, Int2 
                                            // Int4 deduction
 constexpr int32_t AppendRowAndMove = 4601; // Tab in the last cell: a row below, then its first cell
 constexpr int32_t InsertTable = 4605;      // Int1 rows, Int2 columns of empty cells at the caret
+constexpr int32_t RoomBesideTable = 4700;  // ElementId table; Bool1 below it, else above: a
+                                           // placeholder space and the caret
 } // namespace zpEdit
 
 // The table and list edits on the root's collected content; false for another message.

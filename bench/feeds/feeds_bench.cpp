@@ -4,12 +4,17 @@
 //   UpdateRun/6, /12       the whole update into a fresh copy of clean.db: the run's workers (HEAD,
 //                          GET, parse, articles), the main form's source saves (a batch of sources
 //                          per transaction) and the saving thread
-//   CombinedFloor          six threads with one libcurl handle each, libxml2 parsing the items'
-//                          fields (tags stripped from the descriptions in one pass), then the same
-//                          rows inserted raw in one transaction
+//   CombinedFloor/6, /12   six (twelve) threads with one libcurl handle each, libxml2 parsing the
+//                          items' fields (tags stripped from the descriptions in one pass), then the
+//                          same rows inserted raw in one transaction; /12 shows what twelve threads
+//                          cost on this machine against this server whoever runs them
 //   NothingNewRun          the update again over stored sources: every feed answers 304 to its
 //                          conditional HEAD
 //   ConditionalFloor       six libcurl handles sending the same conditional requests
+// In the program the main form keeps its own connection to the store open all the time, so the
+// closing of an update's connections is never the last one (which would copy the "-wal" file into
+// the database and wait for the disk): every run here, the floors too, has such a connection open
+// on its store, opened and closed outside the timing.
 // After the runs the ratios project / floor are printed, and the peak resident memory of one update
 // with six workers, measured in a fresh process (this program again, with --one-update PORT).
 // Run by hand: build/bench/feeds_bench.
@@ -137,11 +142,13 @@ void UpdateRun(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshStore(dir);
+        auto mainForm = std::make_unique<TSQLite>(path);
         state.ResumeTiming();
 
         const int found = update(path, int(state.range(0)));
 
         state.PauseTiming();
+        mainForm.reset();
         if (found != Feeds * ItemsPerFeed || storedArticles(path) != Feeds * ItemsPerFeed)
             state.SkipWithError("not every article was read and stored");
         state.ResumeTiming();
@@ -153,6 +160,7 @@ void NothingNewRun(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = freshStore(dir);
+    const TSQLite mainForm(path);
     update(path, 6); // stores every Last-Modified
     for (auto _ : state) {
         if (update(path, 6) != 0)
@@ -232,12 +240,12 @@ void parseItems(const std::string &body, std::vector<Row> &rows)
     xmlFreeDoc(doc);
 }
 
-// Six threads take feeds from one counter, each with its own handle (connections kept).
-template <class PerFeed> void sixFetchers(const char *ifModifiedSince, PerFeed perFeed)
+// The threads take feeds from one counter, each with its own handle (connections kept).
+template <class PerFeed> void fetchers(int count, const char *ifModifiedSince, PerFeed perFeed)
 {
     std::atomic<int> next{1};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 6; ++t) {
+    for (int t = 0; t < count; ++t) {
         threads.emplace_back([&, t] {
             CURL *curl = curl_easy_init();
             std::string body;
@@ -299,16 +307,18 @@ void CombinedFloor(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshStore(dir);
+        auto mainForm = std::make_unique<TSQLite>(path);
         state.ResumeTiming();
 
-        std::vector<std::vector<Row>> rows(6);
-        sixFetchers(nullptr, [&rows](int thread, int status, const std::string &body) {
+        std::vector<std::vector<Row>> rows(size_t(state.range(0)));
+        fetchers(int(state.range(0)), nullptr, [&rows](int thread, int status, const std::string &body) {
             if (status == 200)
                 parseItems(body, rows[size_t(thread)]);
         });
         insertRaw(path, rows);
 
         state.PauseTiming();
+        mainForm.reset();
         if (storedArticles(path) != Feeds * ItemsPerFeed)
             state.SkipWithError("not every article was stored");
         state.ResumeTiming();
@@ -320,7 +330,7 @@ void ConditionalFloor(benchmark::State &state)
 {
     for (auto _ : state) {
         std::atomic<int> unchanged{0};
-        sixFetchers(LastModified, [&unchanged](int, int status, const std::string &) {
+        fetchers(6, LastModified, [&unchanged](int, int status, const std::string &) {
             if (status == 304)
                 ++unchanged;
         });
@@ -331,7 +341,7 @@ void ConditionalFloor(benchmark::State &state)
 }
 
 BENCHMARK(UpdateRun)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(CombinedFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(CombinedFloor)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(NothingNewRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(ConditionalFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -388,11 +398,15 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nproject / floor, same run:\n");
     reporter.ratio("update 300 x 50 (6 workers) / combined floor", "UpdateRun/6/iterations:3/real_time",
-                   "CombinedFloor/iterations:3/real_time", 2.0);
+                   "CombinedFloor/6/iterations:3/real_time", 2.0);
     reporter.ratio("nothing-new run / conditional floor", "NothingNewRun/iterations:5/real_time",
                    "ConditionalFloor/iterations:5/real_time", 1.5);
     reporter.ratio("12 workers / 6 workers", "UpdateRun/12/iterations:3/real_time",
                    "UpdateRun/6/iterations:3/real_time", 1.0);
+    // The same step for the floor: above 1 when the machine (or the server) gives twelve threads
+    // less than six.
+    reporter.reference("floor: 12 threads / 6 threads", "CombinedFloor/12/iterations:3/real_time",
+                       "CombinedFloor/6/iterations:3/real_time");
     reportMemory(argv[0]);
     benchmark::Shutdown();
     kill(child, SIGKILL);

@@ -8,6 +8,9 @@
 //                    its undo snapshot of the whole document;
 //   TableTab50Pages  Tab to the next cell and Shift+Tab back in a table of a 50-page document,
 //                    the table alone laid out again, with the repaint;
+//   ListEnter50Pages Enter at the end of a list item, Enter in the new empty item (the list
+//                    ends) and Backspace (the paragraph joins the item again) in a 50-page
+//                    document, each with its undo snapshot, relayout and repaint;
 //   the counters "rss_kb" and "elements" give the memory a loaded 1 MB document takes.
 // Run by hand: build/bench/htmledit_bench.
 #include "htmledit/zpHtmlEdit.h"
@@ -149,6 +152,26 @@ void TableTab50Pages(benchmark::State &state)
     }
 }
 BENCHMARK(TableTab50Pages)->Unit(benchmark::kMillisecond);
+
+void ListEnter50Pages(benchmark::State &state)
+{
+    BenchHost host;
+    TzpHTMLEditBase edit(&host);
+    edit.Loaded();
+    QString html = document(25 * PageBytes) +
+                   QStringLiteral("<ul><li>one</li><li>two%1</li></ul>")
+                       .arg(edit.CodeGenerator.EditingPositionComment) +
+                   document(25 * PageBytes);
+    edit.LoadHtml(html, true, false);
+    QImage window(800, 600, QImage::Format_RGB32);
+    for (auto _ : state) {
+        edit.KeyDown(13, 0);
+        edit.KeyDown(13, 0);
+        edit.KeyDown(8, 0);
+        edit.PaintDocument(window);
+    }
+}
+BENCHMARK(ListEnter50Pages)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -483,6 +483,15 @@ int TSQLite::AskBusy(void *context, int busyCount)
     return cancel ? 0 : 1;
 }
 
+bool TSQLite::HasColumn(const QString &table, const QString &column)
+{
+    if (!m_isOpen)
+        return false;
+    return sqlite3_table_column_metadata(m_db, nullptr, table.toUtf8().constData(), column.toUtf8().constData(),
+                                         nullptr, nullptr, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
 bool TSQLite::CancelRunning()
 {
     if (!m_busy || !m_isOpen)

@@ -92,6 +92,10 @@ public:
     // other connections (the kind of checkpoint a commit makes). False when not open or failed.
     bool CheckpointPassive();
 
+    // The table has the column, as the schema says without running a statement; false also when
+    // the schema cannot be read (a lock) or the connection is not open.
+    bool HasColumn(const QString &table, const QString &column);
+
     bool CancelRunning();          // interrupts a running statement; false when none runs
     bool InterruptConnection();    // interrupts the connection; false when not open
     void SetBusyTimeout(int milliseconds);

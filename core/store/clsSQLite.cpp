@@ -174,3 +174,5 @@ void TqxSQLite::AddMissingColumn(const QString &columnName, const QString &table
 {
     ::AddMissingColumn(*connection, columnName, tableName);
 }
+
+void TqxSQLite::UpgradeSchema() { ::UpgradeSchema(*connection); }

@@ -97,6 +97,9 @@ public:
     void LoadReadListMembership() override;
     void PurgeOrphanItems() override;
     void AddMissingColumn(const QString &columnName, const QString &tableName) override;
+    // The upgrade at open: the column tblItem.interest and the template's indexes an older
+    // store lacks.
+    void UpgradeSchema();
     void ResetScores(TDateTime from, TDateTime to) override;
 
     // --- Sources ---

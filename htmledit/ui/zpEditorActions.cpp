@@ -119,10 +119,9 @@ void TzpSpanAction::ExecuteTarget()
                 e->RemoveTagFromSelection(TagText());
         } else
             e->WrapSelection(TagText());
-    } else if (m_lastChecked) {
-        zpEditorQueries::RemoveTagAroundCursor(*e, TagText());
     } else {
-        zpEditorQueries::InsertTagPairAtCaret(*e, TagText());
+        // Without a selection the format waits at the caret, or the caret leaves it.
+        e->ToggleInlineTag(m_tagName);
     }
 }
 

@@ -27,6 +27,8 @@ void TForm1::LoadDatabase(bool force)
             TqxSQLite::SetServices(TQuillboxStoreServices::FromPreferences(*FPreferences));
             FStore = std::make_unique<TqxSQLite>(FDatabasePath);
             FStore->OnError = [](const QString &message) { qWarning("Quillbox: store: %s", qUtf8Printable(message)); };
+            // A store from an older template: the interest column and the indexes it lacks.
+            FStore->UpgradeSchema();
             // Articles whose subscription is gone.
             FStore->PurgeOrphanItems();
         }

@@ -517,6 +517,12 @@ ParseResult parseMemory(const QByteArray &data, const QString &url, const char *
     if (knownEncoding) {
         options |= XML_PARSE_IGNORE_ENC;
         encoding = knownEncoding;
+        // UTF-8 is the parser's own encoding: named, it would add a conversion pass that copies
+        // the whole document and changes nothing. Unnamed, the parser reads a document that
+        // starts with markup as UTF-8 by itself (other first bytes keep the name).
+        const bool utf8 = qstricmp(knownEncoding, "UTF-8") == 0 || qstricmp(knownEncoding, "UTF8") == 0;
+        if (utf8 && data.size() >= 2 && data[0] == '<' && data[1] != '\0')
+            encoding = nullptr;
     }
     const QByteArray urlBytes = url.toUtf8();
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data.constData(), int(data.size()), url.isEmpty() ? nullptr : urlBytes.constData(),

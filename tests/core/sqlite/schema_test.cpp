@@ -259,4 +259,102 @@ TEST_F(SchemaOperationsTest, AddMissingColumnRefusesNamesThatAreNotIdentifiers)
     EXPECT_FALSE(columnsOf(db, "tblItem").contains("x"));
 }
 
+
+// ---- The indexes an older store gains at open ----
+
+// The template's indexes as SQLite keeps their statements, by name.
+QMap<QString, QString> indexesOf(RawDb &db)
+{
+    QMap<QString, QString> indexes;
+    for (const QStringList &row : db.rows("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"))
+        indexes.insert(row[0], row[1]);
+    return indexes;
+}
+
+// A store as an older template made it: rows, but no index beyond the row-id keys and no
+// interest column.
+class IndexUpgradeTest : public ScratchTest {
+protected:
+    QString olderStore(const QString &rowsSql)
+    {
+        const QString file = copyOfTemplate();
+        RawDb db(file);
+        for (const QString &name : indexesOf(db).keys())
+            EXPECT_EQ(db.exec(QStringLiteral("DROP INDEX %1").arg(name)), SQLITE_OK) << name.toStdString();
+        EXPECT_EQ(db.exec("ALTER TABLE tblItem DROP COLUMN interest"), SQLITE_OK);
+        EXPECT_EQ(db.exec(rowsSql), SQLITE_OK) << rowsSql.toStdString();
+        EXPECT_TRUE(indexesOf(db).isEmpty());
+        return file;
+    }
+};
+
+TEST_F(IndexUpgradeTest, TheUpgradeKnowsEveryIndexOfTheTemplate)
+{
+    RawDb db(copyOfTemplate());
+    QMap<QString, QString> known;
+    for (const auto &[name, statement] : TemplateIndexes())
+        known.insert(name, QString(statement).remove(QStringLiteral("IF NOT EXISTS ")));
+    EXPECT_EQ(known, indexesOf(db));
+}
+
+TEST_F(IndexUpgradeTest, AnOlderStoreGainsTheColumnAndEveryIndexOnceKeepingItsRows)
+{
+    const QString file = olderStore("INSERT INTO tblItem (ID, guid, score) VALUES (1, 'a', -1);"
+                                           "INSERT INTO tblItem (ID, guid, score) VALUES (2, 'A', 5);"
+                                           "INSERT INTO tblWord (word) VALUES ('Harbour');");
+    QStringList created;
+    {
+        TSQLite connection(file);
+        UpgradeSchema(connection);
+        // Opened again: nothing left to make, and no statement fails.
+        created = AddMissingIndexes(connection);
+    }
+    EXPECT_TRUE(created.isEmpty()) << created.join(", ").toStdString();
+    RawDb db(file);
+    QMap<QString, QString> expected;
+    {
+        RawDb fresh(copyOfTemplate(QStringLiteral("template.db")));
+        expected = indexesOf(fresh);
+    }
+    EXPECT_EQ(indexesOf(db), expected);
+    EXPECT_EQ(db.rows("SELECT ID, guid, interest FROM tblItem ORDER BY ID"),
+              (QList<QStringList>{{"1", "a", "0"}, {"2", "A", "0"}}));
+    EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
+    // The probe for the missing column is the one failed statement.
+    EXPECT_EQ(logLines().size(), 1);
+}
+
+TEST_F(IndexUpgradeTest, AUniqueIndexOverRepeatedKeysIsLeftOutAndTheOthersAreMade)
+{
+    const QString file = olderStore("INSERT INTO tblItem (ID, guid) VALUES (1, 'same');"
+                                           "INSERT INTO tblItem (ID, guid) VALUES (2, 'same');");
+    QStringList created;
+    {
+        TSQLite connection(file);
+        created = AddMissingIndexes(connection);
+    }
+    EXPECT_FALSE(created.contains("ixItemGuid"));
+    EXPECT_EQ(created.size(), int(TemplateIndexes().size()) - 1);
+    RawDb db(file);
+    EXPECT_FALSE(indexesOf(db).contains("ixItemGuid"));
+    EXPECT_TRUE(indexesOf(db).contains("ixItemUnscored"));
+    EXPECT_EQ(db.value("SELECT count(*) FROM tblItem WHERE guid='same'"), "2");
+    EXPECT_EQ(logLines().size(), 1);
+}
+
+TEST_F(IndexUpgradeTest, AStoreThatIsLockedGainsNoIndexAndIsTriedOnce)
+{
+    const QString file = olderStore(QString());
+    RawDb holder(file);
+    ASSERT_EQ(holder.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    {
+        TSQLite connection(file);
+        EXPECT_TRUE(AddMissingIndexes(connection).isEmpty());
+    }
+    holder.exec("COMMIT");
+    EXPECT_TRUE(indexesOf(holder).isEmpty());
+    // One statement met the lock through its retries; no index was tried after it.
+    EXPECT_EQ(logLines().size(), TSQLite::MaxAttempts);
+}
+
 } // namespace

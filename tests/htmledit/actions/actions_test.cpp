@@ -112,6 +112,36 @@ TEST_F(EditorActions, BoldAtTheCaretRemovesItsElement)
     EXPECT_EQ(edit().GetBodyHtml(), QStringLiteral("<p>xyz</p>"));
 }
 
+TEST_F(EditorActions, WithoutASelectionTheFormatWaitsAtTheCaretAndShowsChecked)
+{
+    load(QStringLiteral("<p>a|</p>"));
+    TzpHtmlEditAction *bold = action("zpBoldAction1");
+    TzpHtmlEditAction *italic = action("zpItalicAction1");
+    EXPECT_FALSE(bold->isChecked());
+    run("zpBoldAction1");
+    run("zpItalicAction1");
+    EXPECT_TRUE(bold->isChecked());
+    EXPECT_TRUE(italic->isChecked());
+    EXPECT_FALSE(action("zpUnderlineAction1")->isChecked());
+    edit().InsertTextAtCaret(QStringLiteral("x"));
+    list.UpdateActions();
+    EXPECT_TRUE(bold->isChecked());
+    EXPECT_EQ(body(), QStringLiteral("<p>a<b><i>x|</i></b></p>"));
+    // Italic again: typed text leaves the italic run, still bold.
+    run("zpItalicAction1");
+    EXPECT_FALSE(italic->isChecked());
+    EXPECT_TRUE(bold->isChecked());
+    edit().InsertTextAtCaret(QStringLiteral("y"));
+    EXPECT_EQ(body(), QStringLiteral("<p>a<b><i>x</i>y|</b></p>"));
+    // A pending format the caret leaves is gone, and so is its checked state.
+    run("zpUnderlineAction1");
+    EXPECT_TRUE(action("zpUnderlineAction1")->isChecked());
+    edit().ExecuteEditorCommand(zpCmd::Left, false);
+    list.UpdateActions();
+    EXPECT_FALSE(action("zpUnderlineAction1")->isChecked());
+    EXPECT_EQ(body(), QStringLiteral("<p>a<b><i>x</i>|y</b></p>"));
+}
+
 TEST_F(EditorActions, SpanActionsOverASelection)
 {
     struct Case {

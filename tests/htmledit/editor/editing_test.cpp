@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"backspace", "<p>abc|</p>", {{Back}}, "<p>ab|</p>"},
         KeyCase{"backspace joins blocks", "<p>ab</p><p>|cd</p>", {{Back}}, "<p>ab|cd</p>"},
         KeyCase{"backspace at the start does nothing", "<p>|ab</p>", {{Back}}, "<p>|ab</p>"},
-        KeyCase{"backspace joins list items", "<ul><li>a</li><li>|b</li></ul>", {{Back}}, "<ul><li>a|b</li></ul>"},
+        // The first Backspace makes the item a paragraph, the second joins it to the item before.
+        KeyCase{"backspace twice joins list items", "<ul><li>a</li><li>|b</li></ul>", {{Back}, {Back}}, "<ul><li>a|b</li></ul>"},
         KeyCase{"delete", "<p>a|bc</p>", {{zpKey::Delete}}, "<p>a|c</p>"},
         KeyCase{"delete joins the next block", "<p>ab|</p><p>cd</p>", {{zpKey::Delete}}, "<p>ab|cd</p>"},
         // The word goes with the blanks after it.

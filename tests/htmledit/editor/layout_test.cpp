@@ -76,17 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {"43,10,347,16:one", "76,26,314,16:inner", "43,42,347,16:two"}},
         // A block with nothing in it has no line and is as high as its margins.
         LayoutCase{"empty paragraph", 400, "<p></p><p>x</p>", {"10,20,380,16:x"}},
-        // Columns: 2 pixels of spacing around each (372 of 380 left for three columns, 374 for two); 100
-        // fixed, 50 % of the 372, the rest free.
+        // Tables: 2 pixels of spacing round the cells and between the rows (the table's paddings
+        // are the spacing). One column without a width shares the 372 pixels of the 376-pixel row
+        // evenly; percentages count from the room the columns share (374 of a two-column row).
         LayoutCase{"table columns", 400,
                    "<table><tr><td width=\"100\">a</td><td width=\"50%\">b</td><td>c</td></tr></table>",
-                   {"12,10,100,16:a", "114,10,186,16:b", "302,10,86,16:c"}},
+                   {"12,12,124,16:a", "138,12,124,16:b", "264,12,124,16:c"}},
         LayoutCase{"percent columns fill the table", 400,
                    "<table><tr><td width=\"25%\">a</td><td width=\"75%\">b</td></tr></table>",
-                   {"12,10,93,16:a", "107,10,280,16:b"}},
-        // Cells and rows both keep the 10 pixels below that "tr,td" gives them.
+                   {"12,12,94,16:a", "108,12,280,16:b"}},
+        // Rows and cells take no margins of their own: only the spacing stands between them.
         LayoutCase{"table rows", 400, "<table><tr><td>a</td></tr><tr><td>b</td></tr></table>",
-                   {"12,10,376,16:a", "12,46,376,16:b"}},
+                   {"12,12,376,16:a", "12,30,376,16:b"}},
         // Hebrew stays in the order it was written.
         LayoutCase{"right-to-left text", 400, "<p>\u05D0\u05D1 \u05D2</p>",
                    {"10,10,380,16:\u05D0\u05D1 \u05D2"}}),

@@ -99,6 +99,67 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Up and Down go to the cell above or below, not to the one beside; leaving a table nested in a
+// block with no line after (before) it there makes a placeholder line that goes again when the
+// caret leaves it. The placeholder is one undo step.
+auto keys(std::vector<uint8_t> codes)
+{
+    return [codes](TzpHTMLEditBase &e) {
+        for (uint8_t code : codes)
+            e.KeyDown(code, 0);
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpDown, TableCommands,
+    ::testing::Values(
+        TableCase{"down to the cell below", "<table>" ROW2("a|", "b") ROW2("c", "d") "</table>",
+                  keys({zpKey::Down}), "<table>" ROW2("a", "b") ROW2("c|", "d") "</table>"},
+        TableCase{"up to the cell above", "<table>" ROW2("a", "b") ROW2("c", "d|") "</table>",
+                  keys({zpKey::Up}), "<table>" ROW2("a", "b|") ROW2("c", "d") "</table>"},
+        TableCase{"down from the last row of the body's table", "<table>" ROW2("a|", "b") "</table><p>after</p>",
+                  keys({zpKey::Down}), "<table>" ROW2("a", "b") "</table><p>a|fter</p>"},
+        TableCase{"down from a table in a block ends after it",
+                  "<div><table>" ROW2("a|", "b") "</table></div><p>after</p>", keys({zpKey::Down}),
+                  "<div><table>" ROW2("a", "b") "</table>&nbsp;|</div><p>after</p>"},
+        TableCase{"up from a table in a block starts before it",
+                  "<p>before</p><div><table>" ROW2("a", "b|") "</table></div>", keys({zpKey::Up}),
+                  "<p>before</p><div>|&nbsp;<table>" ROW2("a", "b") "</table></div>"},
+        TableCase{"a line after the table in its block takes the caret",
+                  "<div><table>" ROW2("a|", "b") "</table>tail</div>", keys({zpKey::Down}),
+                  "<div><table>" ROW2("a", "b") "</table>t|ail</div>"},
+        TableCase{"the placeholder goes when the caret leaves it",
+                  "<div><table>" ROW2("a|", "b") "</table></div><p>after</p>", keys({zpKey::Down, zpKey::Up}),
+                  "<div><table>" ROW2("a|", "b") "</table></div><p>after</p>"},
+        TableCase{"typed text stays, the placeholder goes",
+                  "<div><table>" ROW2("a|", "b") "</table></div><p>after</p>",
+                  [](TzpHTMLEditBase &e) {
+                      e.KeyDown(zpKey::Down, 0);
+                      e.InsertTextAtCaret("x");
+                      e.KeyDown(zpKey::Down, 0);
+                  },
+                  "<div><table>" ROW2("a", "b") "</table>x</div><p>af|ter</p>"},
+        TableCase{"a nested table's cell below in the outer cell",
+                  "<table><tr><td><table>" ROW2("a|", "b") "</table></td></tr></table><p>after</p>",
+                  keys({zpKey::Down}),
+                  "<table><tr><td><table>" ROW2("a", "b") "</table>&nbsp;|</td></tr></table><p>after</p>"}),
+    [](const auto &info) {
+        std::string name = info.param.Name;
+        for (char &ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST(TableUpDown, ReadOnlyMakesNoPlaceholder)
+{
+    EditorFixture f;
+    f.LoadWithCaret("<div><table>" ROW2("a|", "b") "</table></div><p>after</p>");
+    f.Edit->ReadOnly = true;
+    f.Edit->KeyDown(zpKey::Down, 0);
+    EXPECT_EQ(f.CaretBody(), "<div><table>" ROW2("a", "b") "</table></div><p>a|fter</p>");
+}
+
 struct TabCase {
     const char *Name;
     const char *Before;

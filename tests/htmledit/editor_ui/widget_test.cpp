@@ -1,6 +1,7 @@
 // The control's widget driven offscreen with Qt's keys, input-method events and the mouse.
 #include "htmledit/ui/zpHtmlEditWidget.h"
 
+#include "htmldoc/zpLookupLists.h"
 #include "htmledit/zpNodes.h"
 #include "htmledit/zpTableCommands.h"
 #include "tests/htmldoc/PrintQString.h"
@@ -25,6 +26,15 @@ struct WidgetFixture {
         QApplication::processEvents();
     }
     QString Body() { return edit.Edit().GetBodyHtml(); }
+    // The body with the caret written as "|".
+    QString CaretBody()
+    {
+        TzpHTMLEditBase &e = edit.Edit();
+        e.CodeGenerator.SaveLastEditingPosition = true;
+        QString html = e.GetBodyHtml();
+        e.CodeGenerator.SaveLastEditingPosition = false;
+        return html.replace(e.CodeGenerator.EditingPositionComment, QStringLiteral("|"));
+    }
     TzpHTMLEdit edit;
 };
 
@@ -47,6 +57,61 @@ TEST(Widget, TypingKeysAndUndoThroughQtEvents)
     QTest::keyClick(&f.edit, Qt::Key_End);
     QTest::keyClick(&f.edit, Qt::Key_Backspace);
     EXPECT_EQ(f.Body(), "<p>Hello</p><p><b>worl</b></p>");
+}
+
+TEST(Widget, ListsEndWithEnterInAnEmptyItemAndBackspaceAtAnItemsStart)
+{
+    WidgetFixture f;
+    f.edit.Edit().SetHtml(QString());
+    f.edit.Edit().MakeList(zpTag::Ul);
+    QTest::keyClicks(&f.edit, "one");
+    QTest::keyClick(&f.edit, Qt::Key_Return);
+    QTest::keyClicks(&f.edit, "two");
+    QTest::keyClick(&f.edit, Qt::Key_Return);
+    EXPECT_EQ(f.CaretBody(), "<ul><li>one</li><li>two</li><li>|</li></ul>");
+    // Enter in the empty item ends the list: typing goes on in a paragraph below it.
+    QTest::keyClick(&f.edit, Qt::Key_Return);
+    QTest::keyClicks(&f.edit, "after");
+    EXPECT_EQ(f.Body(), "<ul><li>one</li><li>two</li></ul><p>after</p>");
+    // The typing joins the step of the edit before it.
+    QTest::keyClick(&f.edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.CaretBody(), "<ul><li>one</li><li>two</li><li>|</li></ul>");
+    QTest::keyClick(&f.edit, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(f.Body(), "<ul><li>one</li><li>two</li></ul><p>after</p>");
+    // Backspace at the start of the second item makes it a paragraph.
+    QTest::keyClick(&f.edit, Qt::Key_Up);
+    QTest::keyClick(&f.edit, Qt::Key_Home);
+    QTest::keyClick(&f.edit, Qt::Key_Backspace);
+    EXPECT_EQ(f.Body(), "<ul><li>one</li></ul><p>two</p><p>after</p>");
+    QTest::keyClick(&f.edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.Body(), "<ul><li>one</li><li>two</li></ul><p>after</p>");
+}
+
+TEST(Widget, BoldItalicUnderlineWithoutASelectionFormatTheNextTypedText)
+{
+    WidgetFixture f;
+    f.edit.Edit().SetHtml(QString());
+    QTest::keyClicks(&f.edit, "a ");
+    QTest::keyClick(&f.edit, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(&f.edit, "bold");
+    QTest::keyClick(&f.edit, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(&f.edit, " plain ");
+    QTest::keyClick(&f.edit, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(&f.edit, Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClicks(&f.edit, "both");
+    EXPECT_EQ(f.Body(), "<p>a <b>bold</b> plain <i><u>both</u></i></p>");
+    // Undo takes back the typing and the formats, one step after the other, to the start.
+    for (int i = 0; i < 40 && f.edit.Edit().CanUndo(); ++i)
+        QTest::keyClick(&f.edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.Body(), "<p></p>");
+    for (int i = 0; i < 40 && f.edit.Edit().CanRedo(); ++i)
+        QTest::keyClick(&f.edit, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(f.Body(), "<p>a <b>bold</b> plain <i><u>both</u></i></p>");
+    // A bold format the caret leaves before anything is typed leaves nothing behind.
+    QTest::keyClick(&f.edit, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(&f.edit, Qt::Key_Home);
+    QTest::keyClicks(&f.edit, "x");
+    EXPECT_EQ(f.Body(), "<p>xa <b>bold</b> plain <i><u>both</u></i></p>");
 }
 
 TEST(Widget, InputMethodTextOfAnyScript)

@@ -228,6 +228,50 @@ TEST_F(TreeCommandsOnForm, OpeningAnotherDatabaseShowsItsTree)
     EXPECT_NE(node("Sport/Loose"), nullptr);
 }
 
+// The first column of the first row, -1 when there is none.
+int scalarOf(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int value = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+// A store from an older template (no interest column, no index beyond the row-id keys) is
+// upgraded when it is opened, and keeps its articles.
+TEST_F(TreeCommandsOnForm, OpeningAnOlderStoreUpgradesItsSchema)
+{
+    const QString older = mwtest::MakeFixtureStore(m_home.path() + QStringLiteral("/older.db"));
+    int articles = -1;
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(older.toUtf8().constData(), &db), SQLITE_OK);
+        articles = scalarOf(db, "SELECT count(*) FROM tblItem");
+        std::vector<std::string> indexes;
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL", -1, &stmt,
+                           nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            indexes.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        for (const std::string &name : indexes)
+            ASSERT_EQ(sqlite3_exec(db, ("DROP INDEX " + name).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE tblItem DROP COLUMN interest", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    m_files = {older};
+    m_form->aOpenDBExecute();
+    ASSERT_EQ(m_form->DatabasePath(), older);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(older.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(scalarOf(db, "SELECT count(*) FROM pragma_table_info('tblItem') WHERE name='interest'"), 1);
+    EXPECT_EQ(scalarOf(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('ixItemGuid', 'ixItemUnscored')"), 2);
+    EXPECT_EQ(scalarOf(db, "SELECT count(*) FROM tblItem"), articles);
+    sqlite3_close(db);
+}
+
 TEST_F(TreeCommandsOnForm, ImportingWhileTheWizardRunsIsRefused)
 {
     m_form->FWizardRunning = true;
