@@ -95,11 +95,17 @@ function(qb_test label)
   endif()
   set(environment env QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C.UTF-8 ${test_env})
   set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${environment}")
+  # The sanitizer builds run several times slower (the thread sanitizer up to fifteen times): the
+  # time-out only catches a hang, so it grows with them.
+  set(timeout 300)
+  if(QB_SANITIZE)
+    set(timeout 1200)
+  endif()
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${scratch}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} TIMEOUT 300 ${extra_properties})
+    PROPERTIES LABELS ${label} TIMEOUT ${timeout} ${extra_properties})
 endfunction()
 
 # qb_bench(<name> SOURCES file... LINK lib...)

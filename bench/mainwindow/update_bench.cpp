@@ -3,7 +3,10 @@
 // saving and scoring on their threads while the main thread only hands over. Reported: the whole
 // update, and the longest time the main thread did not turn its event loop (a timer of 1 ms
 // measures the gaps). Goal: under 50 ms, so that the window never stutters during an update.
-// Run: build/bench/mainwindow_update_bench (offscreen by itself).
+// Also reported: the longest turn in which the main thread itself was busy (its own processor
+// time between two ticks); on a loaded machine a gap may be mostly waiting for a processor.
+// Run: build/bench/mainwindow_update_bench (offscreen by itself). QB_BENCH_GAPS=1 lists the gaps,
+// QB_BENCH_STACKS=1 samples the main thread's stack during each.
 #include "bench/FeedServer.h"
 #include "core/qxPreferences.h"
 #include "core/store/QuillboxStoreServices.h"
@@ -22,12 +25,133 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <execinfo.h>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
 int serverPort = 0;
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// QB_BENCH_STACKS=1: while the main thread has not turned its loop for 30 ms, a watcher samples
+// its stack every 15 ms (printed to stderr; resolve the "(+0x...)" offsets with addr2line -e).
+class StallSampler {
+public:
+    static void Tick()
+    {
+        lastTick().store(nowNs(), std::memory_order_relaxed);
+        lastTickCpu().store(mainCpuNs(), std::memory_order_relaxed);
+    }
+    static void Arm(bool on)
+    {
+        Tick();
+        armed().store(on);
+    }
+    static void Start()
+    {
+        void *warm[4];
+        backtrace(warm, 4); // loads the unwinder outside the signal handler
+        mainThread() = pthread_self();
+        pthread_getcpuclockid(mainThread(), &mainClock());
+        std::signal(SIGUSR2, &sample);
+        Tick();
+        std::thread([] {
+            qint64 lastSample = 0;
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const qint64 now = nowNs();
+                const qint64 gap = now - lastTick().load(std::memory_order_relaxed);
+                const qint64 busy = mainCpuNs() - lastTickCpu().load(std::memory_order_relaxed);
+                // QB_BENCH_STACKS=busy: only while the main thread itself works (not while it
+                // waits for a processor).
+                const bool stalled = onlyBusy() ? busy > 20000000 : gap > 30000000;
+                if (armed().load() && stalled && now - lastSample > 10000000) {
+                    lastSample = now;
+                    gapMs().store(int(gap / 1000000));
+                    busyMs().store(int(busy / 1000000));
+                    pthread_kill(mainThread(), SIGUSR2);
+                }
+            }
+        }).detach();
+    }
+
+private:
+    static qint64 nowNs()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    static std::atomic<qint64> &lastTick()
+    {
+        static std::atomic<qint64> t{0};
+        return t;
+    }
+    static std::atomic<bool> &armed()
+    {
+        static std::atomic<bool> a{false};
+        return a;
+    }
+    static qint64 mainCpuNs()
+    {
+        timespec t{};
+        clock_gettime(mainClock(), &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    static clockid_t &mainClock()
+    {
+        static clockid_t c = CLOCK_MONOTONIC;
+        return c;
+    }
+    static std::atomic<qint64> &lastTickCpu()
+    {
+        static std::atomic<qint64> t{0};
+        return t;
+    }
+    static std::atomic<int> &busyMs()
+    {
+        static std::atomic<int> b{0};
+        return b;
+    }
+    static bool onlyBusy()
+    {
+        static const bool busy = qgetenv("QB_BENCH_STACKS") == "busy";
+        return busy;
+    }
+    static std::atomic<int> &gapMs()
+    {
+        static std::atomic<int> g{0};
+        return g;
+    }
+    static pthread_t &mainThread()
+    {
+        static pthread_t t;
+        return t;
+    }
+    static void sample(int)
+    {
+        char head[64];
+        const int n = std::snprintf(head, sizeof head, "--- stall %d ms busy %d ms\n", gapMs().load(), busyMs().load());
+        if (write(2, head, size_t(n)) < 0)
+            return;
+        void *frames[48];
+        backtrace_symbols_fd(frames, backtrace(frames, 48), 2);
+    }
+};
 
 struct Home {
     QTemporaryDir dir;
@@ -123,6 +247,7 @@ qint64 countArticles(const QString &path)
 void BM_UpdateThroughTheWindow(benchmark::State &state)
 {
     double worstGapMs = 0;
+    double worstBusyMs = 0;
     double totalMs = 0;
     int articles = 0;
     for (auto _ : state) {
@@ -147,21 +272,31 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
         clock.start();
         qint64 last = clock.nsecsElapsed();
         qint64 worst = 0;
+        // The main thread's own processor time between two ticks: what it did itself, apart from
+        // the time it waited for a processor on a loaded machine.
+        qint64 lastCpu = threadCpuNs();
+        qint64 worstBusy = 0;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         QString lastStatus;
         // QB_BENCH_GAPS=1 lists every gap over 40 ms with the phase it fell in.
         const bool listGaps = qEnvironmentVariableIsSet("QB_BENCH_GAPS");
         QObject::connect(&tick, &QTimer::timeout, [&] {
+            StallSampler::Tick();
             const qint64 now = clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
             worst = std::max(worst, now - last);
+            worstBusy = std::max(worstBusy, cpu - lastCpu);
             if (listGaps && now - last > 40000000)
-                std::printf("gap %.0f ms at %.0f ms: '%s' -> '%s'%s\n", double(now - last) / 1e6, double(now) / 1e6,
+                std::printf("gap %.0f ms (main thread busy %.0f ms) at %.0f ms: '%s' -> '%s'%s\n",
+                            double(now - last) / 1e6, double(cpu - lastCpu) / 1e6, double(now) / 1e6,
                             qPrintable(lastStatus), qPrintable(form->FStatusText), form->FUpdateIdle ? " (ended)" : "");
             lastStatus = form->FStatusText;
             last = now;
+            lastCpu = cpu;
         });
         tick.start(1);
+        StallSampler::Arm(true);
         bool started = false;
         QTimer::singleShot(0, form.get(), [&] {
             form->AskUpdateSubscriptions(false);
@@ -176,6 +311,7 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
         while (after.elapsed() < 1000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         tick.stop();
+        StallSampler::Arm(false);
         const qint64 now = clock.nsecsElapsed();
         worst = std::max(worst, now - last);
 
@@ -187,15 +323,19 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
         }
         articles = saved;
         worstGapMs = std::max(worstGapMs, double(worst) / 1e6);
+        worstBusyMs = std::max(worstBusyMs, double(worstBusy) / 1e6);
         totalMs += updateMs;
         form.reset();
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = worstGapMs;
+    state.counters["longest_busy_turn_ms"] = worstBusyMs;
     state.counters["update_ms"] = totalMs / double(state.iterations());
     state.counters["articles_saved"] = articles;
     state.SetItemsProcessed(state.iterations() * benchfeeds::Feeds * benchfeeds::ItemsPerFeed);
-    std::printf("longest main-thread stall %.1f ms (goal: under 50 ms)\n", worstGapMs);
+    std::printf("longest main-thread stall %.1f ms (goal: under 50 ms); longest turn the main thread was busy "
+                "itself %.1f ms\n",
+                worstGapMs, worstBusyMs);
 }
 BENCHMARK(BM_UpdateThroughTheWindow)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -217,6 +357,8 @@ int main(int argc, char **argv)
     {
         QApplication app(argc, argv);
         benchmark::Initialize(&argc, argv);
+        if (qEnvironmentVariableIsSet("QB_BENCH_STACKS"))
+            StallSampler::Start();
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }

@@ -34,7 +34,8 @@ void TReadInRSSFromDB::ReadCategories()
         categoryNodes->SetDuplicates(TDuplicates::dupIgnore);
     }
     categoryNodes->Clear();
-    store->LoadCategories();
+    if (!preloaded)
+        store->LoadCategories();
     TqxCategoryCollection &categories = store->categories;
 
     // A category is placed once its parent has a node; after each placement the walk starts
@@ -69,7 +70,8 @@ void TReadInRSSFromDB::ReadCategories()
 
 void TReadInRSSFromDB::ReadSources()
 {
-    store->LoadSources();
+    if (!preloaded)
+        store->LoadSources();
     TqxSourceCollection &sources = store->sources;
     for (TqxBaseSource *source = sources.First(); source; source = sources.Next()) {
         TBlogTreeNode *parent = nullptr;
@@ -99,8 +101,11 @@ void TReadInRSSFromDB::ReadSources()
 int TReadInRSSFromDB::LoadFavicon(const QString &url)
 {
     try {
-        const QString folder = TStringutils::GetSpecialFolder(plat::CSIDL_APPDATA)
-            + QStringLiteral("orlith/quillbox/favicons/");
+        // Asked once per load, not once per feed (it looks at the disk).
+        if (faviconFolder.isEmpty())
+            faviconFolder = TStringutils::GetSpecialFolder(plat::CSIDL_APPDATA)
+                + QStringLiteral("orlith/quillbox/favicons/");
+        const QString &folder = faviconFolder;
         QString host = TStringutils::ExtractDomain(url, false);
         const int www = host.indexOf(QLatin1String("www."), 0, Qt::CaseInsensitive);
         if (www >= 0)

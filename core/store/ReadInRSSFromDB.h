@@ -32,7 +32,11 @@ public:
     TBlogTreeNode *rootNode = nullptr;  // the Subscriptions top node
     TqxSQLite *store = nullptr;         // not owned
     IImageList *images = nullptr;       // not owned
+    // The store's categories and sources are loaded already (read on another connection and
+    // handed over): they are placed without asking the store again.
+    bool preloaded = false;
 
 private:
     std::unique_ptr<TStringList> categoryNodes; // category id text -> node, made on first use
+    QString faviconFolder;                       // found on first use
 };

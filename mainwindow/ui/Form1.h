@@ -739,11 +739,22 @@ private:
     void buildUpdateCommands();
     void finishUpdateParts();
     void later(std::function<void()> step);
-    void laterInTurn(std::vector<std::function<void()>> steps);
     struct TUpdatePartsDeleter {
         void operator()(TUpdateParts *parts) const;
     };
     std::unique_ptr<TUpdateParts, TUpdatePartsDeleter> FUpdate;
+    // Work for the update's worker thread, and its answer back in the main thread (not once the
+    // form closes).
+    void offMainThread(std::function<void()> work);
+    void backOnMainThread(std::function<void()> step);
+    struct TRunPreparation;
+    void startRun(TRunPreparation &prepared);
+    struct TStoreSnapshot;
+    // Fills the tree and the calendars from a snapshot read off the main thread.
+    void showStoreSnapshot(TStoreSnapshot &snapshot);
+    // Fills the tree from the form's store; with loaded, from the categories and sources read
+    // on that other connection (handed over to the form's store).
+    void fillTree(TqxSQLite *loaded);
     // --- subscription tree, database commands, quick search, calendar ---
     void buildTreeCommands();
     void buildSearchAndCalendar();

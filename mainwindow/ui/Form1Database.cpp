@@ -6,7 +6,9 @@
 #include "core/store/ReadInRSSFromDB.h"
 #include "core/store/clsSQLite.h"
 #include "mainwindow/Prompter.h"
+#include "mainwindow/ui/Form1UpdateParts.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/ui/formCalendar.h"
 
 #include <QLabel>
 
@@ -32,27 +34,87 @@ void TForm1::LoadDatabase(bool force)
             // Articles whose subscription is gone.
             FStore->PurgeOrphanItems();
         }
-        ++FDatabaseLoads;
-        frmBlogTree1->SetStore(FStore.get());
-        // One reset of the view for the whole branch: the tree may hold thousands of nodes.
-        frmBlogTree1->BeginUpdate();
-        frmBlogTree1->SaveExpanded();
-        frmBlogTree1->ClearSubscriptions();
-        frmBlogTree1->Model()->ClearIcons();
-        TReadInRSSFromDB reader;
-        reader.tree = frmBlogTree1;
-        reader.rootNode = frmBlogTree1->SubscriptionsNode();
-        reader.store = FStore.get();
-        reader.images = frmBlogTree1->Model();
-        reader.ReadAll();
-        frmBlogTree1->RestoreExpanded();
-        frmBlogTree1->SetExpanded(frmBlogTree1->SubscriptionsNode(), true);
-        frmBlogTree1->EndUpdate();
-        FNewContent = false;
+        fillTree(nullptr);
         ReloadCalendars();
     } catch (const std::exception &e) {
         frmBlogTree1->EndUpdate();
         qWarning("Quillbox: the database could not be loaded: %s", e.what());
     }
+    databaseShown();
+}
+
+void TForm1::fillTree(TqxSQLite *loaded)
+{
+    ++FDatabaseLoads;
+    frmBlogTree1->SetStore(FStore.get());
+    // One reset of the view for the whole branch: the tree may hold thousands of nodes.
+    frmBlogTree1->BeginUpdate();
+    frmBlogTree1->SaveExpanded();
+    // The nodes refer to the store's sources: they go before the sources are replaced.
+    frmBlogTree1->ClearSubscriptions();
+    frmBlogTree1->Model()->ClearIcons();
+    TReadInRSSFromDB reader;
+    if (loaded) {
+        // Categories and sources read on another connection become the form's store's own.
+        FStore->categories.Clear();
+        for (TqxCategory *category = loaded->categories.First(); category; category = loaded->categories.First())
+            FStore->categories.Add(loaded->categories.DeleteCurrent().release());
+        FStore->sources.Clear();
+        TqxSourceCollection &from = loaded->sources;
+        for (TqxBaseSource *source = from.First(); source; source = from.Next())
+            if (!FStore->sources.AddSource(source) && dynamic_cast<TqxSubscription *>(source))
+                delete source; // the same id twice: the collection would not own it
+        // Handed over: the lists are emptied without freeing what they held.
+        from.sources.Clear();
+        from.idIndex.Clear();
+        reader.preloaded = true;
+    }
+    reader.tree = frmBlogTree1;
+    reader.rootNode = frmBlogTree1->SubscriptionsNode();
+    reader.store = FStore.get();
+    reader.images = frmBlogTree1->Model();
+    reader.ReadAll();
+    frmBlogTree1->RestoreExpanded();
+    frmBlogTree1->SetExpanded(frmBlogTree1->SubscriptionsNode(), true);
+    frmBlogTree1->EndUpdate();
+    FNewContent = false;
+}
+
+void TForm1::TStoreSnapshot::Load(const QString &databasePath)
+{
+    path = databasePath;
+    try {
+        store = std::make_unique<TqxSQLite>(databasePath);
+        store->LoadCategories();
+        store->LoadSources();
+        unreadPerDay = store->GetUnreadCountsPerDay();
+        loaded = true;
+    } catch (const std::exception &e) {
+        qWarning("Quillbox: the database could not be read back: %s", e.what());
+        loaded = false;
+    }
+}
+
+void TForm1::showStoreSnapshot(TStoreSnapshot &snapshot)
+{
+    if (snapshot.path != FDatabasePath)
+        return; // another database was opened meanwhile, and shown then
+    if (!snapshot.loaded || !FStore) {
+        LoadDatabase(true);
+        return;
+    }
+    try {
+        fillTree(snapshot.store.get());
+    } catch (const std::exception &e) {
+        frmBlogTree1->EndUpdate();
+        qWarning("Quillbox: the database could not be loaded: %s", e.what());
+    }
+    if (frmCalendar) {
+        FUnreadPerDay = std::move(snapshot.unreadPerDay);
+        for (TfrmCalendar *calendar : FCalendars)
+            calendar->calendar->unread = FUnreadPerDay.get();
+    }
+    for (TfrmCalendar *calendar : FCalendars)
+        calendar->ShowRange();
     databaseShown();
 }

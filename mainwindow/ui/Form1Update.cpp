@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -51,6 +52,9 @@ void TForm1::TUpdatePartsDeleter::operator()(TUpdateParts *parts) const { delete
 void TForm1::buildUpdateCommands()
 {
     FUpdate.reset(new TUpdateParts);
+    FUpdate->worker = std::make_unique<QThreadPool>();
+    FUpdate->worker->setMaxThreadCount(1); // its tasks run in the order given
+    FUpdate->worker->setExpiryTimeout(30000);
     aRSSDownload = new QAction(QStringLiteral("Update All"), this);
     aRSSDownload->setObjectName(QStringLiteral("aRSSDownload"));
     aRSSDownload->setToolTip(QStringLiteral("Update subscriptions"));
@@ -86,6 +90,8 @@ void TForm1::finishUpdateParts()
         return;
     // The threads call back into the form: they end before anything of it goes.
     FUpdate->closing = true;
+    // What the worker holds (a run being prepared, threads being freed) ends first.
+    FUpdate->worker->waitForDone();
     tmrDownloadNewFeeds->stop();
     tmrTray->stop();
     FUpdate->probe.reset();
@@ -117,20 +123,22 @@ void TForm1::later(std::function<void()> step)
     });
 }
 
-void TForm1::laterInTurn(std::vector<std::function<void()>> steps)
+void TForm1::offMainThread(std::function<void()> work)
 {
-    // One step per turn of the event loop: the next is posted only once this one has run, so
-    // painting and input come in between.
-    if (steps.empty())
-        return;
-    auto rest = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    later([this, rest] {
-        std::function<void()> step = std::move(rest->front());
-        rest->erase(rest->begin());
-        step();
-        if (!rest->empty())
-            laterInTurn(std::move(*rest));
-    });
+    FUpdate->worker->start(std::move(work));
+}
+
+void TForm1::backOnMainThread(std::function<void()> step)
+{
+    // Called from the worker: the form outlives it (the worker is waited for before the form
+    // goes), and a form that closes meanwhile drops the step.
+    QMetaObject::invokeMethod(
+        this,
+        [this, step = std::move(step)] {
+            if (FUpdate && !FUpdate->closing)
+                step();
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::SetAlertClient(std::unique_ptr<TAlertClient> client)
@@ -209,10 +217,14 @@ void TForm1::UpdateSubscriptions(bool automatic)
         FVocaBase->DecayWeights(FPreferences->GetDecay());
 
     FAutoUpdate = automatic;
-    try {
-        FVocaBase->SaveToFile();
-    } catch (const std::exception &) {
-    }
+    // Written on the worker (the file is synced to disk, twice with its backup); the vocabulary
+    // guards its word list, and the scoring that reads it comes after this task.
+    offMainThread([vocabulary = FVocaBase.get()] {
+        try {
+            vocabulary->SaveToFile();
+        } catch (const std::exception &) {
+        }
+    });
     if (FUpdateCount > 0 && OnMarkNewArticlesFrom)
         OnMarkNewArticlesFrom(now);
     ++FUpdateCount;
@@ -227,14 +239,47 @@ void TForm1::UpdateSubscriptions(bool automatic)
     }
     FUpdate->runStore.reset();
     FReading = true;
+    // The run's store connection and its analyser are made on the worker: opening the store,
+    // reading the sources and, the first time, the syllable table would hold the window.
+    auto prepared = std::make_shared<TRunPreparation>();
+    const QString path = FDatabasePath;
+    offMainThread([this, prepared, path] {
+        prepared->Make(path);
+        backOnMainThread([this, prepared] { startRun(*prepared); });
+    });
+}
+
+void TForm1::TRunPreparation::Make(const QString &databasePath)
+{
     try {
-        FUpdate->runStore = std::make_unique<TqxSQLite>(FDatabasePath);
-        FUpdate->runStore->LoadSources();
+        store = std::make_unique<TqxSQLite>(databasePath);
+        store->LoadSources();
+        analyser = TUpdateAnalyser::Factory()();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+        store.reset();
+    }
+}
+
+void TForm1::startRun(TRunPreparation &prepared)
+{
+    if (FUpdateAborted) {
+        // Aborted while the run was being prepared: nothing was read.
+        FReading = false;
+        CloseProgressWindow();
+        ScoringDone();
+        return;
+    }
+    try {
+        if (!prepared.error.isEmpty())
+            throw std::runtime_error(prepared.error.toStdString());
+        FUpdate->runStore = std::move(prepared.store);
         const bool useDictionary = FPreferences->GetUseDictionary() && FDictionary;
+        auto analyser = std::make_shared<std::unique_ptr<IUpdateAnalyser>>(std::move(prepared.analyser));
         FUpdate->run = std::make_unique<TReadInNewFeeds>(
             FUpdate->runStore.get(), false, useDictionary, FDictionary ? &FDictionary->excludeWords : nullptr,
             FDictionary ? &FDictionary->words : nullptr, &FUpdate->runStore->sources, UpdateWorkers,
-            TUpdateAnalyser::Factory());
+            [analyser] { return std::move(*analyser); });
     } catch (const std::exception &e) {
         // The store cannot be opened (locked, gone): the update ends here, told once.
         FReading = false;
@@ -501,25 +546,36 @@ void TForm1::ScoringDone()
     SetTrayState(end.trayHint, end.trayImage);
     if (!end.alert.isEmpty())
         SendAlert(end.alert);
-    // Freeing the finished threads (the update's vocabulary, the analysers) and reloading the
-    // views are steps of their own: the window turns its event loop between them. The update is
-    // idle once the last has run.
+    // The finished threads (the update's vocabulary, the analysers, their store connections) are
+    // freed on the worker, and the tree and calendars are read back there too; the main thread
+    // only fills the views from what was read. The update is idle once that is done.
     FUpdate->updateVocaBase = nullptr;
     std::shared_ptr<TScoreItemsThread> scored(FUpdate->scoreThread.release());
     std::shared_ptr<TSaveNewItemsThread> saved(FUpdate->saveThread.release());
-    std::vector<std::function<void()>> steps{[scored]() mutable { scored.reset(); },
-                                             [saved]() mutable { saved.reset(); }};
-    if (end.reload)
-        steps.push_back([this] {
-            LoadDatabase(true);
-            if (OnNewContent)
-                OnNewContent();
-        });
-    steps.push_back([this] {
+    // Moved in: the last reference is dropped on the worker, whichever side finishes first.
+    offMainThread([scored = std::move(scored), saved = std::move(saved)]() mutable {
+        scored.reset();
+        saved.reset();
+    });
+    const auto idle = [this] {
         FUpdateIdle = true;
         FUpdateRunning = false;
-    });
-    laterInTurn(std::move(steps));
+    };
+    if (end.reload) {
+        auto snapshot = std::make_shared<TStoreSnapshot>();
+        const QString path = FDatabasePath;
+        offMainThread([this, snapshot, path, idle] {
+            snapshot->Load(path);
+            backOnMainThread([this, snapshot, idle] {
+                showStoreSnapshot(*snapshot);
+                if (OnNewContent)
+                    OnNewContent();
+                later(idle);
+            });
+        });
+    } else {
+        later(idle);
+    }
 
     SetStatusText(2, QStringLiteral("Done"));
     ProgressBar->setValue(0);

@@ -3,15 +3,39 @@
 #include "mainwindow/ui/Form1.h"
 
 #include <QPointer>
+#include <QString>
 #include <atomic>
 #include <memory>
 
+class IUpdateAnalyser;
+class QThreadPool;
 class TProcessSmartFeeds;
+class TStringList;
 class TReadInNewFeeds;
 class TSaveNewItemsThread;
 class TScoreItemsThread;
 class TqxTextAnalyser;
 class TqxProcessNewFeeds;
+
+// What an update needs before its workers start, made off the main thread: its own store
+// connection with the sources, and the run's analyser (whose syllable table is read from disk the
+// first time).
+struct TForm1::TRunPreparation {
+    std::unique_ptr<TqxSQLite> store;
+    std::unique_ptr<IUpdateAnalyser> analyser;
+    QString error; // the store could not be opened or read
+    void Make(const QString &databasePath);
+};
+
+// The store's subscription tree and unread counts per day as read on a connection of its own,
+// off the main thread; the main thread only fills the tree and the calendars from it.
+struct TForm1::TStoreSnapshot {
+    std::unique_ptr<TqxSQLite> store; // its categories and sources loaded
+    std::unique_ptr<TStringList> unreadPerDay;
+    QString path;
+    bool loaded = false;
+    void Load(const QString &databasePath);
+};
 
 struct TUpdateParts {
     ~TUpdateParts();
@@ -33,4 +57,7 @@ struct TUpdateParts {
     std::unique_ptr<TProcessSmartFeeds> readLists;
     std::unique_ptr<TqxProcessNewFeeds> probe; // FFeedProbe
     bool closing = false;                      // the form is being destroyed
+    // One worker for what the update would otherwise do in the main thread (preparing the run,
+    // freeing the finished threads, reading the tree back); waited for before the parts go.
+    std::unique_ptr<QThreadPool> worker;
 };

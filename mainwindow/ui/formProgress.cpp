@@ -65,14 +65,12 @@ void TfrmThreadTitleUrl::SetTitle(const QString &text)
 {
     FTitle = text;
     showTexts();
-    lblTitle->repaint();
 }
 
 void TfrmThreadTitleUrl::SetUrl(const QString &text)
 {
     FUrl = text;
     showTexts();
-    lblUrl->repaint();
 }
 
 void TfrmThreadTitleUrl::showTexts()
@@ -183,14 +181,12 @@ void TfrmProgress::SetMaximum(int value)
 {
     FMaximum = value;
     pgCurrent->setMaximum(std::max(value, 0));
-    pgCurrent->repaint();
 }
 
 void TfrmProgress::SetPosition(int value)
 {
     FPosition = value;
     pgCurrent->setValue(std::clamp(value, pgCurrent->minimum(), pgCurrent->maximum()));
-    pgCurrent->repaint();
 }
 
 void TfrmProgress::SetStatus(const QString &text)
@@ -200,7 +196,6 @@ void TfrmProgress::SetStatus(const QString &text)
             HideRows();
         lblHeader->setText(phase->header);
         lblInfo->setText(phase->explanation);
-        lblInfo->repaint();
     }
     FStatus = text;
     showStatus();
@@ -229,7 +224,6 @@ void TfrmProgress::ShowSourceRow(const QString &url, const QString &title, int w
     TfrmThreadTitleUrl *row = GetRow(workerNumber);
     row->SetTitle(title);
     row->SetUrl(url);
-    row->repaint();
 }
 
 bool TfrmProgress::Aborting() const
@@ -275,6 +269,7 @@ TfrmSmallProgress::TfrmSmallProgress(QWidget *owner) : QDialog(owner)
 void TfrmSmallProgress::SetText(const QString &text)
 {
     lblText->setText(text);
+    // Shown while the main thread works through something long: painted at once.
     lblText->repaint();
 }
 

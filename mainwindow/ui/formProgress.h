@@ -48,6 +48,8 @@ public:
     explicit TfrmProgress(QWidget *owner = nullptr);
     ~TfrmProgress() override;
 
+    // The setters only mark what changed: the update's reports come many per second while the
+    // event loop turns, and one paint per turn shows them all.
     void SetMaximum(int value);
     void SetPosition(int value);
     // A text that opens a phase changes the header and explanation; every text becomes the status.

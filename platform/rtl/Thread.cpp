@@ -6,6 +6,8 @@
 
 #include <condition_variable>
 #include <cxxabi.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -333,8 +335,28 @@ void TThread::Synchronize(const std::function<void()> &fn) { plat::MainThreadDis
 
 void TThread::Queue(std::function<void()> fn) { plat::MainThreadDispatcher::instance().Queue(std::move(fn)); }
 
+namespace {
+
+// Linux ignores the priorities Qt sets for ordinary threads; a nice value does apply, per thread.
+// A worker below normal then gives way to the main thread (the window keeps turning its event
+// loop while the workers are busy) instead of competing with it as an equal.
+void applyNice(TThreadPriority priority)
+{
+    int nice = 0;
+    switch (priority) {
+    case TThreadPriority::tpIdle: nice = 19; break;
+    case TThreadPriority::tpLowest: nice = 10; break;
+    case TThreadPriority::tpLower: nice = 5; break;
+    default: return; // raising a thread above the process is not for an ordinary user
+    }
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
+}
+
+} // namespace
+
 void TThread::run()
 {
+    applyNice(Priority);
     QString fatal;
     try {
         Execute();

@@ -62,7 +62,8 @@ public:
     int ReturnValue = 0;
     // Message of an exception that escaped Execute (empty when none); the thread then ended quietly.
     QString FatalException;
-    // Applied when the thread starts (ordinary Linux scheduling mostly ignores it).
+    // Applied when the thread starts; below normal it becomes the thread's nice value (Linux
+    // scheduling ignores the rest).
     TThreadPriority Priority = TThreadPriority::tpNormal;
 
 protected:

@@ -124,6 +124,58 @@ TEST_F(BatchTest, LogReadingJoinsABegunBatchWithoutTheFlushAtEleven)
     EXPECT_EQ(count("tblItem", "WHERE readtime = 5"), 12);
 }
 
+// A subscription saved while a batch is open is written at once (a new one needs its id), and the
+// batch around it neither drops it nor writes it twice; a reopened store and the file's log both
+// see it, new or changed.
+TEST_F(BatchTest, ASourceSavedInsideABatchIsStoredWithItsId)
+{
+    struct Case {
+        const char *name;
+        bool withScores; // other statements collected in the same batch
+        bool existing;   // the subscription already has a row
+    };
+    const Case cases[] = {
+        {"a new feed alone", false, false},
+        {"a new feed among collected scores", true, false},
+        {"a changed feed among collected scores", true, true},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        ++round;
+        exec("UPDATE tblItem SET score=-1");
+        const QString url = QStringLiteral("http://batch%1.example/rss").arg(round);
+        TqxBlogSource feed;
+        feed.title = QStringLiteral("Batch %1").arg(round);
+        feed.url = url;
+        feed.categoryID = 1;
+        if (c.existing) {
+            int32_t id = 0;
+            store->SaveSource(&feed, id);
+            feed.title = QStringLiteral("Renamed %1").arg(round);
+        }
+        store->BeginTransaction();
+        if (c.withScores)
+            store->SetScore(7, 1);
+        int32_t id = 0;
+        store->SaveSource(&feed, id);
+        EXPECT_GT(id, 0) << c.name;
+        EXPECT_EQ(id, feed.ID) << c.name;
+        if (c.withScores)
+            store->SetScore(7, 2);
+        EXPECT_TRUE(store->CommitTransaction()) << c.name;
+
+        EXPECT_EQ(count("tblSource", QStringLiteral("WHERE url='%1'").arg(url)), 1) << c.name;
+        EXPECT_EQ(value(QStringLiteral("SELECT title FROM tblSource WHERE ID=%1").arg(id)), feed.title) << c.name;
+        EXPECT_EQ(scored(), c.withScores ? 2 : 0) << c.name;
+        auto reopened = anotherStore();
+        reopened->LoadSources();
+        bool found = false;
+        for (TqxBaseSource *s = reopened->sources.First(); s; s = reopened->sources.Next())
+            found = found || (s->ID == id && s->title == feed.title);
+        EXPECT_TRUE(found) << c.name;
+    }
+}
+
 // The saving thread asks ItemExists and then saves; SaveItem trusts that answer only while nothing
 // has been written since, so neither a check of another guid nor a commit in between can make it
 // insert an article twice (which would sink the batch) or drop one.

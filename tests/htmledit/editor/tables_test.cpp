@@ -255,6 +255,13 @@ struct Drag {
     explicit Drag(const char *html)
     {
         F.Load(html);
+        Find();
+    }
+    // An edit lays the table out anew and frees the old nodes: look them up again before use.
+    void Find()
+    {
+        Table = nullptr;
+        Cells.clear();
         std::vector<TzpWindow *> todo{F.Edit->GetRootWindow()};
         while (!todo.empty()) {
             TzpWindow *w = todo.back();
@@ -270,9 +277,14 @@ struct Drag {
     }
     int32_t BorderX(int i)
     {
+        Find();
         return (Cells[size_t(i)]->GetAbsoluteRect().Right + Cells[size_t(i + 1)]->GetAbsoluteRect().Left) / 2;
     }
-    int32_t MiddleY() { return (Table->GetAbsoluteRect().Top + Table->GetAbsoluteRect().Bottom) / 2; }
+    int32_t MiddleY()
+    {
+        Find();
+        return (Table->GetAbsoluteRect().Top + Table->GetAbsoluteRect().Bottom) / 2;
+    }
     void DragFromTo(int32_t from, std::initializer_list<int32_t> path)
     {
         const int32_t y = MiddleY();

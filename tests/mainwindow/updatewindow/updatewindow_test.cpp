@@ -6,6 +6,7 @@
 #include "core/qxSmartFeeds.h"
 #include "core/store/clsSQLite.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/ui/formCalendar.h"
 #include "feeds/LoadDictionary.h"
 #include "feeds/VocaBase.h"
 #include "feeds/qxTextAnalyser.h"
@@ -225,6 +226,63 @@ TEST_F(UpdateWindow, TheWatchedWindowShowsThePhasesAndTheFeedRows)
     EXPECT_EQ(count("SELECT count(*) FROM tblItem"), FeedCount * ItemsPerFeed);
 }
 
+// The end of an update reads the tree and the calendars back on a connection of its own: the tree
+// then shows what the store holds (a subscription added behind the window's back included), each
+// node refers to the form's own store's source as it is after the update, and the calendars count
+// the new unread articles.
+TEST_F(UpdateWindow, TheEndShowsTheStoreAsItIsAfterTheUpdate)
+{
+    auto form = makeForm();
+    int32_t addedId = 0;
+    {
+        TqxSQLite other(storePath);
+        TqxCategory later;
+        later.categoryName = QStringLiteral("Later");
+        other.SaveCategory(&later);
+        TqxBlogSource added;
+        added.title = QStringLiteral("Added meanwhile");
+        added.url = server.url("/missing.xml");
+        added.categoryID = later.categoryID;
+        other.SaveSource(&added, addedId);
+    }
+    ASSERT_GT(addedId, 0);
+    EXPECT_EQ(form->FindSourceNode(addedId), nullptr);
+    const int loads = form->FDatabaseLoads;
+
+    form->AskUpdateSubscriptions(false);
+    ASSERT_TRUE(waitForEnd(*form));
+    EXPECT_EQ(form->FDatabaseLoads, loads + 1);
+
+    int feeds = 0;
+    int fresh = 0;
+    TBlogTree::WalkBelow(form->frmBlogTree1->SubscriptionsNode(), [&](TBlogTreeNode *node) {
+        if (node->data.kind != nkFeed)
+            return;
+        ++feeds;
+        ASSERT_TRUE(node->data.source);
+        EXPECT_EQ(node->data.source, form->Store()->sources.FindById(node->data.source->ID)) << feeds;
+        if (static_cast<TqxBlogSource *>(node->data.source)->dateupdated.endsWith(QLatin1String("GMT")))
+            ++fresh;
+    });
+    EXPECT_EQ(feeds, FeedCount + 1);
+    EXPECT_EQ(fresh, FeedCount); // the Last-Modified the update stored
+    TBlogTreeNode *added = form->FindSourceNode(addedId);
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(added->parent && added->parent->data.source);
+    EXPECT_EQ(added->parent->data.kind, nkCategory);
+    EXPECT_EQ(added->parent->data.source->title, QStringLiteral("Later"));
+
+    ASSERT_FALSE(form->Calendars().empty());
+    const TStringList *unread = form->Calendars().front()->calendar->unread;
+    ASSERT_TRUE(unread);
+    int total = 0;
+    for (int i = 0; i < unread->Count(); ++i)
+        total += int(reinterpret_cast<intptr_t>(unread->Objects(i)));
+    EXPECT_EQ(total, FeedCount * ItemsPerFeed);
+    for (TfrmCalendar *calendar : form->Calendars())
+        EXPECT_EQ(calendar->calendar->unread, unread);
+}
+
 class SlowFeeds : public UpdateWindow {
 protected:
     void SetUp() override
@@ -298,7 +356,8 @@ TEST_F(UpdateWindow, NoConnectionEndsTheUpdateAndTheNextTickStartsNormally)
     auto form = makeForm();
     form->ReachabilityAddress = server.url("/down");
     form->AskUpdateSubscriptions(false);
-    EXPECT_TRUE(form->FUpdateIdle);
+    // The run is prepared off the main thread; the check comes when it starts.
+    ASSERT_TRUE(waitForEnd(*form));
     EXPECT_FALSE(form->IsReading());
     ASSERT_EQ(m_prompter->asked.size(), 1u);
     EXPECT_TRUE(m_prompter->asked[0].text.startsWith("You need to be connected to the Internet"));
