@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cxxabi.h>
+#include <tuple>
 #include <typeinfo>
 
 namespace {
@@ -828,12 +829,33 @@ void TzpHTMLEditBase::InsertTextAtCaret(const QString &text)
     m_desiredCaretX = -1;
 }
 
+namespace {
+
+// The places of the floated pictures anchored inside the block, in the root's coordinates.
+std::vector<TRect> floatsInside(TzpWindow *root, TzpWindow *block)
+{
+    std::vector<TRect> rects;
+    if (!root->FloatingWindows)
+        return rects;
+    for (TzpWindow *window : root->FloatingWindows->Items())
+        for (TzpWindow *anchor = window->Anchor; anchor; anchor = anchor->Parent)
+            if (anchor == block) {
+                rects.push_back({window->Left, window->Top, window->Left + window->Width - 1,
+                                 window->Top + window->Height - 1});
+                break;
+            }
+    std::sort(rects.begin(), rects.end(), [](const TRect &a, const TRect &b) {
+        return std::tie(a.Left, a.Top, a.Right, a.Bottom) < std::tie(b.Left, b.Top, b.Right, b.Bottom);
+    });
+    return rects;
+}
+
+} // namespace
+
 bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot, bool notifyChange)
 {
     TzpTextNode *line = CaretTextNode();
-    // Text flows round floated pictures: a change of one block may move the lines of others.
-    if (!line || !RootWindow ||
-        (RootWindow->FloatingWindows && RootWindow->FloatingWindows->Count() > 0))
+    if (!line || !RootWindow)
         return false;
     TzpWindow *top = line;
     while (top->Parent && top->Parent != RootWindow)
@@ -844,12 +866,21 @@ bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot, bool notif
     if (snapshot)
         TakeSnapshot();
     const int32_t oldHeight = block->Height;
+    const bool floats = RootWindow->FloatingWindows && RootWindow->FloatingWindows->Count() > 0;
+    const std::vector<TRect> oldFloats = floats ? floatsInside(RootWindow, block) : std::vector<TRect>{};
     block->Collect();
     edit.Routing = zpRouteDirect;
     edit.ToRoot = false;
     edit.Target = block;
     WindowManager->Send(edit);
     block->Relayout();
+    // Text flows round floated pictures: when the block's height or its own floats changed, the
+    // lines of other blocks may move, and the whole document is laid out again.
+    if (floats && (block->Height != oldHeight || floatsInside(RootWindow, block) != oldFloats)) {
+        TzpMessage again(zpRouteDirect, zpEdit::Nothing, nullptr);
+        EditDocument(again, false, notifyChange);
+        return true;
+    }
     const int32_t delta = block->Height - oldHeight;
     if (delta != 0) {
         // The blocks below move with the change of height.

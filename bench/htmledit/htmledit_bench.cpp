@@ -11,13 +11,16 @@
 //   ListEnter50Pages Enter at the end of a list item, Enter in the new empty item (the list
 //                    ends) and Backspace (the paragraph joins the item again) in a 50-page
 //                    document, each with its undo snapshot, relayout and repaint;
-//   the counters "rss_kb" and "elements" give the memory a loaded 1 MB document takes.
+//   the counters "rss_kb" and "heap_kb" give the memory a loaded 1 MB document takes: the
+//                    resident set's growth in the first load, and the heap in use after the
+//                    load less before it.
 // Run by hand: build/bench/htmledit_bench.
 #include "htmledit/zpHtmlEdit.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -77,15 +80,24 @@ void Load1MB(benchmark::State &state)
     BenchHost host;
     const QString html = document(1024 * 1024);
     long before = 0, after = 0;
+    size_t heapBefore = 0, heapAfter = 0;
+    bool first = true;
     for (auto _ : state) {
         TzpHTMLEditBase edit(&host);
         edit.Loaded();
-        before = rssKb();
+        // Later loads reuse the pages the first one took: the resident set grows only once.
+        if (first)
+            before = rssKb();
+        heapBefore = mallinfo2().uordblks;
         edit.LoadHtml(html, true, false);
-        after = rssKb();
+        heapAfter = mallinfo2().uordblks;
+        if (first)
+            after = rssKb();
+        first = false;
         benchmark::DoNotOptimize(edit.GetRootWindow());
     }
     state.counters["rss_kb"] = double(after - before);
+    state.counters["heap_kb"] = double(heapAfter - heapBefore) / 1024.0;
     state.counters["bytes"] = double(html.size());
 }
 BENCHMARK(Load1MB)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,6 +168,43 @@ TEST(ImageWindows, FloatsSurviveEditsAndSaves)
     f.Edit->Undo();
     EXPECT_EQ(f.Body(), "<p><img src=\"tall.png\" align=\"left\" />ab</p><p>cd</p>");
     EXPECT_EQ(Floats(*f.Edit).size(), 1);
+}
+
+// Typing beside floats lays out the caret's block alone while its height and its own floats
+// stay; otherwise the whole document. Either way the result is the layout of a fresh load, and
+// undo gives the loaded document back.
+TEST(ImageWindows, EditsBesideFloatsLayOutAsAFreshLoad)
+{
+    const QString html = "<p><img src=\"tall.png\" align=\"left\" />ab</p><p>c|d</p><p>ef</p>";
+    const std::vector<std::function<void(TzpHTMLEditBase &)>> edits{
+        // Beside the float: the block keeps its height.
+        [](TzpHTMLEditBase &e) { e.InsertTextAtCaret("x"); },
+        // The block grows: the float's block and the lines below move.
+        [](TzpHTMLEditBase &e) { e.InsertTextAtCaret("some words that wrap round the picture and on"); },
+        // Text before the picture in its own block pushes the float below the first line.
+        [](TzpHTMLEditBase &e) {
+            e.KeyDown(zpKey::Up, 0);
+            e.KeyDown(zpKey::Home, 0);
+            e.InsertTextAtCaret("longer words first");
+        },
+        [](TzpHTMLEditBase &e) { e.KeyDown(zpKey::Back, 0); },
+        [](TzpHTMLEditBase &e) { e.KeyDown(zpKey::Return, scShift); },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        PictureFixture f(200, 300);
+        f.LoadWithCaret(html);
+        const QStringList loadedLines = Lines(*f.Edit), loadedFloats = Floats(*f.Edit);
+        edits[i](*f.Edit);
+        const QString edited = f.CaretBody();
+        const QStringList lines = Lines(*f.Edit), floats = Floats(*f.Edit);
+        f.Edit->Undo();
+        EXPECT_EQ(f.Body(), QString(html).remove('|')) << i;
+        EXPECT_EQ(Lines(*f.Edit), loadedLines) << i;
+        EXPECT_EQ(Floats(*f.Edit), loadedFloats) << i;
+        f.LoadWithCaret(edited);
+        EXPECT_EQ(Lines(*f.Edit), lines) << i << " " << edited.toStdString();
+        EXPECT_EQ(Floats(*f.Edit), floats) << i << " " << edited.toStdString();
+    }
 }
 
 // ---- geometry ----
