@@ -66,6 +66,7 @@ void TDictionaryWords::ensureKeys()
     // The list was changed through the inner list: nothing is kept aside then (handing the list
     // out put everything in place).
     flushPending();
+    ++m_singleWordsStamp;
     m_keys.Clear();
     m_keys.Reserve(size_t(m_list->Count()) + size_t(m_list->Count()) / 8); // the words and the groups' heads
     m_keysBuilt = true;
@@ -144,6 +145,8 @@ bool TDictionaryWords::AddWord(const QString &word, int32_t wordtype, int32_t id
         m_list->AddObject(word, entry.get());
     }
     m_words.push_back(std::move(entry));
+    if (!word.contains(u' '))
+        ++m_singleWordsStamp;
     return true;
 }
 
@@ -197,6 +200,7 @@ void TDictionaryWords::ClearWords()
     m_pendingEntries.clear();
     m_list->Clear();
     m_words.clear();
+    ++m_singleWordsStamp;
 }
 
 void TDictionaryWords::Assign(TDictionaryWords &other)

@@ -55,6 +55,16 @@ public:
     // answer for the text followed by a blank and any word (groupHead).
     const TWord *FindHeld(QStringView word, bool *groupsStart = nullptr, bool *groupHead = nullptr);
 
+    // With the lock held: changes whenever the entry FindHeld gives for a word without a blank
+    // may have changed (such a word added, the list cleared, copied, or changed through the inner
+    // list); adding word groups leaves it. Entries found under one value stay valid while it holds,
+    // so the analysers keep what they found under it.
+    quint64 SingleWordsStamp()
+    {
+        ensureKeys();
+        return m_singleWordsStamp;
+    }
+
     TqxStringList *LockList() override;
     void UnlockList() override;
 
@@ -106,6 +116,7 @@ private:
     static_assert(alignof(TWord) >= 4);
     plat::TWordTable<KeyRecord> m_keys;
     quint64 m_keysStamp = 0;
+    quint64 m_singleWordsStamp = 1;
     bool m_keysBuilt = false;
     bool m_keysUsable = false;
     QString m_scratch;

@@ -94,14 +94,33 @@ bool isAsciiAlphaNumeric(char16_t c)
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-// The key under which AnalyseText counts a word: its case-folded text (the text itself, shared,
-// when that is folded already).
-QString countKey(const QString &word)
+// The key under which AnalyseText counts a word: its case-folded text (the word itself when that
+// is folded already; else built in scratch).
+QStringView countKey(const QString &word, QString &scratch)
 {
-    for (const QChar c : word)
-        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
-            return word.toCaseFolded();
-    return word;
+    bool ascii = true;
+    bool folded = true;
+    for (const QChar c : word) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= u'A' && c <= u'Z')
+            folded = false;
+    }
+    if (folded && ascii)
+        return word;
+    if (!ascii) {
+        scratch = word.toCaseFolded();
+        return scratch;
+    }
+    scratch.resize(word.size());
+    QChar *to = scratch.data();
+    for (qsizetype k = 0; k < word.size(); ++k) {
+        const char16_t c = word[k].unicode();
+        to[k] = QChar(char16_t(c >= u'A' && c <= u'Z' ? c + 32 : c));
+    }
+    return scratch;
 }
 
 // What IsName asks of every blank-separated word of a group, checked before the group is built:
@@ -418,10 +437,10 @@ bool TqxTextAnalyser::IsName(const QString &group)
     return !TStringutils::HasRepeatedWord(trimmed);
 }
 
-QStringView TqxTextAnalyser::stemOf(const QString &lower, bool &same)
+QStringView TqxTextAnalyser::stemOf(const QString &lower, bool &same, StemRef **ref)
 {
     const uint64_t hash = m_stems.HashOf(lower);
-    const StemRef *known = m_stems.Find(lower, hash);
+    StemRef *known = m_stems.Find(lower, hash);
     if (!known) {
         if (m_stems.Count() >= 200000) {
             m_stems.Clear(); // a bound on the memory a long run of strange words can take
@@ -438,7 +457,24 @@ QStringView TqxTextAnalyser::stemOf(const QString &lower, bool &same)
         known = &added;
     }
     same = known->same;
+    if (ref)
+        *ref = known;
     return same ? QStringView(lower) : QStringView(m_stemChars.data() + known->offset, qsizetype(known->size));
+}
+
+const TWord *TqxTextAnalyser::findStem(QStringView stem, StemRef &ref)
+{
+    const quint64 stamp = m_dictionaryWords->SingleWordsStamp();
+    if (m_dictionaryWords != m_stemDictionary || stamp != m_stemStamp) {
+        m_stemDictionary = m_dictionaryWords;
+        m_stemStamp = stamp;
+        ++m_stemEpoch; // what the records hold is from another state of the dictionary
+    }
+    if (ref.stemEpoch != m_stemEpoch) {
+        ref.stemEntry = m_dictionaryWords->FindHeld(stem);
+        ref.stemEpoch = m_stemEpoch;
+    }
+    return ref.stemEntry;
 }
 
 // Holds the dictionary's lock for a run of look-ups whose entries the caller reads.
@@ -487,10 +523,11 @@ const TWord *TqxTextAnalyser::lookupEntry(QStringView group, int n, const TWord 
         }
         if (n == 1 && !group.contains(u' ')) {
             bool same = false;
-            const QStringView stem = stemOf(m_lower, same);
+            StemRef *ref = nullptr;
+            const QStringView stem = stemOf(m_lower, same, &ref);
             if (!same) {
                 m_lookupText = stem;
-                if (const TWord *hit = m_dictionaryWords->FindHeld(stem))
+                if (const TWord *hit = findStem(stem, *ref))
                     return hit;
             }
         } else {
@@ -659,10 +696,9 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
 
     // The words already counted, by their text without regard to case (the last one of equal texts,
     // as TWords::FindByText finds it).
-    QHash<QString, TWord *> present;
-    present.reserve(words.Count() + tokenCount);
+    m_present.Reset(size_t(words.Count()) + size_t(tokenCount));
     for (int k = 0; k < words.Count(); ++k)
-        present.insert(countKey(words.GetWord(k)->word), words.GetWord(k));
+        *m_present.Insert(countKey(words.GetWord(k)->word, m_countKey)).first = words.GetWord(k);
 
     auto endSentence = [&]() {
         if (grammar)
@@ -706,8 +742,8 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
             if (wordClass == 16)
                 continue;
 
-            const QString key = countKey(word->word);
-            if (TWord *known = present.value(key)) {
+            TWord *&counted = *m_present.Insert(countKey(word->word, m_countKey)).first;
+            if (TWord *known = counted) {
                 ++known->wordcount;
                 known->density = double(known->wordcount) / tokenCount * 100;
                 known->wordtype = wordClass;
@@ -716,7 +752,7 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
                 added->wordcount = 1;
                 added->density = 1.0 / tokenCount * 100;
                 added->wordtype = wordClass;
-                present.insert(key, added);
+                counted = added;
             }
             if (wordClass == 0 || wordClass == 15) {
                 if (!nounText.isEmpty())

@@ -127,7 +127,10 @@ private:
     const TWord *lookupEntry(QStringView group, int n, const TWord *const *probed);
     // The Porter stem of the lower-case word (valid until the next call); same tells whether it is
     // the word itself.
-    QStringView stemOf(const QString &lower, bool &same);
+    struct StemRef;
+    QStringView stemOf(const QString &lower, bool &same, StemRef **ref = nullptr);
+    // The dictionary's entry for the (single-word) stem, through the stem's record.
+    const TWord *findStem(QStringView stem, StemRef &ref);
     bool isExcluded(QStringView word);
 
     static void loadHyphenTable();
@@ -148,14 +151,25 @@ private:
     QStringView m_wordText;
     TWord m_name;    // the name nextWord found last
     // The Porter stems of the lower-case words met so far (stemming is the costly part of a look-up).
+    // With each stem, the dictionary's entry for it (when the word itself is not found the stem
+    // is looked up next), kept while the dictionary's SingleWordsStamp stays (stemEpoch is
+    // m_stemEpoch then).
     struct StemRef {
         uint32_t offset = 0; // of the stem's characters in m_stemChars
         uint32_t size = 0;
         bool same = false; // the stem is the word itself
+        quint64 stemEpoch = 0;
+        const TWord *stemEntry = nullptr;
     };
     plat::TWordTable<StemRef> m_stems;
     std::vector<char16_t> m_stemChars;
+    const TDictionaryWords *m_stemDictionary = nullptr;
+    quint64 m_stemStamp = 0;
+    quint64 m_stemEpoch = 1;
     plat::TStringListIndex m_excludeIndex;
+    // AnalyseText's words counted so far in the text, by their case-folded text.
+    plat::TWordTable<TWord *> m_present;
+    QString m_countKey;
 
     TStringList *m_excludeWords;
     TStringList m_ownExcludeWords;

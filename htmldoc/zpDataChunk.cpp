@@ -1,12 +1,11 @@
 #include "htmldoc/zpDataChunk.h"
 
 #include "htmldoc/zpLookupLists.h"
+#include "htmldoc/zpSlotPool.h"
 #include "htmldoc/zpStrings.h"
 
 #include <atomic>
-#include <mutex>
 #include <new>
-#include <sys/mman.h>
 
 bool IsFloatSide(int alignment)
 {
@@ -96,135 +95,23 @@ int32_t NextElementId()
     return g_nextElementId.fetch_add(1);
 }
 
-// Elements come from a pool: a document of a megabyte is most of a million elements (one per
-// character), and a heap allocation each makes loading and freeing it cost more than reading it.
-// Each thread takes slots from its own free list, refilled in blocks; a slot freed on another
-// thread joins that thread's list. Blocks stay for reuse; a finishing thread hands its free slots
-// to the shared list. Sanitizer builds allocate each element on its own, so that use after free
-// stays visible.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QB_ELEMENT_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define QB_ELEMENT_POOL 0
-#endif
-#endif
-#ifndef QB_ELEMENT_POOL
-#define QB_ELEMENT_POOL 1
-#endif
-
-#if QB_ELEMENT_POOL
-namespace {
-
-union ElementSlot {
-    ElementSlot *next;
-    alignas(TzpChunkElement) unsigned char storage[sizeof(TzpChunkElement)];
-};
-
-// Blocks of 2 MB, mapped on their own and asked to be backed by one huge page each where the
-// system allows: a document's first load then takes a few page faults, not one per 4 KB.
-constexpr size_t BlockBytes = size_t(2) << 20;
-constexpr size_t SlotsPerBlock = BlockBytes / sizeof(ElementSlot);
-
-ElementSlot *newBlock()
-{
-    // Twice the size, so that a 2 MB aligned stretch lies inside; the rest is given back.
-    void *mapped = mmap(nullptr, 2 * BlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    const auto start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + BlockBytes - 1) & ~(uintptr_t(BlockBytes) - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    const uintptr_t end = start + 2 * BlockBytes;
-    if (end > aligned + BlockBytes)
-        munmap(reinterpret_cast<void *>(aligned + BlockBytes), end - aligned - BlockBytes);
-    void *block = reinterpret_cast<void *>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(block, BlockBytes, MADV_HUGEPAGE);
-#endif
-    return static_cast<ElementSlot *>(block);
-}
-
-struct SharedSlots {
-    std::mutex lock;
-    ElementSlot *free = nullptr;
-};
-
-SharedSlots &sharedSlots()
-{
-    static SharedSlots *shared = new SharedSlots; // outlives every thread's pool
-    return *shared;
-}
-
-struct ThreadSlots {
-    ElementSlot *free = nullptr;
-    ~ThreadSlots()
-    {
-        if (!free)
-            return;
-        ElementSlot *last = free;
-        while (last->next)
-            last = last->next;
-        SharedSlots &shared = sharedSlots();
-        std::lock_guard<std::mutex> guard(shared.lock);
-        last->next = shared.free;
-        shared.free = free;
-        free = nullptr;
-    }
-
-    void refill()
-    {
-        SharedSlots &shared = sharedSlots();
-        std::lock_guard<std::mutex> guard(shared.lock);
-        if (shared.free) {
-            free = shared.free;
-            shared.free = nullptr;
-            return;
-        }
-        // Blocks are never unmapped: their slots are reused for the program's life.
-        ElementSlot *block = newBlock();
-        for (size_t i = 0; i + 1 < SlotsPerBlock; ++i)
-            block[i].next = &block[i + 1];
-        block[SlotsPerBlock - 1].next = nullptr;
-        free = block;
-    }
-};
-
-thread_local ThreadSlots threadSlots;
-
-} // namespace
-#endif
+// Elements come from a pool of slots (see zpSlotPool.h): a document of a megabyte is most of a
+// million elements, one per character.
+using ElementPool = zpSlots::TPool<sizeof(TzpChunkElement), alignof(TzpChunkElement)>;
 
 TzpChunkElement *NewChunkElement(int32_t id)
 {
-#if QB_ELEMENT_POOL
-    ThreadSlots &pool = threadSlots;
-    if (!pool.free)
-        pool.refill();
-    ElementSlot *slot = pool.free;
-    pool.free = slot->next;
-    auto *element = new (slot->storage) TzpChunkElement;
-#else
-    auto *element = new TzpChunkElement;
-#endif
+    auto *element = new (ElementPool::Take()) TzpChunkElement;
     element->Id = id == 0 ? NextElementId() : id;
     return element;
 }
 
 void FreeChunkElement(TzpChunkElement *element)
 {
-#if QB_ELEMENT_POOL
     if (!element)
         return;
     element->~TzpChunkElement(); // the owned tag goes with it
-    auto *slot = reinterpret_cast<ElementSlot *>(element);
-    ThreadSlots &pool = threadSlots;
-    slot->next = pool.free;
-    pool.free = slot;
-#else
-    delete element; // the owned tag goes with it
-#endif
+    ElementPool::Give(element);
 }
 
 TzpChunkElement *NewCharElement(QChar c)

@@ -50,20 +50,24 @@ struct TzpChunkElement {
     TzpChunkElement(const TzpChunkElement &) = delete;
     TzpChunkElement &operator=(const TzpChunkElement &) = delete;
 
-    // (The fields are ordered by size so that an element takes 64 bytes: a document holds one
-    // per character.)
+    // (The fields are ordered by size, and fields of kinds that never meet share their place,
+    // so that an element takes 48 bytes: a document holds one per character.)
     TzpChunkElement *Prev = nullptr;
     TzpChunkElement *Next = nullptr;
     // The payload, by kind: the tag (owned), the character, the object a layout node keeps
     // here (not owned; the image node turns a tag element into an object element by freeing
     // the tag, setting the kind to 3 and storing its object), the caller's marker id.
     std::unique_ptr<TzpHtmlTag> Tag;
-    void *Object = nullptr;
-    // A proofing or smart-tag mark on a character; the owner is held without a reference.
-    void *AnnotationOwner = nullptr;
+    union {
+        void *Object = nullptr; // object elements
+        // A proofing or smart-tag mark on a character; the owner is held without a reference.
+        void *AnnotationOwner;
+    };
     int32_t Id = 0; // unique in the running program
-    int32_t MarkerId = 0;
-    int32_t AnnotationGroup = 0;
+    union {
+        int32_t MarkerId = 0; // marker elements
+        int32_t AnnotationGroup; // characters
+    };
     QChar Char;
     uint8_t Selected = 0;
     uint8_t Kind = zpElementChar;
@@ -71,6 +75,7 @@ struct TzpChunkElement {
     // A no-break space that the text layout node put in beside a caret.
     uint8_t Placeholder = 0;
 };
+static_assert(sizeof(void *) != 8 || sizeof(TzpChunkElement) == 48, "an element per character: keep it small");
 
 // The program-wide element id counter: starts at 1, never hands out 0, never repeats.
 int32_t NextElementId();

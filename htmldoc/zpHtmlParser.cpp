@@ -126,9 +126,9 @@ void MarkupInput::Skip(qsizetype count)
     // The recent input keeps the last 50 characters: of a long run only those can remain.
     const qsizetype firstNew = std::max(m_position, m_highWater);
     for (qsizetype i = std::max(firstNew, end - 50); i < end; ++i)
-        m_recent.Add(m_input[i]);
+        m_recent.Add(m_input.at(i));
     m_highWater = std::max(m_highWater, end);
-    m_lastChar = m_input[end - 1];
+    m_lastChar = m_input.at(end - 1);
     m_position = end;
 }
 
@@ -195,7 +195,7 @@ void MarkupInput::markInputRead()
 {
     const qsizetype end = m_input.size();
     for (qsizetype i = std::max(m_highWater, end - 50); i < end; ++i)
-        m_recent.Add(m_input[i]);
+        m_recent.Add(m_input.at(i));
     m_highWater = std::max(m_highWater, end);
 }
 

@@ -154,7 +154,7 @@ private:
     void consume(qsizetype count);
     void markInputRead();
 
-    QString m_input;
+    QString m_input; // shares the caller's text: only read it through const access (which copies nothing)
     qsizetype m_position = 0;
     qsizetype m_highWater = 0; // input read up to here (through look-ahead too)
     std::vector<QChar> m_pendingReversed;

@@ -1,7 +1,27 @@
 #include "htmldoc/zpHtmlTag.h"
 
 #include "htmldoc/zpLookupLists.h"
+#include "htmldoc/zpSlotPool.h"
 #include "htmldoc/zpStrings.h"
+
+namespace {
+using TagPool = zpSlots::TPool<sizeof(TzpHtmlTag), alignof(TzpHtmlTag)>;
+}
+
+void *TzpHtmlTag::operator new(size_t size)
+{
+    return size == sizeof(TzpHtmlTag) ? TagPool::Take() : ::operator new(size);
+}
+
+void TzpHtmlTag::operator delete(void *p, size_t size)
+{
+    if (!p)
+        return;
+    if (size == sizeof(TzpHtmlTag))
+        TagPool::Give(p);
+    else
+        ::operator delete(p);
+}
 
 TzpHtmlTag::TzpHtmlTag(const TzpHtmlTagCallbacks &callbacks)
     : TzpMarkupTag(QString(), false, false, false), Callbacks(callbacks)

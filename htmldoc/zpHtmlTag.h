@@ -40,6 +40,9 @@ public:
                                                       const QString &tagText);
     // An independent copy, caches included; no notification.
     TzpHtmlTag(const TzpHtmlTag &other) = default;
+    // Tags come from a pool of slots, as elements do: a document holds tens of thousands.
+    static void *operator new(size_t size);
+    static void operator delete(void *p, size_t size);
     std::unique_ptr<TzpHtmlTag> CreateCopy() const { return std::make_unique<TzpHtmlTag>(*this); }
 
     uint8_t GetTagId() const;

@@ -9,6 +9,7 @@
 // never removed one by one: Clear empties the table.
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -35,6 +36,11 @@ public:
     {
         if (m_slots.empty())
             return nullptr;
+        if (!m_filter.empty()) {
+            const uint64_t bits = filterBits(hash);
+            if ((m_filter[filterWord(hash)] & bits) != bits)
+                return nullptr;
+        }
         const uint32_t tag = uint32_t(hash >> 32) | 1;
         for (size_t i = size_t(hash) & m_mask;; i = (i + 1) & m_mask) {
             Slot &slot = m_slots[i];
@@ -63,6 +69,8 @@ public:
         m_chars.push_back(char16_t(size >> 16));
         if (!key.isEmpty())
             m_chars.insert(m_chars.end(), key.utf16(), key.utf16() + key.size());
+        if (!m_filter.empty())
+            m_filter[filterWord(hash)] |= filterBits(hash);
         ++m_count;
         return {&slot.value, true};
     }
@@ -76,9 +84,26 @@ public:
             grow(slotCount);
     }
 
+    // Empties the table keeping its memory where that holds the count asked for, for a table
+    // filled anew for every text.
+    void Reset(size_t count)
+    {
+        const size_t wanted = std::max<size_t>(16, count + count / 2);
+        if (m_slots.size() < wanted || m_slots.size() > 8 * wanted) {
+            Clear();
+            Reserve(count);
+            return;
+        }
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
+        std::fill(m_filter.begin(), m_filter.end(), uint64_t(0));
+        m_chars.clear();
+        m_count = 0;
+    }
+
     void Clear()
     {
         m_slots.clear();
+        m_filter.clear();
         m_chars.clear();
         m_mask = 0;
         m_count = 0;
@@ -135,16 +160,40 @@ private:
         std::vector<Slot> old(slotCount);
         old.swap(m_slots);
         m_mask = slotCount - 1;
+        m_filter.clear();
+        if (slotCount >= FilterFromSlots) {
+            const size_t words = slotCount / 8;
+            m_filter.assign(words, 0);
+            m_filterShift = 64;
+            for (size_t w = words; w > 1; w /= 2)
+                --m_filterShift;
+        }
         for (Slot &slot : old) {
             if (slot.tag == 0)
                 continue;
             const uint64_t hash = HashOf(keyAt(slot.offset));
+            if (!m_filter.empty())
+                m_filter[filterWord(hash)] |= filterBits(hash);
             m_slots[freeSlot(size_t(hash))] = std::move(slot);
         }
     }
 
+    // A large table keeps a filter of its keys' hashes, two bits a key in eight bits a slot: most
+    // look-ups of a missing key end there (in a block an eighth of the slots' size, which stays
+    // in the cache) without reading the slots, which lie far apart in memory.
+    static constexpr size_t FilterFromSlots = size_t(1) << 14;
+    static uint64_t filterMix(uint64_t hash) { return hash * 0x9e3779b97f4a7c15ull; }
+    static uint64_t filterBits(uint64_t hash)
+    {
+        const uint64_t h = filterMix(hash);
+        return (uint64_t(1) << (h & 63)) | (uint64_t(1) << ((h >> 6) & 63));
+    }
+    size_t filterWord(uint64_t hash) const { return size_t(filterMix(hash) >> m_filterShift); }
+
     std::vector<Slot> m_slots;
     std::vector<char16_t> m_chars;
+    std::vector<uint64_t> m_filter; // empty: none
+    unsigned m_filterShift = 64;
     size_t m_mask = 0;
     size_t m_count = 0;
 };
