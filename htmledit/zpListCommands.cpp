@@ -81,36 +81,8 @@ void indent(TzpHTMLEditBase &editor, TzpDataChunk &chunk, uint8_t listId)
 void outdent(TzpHTMLEditBase &editor, TzpDataChunk &chunk)
 {
     TzpChunkElement *item = nullptr, *itemEnd = nullptr;
-    if (!caretItem(chunk, item, itemEnd))
-        return;
-    TzpChunkElement *list = chunk.FindParentBlock(item);
-    TzpChunkElement *listEnd = isList(list) ? chunk.FindMatchingTag(list, nullptr) : nullptr;
-    if (!listEnd)
-        return;
-    // The item around the list, at most two blocks up.
-    TzpChunkElement *outer = chunk.FindParentBlock(list);
-    if (outer && TzpDataChunk::TagIdOf(outer) != zpTag::Li)
-        outer = chunk.FindParentBlock(outer);
-    if (!outer || TzpDataChunk::TagIdOf(outer) != zpTag::Li)
-        return;
-    TzpChunkElement *outerEnd = chunk.FindMatchingTag(outer, nullptr);
-    if (!outerEnd)
-        return;
-    // The items after it stay below it: they become a list nested in the item.
-    if (skipForward(itemEnd->Next) != listEnd) {
-        std::unique_ptr<TzpDataChunk> following = chunk.ExtractRange(itemEnd->Next, listEnd->Prev);
-        chunk.InsertElementBefore(newTag(editor, TzpDataChunk::TagIdOf(list), zpTagOpening), itemEnd);
-        if (following)
-            chunk.InsertChunk(*following, itemEnd, false);
-        chunk.InsertElementBefore(newTag(editor, TzpDataChunk::TagIdOf(list), zpTagClosing), itemEnd);
-    }
-    if (skipForward(list->Next) == item && skipForward(itemEnd->Next) == listEnd) {
-        chunk.DeleteElement(list, true);
-        chunk.DeleteElement(listEnd, true);
-    }
-    std::unique_ptr<TzpDataChunk> moved = chunk.ExtractRange(item, itemEnd);
-    if (moved)
-        chunk.InsertChunk(*moved, outerEnd, true);
+    if (caretItem(chunk, item, itemEnd))
+        OutdentListItem(editor, chunk, item);
 }
 
 // The caret's item becomes a paragraph between the two parts of its list.
@@ -259,6 +231,41 @@ void insertRuns(TzpHTMLEditBase &editor, TzpDataChunk &chunk, TzpDataChunk &cont
 }
 
 } // namespace
+
+void OutdentListItem(TzpHTMLEditBase &editor, TzpDataChunk &chunk, TzpChunkElement *item)
+{
+    TzpChunkElement *itemEnd = item ? chunk.FindMatchingTag(item, nullptr) : nullptr;
+    if (!itemEnd)
+        return;
+    TzpChunkElement *list = chunk.FindParentBlock(item);
+    TzpChunkElement *listEnd = isList(list) ? chunk.FindMatchingTag(list, nullptr) : nullptr;
+    if (!listEnd)
+        return;
+    // The item around the list, at most two blocks up.
+    TzpChunkElement *outer = chunk.FindParentBlock(list);
+    if (outer && TzpDataChunk::TagIdOf(outer) != zpTag::Li)
+        outer = chunk.FindParentBlock(outer);
+    if (!outer || TzpDataChunk::TagIdOf(outer) != zpTag::Li)
+        return;
+    TzpChunkElement *outerEnd = chunk.FindMatchingTag(outer, nullptr);
+    if (!outerEnd)
+        return;
+    // The items after it stay below it: they become a list nested in the item.
+    if (skipForward(itemEnd->Next) != listEnd) {
+        std::unique_ptr<TzpDataChunk> following = chunk.ExtractRange(itemEnd->Next, listEnd->Prev);
+        chunk.InsertElementBefore(newTag(editor, TzpDataChunk::TagIdOf(list), zpTagOpening), itemEnd);
+        if (following)
+            chunk.InsertChunk(*following, itemEnd, false);
+        chunk.InsertElementBefore(newTag(editor, TzpDataChunk::TagIdOf(list), zpTagClosing), itemEnd);
+    }
+    if (skipForward(list->Next) == item && skipForward(itemEnd->Next) == listEnd) {
+        chunk.DeleteElement(list, true);
+        chunk.DeleteElement(listEnd, true);
+    }
+    std::unique_ptr<TzpDataChunk> moved = chunk.ExtractRange(item, itemEnd);
+    if (moved)
+        chunk.InsertChunk(*moved, outerEnd, true);
+}
 
 void JoinAdjacentLists(TzpDataChunk &chunk, TzpChunkElement *open, TzpChunkElement *close)
 {

@@ -246,40 +246,6 @@ void endList(TzpHTMLEditBase &editor, TzpDataChunk &chunk)
     markerToCaret(editor, chunk);
 }
 
-// The item at the caret moves out of its nested list into the enclosing list.
-void outdentItem(TzpHTMLEditBase &editor, TzpDataChunk &chunk, TzpChunkElement *item)
-{
-    TzpChunkElement *itemEnd = chunk.FindMatchingTag(item, nullptr);
-    TzpChunkElement *list = chunk.FindParentBlock(item);
-    TzpChunkElement *listEnd = isList(list) ? chunk.FindMatchingTag(list, nullptr) : nullptr;
-    TzpChunkElement *outer = list ? chunk.FindParentBlock(list) : nullptr;
-    if (outer && E::TagIdOf(outer) != zpTag::Li)
-        outer = chunk.FindParentBlock(outer);
-    TzpChunkElement *outerEnd = E::TagIdOf(outer) == zpTag::Li ? chunk.FindMatchingTag(outer, nullptr) : nullptr;
-    if (!itemEnd || !listEnd || !outerEnd)
-        return;
-    auto skip = [](TzpChunkElement *e) {
-        while (e && (E::IsBlankChar(e) || E::IsMarker(e)))
-            e = e->Next;
-        return e;
-    };
-    // The items after it stay below it, as a list nested in it.
-    if (skip(itemEnd->Next) != listEnd) {
-        std::unique_ptr<TzpDataChunk> following = chunk.ExtractRange(itemEnd->Next, listEnd->Prev);
-        chunk.InsertTag(editor.CreateTag(E::TagIdOf(list), zpTagOpening), itemEnd, false);
-        if (following)
-            chunk.InsertChunk(*following, itemEnd, false);
-        chunk.InsertTag(editor.CreateTag(E::TagIdOf(list), zpTagClosing), itemEnd, false);
-    }
-    if (skip(list->Next) == item && skip(itemEnd->Next) == listEnd) {
-        chunk.DeleteElement(list, true);
-        chunk.DeleteElement(listEnd, true);
-    }
-    std::unique_ptr<TzpDataChunk> moved = chunk.ExtractRange(item, itemEnd);
-    if (moved)
-        chunk.InsertChunk(*moved, outerEnd, true);
-}
-
 // Backspace at the start of a top-level item: the items of its first nested list move out one
 // level, one after the other, so none of them is lost with the item's list tags; then the
 // item becomes a paragraph between the two parts of its list.
@@ -311,7 +277,7 @@ void itemToParagraph(TzpHTMLEditBase &editor, TzpDataChunk &chunk)
             e = end;
         }
         for (TzpChunkElement *nestedItem : items)
-            outdentItem(editor, chunk, nestedItem);
+            OutdentListItem(editor, chunk, nestedItem);
     }
     // The item becomes a paragraph, its list split around it.
     TzpMessage toParagraph(zpRouteDirect, zpEdit::RemoveList, nullptr);

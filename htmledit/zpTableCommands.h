@@ -34,6 +34,9 @@ constexpr int32_t RoomBesideTable = 4700;  // ElementId table; Bool1 below it, e
 // The table and list edits on the root's collected content; false for another message.
 bool HandleTableEdit(TzpDocumentNode &node, TzpDataChunk &chunk, TzpMessage &message);
 bool HandleListEdit(TzpDocumentNode &node, TzpDataChunk &chunk, TzpMessage &message);
+// The item moves out of its nested list into the list item around that list, the items after
+// it staying below it.
+void OutdentListItem(TzpHTMLEditBase &editor, TzpDataChunk &chunk, TzpChunkElement *item);
 // A list that ends right before open (or begins right after close) of the same kind joins it.
 void JoinAdjacentLists(TzpDataChunk &chunk, TzpChunkElement *open, TzpChunkElement *close);
 // Selections of words, lines and blocks, and inline pairs taken off around the caret.
