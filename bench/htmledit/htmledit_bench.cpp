@@ -15,6 +15,7 @@
 //                    resident set's growth in the first load, and the heap in use after the
 //                    load less before it.
 // Run by hand: build/bench/htmledit_bench.
+#include "bench/htmledit/BenchHost.h"
 #include "htmledit/zpHtmlEdit.h"
 
 #include <QFile>
@@ -24,26 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-class BenchHost : public IzpHtmlEditHost {
-public:
-    int32_t GetClientWidth() const override { return 800; }
-    int32_t GetClientHeight() const override { return 600; }
-    bool IsControlVisible() const override { return true; }
-    bool HasFocus() const override { return true; }
-    bool CreateSystemCaret(int32_t, int32_t) override { return true; }
-    void SetSystemCaretPos(int32_t, int32_t) override {}
-    void ShowSystemCaret() override {}
-    void DestroySystemCaret() override {}
-    void EnableScrollBarArrows(uint8_t, bool) override {}
-    void ScrollToBottom() override {}
-    void ShowSmartTagMenu(const TzpSmartTagMenuRequest &) override {}
-    void RequestRepaint() override {}
-    void ScrollRangeChanged(int32_t, int32_t) override {}
-    void SetClipboard(const QString &, const QString &) override {}
-    QString ClipboardHtml() const override { return {}; }
-    QString ClipboardText() const override { return {}; }
-};
 
 // About 3 KB per page: headings, paragraphs with inline formatting, lists, now and then a table.
 QString document(int bytes)

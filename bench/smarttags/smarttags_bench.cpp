@@ -5,6 +5,7 @@
 //                        the middle of a pass (goal: under 16 ms, one frame: typing never waits
 //                        for more than one block's work).
 // Run by hand: build/bench/smarttags_bench.
+#include "bench/htmledit/BenchHost.h"
 #include "htmledit/zpHtmlEdit.h"
 #include "htmledit/zpSpellSmartTags.h"
 #include "platform/os/Registry.h"
@@ -19,26 +20,6 @@
 #include <thread>
 
 namespace {
-
-class BenchHost : public IzpHtmlEditHost {
-public:
-    int32_t GetClientWidth() const override { return 800; }
-    int32_t GetClientHeight() const override { return 600; }
-    bool IsControlVisible() const override { return true; }
-    bool HasFocus() const override { return true; }
-    bool CreateSystemCaret(int32_t, int32_t) override { return true; }
-    void SetSystemCaretPos(int32_t, int32_t) override {}
-    void ShowSystemCaret() override {}
-    void DestroySystemCaret() override {}
-    void EnableScrollBarArrows(uint8_t, bool) override {}
-    void ScrollToBottom() override {}
-    void ShowSmartTagMenu(const TzpSmartTagMenuRequest &) override {}
-    void RequestRepaint() override {}
-    void ScrollRangeChanged(int32_t, int32_t) override {}
-    void SetClipboard(const QString &, const QString &) override {}
-    QString ClipboardHtml() const override { return {}; }
-    QString ClipboardText() const override { return {}; }
-};
 
 // About 3 KB a page; one word in about forty misspelt.
 QString document(int pages)
