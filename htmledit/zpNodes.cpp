@@ -451,6 +451,10 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
     case zpEdit::SplitBlock: {
         deleteSelection();
         ensureCaret();
+        // ElementId: the split goes beside that element (after it when Bool1), not at the caret.
+        if (message.ElementId != 0)
+            if (TzpChunkElement *kept = chunk.FindElementById(message.ElementId))
+                chunk.SetCaret(kept, message.Bool1);
         TzpChunkElement *caret = chunk.FindCaret();
         if (!caret)
             return true;
