@@ -595,7 +595,6 @@ private:
     bool imageMouseUp(int32_t x, int32_t y);
     bool imageModeKey(int32_t command);
     void paintImageOverlay();
-    void paintVirtualBorders();
     void hintMouseMove(int32_t x, int32_t y);
     void imageDestroyed(TzpSelectableObject *object);
 
