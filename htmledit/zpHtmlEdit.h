@@ -595,7 +595,6 @@ private:
     bool imageMouseUp(int32_t x, int32_t y);
     bool imageModeKey(int32_t command);
     void paintImageOverlay();
-    void paintVirtualBorders();
     void hintMouseMove(int32_t x, int32_t y);
     void imageDestroyed(TzpSelectableObject *object);
 
@@ -613,7 +612,7 @@ private:
 namespace zpEdit {
 constexpr int32_t InsertText = 570;       // Text1 at the caret (replacing a selection)
 constexpr int32_t DeleteSelection = 610;
-constexpr int32_t SplitBlock = 1030;      // Enter
+constexpr int32_t SplitBlock = 1030;      // Enter; beside ElementId (after it when Bool1) if set
 constexpr int32_t LineBreak = 4000;       // Shift+Enter
 constexpr int32_t DeleteBefore = 1130;    // Bool1: a word
 constexpr int32_t DeleteAfter = 1140;     // Bool1: a word

@@ -230,7 +230,6 @@ bool TzpHTMLEditBase::imageModeKey(int32_t command)
 
 void TzpHTMLEditBase::paintImageOverlay()
 {
-    paintVirtualBorders();
     if (MouseImage)
         MouseImage->PaintOverlay(*Canvas);
 }

@@ -340,6 +340,27 @@ void setBlockClasses(TzpDataChunk &chunk, const QString &firstClass, const QStri
         setClass(first, firstClass);
 }
 
+// The caret stands inside a custom tag: where the block may split instead. Walking over the run
+// of custom tags beside the caret (before it, then after it), the element beyond the run is kept
+// when it lies outside every custom tag; the split goes beside it (after it when keptAfter).
+bool splitBesideCustomRun(TzpDataChunk &chunk, TzpChunkElement *caret, TzpChunkElement *&kept,
+                          bool &keptAfter)
+{
+    for (const bool backwards : {true, false}) {
+        bool run = false;
+        TzpChunkElement *e = backwards ? caret->Prev : caret->Next;
+        for (; e && (E::IsCustomTag(e) || E::IsMarker(e) || E::TagIdOf(e) == zpTag::Comment);
+             e = backwards ? e->Prev : e->Next)
+            run = run || E::IsCustomTag(e);
+        if (run && e && !chunk.IsInsideTag(e, zpTag::Cust)) {
+            kept = e;
+            keptAfter = backwards;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool HandleListKeyEdit(TzpDocumentNode &node, TzpDataChunk &chunk, TzpMessage &message)
@@ -375,31 +396,60 @@ namespace zpListKeys {
 
 bool Enter(TzpHTMLEditBase &editor)
 {
-    if (!editor.GetRootWindow() || editor.HasSelection())
+    if (!editor.GetRootWindow())
         return false;
     std::unique_ptr<TzpDataChunk> around = caretSurroundings(editor);
     TzpChunkElement *caret = around->FindCaret();
     TzpChunkElement *open = caret ? around->FindEnclosingBlock(caret) : nullptr;
     TzpChunkElement *close = open ? around->FindMatchingTag(open, nullptr) : nullptr;
-    if (!close || isCell(open))
-        return false; // a cell takes a line break
-    // An item that holds nothing but a format waiting at the caret is empty.
-    DropPendingFormats(*around, 0);
-    if (E::TagIdOf(open) == zpTag::Li && onlyBlanksBetween(open, close)) {
-        TzpMessage edit(zpRouteDirect, zpEdit::EndList, nullptr);
-        editor.ChangeKind = dcSplitBlock;
-        editor.EditDocument(edit, true);
-        editor.ChangeKind = dcUnknownChange;
-        return true;
+    if (!close)
+        return false;
+    // The content a custom tag stands for is never cut in two, nor broken into lines.
+    const bool inCustom = around->IsInsideTag(caret, zpTag::Cust);
+    if (isCell(open))
+        return inCustom; // else the cell takes a line break
+    const bool selection = editor.HasSelection();
+    if (!selection) {
+        // An item that holds nothing but a format waiting at the caret is empty.
+        DropPendingFormats(*around, 0);
+        if (E::TagIdOf(open) == zpTag::Li && onlyBlanksBetween(open, close)) {
+            if (inCustom)
+                return true;
+            TzpMessage edit(zpRouteDirect, zpEdit::EndList, nullptr);
+            editor.ChangeKind = dcSplitBlock;
+            editor.EditDocument(edit, true);
+            editor.ChangeKind = dcUnknownChange;
+            return true;
+        }
     }
     // Inside a link Enter does nothing: the link would be cut in two.
     if (around->IsCaretInsideTag(zpTag::A))
         return true;
     // A block with nothing in it is not split again when empty blocks may not pile up.
-    if (!editor.EditingOptions.AllowMultipleEmptyBlocks && !holdsText(open->Next, close, true))
+    if (!selection && !editor.EditingOptions.AllowMultipleEmptyBlocks &&
+        !holdsText(open->Next, close, true))
         return true;
-    if (!editor.OnSplitBlock)
+    // Inside a custom tag the block splits only beside the run of custom tags the caret
+    // stands at, where the element beyond the run lies outside every custom tag.
+    TzpChunkElement *kept = nullptr;
+    bool keptAfter = false;
+    if (inCustom && (selection || !splitBesideCustomRun(*around, caret, kept, keptAfter)))
+        return true;
+    if (selection)
         return false;
+    TzpMessage split(zpRouteDirect, zpEdit::SplitBlock, nullptr);
+    if (kept) {
+        split.ElementId = kept->Id;
+        split.Bool1 = keptAfter;
+    }
+    if (!editor.OnSplitBlock) {
+        if (!kept)
+            return false;
+        editor.ChangeKind = dcSplitBlock;
+        editor.EditDocument(split, true);
+        editor.ChangeKind = dcUnknownChange;
+        return true;
+    }
     const QString current = classOf(open);
     const bool before = holdsText(caret->Prev, open, false);
     const bool after = holdsText(caret->Next, close, true);
@@ -409,10 +459,12 @@ bool Enter(TzpHTMLEditBase &editor)
     editor.DoSplitBlock(current, position, first, second, allow);
     if (!allow)
         return true;
-    if (first == current && second == current)
-        return false;
-    TzpMessage split(zpRouteDirect, zpEdit::SplitBlock, nullptr);
     editor.ChangeKind = dcSplitBlock;
+    if (first == current && second == current) {
+        editor.EditDocument(split, true);
+        editor.ChangeKind = dcUnknownChange;
+        return true;
+    }
     editor.EditDocument(split, true, false);
     TzpMessage classes(zpRouteDirect, zpEdit::SetBlockClasses, nullptr);
     classes.Text1 = first;

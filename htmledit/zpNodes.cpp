@@ -451,6 +451,10 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
     case zpEdit::SplitBlock: {
         deleteSelection();
         ensureCaret();
+        // ElementId: the split goes beside that element (after it when Bool1), not at the caret.
+        if (message.ElementId != 0)
+            if (TzpChunkElement *kept = chunk.FindElementById(message.ElementId))
+                chunk.SetCaret(kept, message.Bool1);
         TzpChunkElement *caret = chunk.FindCaret();
         if (!caret)
             return true;
@@ -1130,6 +1134,29 @@ void TzpTableNode::LayoutChunk(TzpDataChunk &chunk)
     }
 }
 
+namespace {
+
+// A table or cell without a border of its own on some side gets the editor's thin frame there:
+// one pixel that takes room like any border, so the frame never covers the content.
+void applyVirtualBorders(TzpDocumentNode &node)
+{
+    TzpHTMLEditBase *editor = node.Editor();
+    const TzpVirtualBorders *virtualBorders = editor ? editor->Tables.VirtualBorders.get() : nullptr;
+    if (!virtualBorders || !virtualBorders->Enabled)
+        return;
+    TRect &w = node.BorderWidth;
+    if (node.BorderStyle > 1 && w.Left != 0 && w.Top != 0 && w.Right != 0 && w.Bottom != 0)
+        return;
+    for (int32_t *side : {&w.Left, &w.Top, &w.Right, &w.Bottom})
+        if (*side == 0)
+            *side = 1;
+    node.BorderColor = virtualBorders->Color;
+    node.BorderStyle = int32_t(virtualBorders->Style) + 1;
+    node.UpdateInsets();
+}
+
+} // namespace
+
 void TzpTableNode::ReadBoxStyle(bool margins, bool borders, bool paddings)
 {
     (void)paddings;
@@ -1138,7 +1165,11 @@ void TzpTableNode::ReadBoxStyle(bool margins, bool borders, bool paddings)
         CellSpacing = OpenTag->Tag->GetCellSpacing();
     // The spacing stands round the cells: the table's paddings are the spacing, never the style's.
     Padding = CellSpacing > 0 ? TRect{CellSpacing, CellSpacing, CellSpacing, CellSpacing} : TRect{};
+    // A table laid out again in place reads its borders afresh: no frame of an earlier layout stays.
+    if (borders)
+        BorderWidth = TRect{};
     TzpDivNode::ReadBoxStyle(margins, borders, false);
+    applyVirtualBorders(*this);
 }
 
 void TzpTableNode::Place()
@@ -1296,6 +1327,7 @@ void TzpTableCellNode::ReadBoxStyle(bool margins, bool borders, bool paddings)
     (void)margins;
     Margin = TRect{};
     TzpDivNode::ReadBoxStyle(false, borders, paddings);
+    applyVirtualBorders(*this);
     auto *row = dynamic_cast<TzpTableRowNode *>(Parent);
     auto *table = row ? dynamic_cast<TzpTableNode *>(row->Parent) : nullptr;
     // Collapsed borders: each cell keeps only its bottom and right borders, and the table's edge

@@ -181,30 +181,3 @@ void TzpBodyNode::PaintBackgroundImage(TzpAbstractCanvas &canvas, int32_t left, 
     canvas.PopClip();
 }
 
-// ---- frames of tables and cells without borders ----
-
-void TzpHTMLEditBase::paintVirtualBorders()
-{
-    if (!RootWindow || !Tables.VirtualBorders || !Tables.VirtualBorders->Enabled)
-        return;
-    const TzpVirtualBorders &borders = *Tables.VirtualBorders;
-    std::vector<TzpWindow *> stack{RootWindow};
-    while (!stack.empty()) {
-        TzpWindow *window = stack.back();
-        stack.pop_back();
-        for (TzpWindow *child : window->Children.Items())
-            stack.push_back(child);
-        auto *block = dynamic_cast<TzpDivNode *>(window);
-        if (!block || !(dynamic_cast<TzpTableNode *>(block) || dynamic_cast<TzpTableCellNode *>(block)))
-            continue;
-        const TRect &w = block->BorderWidth;
-        if (block->BorderStyle > 1 && w.Left > 0 && w.Top > 0 && w.Right > 0 && w.Bottom > 0)
-            continue;
-        const TRect rect = block->GetAbsoluteRect();
-        if (!Canvas->IntersectsView(rect))
-            continue;
-        // One pixel inside the margins, where a border of the document's own would stand.
-        const TRect one{w.Left > 0 ? 0 : 1, w.Top > 0 ? 0 : 1, w.Right > 0 ? 0 : 1, w.Bottom > 0 ? 0 : 1};
-        Canvas->DrawBorders(rect, block->Margin, int(borders.Style) + 1, borders.Color, borders.Color, one);
-    }
-}

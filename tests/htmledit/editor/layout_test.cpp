@@ -47,6 +47,9 @@ TEST_P(Layout, LinesStandWhereTheStyleSheetPutsThem)
 {
     const LayoutCase &c = GetParam();
     EditorFixture f(c.Width, 300);
+    // The document's own layout: the editor's frames round borderless tables (which take room)
+    // are checked in table_layout_test.
+    f.Edit->Tables.VirtualBorders->Enabled = false;
     f.Load(QString::fromUtf8(c.Html));
     EXPECT_EQ(Lines(*f.Edit), c.Expected) << c.Name;
 }

@@ -147,14 +147,21 @@ TEST(PaintExtras, TablesWithoutBordersShowAThinFrame)
     const TRect first = tables()[0]->GetAbsoluteRect();
     const int y = (first.Top + first.Bottom) / 2;
     const QImage framed = Paint(*f.Edit);
+    // The frames take room in the layout: switching them off needs a new layout.
     f.Edit->Tables.VirtualBorders->Enabled = false;
+    f.Edit->RebuildLayout(true, false, nullptr);
     const QImage plain = Paint(*f.Edit);
+    const TRect unframed = tables()[0]->GetAbsoluteRect();
     // The dotted frame: some pixels of the table's left edge in the frame's grey.
-    int grey = 0;
-    for (int row = first.Top; row <= first.Bottom; ++row)
-        grey += framed.pixelColor(first.Left, row) == QColor(0x80, 0x80, 0x80);
-    EXPECT_GT(grey, 0);
-    EXPECT_EQ(plain.pixelColor(first.Left, y), QColor(Qt::white));
+    auto greyOnLeftEdge = [](const QImage &picture, const TRect &r) {
+        int grey = 0;
+        for (int row = r.Top; row <= r.Bottom; ++row)
+            grey += picture.pixelColor(r.Left, row) == QColor(0x80, 0x80, 0x80);
+        return grey;
+    };
+    EXPECT_GT(greyOnLeftEdge(framed, first), 0);
+    EXPECT_EQ(greyOnLeftEdge(plain, unframed), 0);
+    EXPECT_EQ(plain.pixelColor(unframed.Left, y), QColor(Qt::white));
 }
 
 TEST(PaintExtras, ACentreDragShowsTheDropBar)

@@ -53,6 +53,8 @@ TEST_P(TableLayoutCases, CellsStandInTheirColumnSpans)
 {
     const TableCase &c = GetParam();
     EditorFixture f(400, 300);
+    // The document's own layout: without the editor's frames round borderless tables and cells.
+    f.Edit->Tables.VirtualBorders->Enabled = false;
     f.Load(QString::fromUtf8(c.Html));
     EXPECT_EQ(Tables(*f.Edit), c.Tables) << c.Name;
     EXPECT_EQ(Lines(*f.Edit), c.Lines) << c.Name;
@@ -102,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TableRows, EveryCellIsAsTallAsTheTallest)
 {
     EditorFixture f(400, 300);
+    f.Edit->Tables.VirtualBorders->Enabled = false;
     f.Load("<table><tr><td>a<br />a<br />a</td><td>b</td><td>c<br />c</td></tr></table><p>after</p>");
     TzpTableNode *table = nullptr;
     for (TzpWindow *child : f.Edit->GetRootWindow()->Children.Items())
@@ -187,10 +190,12 @@ TEST(TableBorders, CellPaddingCountsOnlyWhereTheCellStyleSaysNothing)
     {
         // The default style sheet gives cells a padding of their own.
         EditorFixture f(400, 300);
+        f.Edit->Tables.VirtualBorders->Enabled = false;
         f.Load(html);
         EXPECT_EQ(Lines(*f.Edit), QStringList({"10,10,380:a"}));
     }
     EditorFixture f(400, 300);
+    f.Edit->Tables.VirtualBorders->Enabled = false;
     TzpStyle *cellStyle =
         f.Edit->StyleSheet->GetStyle(f.Edit->StyleSheet->IndexOfStyle(TzpStyleSheet::SelectorKey("td", false)));
     ASSERT_NE(cellStyle, nullptr);
@@ -199,3 +204,84 @@ TEST(TableBorders, CellPaddingCountsOnlyWhereTheCellStyleSaysNothing)
     f.Load(html);
     EXPECT_EQ(Lines(*f.Edit), QStringList({"14,14,372:a"}));
 }
+
+namespace {
+
+// The editor's frames round tables and cells without borders of their own (on by default): a
+// pixel on each side that has no border, taking room as a border does.
+class VirtualBorderCases : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(VirtualBorderCases, FramesTakeRoom)
+{
+    const TableCase &c = GetParam();
+    EditorFixture f(400, 300);
+    ASSERT_TRUE(f.Edit->Tables.VirtualBorders->Enabled);
+    f.Load(QString::fromUtf8(c.Html));
+    EXPECT_EQ(Tables(*f.Edit), c.Tables) << c.Name;
+    EXPECT_EQ(Lines(*f.Edit), c.Lines) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VirtualBorderCases,
+    ::testing::Values(
+        // Pixel columns 100 and 200 with spacing 2: 310 pixels without frames, 2 more for the
+        // table's own frame; each cell's frame stands inside its column, whose 2 pixels of room
+        // beyond the width it takes, so the text is exactly as wide as the column asks.
+        TableCase{"pixel columns", "<table><tr><td width=\"100\">a</td><td width=\"200\">b</td></tr></table>",
+                  {"10,10,312,34"}, {"14,14,100:a", "118,14,200:b"}},
+        // Frame 1, spacing 2, frame 1: the text starts 4 pixels in; rows are 18 high.
+        TableCase{"default spacing", "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>",
+                  {"10,10,380,54"},
+                  {"14,14,184:a", "202,14,184:b", "14,34,184:c", "202,34,184:d"}},
+        TableCase{"no spacing",
+                  "<table cellspacing=\"0\"><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>",
+                  {"10,10,380,48"},
+                  {"12,12,187:a", "201,12,187:b", "12,30,187:c", "201,30,187:d"}},
+        TableCase{"a width in pixels", "<table width=\"200\"><tr><td>a</td></tr></table>",
+                  {"10,10,200,34"}, {"14,14,192:a"}},
+        // Borders of the document's own on every side: no frame, the same layout as without
+        // frames.
+        TableCase{"own borders", "<table style=\"border: 2px solid red\"><tr><td style=\"border: 1px solid black\">a</td></tr></table>",
+                  {"10,10,380,36"}, {"15,15,370:a"}},
+        // A cell with a border on one side only: the frame takes the other three.
+        TableCase{"a border on one side", "<table><tr><td style=\"border-bottom: 3px solid red\">a</td></tr></table>",
+                  {"10,10,380,36"}, {"14,14,372:a"}},
+        // The passes round a nested table too wide for its cell still end, frames and all: the
+        // nested table takes 108 pixels, its 52-pixel column (50 inside the frames) grows by 58.
+        TableCase{"a nested table wider than its cell",
+                  "<table><tr><td width=\"50\"><table><tr><td width=\"100\">n</td></tr></table></td>"
+                  "<td width=\"50\">b</td></tr></table>",
+                  {"10,10,170,52", "14,14,108,34"}, {"18,18,100:n", "126,14,50:b"}}),
+    [](const auto &info) {
+        std::string name = info.param.Name;
+        for (char &ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+// Collapsed borders with frames: each cell gets its frame first, then keeps only its bottom and
+// right sides as with borders of its own, so no line between two cells is drawn twice.
+TEST(VirtualBorders, CollapsedCellsKeepOneFrameBetweenThem)
+{
+    EditorFixture f(400, 300);
+    f.Load("<table cellspacing=\"0\" style=\"border-collapse: collapse\">"
+           "<tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>");
+    EXPECT_EQ(CellBorders(*f.Edit), QStringList({"0,0,1,1", "0,0,0,1", "0,0,1,0", "0,0,0,0"}));
+}
+
+// Switching the frames off and laying out again gives the document's own layout back, also for
+// a table laid out again in place by an edit.
+TEST(VirtualBorders, OffAgainAfterALayout)
+{
+    const QString html = "<table><tr><td width=\"100\">a|</td><td width=\"200\">b</td></tr></table>";
+    EditorFixture f(400, 300);
+    f.LoadWithCaret(html);
+    f.Edit->Tables.VirtualBorders->Enabled = false;
+    f.Edit->InsertTextAtCaret(QStringLiteral("x"));
+    f.Edit->RebuildLayout(true, false, nullptr);
+    EXPECT_EQ(Tables(*f.Edit), QStringList({"10,10,310,30"}));
+    EXPECT_EQ(Lines(*f.Edit), QStringList({"12,12,102:ax", "116,12,202:b"}));
+}
+
+} // namespace

@@ -117,8 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                   keys({zpKey::Down}), "<table>" ROW2("a", "b") ROW2("c|", "d") "</table>"},
         TableCase{"up to the cell above", "<table>" ROW2("a", "b") ROW2("c", "d|") "</table>",
                   keys({zpKey::Up}), "<table>" ROW2("a", "b|") ROW2("c", "d") "</table>"},
+        // The caret after "a" stands at x 22 (the cell's text starts 4 pixels in: spacing 2 and
+        // the editor's frames round table and cell), over the middle of "f" below.
         TableCase{"down from the last row of the body's table", "<table>" ROW2("a|", "b") "</table><p>after</p>",
-                  keys({zpKey::Down}), "<table>" ROW2("a", "b") "</table><p>a|fter</p>"},
+                  keys({zpKey::Down}), "<table>" ROW2("a", "b") "</table><p>af|ter</p>"},
         TableCase{"down from a table in a block ends after it",
                   "<div><table>" ROW2("a|", "b") "</table></div><p>after</p>", keys({zpKey::Down}),
                   "<div><table>" ROW2("a", "b") "</table>&nbsp;|</div><p>after</p>"},
@@ -127,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<p>before</p><div>|&nbsp;<table>" ROW2("a", "b") "</table></div>"},
         TableCase{"a line after the table in its block takes the caret",
                   "<div><table>" ROW2("a|", "b") "</table>tail</div>", keys({zpKey::Down}),
-                  "<div><table>" ROW2("a", "b") "</table>t|ail</div>"},
+                  "<div><table>" ROW2("a", "b") "</table>ta|il</div>"},
         TableCase{"the placeholder goes when the caret leaves it",
                   "<div><table>" ROW2("a|", "b") "</table></div><p>after</p>", keys({zpKey::Down, zpKey::Up}),
                   "<div><table>" ROW2("a|", "b") "</table></div><p>after</p>"},
@@ -157,7 +159,7 @@ TEST(TableUpDown, ReadOnlyMakesNoPlaceholder)
     f.LoadWithCaret("<div><table>" ROW2("a|", "b") "</table></div><p>after</p>");
     f.Edit->ReadOnly = true;
     f.Edit->KeyDown(zpKey::Down, 0);
-    EXPECT_EQ(f.CaretBody(), "<div><table>" ROW2("a", "b") "</table></div><p>a|fter</p>");
+    EXPECT_EQ(f.CaretBody(), "<div><table>" ROW2("a", "b") "</table></div><p>af|ter</p>");
 }
 
 struct TabCase {
