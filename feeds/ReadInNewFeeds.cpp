@@ -225,7 +225,13 @@ void TReadInNewFeedsThread::Execute()
             return;
         source = takeSource(batch, copy, position);
     };
-    Synchronize(takeNext);
+    // The first batch was handed over before the thread started (see Start).
+    if (m_batch && m_batch->take(true, source, copy)) {
+        batch = m_batch;
+        position = m_batch->position;
+    } else {
+        Synchronize(takeNext);
+    }
     while (source && !Terminated()) {
         try {
             if (copy)
@@ -383,6 +389,10 @@ void TReadInNewFeeds::Start()
     }
     std::vector<std::unique_ptr<TReadInNewFeedsThread>> starting = std::move(m_waiting);
     m_waiting.clear();
+    // Each worker gets its first batch here, so that it reads as soon as its thread runs instead
+    // of waiting for this thread, which is still starting the other workers.
+    for (auto &worker : starting)
+        worker->m_batch = nextBatch();
     for (auto &worker : starting) {
         TReadInNewFeedsThread *running = worker.release(); // frees itself from now on
         m_workers.push_back(running);
