@@ -283,6 +283,8 @@ void TReadInNewFeedsThread::Execute()
             source = nullptr;
         }
     }
+    // Closed here rather than by the main thread, which frees the worker.
+    m_reader->Http().closeConnections();
 }
 
 // ---------------------------------------------------------------------------------------------

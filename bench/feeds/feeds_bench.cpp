@@ -8,9 +8,9 @@
 //                          items' fields (tags stripped from the descriptions in one pass), then the
 //                          same rows inserted raw in one transaction; /12 shows what twelve threads
 //                          cost on this machine against this server whoever runs them
-//   NothingNewRun          the update again over stored sources: every feed answers 304 to its
-//                          conditional HEAD
-//   ConditionalFloor       six libcurl handles sending the same conditional requests
+//   NothingNewTurns        the update again over stored sources (every feed answers 304 to its
+//                          conditional HEAD), taking turns with its floor, six libcurl handles
+//                          sending the same conditional requests; medians of 31 turns each
 // In the program the main form keeps its own connection to the store open all the time, so the
 // closing of an update's connections is never the last one (which would copy the "-wal" file into
 // the database and wait for the disk): every run here, the floors too, has such a connection open
@@ -37,6 +37,7 @@
 #include <libxml/tree.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -178,19 +179,6 @@ void UpdateRun(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * Feeds * ItemsPerFeed);
-}
-
-void NothingNewRun(benchmark::State &state)
-{
-    QTemporaryDir dir;
-    const QString path = freshStore(dir);
-    const TSQLite mainForm(path);
-    update(path, 6); // stores every Last-Modified
-    for (auto _ : state) {
-        if (update(path, 6) != 0)
-            state.SkipWithError("a conditional request found something new");
-    }
-    state.SetItemsProcessed(state.iterations() * Feeds);
 }
 
 // ---- The floor ---------------------------------------------------------------------------------
@@ -350,24 +338,59 @@ void CombinedFloor(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Feeds * ItemsPerFeed);
 }
 
-void ConditionalFloor(benchmark::State &state)
+// Six libcurl handles sending the same conditional requests; answers how many got 304.
+int conditionalRequests()
 {
+    std::atomic<int> unchanged{0};
+    fetchers(6, LastModified, [&unchanged](int, int status, const std::string &) {
+        if (status == 304)
+            ++unchanged;
+    });
+    return unchanged;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The medians of the nothing-new turns, for the ratio printed at the end.
+double nothingNewMs = 0, conditionalFloorMs = 0;
+
+// A nothing-new run takes about as long as a passing burst of load on this machine, so the update
+// and its floor take turns (which goes first alternates) and each is given by its median: a burst
+// then weighs on both alike, and once.
+void NothingNewTurns(benchmark::State &state)
+{
+    constexpr int Turns = 31;
+    QTemporaryDir dir;
+    const QString path = freshStore(dir);
+    const TSQLite mainForm(path);
+    update(path, 6); // stores every Last-Modified
+    std::vector<double> project, floor;
     for (auto _ : state) {
-        std::atomic<int> unchanged{0};
-        fetchers(6, LastModified, [&unchanged](int, int status, const std::string &) {
-            if (status == 304)
-                ++unchanged;
-        });
-        if (unchanged != Feeds)
-            state.SkipWithError("the server did not answer 304");
+        for (int turn = 0; turn < Turns; ++turn) {
+            for (int step = 0; step < 2; ++step) {
+                const bool ours = (turn + step) % 2 == 0;
+                const Clock::time_point start = Clock::now();
+                if (ours ? update(path, 6) != 0 : conditionalRequests() != Feeds) {
+                    state.SkipWithError("a conditional request found something new");
+                    return;
+                }
+                (ours ? project : floor).push_back(ms(start, Clock::now()));
+            }
+        }
     }
-    state.SetItemsProcessed(state.iterations() * Feeds);
+    nothingNewMs = median(project);
+    conditionalFloorMs = median(floor);
+    state.counters["update_ms"] = nothingNewMs;
+    state.counters["floor_ms"] = conditionalFloorMs;
 }
 
 BENCHMARK(UpdateRun)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(CombinedFloor)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(NothingNewRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(ConditionalFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(NothingNewTurns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
@@ -423,8 +446,11 @@ int main(int argc, char **argv)
     std::printf("\nproject / floor, same run:\n");
     reporter.ratio("update 300 x 50 (6 workers) / combined floor", "UpdateRun/6/iterations:3/real_time",
                    "CombinedFloor/6/iterations:3/real_time", 2.0);
-    reporter.ratio("nothing-new run / conditional floor", "NothingNewRun/iterations:5/real_time",
-                   "ConditionalFloor/iterations:5/real_time", 1.5);
+    if (conditionalFloorMs > 0) {
+        const double r = nothingNewMs / conditionalFloorMs;
+        std::printf("%-48s %6.2f   (goal %s %.1f; medians %.2f / %.2f ms)\n", "nothing-new run / conditional floor",
+                    r, r <= 1.5 ? "met:" : "MISSED:", 1.5, nothingNewMs, conditionalFloorMs);
+    }
     reporter.ratio("12 workers / 6 workers", "UpdateRun/12/iterations:3/real_time",
                    "UpdateRun/6/iterations:3/real_time", 1.0);
     // The same step for the floor: above 1 when the machine (or the server) gives twelve threads

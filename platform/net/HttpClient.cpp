@@ -195,15 +195,32 @@ bool isTlsError(CURLcode rc)
 
 } // namespace
 
+namespace {
+
+void *newHandle()
+{
+    CURL *handle = curl_easy_init();
+    if (!handle)
+        throw EHttpError(QStringLiteral("The HTTP library could not be initialised"));
+    // An empty cookie file switches the in-memory cookie store of this handle on.
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+    return handle;
+}
+
+} // namespace
+
 HttpClient::HttpClient() : m_userAgent(DefaultUserAgent)
 {
     m_requestHeaders.append({QStringLiteral("Accept"), QStringLiteral("text/html, */*")});
     globalInit();
-    m_curl = curl_easy_init();
-    if (!m_curl)
-        throw EHttpError(QStringLiteral("The HTTP library could not be initialised"));
-    // An empty cookie file switches the in-memory cookie store of this handle on.
-    curl_easy_setopt(static_cast<CURL *>(m_curl), CURLOPT_COOKIEFILE, "");
+    m_curl = newHandle();
+}
+
+void HttpClient::closeConnections()
+{
+    void *fresh = newHandle();
+    curl_easy_cleanup(static_cast<CURL *>(m_curl));
+    m_curl = fresh;
 }
 
 HttpClient::~HttpClient()

@@ -131,6 +131,10 @@ public:
 
     // Cookies set by servers are kept in memory for this client and sent back on later requests.
     void clearCookies();
+    // Closes the connections kept open for later requests, here in the calling thread (closing
+    // them costs system calls that whoever destroys the client need not pay); the cookies go too.
+    // The client stays usable.
+    void closeConnections();
 
     // Called once before the first byte of the final answer's body with its Content-Length
     // (-1 when it has none), so that a receiver can make room for the whole body at once.

@@ -67,11 +67,20 @@ int TStringList::AddObject(const QString &s, void *object)
             return index;
         case TDuplicates::dupError:
             throw EStringListError(QStringLiteral("String list does not allow duplicates"));
-        case TDuplicates::dupAccept:
-            // Equal entries keep the order in which they were added.
-            while (index < m_items.size() && CompareStrings(m_items[index].s, s) == 0)
-                ++index;
+        case TDuplicates::dupAccept: {
+            // Equal entries keep the order in which they were added: after the last equal one,
+            // found by halving too (many equal keys, such as a category's subscriptions, would
+            // otherwise make each addition walk all of them).
+            int hi = m_items.size();
+            while (index < hi) {
+                const int mid = index + (hi - index) / 2;
+                if (CompareStrings(m_items[mid].s, s) == 0)
+                    index = mid + 1;
+                else
+                    hi = mid;
+            }
             break;
+        }
         }
     }
     insertItem(index, s, object);

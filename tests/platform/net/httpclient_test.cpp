@@ -284,6 +284,11 @@ TEST_F(HttpClientTest, CookiesAreKeptPerClient)
     EXPECT_EQ(other.Get(server.url("/page")), "");
     http.clearCookies();
     EXPECT_EQ(http.Get(server.url("/page")), "");
+    // Closing the kept connections leaves a working client, without the cookies.
+    http.Get(server.url("/login"));
+    http.closeConnections();
+    EXPECT_EQ(http.Get(server.url("/page")), "");
+    EXPECT_EQ(http.responseCode(), 200);
 }
 
 TEST_F(HttpClientTest, ProxySettingsRouteTheRequest)

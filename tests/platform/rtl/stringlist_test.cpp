@@ -84,3 +84,29 @@ TEST(StringList, FilesAreUtf8AndOldFilesWindows1252)
     EXPECT_EQ(in.ToQStringList(), QStringList({"caf\u00e9", "\u2122"}));
     EXPECT_THROW(in.LoadFromFile("no/such/file"), EStringListError);
 }
+
+// Many equal keys (a category's subscriptions): each keeps the order in which it was added, among
+// keys before and after it, whatever the order the keys come in.
+TEST(StringList, EqualKeysKeepTheirOrderOfAddition)
+{
+    TStringList l;
+    l.SetSorted(true);
+    l.SetDuplicates(TDuplicates::dupAccept);
+    const QStringList keys{"2", "1", "2", "3", "2", "2", "1", "3", "2", "0", "2", "3", "1"};
+    for (qsizetype k = 0; k < keys.size(); ++k)
+        l.AddObject(keys[k], reinterpret_cast<void *>(k + 1));
+    ASSERT_EQ(l.Count(), keys.size());
+    qsizetype previous = 0;
+    QString previousKey;
+    for (int i = 0; i < l.Count(); ++i) {
+        const qsizetype added = reinterpret_cast<qsizetype>(l.Objects(i));
+        SCOPED_TRACE(i);
+        EXPECT_EQ(l.Strings(i), keys[added - 1]);
+        if (l.Strings(i) == previousKey)
+            EXPECT_GT(added, previous); // later additions stand later
+        else
+            EXPECT_GT(l.Strings(i), previousKey);
+        previous = added;
+        previousKey = l.Strings(i);
+    }
+}
