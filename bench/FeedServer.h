@@ -2,7 +2,15 @@
 // The feeds the update benchmarks read: 300 feeds of 50 articles (descriptions of 1 to 2 KB, as
 // real feeds carry) served from 127.0.0.1 by a server in a process of its own (its memory and its
 // threads are not the update's), with Last-Modified and 304 to a matching If-Modified-Since.
+//
+//
+// The server is set up like a real web server: a listen backlog of 511 and 100 requests per kept
+// connection. The library's own defaults (a backlog of 5, a connection closed after 5 requests)
+// make a dozen clients connecting at once lose connection attempts, each retried by the kernel a
+// second later, which measures the server's queue rather than the clients.
 #include <httplib.h>
+
+#include <sys/socket.h>
 
 #include <csignal>
 #include <string>
@@ -63,6 +71,13 @@ inline std::string feedXml(int feed)
         bodies.push_back(feedXml(feed));
     httplib::Server server;
     server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(100);
+    int listening = -1;
+    server.set_socket_options([&listening](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = socket;
+    });
     server.new_task_queue = [] { return new httplib::ThreadPool(16); };
     server.Get(R"(/feed/(\d+)\.xml)", [&bodies](const httplib::Request &request, httplib::Response &response) {
         const int feed = std::stoi(request.matches[1]);
@@ -78,6 +93,9 @@ inline std::string feedXml(int feed)
         response.set_content(bodies[size_t(feed - 1)], "application/rss+xml");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
+    // The library listens with its built-in backlog; listening again on the socket sets ours.
+    if (listening >= 0)
+        listen(listening, 511);
     if (write(portPipe, &port, sizeof port) != sizeof port)
         _exit(1);
     close(portPipe);

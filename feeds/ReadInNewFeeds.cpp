@@ -8,6 +8,7 @@
 #include "feeds/ReadInRSS.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -81,26 +82,34 @@ std::unique_ptr<TqxBaseSource> CopyOfSource(const TqxBaseSource &source)
     return nullptr;
 }
 
-void TakeOverReadResult(TqxBaseSource &source, const TqxBaseSource &read)
+bool TakeOverReadResult(TqxBaseSource &source, const TqxBaseSource &read)
 {
-    source.count = read.count;
+    bool changed = false;
+    auto take = [&changed](auto &field, const auto &value) {
+        if (field != value) {
+            field = value;
+            changed = true;
+        }
+    };
+    source.count = read.count; // not stored: no change to save
     auto *http = dynamic_cast<TqxHttpSource *>(&source);
     auto *readHttp = dynamic_cast<const TqxHttpSource *>(&read);
     if (http && readHttp) {
-        http->dateupdated = readHttp->dateupdated;
-        http->httpContentLength = readHttp->httpContentLength;
+        take(http->dateupdated, readHttp->dateupdated);
+        take(http->httpContentLength, readHttp->httpContentLength);
     }
     auto *feed = dynamic_cast<TqxBlogSource *>(&source);
     auto *readFeed = dynamic_cast<const TqxBlogSource *>(&read);
     if (feed && readFeed) {
-        feed->image = readFeed->image;
-        feed->description = readFeed->description;
-        feed->domainname = readFeed->domainname;
-        feed->language = readFeed->language;
-        feed->url = readFeed->url;
-        feed->sourcetype = readFeed->sourcetype;
-        feed->parseerror = readFeed->parseerror;
+        take(feed->image, readFeed->image);
+        take(feed->description, readFeed->description);
+        take(feed->domainname, readFeed->domainname);
+        take(feed->language, readFeed->language);
+        take(feed->url, readFeed->url);
+        take(feed->sourcetype, readFeed->sourcetype);
+        take(feed->parseerror, readFeed->parseerror);
     }
+    return changed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -142,6 +151,51 @@ TqxBaseSource *TReadInNewFeedsThread::takeSource(std::shared_ptr<TSourceBatch> &
     source = m_run->takeWaitingSource(batch, copy);
     position = m_run->Cursor();
     return source;
+}
+
+void TReadInNewFeedsThread::askForNextBatch()
+{
+    if (m_nextAsked || !m_batch || m_batch->waitingCount() != 0)
+        return;
+    m_nextAsked = true;
+    // Queued, not waited for: the main thread makes the batch while this worker reads its last
+    // source. The worker object outlives its queued calls (its end is queued after them).
+    Queue([this] {
+        std::shared_ptr<TSourceBatch> next;
+        if (!Terminated() && !m_run->m_destroying)
+            next = m_run->nextBatch();
+        {
+            std::lock_guard<std::mutex> guard(m_nextLock);
+            m_next = std::move(next);
+            m_nextArrived = true;
+        }
+        m_nextChanged.notify_one();
+    });
+}
+
+bool TReadInNewFeedsThread::takeFromNextBatch(std::shared_ptr<TSourceBatch> &batch,
+                                              std::unique_ptr<TqxBaseSource> &copy, TqxBaseSource *&source,
+                                              int &position)
+{
+    if (!m_nextAsked)
+        return false;
+    {
+        std::unique_lock<std::mutex> lock(m_nextLock);
+        // Abort terminates the worker and then cuts its request; the batch being made is dropped.
+        while (!m_nextArrived)
+            if (m_nextChanged.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout
+                && Terminated())
+                return false;
+        m_batch = std::move(m_next);
+        m_next.reset();
+        m_nextArrived = false;
+        m_nextAsked = false;
+    }
+    if (!m_batch || !m_batch->take(true, source, copy))
+        return false;
+    batch = m_batch;
+    position = m_batch->position;
+    return true;
 }
 
 void TReadInNewFeedsThread::Execute()
@@ -203,12 +257,20 @@ void TReadInNewFeedsThread::Execute()
         batch.reset();
         if (Terminated())
             break;
-        // The worker's own batch needs no main thread; a new one, or another's source, does.
+        // The worker's own batch needs no main thread, nor does the next one asked for when the
+        // last source of this one was taken; another worker's source does.
         if (m_batch && m_batch->take(true, source, copy)) {
             batch = m_batch;
             position = m_batch->position;
+            askForNextBatch();
             continue;
         }
+        if (takeFromNextBatch(batch, copy, source, position)) {
+            askForNextBatch();
+            continue;
+        }
+        if (Terminated())
+            break;
         try {
             Synchronize(takeNext);
         } catch (...) {
@@ -518,12 +580,15 @@ void TReadInNewFeeds::feedProgress(int maximum, int position, TqxBaseSource *sou
 void TReadInNewFeeds::sourceRead(TReadInNewFeedsThread *worker, TSourceBatch *batch, TqxBaseSource *source,
                                  const TqxBaseSource *readCopy, int position)
 {
-    if (readCopy)
-        TakeOverReadResult(*source, *readCopy);
+    // A feed whose reading changed nothing that is stored (the usual answer 304) needs no save.
+    // Web pages and mailboxes store the time of each read, so they are always saved.
+    const bool changed = readCopy ? TakeOverReadResult(*source, *readCopy) : true;
+    const bool save = changed || !dynamic_cast<TqxBlogSource *>(source);
     worker->m_lastTitle = source->title;
     worker->m_lastAddress = addressOf(*source);
     if (batch) {
-        batch->read.push_back(source);
+        if (save)
+            batch->read.push_back(source);
         --batch->unreported;
     }
     feedProgress(sourceCount, position, source, worker->WorkerNumber(), worker->m_lastAddress, worker->m_lastTitle);

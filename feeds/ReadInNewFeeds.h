@@ -9,14 +9,17 @@
 // changed is copied back into the collection's source when the worker reports, so the main thread
 // never sees a source change under its feet. The articles of a source are handed over once, with
 // that report. A report is queued, not waited for: the worker goes on with the next source of its
-// batch at once and waits for the main thread only to take a new batch (a worker's calls run in
-// order, and its end after its last report).
+// batch at once. When it takes the last source of its batch it asks for the next batch, also
+// without waiting, so it waits for the main thread only when that batch has not come yet or when
+// it takes a source of another worker's batch (a worker's calls run in order, and its end after
+// its last report).
 //
 // Batches: a worker takes ten sources at a time from the collection's cursor. A worker that finds
 // its batch empty and the cursor at the end takes a source another worker's batch still holds
 // (one that worker has not started), so one slow feed holds up no other feed of its batch while
 // workers sit idle. When every source of a batch has been read (or the run ends), OnSourcesRead
-// gets the batch's sources, so that the main form can save them in one transaction.
+// gets the batch's sources that have something to save, so that the main form can save them in
+// one transaction.
 //
 // Ownership: the run owns the articles it collected (duplicates are freed at once); they live
 // until the run is destroyed, so the saving thread may use them after OnDone. Their long texts
@@ -26,9 +29,11 @@
 #include "feeds/UpdateAnalysis.h"
 
 #include <QString>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TCustomStorage;
@@ -61,12 +66,22 @@ private:
     // copy the source's copy to read, position the cursor to report with it.
     TqxBaseSource *takeSource(std::shared_ptr<TSourceBatch> &batch, std::unique_ptr<TqxBaseSource> &copy,
                               int &position);
+    // Once the last waiting source of its batch is taken, the worker asks the main thread for the
+    // next batch without waiting; it waits only if the batch has not come when it needs it.
+    void askForNextBatch();
+    bool takeFromNextBatch(std::shared_ptr<TSourceBatch> &batch, std::unique_ptr<TqxBaseSource> &copy,
+                           TqxBaseSource *&source, int &position);
 
     TReadInNewFeeds *m_run;
     const int m_workerNumber;
     TCustomStorage *m_store;
     std::unique_ptr<TReadInRSS> m_reader;
     std::shared_ptr<TSourceBatch> m_batch;
+    bool m_nextAsked = false; // worker thread only
+    std::mutex m_nextLock;
+    std::condition_variable m_nextChanged;
+    std::shared_ptr<TSourceBatch> m_next; // under m_nextLock
+    bool m_nextArrived = false;           // under m_nextLock
     std::vector<std::unique_ptr<TqxRSSItem>> m_found; // the articles of the source being read
     std::shared_ptr<int> m_lifeToken; // expires when the worker object is gone
     int m_sourceCount;
@@ -133,7 +148,9 @@ public:
     // The main form's progress display (TFeedProgressInfo); also the source to save after each read.
     TFeedProgressEvent OnFeedProgress;
     // Main thread: the sources of one batch, once all of them have been read and reported (at the
-    // end of the run also the read ones of a batch an abort left unfinished), in the batch's order.
+    // end of the run also the read ones of a batch an abort left unfinished), in the batch's order;
+    // only those with something to save: a feed whose reading changed nothing stored is left out,
+    // and a batch with nothing to save is not handed over.
     std::function<void(TReadInNewFeeds *run, const std::vector<TqxBaseSource *> &sources)> OnSourcesRead;
 
     // The word-class dictionary's lists for the run and its analyser (not owned).
@@ -176,5 +193,6 @@ private:
 // A copy of a subscription of the kinds the run reads (feed, web page, mailbox); null otherwise.
 std::unique_ptr<TqxBaseSource> CopyOfSource(const TqxBaseSource &source);
 // Copies what reading a source may change (count, Last-Modified, length, and a feed's channel
-// fields, address, kind and parseerror) from the read copy into the source.
-void TakeOverReadResult(TqxBaseSource &source, const TqxBaseSource &read);
+// fields, address, kind and parseerror) from the read copy into the source. Answers whether a
+// stored field changed (the count is not stored).
+bool TakeOverReadResult(TqxBaseSource &source, const TqxBaseSource &read);

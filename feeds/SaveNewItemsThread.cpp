@@ -63,8 +63,6 @@ void TSaveNewItemsThread::Execute()
         m_learner = m_textAnalyser->NewLearner(m_vocaBaseFile);
     }
     ReportProgress(QStringLiteral("About to save"), 1, 0);
-    TqxFollowLinks links;
-    TStringutils strings;
 
     const int n = m_newItems->Count();
     if (n == 0) {
@@ -75,6 +73,8 @@ void TSaveNewItemsThread::Execute()
             OnVocaBase(analyseText && m_learner ? m_learner->VocaBase() : nullptr);
         return;
     }
+    TqxFollowLinks links;
+    TStringutils strings;
     auto store = std::make_unique<TqxSQLite>(m_databasePath);
     // A checkpoint copies the "-wal" file into the database and waits for the disk twice: here
     // once per 32 MB of saved articles rather than per SQLite's 4 MB, and once at the end (below),

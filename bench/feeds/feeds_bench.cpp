@@ -17,7 +17,7 @@
 // on its store, opened and closed outside the timing.
 // After the runs the ratios project / floor are printed, and the peak resident memory of one update
 // with six workers, measured in a fresh process (this program again, with --one-update PORT).
-// Run by hand: build/bench/feeds_bench.
+// Run by hand: build/bench/feeds_bench (QB_BENCH_STEPS=1 also prints each update's steps).
 #include "bench/FeedServer.h"
 #include "bench/RatioReporter.h"
 #include "core/ThreadSafeStringList.h"
@@ -38,6 +38,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -107,25 +108,48 @@ QString freshStore(const QTemporaryDir &dir)
     return path;
 }
 
+using Clock = std::chrono::steady_clock;
+double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
 // One update as the main form runs it: the run with its source saves, then the saving thread.
-// Answers the number of new articles.
-int update(const QString &path, int workers)
+// Answers the number of new articles; t receives the times between its steps.
+int updateSteps(const QString &path, int workers, Clock::time_point *t)
 {
+    t[0] = Clock::now();
     TqxSQLite store(path);
+    t[1] = Clock::now();
     store.LoadSources();
+    t[2] = Clock::now();
     TReadInNewFeeds run(&store, false, false, nullptr, nullptr, &store.sources, workers);
     bool done = false;
     run.OnDone = [&done](TReadInNewFeeds *) { done = true; };
     run.OnSourcesRead = [&store](TReadInNewFeeds *, const std::vector<TqxBaseSource *> &sources) {
         store.SaveSources(sources);
     };
+    t[3] = Clock::now();
     run.Start();
     plat::MainThreadDispatcher::instance().WaitUntil([&done] { return done; });
+    t[4] = Clock::now();
 
     TSaveNewItemsThread saver(path, 100, nullptr, run.newItems.get());
     saver.Start();
     saver.WaitFor();
+    t[5] = Clock::now();
     return run.newItems->Count();
+}
+
+// With QB_BENCH_STEPS=1 each update prints its steps in milliseconds: opening the store, loading
+// the sources, making the run, reading, saving, and freeing it all.
+int update(const QString &path, int workers)
+{
+    Clock::time_point t[7];
+    const int found = updateSteps(path, workers, t);
+    t[6] = Clock::now();
+    if (std::getenv("QB_BENCH_STEPS"))
+        std::fprintf(stderr, "%d workers: open %.2f  load %.2f  run %.2f  read %.2f  save %.2f  free %.2f\n",
+                     workers, ms(t[0], t[1]), ms(t[1], t[2]), ms(t[2], t[3]), ms(t[3], t[4]), ms(t[4], t[5]),
+                     ms(t[5], t[6]));
+    return found;
 }
 
 int storedArticles(const QString &path)

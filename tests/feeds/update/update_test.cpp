@@ -293,6 +293,27 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
             EXPECT_FALSE(request.header("If-Modified-Since").isEmpty()) << request.path.toStdString();
         }
     }
+    // Nothing stored changed, so nothing is handed over to be saved.
+    EXPECT_TRUE(second.batchesRead.isEmpty());
+
+    // Third run: only the feed whose stored date is older reads anew, and only it is saved.
+    again.reset();
+    const QString old = QStringLiteral("Sat, 01 Jan 2000 00:00:00 GMT");
+    store->Connection().RunStatement(QStringLiteral("UPDATE tblSource SET dateupdated=? WHERE url LIKE ?"),
+                                     {old, QStringLiteral("%") + feedPath(5)});
+    store->LoadSources();
+    auto third = newRun();
+    RunRecord record3;
+    record3.listen(*third, store.get());
+    third->Start();
+    waitUntil([&] { return record3.done > 0; });
+    ASSERT_EQ(record3.batchesRead.size(), 1);
+    ASSERT_EQ(record3.batchesRead[0].size(), 1);
+    EXPECT_EQ(record3.batchesRead[0][0], feed(5));
+    EXPECT_EQ(third->newItems->Count(), ItemsPerFeed);
+    EXPECT_EQ(countRows(database.path(), "SELECT count(*) FROM tblSource WHERE dateupdated LIKE '%GMT' "
+                                         "AND dateupdated NOT LIKE 'Sat, 01 Jan 2000%'"),
+              FeedCount - 1);
 }
 
 TEST_F(UpdateRun, FailedReachabilityCheckEndsInOnOffline)
