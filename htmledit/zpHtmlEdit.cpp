@@ -901,6 +901,143 @@ bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot, bool notif
     return true;
 }
 
+namespace {
+
+// Content that the body lays out as it stands: blocks one after the other, each with its
+// closing tag, and nothing else but blanks.
+bool onlyWholeBlocks(TzpDataChunk &chunk)
+{
+    for (TzpChunkElement *e = chunk.First; e; e = e->Next) {
+        if (TzpDataChunk::IsBlankChar(e))
+            continue;
+        TzpChunkElement *end = TzpDataChunk::IsBlockOpenTag(e) ? chunk.FindMatchingTag(e, nullptr) : nullptr;
+        if (!end)
+            return false;
+        e = end;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TzpHTMLEditBase::EditTopBlocks(TzpMessage &edit, bool snapshot, const std::vector<int32_t> &needed,
+                                    bool notifyChange)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    TzpTextNode *line = CaretTextNode();
+    if (!line || !RootWindow || (RootWindow->FloatingWindows && RootWindow->FloatingWindows->Count() > 0))
+        return false;
+    TzpWindow *top = line;
+    while (top->Parent && top->Parent != RootWindow)
+        top = top->Parent;
+    const std::vector<TzpWindow *> children = RootWindow->Children.Items();
+    const int index = RootWindow->Children.IndexOf(top);
+    if (index < 0)
+        return false;
+    const int first = std::max(index - 1, 0);
+    const int last = std::min(index + 1, int(children.size()) - 1);
+    std::vector<TzpDocumentNode *> range;
+    for (int i = first; i <= last; ++i) {
+        auto *node = dynamic_cast<TzpDocumentNode *>(children[size_t(i)]);
+        if (!node || node->WindowFlags->GetFlag(zpWindowFloating) || node->HoldsChunk())
+            return false;
+        range.push_back(node);
+    }
+    if (!needed.empty()) {
+        TzpDataChunk copy;
+        for (TzpDocumentNode *node : range)
+            if (auto part = node->GetChunk(true))
+                copy.InsertChunk(*part, nullptr, true);
+        for (int32_t id : needed)
+            if (!copy.FindElementById(id))
+                return false;
+    }
+    if (snapshot)
+        TakeSnapshot();
+    const int32_t oldBottom = range.back()->Top + range.back()->Height;
+
+    // The blocks' content, then the blocks go; the blocks below wait outside while the new ones
+    // are laid out after the block above.
+    auto content = std::make_unique<TzpDataChunk>();
+    for (TzpDocumentNode *node : range)
+        if (auto part = node->GetChunk(false))
+            content->InsertChunk(*part, nullptr, true);
+    for (TzpDocumentNode *node : range)
+        RootWindow->RemoveChild(node).reset();
+    std::vector<std::unique_ptr<TzpWindow>> below;
+    for (size_t i = size_t(last) + 1; i < children.size(); ++i)
+        below.push_back(RootWindow->RemoveChild(children[i]));
+
+    // Everything back in one piece (the blocks above and any new ones, the rest of the edited
+    // content, the blocks below) and laid out whole: after an edit or a layout that failed, or
+    // an edit whose result the body must lay out itself.
+    auto layOutWhole = [&](std::unique_ptr<TzpDataChunk> middle) {
+        auto whole = RootWindow->GetChunk(false);
+        if (middle)
+            whole->InsertChunk(*middle, nullptr, true);
+        for (auto &window : below) {
+            if (auto *node = dynamic_cast<TzpDocumentNode *>(window.get()))
+                if (auto part = node->GetChunk(false))
+                    whole->InsertChunk(*part, nullptr, true);
+        }
+        below.clear();
+        RebuildLayout(true, false, std::move(whole));
+    };
+
+    RootWindow->Chunk = std::move(content);
+    RootWindow->WindowFlags->SetFlag(zpNodeHoldsChunk, true);
+    auto takeBack = [&] {
+        RootWindow->WindowFlags->SetFlag(zpNodeHoldsChunk, false);
+        return std::move(RootWindow->Chunk);
+    };
+    edit.Routing = zpRouteDirect;
+    edit.Target = RootWindow;
+    edit.ToRoot = false;
+    try {
+        WindowManager->Send(edit);
+    } catch (...) {
+        layOutWhole(takeBack());
+        throw;
+    }
+    std::unique_ptr<TzpDataChunk> edited = takeBack();
+    if (!edited)
+        edited = std::make_unique<TzpDataChunk>();
+    CleanUpCaretBlock(*edited);
+    edited->DeleteTopLevelChars();
+    if (!edited->HasCaret() || !onlyWholeBlocks(*edited)) {
+        layOutWhole(std::move(edited));
+    } else {
+        try {
+            CreateChildNodes(*edited, *RootWindow);
+        } catch (...) {
+            // The blocks made so far give their content back with the rest.
+            layOutWhole(std::move(edited));
+            throw;
+        }
+        int32_t newBottom = RootWindow->InsetTop;
+        if (RootWindow->ChildCount() > 0) {
+            TzpWindow *lastNew = RootWindow->ChildAt(RootWindow->ChildCount() - 1);
+            newBottom = lastNew->Top + lastNew->Height;
+        }
+        const int32_t delta = newBottom - oldBottom;
+        for (auto &window : below) {
+            window->Top += delta;
+            RootWindow->AddChild(std::move(window));
+        }
+        below.clear();
+        RootWindow->UpdateHeight();
+        RootWindow->Height = std::max(RootWindow->Height, MinimumDocumentHeight());
+        if (!edited->IsEmpty())
+            throw EzpHtmlEditException(QStringLiteral("TzpHTMLEditBase.EditTopBlocks: content left over"));
+    }
+    if (notifyChange)
+        RequestDocumentChangedKind(ChangeKind);
+    RequestCursorMoved();
+    RequestRepaint();
+    ProcessPendingUpdates();
+    return true;
+}
+
 bool TzpHTMLEditBase::HasSelection()
 {
     for (TzpTextNode *node : TextNodes())
@@ -1162,8 +1299,10 @@ void TzpHTMLEditBase::ExecuteEditorCommand(int32_t command, bool extendSelection
             return;
         ChangeKind = dcSplitBlock;
         {
+            // A split stays inside the caret's top block: the blocks there are laid out alone.
             TzpMessage edit(zpRouteDirect, zpEdit::SplitBlock, nullptr);
-            EditDocument(edit, true);
+            if (HasSelection() || !EditTopBlocks(edit, true))
+                EditDocument(edit, true);
         }
         ChangeKind = dcUnknownChange;
         return;

@@ -208,6 +208,13 @@ public:
     // Runs an edit bracket at the root: the message (owned by the caller) is sent between 550
     // and 560. Takes a snapshot first when asked.
     void EditDocument(TzpMessage &edit, bool snapshot, bool notifyChange = true);
+    // The same bracket on the caret's top block and the top blocks just before and after it
+    // alone, for edits that stay among them (elements the edit needs lie in them): their
+    // content is edited, laid out again in their place, and the blocks below move with the
+    // change of height. False (nothing done) when it cannot be so: no caret line, floated
+    // pictures on the page, a needed element elsewhere.
+    bool EditTopBlocks(TzpMessage &edit, bool snapshot, const std::vector<int32_t> &needed = {},
+                       bool notifyChange = true);
     void InsertTextAtCaret(const QString &text); // typed text
     void ExecuteEditorCommand(int32_t command, bool extendSelection);
     bool HasSelection();

@@ -130,6 +130,15 @@ std::unique_ptr<TzpDataChunk> caretSurroundings(TzpHTMLEditBase &editor)
     return editor.GetRootWindow()->GetChunk(true);
 }
 
+// The keys' edits stay among the caret's top block and its neighbours: those alone are laid
+// out again when they can be, else the whole document.
+void runEdit(TzpHTMLEditBase &editor, TzpMessage &edit, bool snapshot,
+             const std::vector<int32_t> &needed = {}, bool notifyChange = true)
+{
+    if (!editor.EditTopBlocks(edit, snapshot, needed, notifyChange))
+        editor.EditDocument(edit, snapshot, notifyChange);
+}
+
 // ---- the edits --------------------------------------------------------------------------------
 
 // The caret is replaced by the marker.
@@ -417,7 +426,7 @@ bool Enter(TzpHTMLEditBase &editor)
                 return true;
             TzpMessage edit(zpRouteDirect, zpEdit::EndList, nullptr);
             editor.ChangeKind = dcSplitBlock;
-            editor.EditDocument(edit, true);
+            runEdit(editor, edit, true);
             editor.ChangeKind = dcUnknownChange;
             return true;
         }
@@ -446,7 +455,7 @@ bool Enter(TzpHTMLEditBase &editor)
         if (!kept)
             return false;
         editor.ChangeKind = dcSplitBlock;
-        editor.EditDocument(split, true);
+        runEdit(editor, split, true);
         editor.ChangeKind = dcUnknownChange;
         return true;
     }
@@ -461,15 +470,15 @@ bool Enter(TzpHTMLEditBase &editor)
         return true;
     editor.ChangeKind = dcSplitBlock;
     if (first == current && second == current) {
-        editor.EditDocument(split, true);
+        runEdit(editor, split, true);
         editor.ChangeKind = dcUnknownChange;
         return true;
     }
-    editor.EditDocument(split, true, false);
+    runEdit(editor, split, true, {}, false);
     TzpMessage classes(zpRouteDirect, zpEdit::SetBlockClasses, nullptr);
     classes.Text1 = first;
     classes.Text2 = second;
-    editor.EditDocument(classes, false);
+    runEdit(editor, classes, false);
     editor.ChangeKind = dcUnknownChange;
     return true;
 }
@@ -516,12 +525,12 @@ bool BeforeDelete(TzpHTMLEditBase &editor, bool forward, bool word)
             return true;
         }
         TzpMessage edit(zpRouteDirect, zpEdit::ItemToParagraph, nullptr);
-        editor.EditDocument(edit, true);
+        runEdit(editor, edit, true);
         return true;
     }
     if (!forward && atOwnStart && itemAround(open)) {
         TzpMessage edit(zpRouteDirect, zpEdit::UnwrapListBlock, nullptr);
-        editor.EditDocument(edit, true);
+        runEdit(editor, edit, true);
         return true;
     }
     bool ownEdge = false;
@@ -532,8 +541,10 @@ bool BeforeDelete(TzpHTMLEditBase &editor, bool forward, bool word)
     edit.Bool1 = forward;
     editor.ChangeKind = dcUnknownChange;
     // Text after a nested block joins the line before it without asking: no block merges.
+    // The joined line must lie among the blocks laid out again.
+    const std::vector<int32_t> needed{line->Id};
     if (!editor.OnMergeBlocks || (!forward && !ownEdge)) {
-        editor.EditDocument(edit, true);
+        runEdit(editor, edit, true, needed);
         return true;
     }
     // Two blocks are about to become one: the handler may choose the class the first keeps.
@@ -550,7 +561,7 @@ bool BeforeDelete(TzpHTMLEditBase &editor, bool forward, bool word)
     editor.DoMergeBlocks(firstClass, classOf(secondOpen), blank(firstOpen), blank(secondOpen), merged);
     edit.Bool2 = merged != firstClass;
     edit.Text1 = merged;
-    editor.EditDocument(edit, true);
+    runEdit(editor, edit, true, needed);
     return true;
 }
 

@@ -5,7 +5,9 @@
 // a block, and Backspace or Delete ask OnMergeBlocks before two blocks become one.
 //
 // The decisions are made on a copy of the caret's surroundings before the edit; each edit is
-// one message of the bracket that the root runs on its collected content (see zpHtmlEdit.h).
+// one message of the bracket that the root runs on the collected content of the caret's top
+// block and the top blocks beside it, or of the whole document when that cannot be
+// (TzpHTMLEditBase::EditTopBlocks, zpHtmlEdit.h).
 #include "htmledit/zpHtmlEdit.h"
 
 class TzpDocumentNode;

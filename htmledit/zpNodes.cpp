@@ -25,9 +25,11 @@ void keepNamedAnchors(void *, void *, TzpDataChunk *, TzpChunkElement *opening, 
         allow = false;
 }
 
+} // namespace
+
 // The cleanup of the caret's block before a relayout: leading blanks, runs of blanks, empty
 // and blank inline pairs (named anchors stay), pairs around nothing but blanks and images.
-void cleanupCaretBlock(TzpDataChunk &chunk)
+void CleanUpCaretBlock(TzpDataChunk &chunk)
 {
     if (!chunk.HasCaret())
         return;
@@ -52,8 +54,6 @@ void cleanupCaretBlock(TzpDataChunk &chunk)
     if (focused)
         chunk.Unfocus();
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TzpDocumentNode
@@ -194,7 +194,7 @@ void TzpDocumentNode::Relayout()
 {
     if (!Chunk)
         Chunk = std::make_unique<TzpDataChunk>();
-    cleanupCaretBlock(*Chunk);
+    CleanUpCaretBlock(*Chunk);
     std::unique_ptr<TzpDataChunk> chunk = std::move(Chunk);
     WindowFlags->SetFlag(zpNodeHoldsChunk, false);
     RelayingSelf = true;

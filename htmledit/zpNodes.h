@@ -216,6 +216,8 @@ void RemoveSelectionAnchor(TzpDataChunk &chunk);
 // Takes the selection off every element the subtree holds, block tags included, and the anchor
 // markers out of its lines, without a new layout (the lines' boxes stay).
 void ClearSelectionMarks(TzpWindow &window);
+// The cleanup of the caret's block that every new layout of edited content starts with.
+void CleanUpCaretBlock(TzpDataChunk &chunk);
 
 class TzpTextNode : public TzpDocumentNode {
 public:
