@@ -5,7 +5,9 @@
 #include "htmledit/zpHtmlEdit.h"
 #include "tests/htmledit/support/FixedMetricCanvas.h"
 
+#include <cctype>
 #include <memory>
+#include <string>
 
 class TestHost : public IzpHtmlEditHost {
 public:
@@ -82,4 +84,16 @@ struct EditorFixture {
 
     TestHost Host;
     std::unique_ptr<TzpHTMLEditBase> Edit;
+};
+
+// The name of a table case's test, from the case's Name: all but letters and digits become '_'.
+struct CaseName {
+    template <class Info> std::string operator()(const Info &info) const
+    {
+        std::string name = info.param.Name;
+        for (char &ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    }
 };

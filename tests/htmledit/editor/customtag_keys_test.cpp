@@ -81,15 +81,6 @@ TEST_P(EnterBesideCustomTags, EditUndoAndRedo)
     EXPECT_EQ(content(*f.Edit), after);
 }
 
-std::string caseName(const ::testing::TestParamInfo<EnterCase> &info)
-{
-    std::string name = info.param.Name;
-    for (char &ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Enter, EnterBesideCustomTags,
     ::testing::Values(
@@ -131,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Inside a link Enter does nothing.
         EnterCase{"inside a link does nothing", "<p><a href=\"u\">a|b</a></p>", 0,
                   "<p><a href=\"u\">a|b</a></p>"}),
-    caseName);
+    CaseName());
 
 // With a selection inside a custom tag Enter changes nothing: the selection stays.
 TEST(EnterBesideCustomTagsSelection, InsideACustomTagKeepsTheSelection)

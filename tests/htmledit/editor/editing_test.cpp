@@ -77,13 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{Right, scShift}, {Right, scShift}, {'B', scCtrl}}, "<p><b>ab</b>|c</p>"},
         KeyCase{"bold again takes it off", "<p><b>|ab</b>c</p>",
                 {{Right, scShift}, {Right, scShift}, {'B', scCtrl}}, "<p>ab|c</p>"}),
-    [](const auto &info) {
-        std::string name = info.param.Name;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST(Typing, TextOfAnyScriptGoesInAtTheCaret)
 {

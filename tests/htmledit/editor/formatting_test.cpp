@@ -93,13 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "<ul><li>a</li></ul><ol><li>|b</li></ol>"},
         ListCase{"the item keeps the class and style", "<p class=\"x\" style=\"color: red\">|b</p>", zpTag::Ul,
                  "<ul><li class=\"x\" style=\"color: red\">|b</li></ul>"}),
-    [](const auto &info) {
-        std::string name = info.param.Name;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST(Lists, StateAtTheCaret)
 {

@@ -94,13 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Hebrew stays in the order it was written.
         LayoutCase{"right-to-left text", 400, "<p>\u05D0\u05D1 \u05D2</p>",
                    {"10,10,380,16:\u05D0\u05D1 \u05D2"}}),
-    [](const auto &info) {
-        std::string name = info.param.Name;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST(LayoutAlignment, CentreRightAndJustify)
 {

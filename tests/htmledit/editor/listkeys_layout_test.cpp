@@ -104,13 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "<h2>Title</h2><p>|</p><p>z</p>"},
         KeysCase{"a split in the middle of a paragraph", "<p>ab|cd</p><ul><li>z</li></ul>", {Return},
                  "<p>ab</p><p>|cd</p><ul><li>z</li></ul>"}),
-    [](const auto &info) {
-        std::string name = info.param.Name;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 // With floated pictures on the page the keys lay the whole document out, as before.
 TEST(ListKeysLayoutFloats, AFloatOnThePageLaysOutTheWholeDocument)

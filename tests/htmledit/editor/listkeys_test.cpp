@@ -34,15 +34,6 @@ TEST_P(ListKeys, EditAndUndo)
     EXPECT_EQ(f.CaretBody(), QString::fromUtf8(c.After));
 }
 
-std::string caseName(const ::testing::TestParamInfo<KeyCase> &info)
-{
-    std::string name = info.param.Name;
-    for (char &ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-}
-
 using namespace zpKey;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"middle item of a list in a cell becomes a paragraph",
                 "<table><tr><td><ul><li>a</li><li>|</li><li>b</li></ul></td></tr></table>", Return, 0,
                 "<table><tr><td><ul><li>a</li></ul><p>|</p><ul><li>b</li></ul></td></tr></table>"}),
-    caseName);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Backspace, ListKeys,
@@ -90,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Back, 0, "<ul><li>a<ul><li>b|c</li></ul></li></ul>"},
         KeyCase{"an empty paragraph after a list goes", "<ul><li>a</li></ul><p>|</p>", Back, 0,
                 "<ul><li>a|</li></ul>"}),
-    caseName);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Delete, ListKeys,
@@ -110,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                 zpKey::Delete, 0, "<p>a|b</p>"},
         KeyCase{"a table is never joined", "<p>a|</p><table><tr><td>b</td></tr></table>", zpKey::Delete,
                 0, "<p>a|</p><table><tr><td>b</td></tr></table>"}),
-    caseName);
+    CaseName());
 
 } // namespace
 

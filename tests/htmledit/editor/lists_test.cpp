@@ -72,13 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TzpHTMLEditBase &e) { e.RemoveList(); }, "<ul><li>a<ul><li>|b</li></ul></li></ul>"},
         IndentCase{"not in an item that holds a list", "<ul><li>|a<ul><li>b</li></ul></li></ul>",
                    [](TzpHTMLEditBase &e) { e.RemoveList(); }, "<ul><li>|a<ul><li>b</li></ul></li></ul>"}),
-    [](const auto &info) {
-        std::string name = info.param.Name;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST(ListKind, WithASelectionEverySelectedItemsListChanges)
 {

@@ -91,13 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "<p>a<span style=\"color:red\">x|</span></p>"}),
 
-    [](const auto &info) {
-        std::string name = info.param.Name;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST(PendingFormat, TheStateShowsBeforeAnythingIsTyped)
 {

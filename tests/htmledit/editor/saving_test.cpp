@@ -56,13 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"styles and classes", "<p class=\"x\" style=\"color: red\">a</p>", "<p class=\"x\" style=\"color: red\">a</p>"},
         RoundTrip{"blank text is one empty paragraph", "  \t ", "<p></p>"},
         RoundTrip{"link", "<p><a href=\"http://example.org/\">x</a></p>", "<p><a href=\"http://example.org/\">x</a></p>"}),
-    [](const auto &info) {
-        std::string name = info.param.Name;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST(Saving, WholeDocumentHasDocTypeOnceHowOftenItIsSaved)
 {

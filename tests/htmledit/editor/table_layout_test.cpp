@@ -93,13 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<table><tr><td width=\"50\"><table><tr><td width=\"100\">n</td></tr></table></td>"
                   "<td width=\"50\">b</td></tr></table>",
                   {"10,10,164,44", "12,12,106,30"}, {"14,14,102:n", "120,12,52:b"}}),
-    [](const auto &info) {
-        std::string name = info.param.Name;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST(TableRows, EveryCellIsAsTallAsTheTallest)
 {
@@ -252,13 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<table><tr><td width=\"50\"><table><tr><td width=\"100\">n</td></tr></table></td>"
                   "<td width=\"50\">b</td></tr></table>",
                   {"10,10,170,52", "14,14,108,34"}, {"18,18,100:n", "126,14,50:b"}}),
-    [](const auto &info) {
-        std::string name = info.param.Name;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 // Collapsed borders with frames: each cell gets its frame first, then keeps only its bottom and
 // right sides as with borders of its own, so no line between two cells is drawn twice.

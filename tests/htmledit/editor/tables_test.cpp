@@ -91,13 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"insert a table into a cell", "<table>" ROW2("a|", "b") "</table>",
                   [](TzpHTMLEditBase &e) { e.InsertTable(1, 1); },
                   "<table><tr><td>a<table><tr><td>|</td></tr></table></td><td>b</td></tr></table>"}),
-    [](const auto &info) {
-        std::string name = info.param.Name;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 // Up and Down go to the cell above or below, not to the one beside; leaving a table nested in a
 // block with no line after (before) it there makes a placeholder line that goes again when the
@@ -145,13 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<table><tr><td><table>" ROW2("a|", "b") "</table></td></tr></table><p>after</p>",
                   keys({zpKey::Down}),
                   "<table><tr><td><table>" ROW2("a", "b") "</table>&nbsp;|</td></tr></table><p>after</p>"}),
-    [](const auto &info) {
-        std::string name = info.param.Name;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 TEST(TableUpDown, ReadOnlyMakesNoPlaceholder)
 {
