@@ -503,6 +503,8 @@ int main(int argc, char **argv)
         std::printf("%-48s %6.2f   (for comparison; %.2f ms)\n", "nothing-new run / the requests alone",
                     nothingNewMs / requestsAloneMs, requestsAloneMs);
     }
+    reporter.ratio("12 workers / 6 workers", "UpdateRun/12/iterations:3/real_time",
+                   "UpdateRun/6/iterations:3/real_time", 1.0);
     // The same step for the floor: above 1 when the machine (or the server) gives twelve threads
     // less than six.
     reporter.reference("floor: 12 threads / 6 threads", "CombinedFloor/12/iterations:3/real_time",
