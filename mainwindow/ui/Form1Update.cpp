@@ -123,9 +123,20 @@ void TForm1::later(std::function<void()> step)
     });
 }
 
+namespace {
+// Names the hand-over to the update's worker; an address of its own, so that the task can name it
+// before reading anything it was given.
+const char workerHandOver = 0;
+} // namespace
+
 void TForm1::offMainThread(std::function<void()> work)
 {
-    FUpdate->worker->start(std::move(work));
+    std::function<void()> task = [work = std::move(work)] {
+        plat::TakingOver(&workerHandOver);
+        work();
+    };
+    plat::HandingOver(&workerHandOver);
+    FUpdate->worker->start(std::move(task));
 }
 
 void TForm1::backOnMainThread(std::function<void()> step)

@@ -412,6 +412,17 @@ void TThread::run()
 }
 
 #if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void *addr);
+extern "C" void __tsan_release(void *addr);
+
+void plat::HandingOver(const void *token) { __tsan_release(const_cast<void *>(token)); }
+void plat::TakingOver(const void *token) { __tsan_acquire(const_cast<void *>(token)); }
+#else
+void plat::HandingOver(const void *) {}
+void plat::TakingOver(const void *) {}
+#endif
+
+#if defined(__SANITIZE_THREAD__)
 // Qt is not built with ThreadSanitizer: QThread::wait() hands over through Qt's futex-based mutex,
 // which the sanitizer cannot see, so destroying the finished QThread's wait condition looks like a
 // race with the worker's last wake-up. This is the program's one list of such suppressions.

@@ -115,4 +115,11 @@ private:
 // Main thread: handles pending Qt events and the dispatcher's calls once, without waiting.
 void ProcessMessages();
 
+// Work handed to another thread through Qt (a thread pool, the event queue) passes locks inside Qt
+// that the thread sanitizer cannot see. The side that hands over calls HandingOver(token) once it
+// has written everything the work reads; the side that takes over calls TakingOver(token) before it
+// reads. Both sides name the same token. Outside sanitizer builds they do nothing.
+void HandingOver(const void *token);
+void TakingOver(const void *token);
+
 } // namespace plat
