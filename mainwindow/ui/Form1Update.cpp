@@ -33,17 +33,66 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <deque>
+#include <mutex>
+
 namespace {
 
 constexpr int UpdateWorkers = 6;
 
 } // namespace
+
+// Steps handed back from the worker to the main thread. They wait in a list under a lock of
+// their own, and a bare event per step tells the main thread to run one: the thread sanitizer
+// sees the lock, while a step carried inside a Qt event would pass only Qt's locks, which it
+// cannot see. Events still waiting when the parts go are dropped with this object.
+class TWorkerSteps : public QObject {
+public:
+    explicit TWorkerSteps(TUpdateParts &parts) : m_parts(parts) {}
+
+    // Any thread.
+    void Add(std::function<void()> step)
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_steps.push_back(std::move(step));
+        }
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        // One step per event, in the order given; nothing of this object is touched once the
+        // step has run (it may end in a nested event loop that closes the form).
+        std::function<void()> step;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_steps.empty())
+                return true;
+            step = std::move(m_steps.front());
+            m_steps.pop_front();
+        }
+        // A form that closes meanwhile drops the step.
+        if (!m_parts.closing)
+            step();
+        return true;
+    }
+
+private:
+    TUpdateParts &m_parts;
+    std::mutex m_lock;
+    std::deque<std::function<void()>> m_steps;
+};
 
 TUpdateParts::~TUpdateParts() = default;
 
@@ -55,6 +104,7 @@ void TForm1::buildUpdateCommands()
     FUpdate->worker = std::make_unique<QThreadPool>();
     FUpdate->worker->setMaxThreadCount(1); // its tasks run in the order given
     FUpdate->worker->setExpiryTimeout(30000);
+    FUpdate->workerSteps = std::make_unique<TWorkerSteps>(*FUpdate);
     aRSSDownload = new QAction(QStringLiteral("Update All"), this);
     aRSSDownload->setObjectName(QStringLiteral("aRSSDownload"));
     aRSSDownload->setToolTip(QStringLiteral("Update subscriptions"));
@@ -141,15 +191,8 @@ void TForm1::offMainThread(std::function<void()> work)
 
 void TForm1::backOnMainThread(std::function<void()> step)
 {
-    // Called from the worker: the form outlives it (the worker is waited for before the form
-    // goes), and a form that closes meanwhile drops the step.
-    QMetaObject::invokeMethod(
-        this,
-        [this, step = std::move(step)] {
-            if (FUpdate && !FUpdate->closing)
-                step();
-        },
-        Qt::QueuedConnection);
+    // Called from the worker: the form outlives it (the worker is waited for before the form goes).
+    FUpdate->workerSteps->Add(std::move(step));
 }
 
 void TForm1::SetAlertClient(std::unique_ptr<TAlertClient> client)

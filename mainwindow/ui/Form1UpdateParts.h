@@ -16,6 +16,7 @@ class TSaveNewItemsThread;
 class TScoreItemsThread;
 class TqxTextAnalyser;
 class TqxProcessNewFeeds;
+class TWorkerSteps;
 
 // What an update needs before its workers start, made off the main thread: its own store
 // connection with the sources, and the run's analyser (whose syllable table is read from disk the
@@ -60,4 +61,6 @@ struct TUpdateParts {
     // One worker for what the update would otherwise do in the main thread (preparing the run,
     // freeing the finished threads, reading the tree back); waited for before the parts go.
     std::unique_ptr<QThreadPool> worker;
+    // The steps the worker hands back to the main thread.
+    std::unique_ptr<TWorkerSteps> workerSteps;
 };
