@@ -311,6 +311,14 @@ TzpTextNode *TzpHTMLEditBase::CaretTextNode() const
     return nullptr;
 }
 
+TzpWindow *TzpHTMLEditBase::CaretTopWindow() const
+{
+    TzpWindow *top = RootWindow ? CaretTextNode() : nullptr;
+    while (top && top->Parent && top->Parent != RootWindow)
+        top = top->Parent;
+    return top && top->Parent == RootWindow ? top : nullptr;
+}
+
 void TzpHTMLEditBase::RebuildLayout(bool rebuild, bool notifyChange,
                                     std::unique_ptr<TzpDataChunk> content)
 {
@@ -854,14 +862,8 @@ std::vector<TRect> floatsInside(TzpWindow *root, TzpWindow *block)
 
 bool TzpHTMLEditBase::editCaretBlock(TzpMessage &edit, bool snapshot, bool notifyChange)
 {
-    TzpTextNode *line = CaretTextNode();
-    if (!line || !RootWindow)
-        return false;
-    TzpWindow *top = line;
-    while (top->Parent && top->Parent != RootWindow)
-        top = top->Parent;
-    auto *block = dynamic_cast<TzpDivNode *>(top);
-    if (!block || top->Parent != RootWindow)
+    auto *block = dynamic_cast<TzpDivNode *>(CaretTopWindow());
+    if (!block)
         return false;
     if (snapshot)
         TakeSnapshot();
@@ -924,12 +926,9 @@ bool TzpHTMLEditBase::EditTopBlocks(TzpMessage &edit, bool snapshot, const std::
                                     bool notifyChange)
 {
     TzpDocumentLockGuard lock(DocumentLock);
-    TzpTextNode *line = CaretTextNode();
-    if (!line || !RootWindow || (RootWindow->FloatingWindows && RootWindow->FloatingWindows->Count() > 0))
+    TzpWindow *top = CaretTopWindow();
+    if (!top || (RootWindow->FloatingWindows && RootWindow->FloatingWindows->Count() > 0))
         return false;
-    TzpWindow *top = line;
-    while (top->Parent && top->Parent != RootWindow)
-        top = top->Parent;
     const std::vector<TzpWindow *> children = RootWindow->Children.Items();
     const int index = RootWindow->Children.IndexOf(top);
     if (index < 0)

@@ -395,6 +395,8 @@ public:
     // Text nodes in document order (the caret walks them).
     std::vector<TzpTextNode *> TextNodes() const;
     TzpTextNode *CaretTextNode() const;
+    // The root's child that holds the caret's line; none when no line holds the caret.
+    TzpWindow *CaretTopWindow() const;
 
     IzpHtmlEditHost *Host;
     std::unique_ptr<TzpScrollCanvas> Canvas;

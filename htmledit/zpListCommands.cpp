@@ -375,11 +375,8 @@ bool TzpHTMLEditBase::caretAtBlockStart()
 
 bool TzpHTMLEditBase::caretContentInTopBlock(bool after)
 {
-    TzpWindow *top = CaretTextNode();
-    while (top && top->Parent && top->Parent != RootWindow)
-        top = top->Parent;
-    auto *block = dynamic_cast<TzpDivNode *>(top);
-    if (!block || top->Parent != RootWindow)
+    auto *block = dynamic_cast<TzpDivNode *>(CaretTopWindow());
+    if (!block)
         return false;
     auto content = block->GetChunk(true);
     TzpChunkElement *caret = content->FindCaret();

@@ -3,6 +3,7 @@
 // of its own and a record of what the control asked of it. The control draws on the
 // fixed-metric canvas, so every line break and caret position can be asserted exactly.
 #include "htmledit/zpHtmlEdit.h"
+#include "htmledit/zpNodes.h"
 #include "tests/htmledit/support/FixedMetricCanvas.h"
 
 #include <cctype>
@@ -97,3 +98,16 @@ struct CaseName {
         return name;
     }
 };
+
+// "left,top,width:text" of every line, text trimmed; with heights, "left,top,width,height:text".
+inline QStringList Lines(TzpHTMLEditBase &edit, bool heights = false)
+{
+    QStringList lines;
+    for (TzpTextNode *node : edit.TextNodes()) {
+        QString box = QStringLiteral("%1,%2,%3").arg(node->AbsoluteLeft()).arg(node->AbsoluteTop()).arg(node->Width);
+        if (heights)
+            box += QStringLiteral(",%1").arg(node->Height);
+        lines << box + u':' + node->LineChunk->GetText().trimmed();
+    }
+    return lines;
+}

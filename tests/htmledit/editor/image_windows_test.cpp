@@ -30,19 +30,6 @@ struct Pictures {
     QTemporaryDir folder;
 };
 
-// "left,top,width:text" of every line.
-QStringList Lines(TzpHTMLEditBase &edit)
-{
-    QStringList lines;
-    for (TzpTextNode *node : edit.TextNodes())
-        lines << QStringLiteral("%1,%2,%3:%4")
-                     .arg(node->AbsoluteLeft())
-                     .arg(node->AbsoluteTop())
-                     .arg(node->Width)
-                     .arg(node->LineChunk->GetText().trimmed());
-    return lines;
-}
-
 // "left,top,width,height" of every floated picture's skin, in the root's order.
 QStringList Floats(TzpHTMLEditBase &edit)
 {

@@ -10,20 +10,6 @@
 
 namespace {
 
-// "left,top,width,height:text" of every line, text trimmed.
-QStringList Lines(TzpHTMLEditBase &edit)
-{
-    QStringList lines;
-    for (TzpTextNode *node : edit.TextNodes())
-        lines << QStringLiteral("%1,%2,%3,%4:%5")
-                     .arg(node->AbsoluteLeft())
-                     .arg(node->AbsoluteTop())
-                     .arg(node->Width)
-                     .arg(node->Height)
-                     .arg(node->LineChunk->GetText().trimmed());
-    return lines;
-}
-
 // The x of every character box of the first line.
 QList<int> BoxXs(TzpHTMLEditBase &edit, int line = 0)
 {
@@ -51,7 +37,7 @@ TEST_P(Layout, LinesStandWhereTheStyleSheetPutsThem)
     // are checked in table_layout_test.
     f.Edit->Tables.VirtualBorders->Enabled = false;
     f.Load(QString::fromUtf8(c.Html));
-    EXPECT_EQ(Lines(*f.Edit), c.Expected) << c.Name;
+    EXPECT_EQ(Lines(*f.Edit, true), c.Expected) << c.Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,10 +177,10 @@ TEST(LayoutTyping, TheCaretsBlockAloneGivesTheWholeLayout)
     f.LoadWithCaret("<p>one</p><ul><li>it|em</li></ul><p>last</p><table><tr><td>c</td></tr></table>");
     for (const char *text : {"x", " more words here", " and more to wrap", "\u4E2D"}) {
         f.Edit->InsertTextAtCaret(QString::fromUtf8(text));
-        const QStringList typed = Lines(*f.Edit);
+        const QStringList typed = Lines(*f.Edit, true);
         const int32_t height = f.Edit->GetRootWindow()->Height;
         f.Edit->RebuildLayout(true, false, nullptr);
-        EXPECT_EQ(typed, Lines(*f.Edit)) << text;
+        EXPECT_EQ(typed, Lines(*f.Edit, true)) << text;
         EXPECT_EQ(height, f.Edit->GetRootWindow()->Height) << text;
     }
 }

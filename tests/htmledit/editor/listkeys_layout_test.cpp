@@ -60,8 +60,9 @@ TEST_P(ListKeysLayout, SameAsAFreshLoad)
         fresh.LoadWithCaret(html);
         ASSERT_EQ(fresh.CaretBody(), html);
         EXPECT_EQ(Layout(*f.Edit), Layout(*fresh.Edit)) << "after key " << int(key) << ": " << html.toStdString();
-        if (!c.WholeDocument)
+        if (!c.WholeDocument) {
             EXPECT_EQ(f.Edit->GetRootWindow()->ChildAt(0)->WindowId, firstId) << "the first block was laid out again";
+        }
     }
     EXPECT_EQ(f.CaretBody(), QStringLiteral("<p>top of the page</p><p>x</p>") + QString::fromUtf8(c.After));
     // And back: every step undone gives the loaded document.

@@ -13,19 +13,6 @@
 
 namespace {
 
-// "left,top,width:text" of every line, text trimmed.
-QStringList Lines(TzpHTMLEditBase &edit)
-{
-    QStringList lines;
-    for (TzpTextNode *node : edit.TextNodes())
-        lines << QStringLiteral("%1,%2,%3:%4")
-                     .arg(node->AbsoluteLeft())
-                     .arg(node->AbsoluteTop())
-                     .arg(node->Width)
-                     .arg(node->LineChunk->GetText().trimmed());
-    return lines;
-}
-
 // "left,top,width,height" of every table, outermost first.
 QStringList Tables(TzpHTMLEditBase &edit)
 {
