@@ -4,7 +4,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 preset=${QB_PRESET:-default}
+started=$SECONDS
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
+built=$SECONDS
+echo "Build took $((built - started)) s."
 jobs=$(nproc)
-ctest --preset "$preset" -j "$jobs" "$@"
+status=0
+ctest --preset "$preset" -j "$jobs" "$@" || status=$?
+echo "Build took $((built - started)) s; tests took $((SECONDS - built)) s."
+exit $status
