@@ -86,8 +86,16 @@ QString joinSeparateZone(const QString &text)
     const qsizetype colon = before.lastIndexOf(u':');
     if (colon < 0 || colon < before.lastIndexOf(u' ') || colon < before.lastIndexOf(u'T'))
         return text;
-    static const QRegularExpression numeric(QStringLiteral("^[+-][0-9]{2}(:?[0-9]{2})?$"));
-    if (numeric.match(zone).hasMatch())
+    // "+hh", "-hhmm", "+hh:mm"
+    auto digits = [&zone](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i)
+            if (zone[i] < u'0' || zone[i] > u'9')
+                return false;
+        return true;
+    };
+    const qsizetype n = zone.size();
+    if ((zone.startsWith(u'+') || zone.startsWith(u'-')) && (n == 3 || n == 5 || n == 6) && digits(1, 2)
+        && (n == 3 || (n == 5 && digits(3, 2)) || (n == 6 && zone[3] == u':' && digits(4, 2))))
         return before + zone;
     static const struct {
         const char *name;
@@ -192,8 +200,10 @@ std::optional<TDateTime> TqxDateUtils::ReadDate(const QString &text, bool applyR
 {
     const QString collapsed = m_strings->StripSpaces(text).trimmed();
     if (!collapsed.isEmpty()) {
-        // Only a text with a blank can have its zone set apart (ISO dates with "T" have none).
-        QString iso = collapsed.contains(u' ') ? joinSeparateZone(collapsed) : collapsed;
+        // Only an ISO text with a blank can have its zone set apart.
+        const bool isoWithBlank = collapsed.size() > 10 && collapsed[4] == u'-' && collapsed[7] == u'-'
+                                  && collapsed.contains(u' ');
+        QString iso = isoWithBlank ? joinSeparateZone(collapsed) : collapsed;
         try {
             if (!IsIsoDate(iso))
                 return rfc822Moment(collapsed, applyRfc822Zone);

@@ -175,8 +175,6 @@ std::optional<TDateTime> httpDate(TqxDateUtils &dates, const QString &text)
     }
 }
 
-// Single-valued fields take the first element that gives them a value: a second <title> or
-// <guid> in an item is a writer's slip, and the first is the one the item was written for.
 bool isBlank(const QString &text)
 {
     for (const QChar c : text)
@@ -185,6 +183,8 @@ bool isBlank(const QString &text)
     return true;
 }
 
+// Single-valued fields take the first element that gives them a value: a second <title> or
+// <guid> in an item is a writer's slip, and the first is the one the item was written for.
 void takeFirst(QString &field, const QString &value)
 {
     if (isBlank(field))
