@@ -377,9 +377,38 @@ qsizetype tagEnd(const QString &html, qsizetype start)
     return -1;
 }
 
+// When the tag at `start` opens a script or style element ("<script", "<STYLE type=...>", not
+// "<scripts>" nor an empty "<script/>"), the position after its end tag, or the end of the text
+// when it has none (the rest is then the element's content, as browsers read it); else -1.
+// `end` is the position after the start tag.
+qsizetype afterScriptElement(const QString &html, qsizetype start, qsizetype end)
+{
+    static const QLatin1String names[] = {QLatin1String("script"), QLatin1String("style")};
+    for (const QLatin1String &name : names) {
+        const qsizetype after = start + 1 + name.size();
+        if (after >= end || !QStringView(html).mid(start + 1, name.size()).startsWith(name, Qt::CaseInsensitive))
+            continue;
+        const QChar next = html[after];
+        if (next != u'>' && next != u'/' && !next.isSpace())
+            continue;
+        if (html[end - 2] == u'/')
+            return -1; // written empty
+        const qsizetype close = html.indexOf(QLatin1String("</") + name, end, Qt::CaseInsensitive);
+        if (close < 0)
+            return html.size();
+        const qsizetype closeEnd = html.indexOf(u'>', close);
+        return closeEnd < 0 ? html.size() : closeEnd + 1;
+    }
+    return -1;
+}
+
 } // namespace
 
-QString TStringutils::StripHtmlTags(const QString &html)
+QString TStringutils::StripHtmlTags(const QString &html) { return stripTags(html, false); }
+
+QString TStringutils::StripHtmlTagsAndScripts(const QString &html) { return stripTags(html, true); }
+
+QString TStringutils::stripTags(const QString &html, bool dropScripts)
 {
     // One pass over the text. The pieces between tags are joined by one blank, each trimmed;
     // the text after the last tag follows it as it stands ("Text in <i>CDATA</i>." gives
@@ -412,6 +441,11 @@ QString TStringutils::StripHtmlTags(const QString &html)
         appendPiece(lt, false);
         afterTag = true;
         pieceStart = i = end;
+        if (dropScripts && end - lt > 6) {
+            const qsizetype skipped = afterScriptElement(html, lt, end);
+            if (skipped >= 0)
+                pieceStart = i = skipped;
+        }
     }
     appendPiece(n, true);
     return HtmlDecode(collapseBlanks(out).trimmed());

@@ -66,6 +66,8 @@ public:
 
     // --- HTML ---
     QString StripHtmlTags(const QString &html);
+    // The same, without the content of script and style elements: the plain text a reader sees.
+    QString StripHtmlTagsAndScripts(const QString &html);
     QString StripHtml(const QString &html, const QStringList &tagNames);
     QString RemoveElements(const QStringList &tagNames, const QString &html);
     QString RemoveElement(const QString &tagName, const QString &html);
@@ -147,6 +149,7 @@ public:
 
 private:
     TPerlRegEx &regex();
+    QString stripTags(const QString &html, bool dropScripts);
 
     std::unique_ptr<TPerlRegEx> m_regex;    // the shared expression, made on first use
     std::unique_ptr<TStringList> m_tagNames; // sorted, case-insensitive; object = end-tag flag

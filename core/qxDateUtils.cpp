@@ -71,6 +71,44 @@ QString shortDateFormat()
     return format;
 }
 
+// "2006-01-11 16:42:55 -0800": an ISO date whose time and zone are set apart by blanks, as many
+// feeds write it. The zone is joined to the time ("2006-01-11 16:42:55-0800"), a named one as its
+// number, so that the blank-to-"T" rule leaves one time part with its zone. Any other text comes
+// back as it is.
+QString joinSeparateZone(const QString &text)
+{
+    const qsizetype blank = text.lastIndexOf(u' ');
+    if (blank < 0)
+        return text;
+    const QString zone = text.mid(blank + 1);
+    const QString before = text.left(blank);
+    // The zone must follow a time ("hh:mm"), not the date alone.
+    const qsizetype colon = before.lastIndexOf(u':');
+    if (colon < 0 || colon < before.lastIndexOf(u' ') || colon < before.lastIndexOf(u'T'))
+        return text;
+    // "+hh", "-hhmm", "+hh:mm"
+    auto digits = [&zone](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i)
+            if (zone[i] < u'0' || zone[i] > u'9')
+                return false;
+        return true;
+    };
+    const qsizetype n = zone.size();
+    if ((zone.startsWith(u'+') || zone.startsWith(u'-')) && (n == 3 || n == 5 || n == 6) && digits(1, 2)
+        && (n == 3 || (n == 5 && digits(3, 2)) || (n == 6 && zone[3] == u':' && digits(4, 2))))
+        return before + zone;
+    static const struct {
+        const char *name;
+        const char *number;
+    } named[] = {{"Z", "Z"},         {"UT", "Z"},         {"UTC", "Z"},        {"GMT", "Z"},
+                 {"EST", "-05:00"},  {"EDT", "-04:00"},   {"CST", "-06:00"},   {"CDT", "-05:00"},
+                 {"MST", "-07:00"},  {"MDT", "-06:00"},   {"PST", "-08:00"},   {"PDT", "-07:00"}};
+    for (const auto &z : named)
+        if (zone.compare(QLatin1String(z.name), Qt::CaseInsensitive) == 0)
+            return before + QLatin1String(z.number);
+    return text;
+}
+
 } // namespace
 
 TqxDateUtils::TqxDateUtils() : m_strings(std::make_unique<TStringutils>()) {}
@@ -162,7 +200,10 @@ std::optional<TDateTime> TqxDateUtils::ReadDate(const QString &text, bool applyR
 {
     const QString collapsed = m_strings->StripSpaces(text).trimmed();
     if (!collapsed.isEmpty()) {
-        QString iso = collapsed;
+        // Only an ISO text with a blank can have its zone set apart.
+        const bool isoWithBlank = collapsed.size() > 10 && collapsed[4] == u'-' && collapsed[7] == u'-'
+                                  && collapsed.contains(u' ');
+        QString iso = isoWithBlank ? joinSeparateZone(collapsed) : collapsed;
         try {
             if (!IsIsoDate(iso))
                 return rfc822Moment(collapsed, applyRfc822Zone);

@@ -175,6 +175,71 @@ std::optional<TDateTime> httpDate(TqxDateUtils &dates, const QString &text)
     }
 }
 
+bool isBlank(const QString &text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
+// Single-valued fields take the first element that gives them a value: a second <title> or
+// <guid> in an item is a writer's slip, and the first is the one the item was written for.
+void takeFirst(QString &field, const QString &value)
+{
+    if (isBlank(field))
+        field = value;
+}
+
+bool isWebAddress(const QString &text)
+{
+    return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+           || text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+// The dates an item or entry may carry, kept apart so that the dialect's own comes first whatever
+// their order in the document; each is the first of its name.
+struct ItemDates {
+    QString own[3];  // RSS pubDate / RDF dc:date; Atom published or issued, updated or modified, created
+    QString other;   // the other dialect's element: dc:date in RSS and Atom, pubDate in RDF
+    QString issued, modified, created; // Dublin Core terms
+
+    QString chosen() const
+    {
+        for (const QString *date : {&own[0], &own[1], &own[2], &other, &issued, &modified, &created})
+            if (!isBlank(*date))
+                return *date;
+        return QString();
+    }
+    // The Dublin Core terms dates; answers whether the element was one.
+    bool takeTerms(const Name &name, const plat::XmlNode &element);
+};
+
+bool ItemDates::takeTerms(const Name &name, const plat::XmlNode &element)
+{
+    QString *date = name.is(Ns::Dc, "issued")     ? &issued
+                    : name.is(Ns::Dc, "modified") ? &modified
+                    : name.is(Ns::Dc, "created")  ? &created
+                                                  : nullptr;
+    if (!date)
+        return false;
+    takeFirst(*date, element.text());
+    return true;
+}
+
+// Every CDATA section below the node becomes a text node of the same text.
+void textForCData(plat::XmlNode node)
+{
+    for (plat::XmlNode child = node.firstChild(); child;) {
+        const plat::XmlNode next = child.nextSibling();
+        if (child.nodeType() == plat::XmlNodeType::CDataSection)
+            node.replaceChild(node.ownerDocument().createTextNode(child.nodeValue()), child);
+        else if (child.nodeType() == plat::XmlNodeType::Element)
+            textForCData(child);
+        child = next;
+    }
+}
+
 // The parser's code for an encoding it does not read.
 constexpr int UnsupportedEncoding = 32;
 
@@ -364,22 +429,35 @@ void TqxRDF::readRssChannel(TChannelInfo &info) const
     });
 }
 
-// The address of the link an entry or feed is about among its link elements: the first
-// rel="alternate" or rel-less one; only when there is none, the first link of any kind.
-plat::XmlNode TqxRDF::alternateLink(const plat::XmlNode &parent)
+QString TqxRDF::alternateLink(const plat::XmlNode &parent, QString *language) const
 {
-    plat::XmlNode any;
+    // Links of other relations (self, edit, enclosure, license, replies...) are never the
+    // article's address.
     plat::XmlNode alternate;
-    forEachChildElement(parent, [&any, &alternate](const plat::XmlNode &child, const Name &name) {
+    plat::XmlNode id;
+    forEachChildElement(parent, [&alternate, &id](const plat::XmlNode &child, const Name &name) {
+        if (name.atom("id")) {
+            if (!id)
+                id = child;
+            return;
+        }
         if (!name.atom("link") || alternate)
             return;
         const QString rel = child.getAttribute(QStringLiteral("rel")).trimmed();
         if (rel.isEmpty() || rel.compare(QLatin1String("alternate"), Qt::CaseInsensitive) == 0)
             alternate = child;
-        else if (!any)
-            any = child;
     });
-    return alternate ? alternate : any;
+    if (alternate) {
+        if (language)
+            langAttribute(alternate, *language);
+        return link(alternate, alternate.getAttribute(QStringLiteral("href")));
+    }
+    if (id) {
+        const QString address = id.text().trimmed();
+        if (isWebAddress(address))
+            return address;
+    }
+    return QString();
 }
 
 void TqxRDF::readAtomChannel(TChannelInfo &info) const
@@ -388,14 +466,11 @@ void TqxRDF::readAtomChannel(TChannelInfo &info) const
     info.version = feed.hasAttribute(QStringLiteral("version")) ? feed.getAttribute(QStringLiteral("version"))
                                                                 : QStringLiteral("1.0");
     langAttribute(feed, info.language);
-    if (const plat::XmlNode chosen = alternateLink(feed)) {
-        info.link = link(chosen, chosen.getAttribute(QStringLiteral("href")));
-        langAttribute(chosen, info.language);
-    }
+    info.link = alternateLink(feed, &info.language);
     const QString version = info.version;
     forEachChildElement(feed, [this, &info, &version](const plat::XmlNode &child, const Name &name) {
         if (name.atom("title"))
-            info.title = atomText(child).plain;
+            info.title = atomText(child, true).plain;
         else if (version == QLatin1String("0.3") && name.atom("tagline"))
             info.description = child.text();
         else if (version == QLatin1String("0.3") && name.atom("modified"))
@@ -409,15 +484,16 @@ void TqxRDF::readAtomChannel(TChannelInfo &info) const
 
 std::unique_ptr<TRDFItemList> TqxRDF::GetItems()
 {
-    switch (GetChannelInfo()->kind) {
+    const uint8_t channelKind = GetChannelInfo()->kind;
+    switch (channelKind) {
     case fkAtom: return readAtomEntries();
     case fkRSS:
-    case fkRDF: return readRssItems();
+    case fkRDF: return readRssItems(channelKind == fkRDF);
     default: return nullptr;
     }
 }
 
-std::unique_ptr<TRDFItemList> TqxRDF::readRssItems()
+std::unique_ptr<TRDFItemList> TqxRDF::readRssItems(bool rdf)
 {
     auto items = std::make_unique<TRDFItemList>();
     std::vector<plat::XmlNode> elements;
@@ -429,39 +505,52 @@ std::unique_ptr<TRDFItemList> TqxRDF::readRssItems()
         QString description, content;
         bool guidIsPermaLink = true;
         plat::XmlNode guidNode;
+        ItemDates dates;
+        // RSS 2.0 dates its items with pubDate, RSS 1.0 with dc:date.
+        QString &pubDate = rdf ? dates.other : dates.own[0];
+        QString &dcDate = rdf ? dates.own[0] : dates.other;
         forEachChildElement(element, [&](const plat::XmlNode &child, const Name &name) {
             if (name.rss("description")) {
-                description = child.text();
+                takeFirst(description, child.text());
             } else if (name.is(Ns::Content, "encoded")) {
-                content = child.text();
+                takeFirst(content, child.text());
             } else if (name.rss("title")) {
-                item->title = plainText(child.text());
+                if (item->title.isEmpty())
+                    item->title = m_strings->StripHtmlTagsAndScripts(child.text());
             } else if (name.rss("link")) {
-                item->link = link(child, child.text());
+                if (item->link.isEmpty())
+                    item->link = link(child, child.text());
             } else if (name.rss("guid")) {
-                item->guid = child.text();
-                guidNode = child;
-                guidIsPermaLink = child.getAttribute(QStringLiteral("isPermaLink")).trimmed().compare(
-                                      QLatin1String("false"), Qt::CaseInsensitive) != 0;
+                if (isBlank(item->guid)) {
+                    item->guid = child.text();
+                    guidNode = child;
+                    guidIsPermaLink = child.getAttribute(QStringLiteral("isPermaLink")).trimmed().compare(
+                                          QLatin1String("false"), Qt::CaseInsensitive) != 0;
+                }
             } else if (name.is(Ns::Dc, "creator")) {
-                item->author = child.text();
+                takeFirst(item->author, child.text());
             } else if (name.rss("comments")) {
-                item->comments = link(child, child.text());
-            } else if (name.is(Ns::Dc, "date") || name.rss("pubdate")) {
-                item->date = child.text();
+                if (item->comments.isEmpty())
+                    item->comments = link(child, child.text());
+            } else if (name.rss("pubdate")) {
+                takeFirst(pubDate, child.text());
+            } else if (name.is(Ns::Dc, "date")) {
+                takeFirst(dcDate, child.text());
+            } else if (dates.takeTerms(name, child)) {
             } else if (name.rss("enclosure")) {
-                if (child.getAttribute(QStringLiteral("type")).trimmed().toLower() == QLatin1String("audio/mpeg"))
+                if (item->enclosure.isEmpty()
+                    && child.getAttribute(QStringLiteral("type")).trimmed().toLower() == QLatin1String("audio/mpeg"))
                     item->enclosure = link(child, child.getAttribute(QStringLiteral("url")));
             }
         });
+        item->date = dates.chosen();
         // The full body when the item carries one, else its description: both as the feed sent them.
-        item->htmlDescription = content.trimmed().isEmpty() ? description : content;
+        item->htmlDescription = isBlank(content) ? description : content;
         item->description = plainText(item->htmlDescription);
         // A guid that is the article's permanent address stands in for a missing link.
         if (item->link.isEmpty() && guidIsPermaLink && guidNode) {
             const QString guid = item->guid.trimmed();
-            if (guid.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-                || guid.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+            if (isWebAddress(guid))
                 item->link = link(guidNode, guid);
         }
         if (item->guid.isEmpty())
@@ -471,7 +560,7 @@ std::unique_ptr<TRDFItemList> TqxRDF::readRssItems()
     return items;
 }
 
-TqxRDF::TAtomText TqxRDF::atomText(const plat::XmlNode &element) const
+TqxRDF::TAtomText TqxRDF::atomText(const plat::XmlNode &element, bool title) const
 {
     enum class Kind { Text, Html, Xhtml };
     const QString type = element.getAttribute(QStringLiteral("type")).trimmed().toLower();
@@ -501,7 +590,7 @@ TqxRDF::TAtomText TqxRDF::atomText(const plat::XmlNode &element) const
         break;
     case Kind::Html:
         result.markup = element.text(); // the markup as sent; CDATA sections are plain text
-        result.plain = m_strings->StripHtmlTags(result.markup);
+        result.plain = title ? m_strings->StripHtmlTagsAndScripts(result.markup) : m_strings->StripHtmlTags(result.markup);
         break;
     case Kind::Xhtml: {
         // The markup inside the wrapping div (or inside the element when there is none).
@@ -512,8 +601,17 @@ TqxRDF::TAtomText TqxRDF::atomText(const plat::XmlNode &element) const
             container = first;
         for (plat::XmlNode child = container.firstChild(); child; child = child.nextSibling())
             result.markup += child.xml();
+        // A CDATA section in XHTML is character data like any text: its text, escaped, is the
+        // markup (the serialiser would keep the section's own brackets).
+        if (result.markup.contains(QLatin1String("<![CDATA["))) {
+            const plat::XmlNode copy = container.cloneNode(true);
+            textForCData(copy);
+            result.markup.clear();
+            for (plat::XmlNode child = copy.firstChild(); child; child = child.nextSibling())
+                result.markup += child.xml();
+        }
         result.markup = result.markup.trimmed();
-        result.plain = m_strings->StripHtmlTags(result.markup);
+        result.plain = title ? m_strings->StripHtmlTagsAndScripts(result.markup) : m_strings->StripHtmlTags(result.markup);
         break;
     }
     }
@@ -526,39 +624,46 @@ std::unique_ptr<TRDFItemList> TqxRDF::readAtomEntries()
     std::vector<plat::XmlNode> entries;
     collect(Document.documentElement(), [](const Name &name) { return (name.ns == Ns::None || name.ns == Ns::Atom) && name.local == QLatin1String("entry"); }, entries);
     items->reserve(entries.size());
+    auto empty = [](const TAtomText &text) { return isBlank(text.markup) && isBlank(text.plain); };
     for (const plat::XmlNode &entry : entries) {
         auto item = std::make_unique<TRDFItem>();
         TAtomText content, summary;
-        QString published, updated, created;
+        ItemDates dates; // own: published (or 0.3's issued), updated (or modified), created
         forEachChildElement(entry, [&](const plat::XmlNode &child, const Name &name) {
             if (name.atom("content")) {
-                content = atomText(child);
+                if (empty(content))
+                    content = atomText(child);
             } else if (name.atom("summary")) {
-                summary = atomText(child);
+                if (empty(summary))
+                    summary = atomText(child);
             } else if (name.atom("title")) {
-                item->title = atomText(child).plain;
+                if (item->title.isEmpty())
+                    item->title = atomText(child, true).plain;
             } else if (name.atom("id")) {
-                item->guid = child.text();
+                takeFirst(item->guid, child.text());
             } else if (name.atom("author")) {
                 forEachChildElement(child, [&item](const plat::XmlNode &part, const Name &partName) {
                     if (partName.atom("name") && item->author.isEmpty())
                         item->author = part.text();
                 });
             } else if (name.atom("published") || name.atom("issued")) {
-                published = child.text();
+                takeFirst(dates.own[0], child.text());
             } else if (name.atom("updated") || name.atom("modified")) {
-                updated = child.text();
+                takeFirst(dates.own[1], child.text());
             } else if (name.atom("created")) {
-                created = child.text();
+                takeFirst(dates.own[2], child.text());
+            } else if (name.is(Ns::Dc, "date")) {
+                takeFirst(dates.other, child.text());
+            } else {
+                dates.takeTerms(name, child);
             }
         });
         const TAtomText &body = content.plain.trimmed().isEmpty() && !summary.plain.trimmed().isEmpty() ? summary : content;
         item->htmlDescription = body.markup;
         item->description = body.plain;
-        if (const plat::XmlNode chosen = alternateLink(entry))
-            item->link = link(chosen, chosen.getAttribute(QStringLiteral("href")));
-        // The date an article was first published, else its last change.
-        item->date = !published.isEmpty() ? published : !updated.isEmpty() ? updated : created;
+        item->link = alternateLink(entry);
+        // The date an article was first published, else its last change, else its making.
+        item->date = dates.chosen();
         if (item->guid.isEmpty())
             item->guid = item->link;
         items->push_back(std::move(item));

@@ -128,11 +128,14 @@ private:
 
     void readRssChannel(TChannelInfo &info) const;
     void readAtomChannel(TChannelInfo &info) const;
-    std::unique_ptr<TRDFItemList> readRssItems();
+    std::unique_ptr<TRDFItemList> readRssItems(bool rdf);
     std::unique_ptr<TRDFItemList> readAtomEntries();
     QString plainText(const QString &html);
-    TAtomText atomText(const plat::XmlNode &element) const;
-    static plat::XmlNode alternateLink(const plat::XmlNode &parent);
+    // A title's plain text leaves out the content of script and style elements.
+    TAtomText atomText(const plat::XmlNode &element, bool title = false) const;
+    // The link an entry or feed is about: the first rel="alternate" or rel-less link; else its id
+    // when that is a web address; else empty.
+    QString alternateLink(const plat::XmlNode &parent, QString *language = nullptr) const;
     // The link text of an element resolved against its xml:base and the document's address.
     QString link(const plat::XmlNode &element, const QString &text) const;
 

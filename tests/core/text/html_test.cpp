@@ -98,6 +98,27 @@ TEST(StringutilsHtml, StripHtmlTagsKeepsTextBetweenTags)
         EXPECT_EQ(su.StripHtmlTags(q(c.html)), q(c.expected)) << c.html;
 }
 
+TEST(StringutilsHtml, StripHtmlTagsAndScriptsLeavesOutScriptAndStyleContent)
+{
+    TStringutils su;
+    struct Case {
+        const char *html, *expected;
+    } cases[] = {
+        {"<script>location.href='http://x.test/'</script>Safe title", "Safe title"},
+        {"Before <SCRIPT type=\"text/javascript\">if (a > b) go();</Script > after", "Before after"},
+        {"<style>p { color: red }</style><p>Styled</p>", "Styled"},
+        {"a <script src=\"x.js\"/> b", "a b"},                 // written empty: nothing to leave out
+        {"<scripts>kept</scripts>", "kept"},                    // another element
+        {"head <script>never closed", "head"},                  // the rest is the script's
+        {"&lt;script&gt;shown&lt;/script&gt;", "<script>shown</script>"}, // escaped: text
+        {"x < y <b>bold</b>", "x < y bold"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(su.StripHtmlTagsAndScripts(q(c.html)), q(c.expected)) << c.html;
+    // The plain stripping keeps script text, as before.
+    EXPECT_EQ(su.StripHtmlTags(q("<p><script>x()</script></p>Hi")), q("x() Hi"));
+}
+
 TEST(StringutilsHtml, HtmlDecodeReplacesReferencesAndKeepsEverythingElse)
 {
     TStringutils su;

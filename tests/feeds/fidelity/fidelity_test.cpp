@@ -210,6 +210,82 @@ const std::vector<Case> &cases()
          rss("<item><title>T</title><link>http://x.test/32</link>" + date
              + "<description>&lt;script&gt;alert(1)&lt;/script&gt;&lt;p onclick=\"x()\"&gt;Hi&lt;/p&gt;</description></item>"),
          "T", "http://x.test/32", "2007-05-14 09:03:07", "alert(1) Hi", "<script>alert(1)</script><p onclick=\"x()\">Hi</p>"},
+        // --- Dates, second pass ---
+        {"iso_date_with_blank_and_zone", "application/rss+xml",
+         rss("<item><title>T</title><link>http://x.test/33</link><pubDate>2006-01-11 16:42:55 -0800</pubDate></item>"),
+         "T", "http://x.test/33", "2006-01-12 00:42:55", ""},
+        {"iso_date_with_blank_and_named_zone", "application/atom+xml",
+         atom("<entry><title>T</title><link href=\"http://x.test/34\"/><id>urn:34</id>"
+              "<updated>2006-01-11 16:42:55 PST</updated></entry>"),
+         "T", "http://x.test/34", "2006-01-12 00:42:55", ""},
+        {"dcterms_modified_only", "application/rss+xml",
+         rss("<item><title>T</title><link>http://x.test/35</link>"
+             "<dcterms:modified>2007-05-14T09:03:07+02:00</dcterms:modified></item>",
+             " xmlns:dcterms=\"http://purl.org/dc/terms/\""),
+         "T", "http://x.test/35", "2007-05-14 07:03:07", ""},
+        {"dcterms_issued_before_modified_and_created", "application/rdf+xml",
+         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\" "
+         "xmlns:dcterms=\"http://purl.org/dc/terms/\"><channel rdf:about=\"http://x.test/\"><title>C</title></channel>"
+         "<item rdf:about=\"http://x.test/36\"><title>T</title><link>http://x.test/36</link>"
+         "<dcterms:created>2001-01-01T00:00:00Z</dcterms:created><dcterms:modified>2008-01-01T00:00:00Z</dcterms:modified>"
+         "<dcterms:issued>2007-05-14T09:03:07Z</dcterms:issued></item></rdf:RDF>",
+         "T", "http://x.test/36", "2007-05-14 09:03:07", ""},
+        {"atom_dcterms_issued_only", "application/atom+xml",
+         atom("<entry><title>T</title><link href=\"http://x.test/37\"/><id>urn:37</id>"
+              "<dcterms:issued>2007-05-14T09:03:07-01:00</dcterms:issued></entry>",
+              " xmlns:dcterms=\"http://purl.org/dc/terms/\""),
+         "T", "http://x.test/37", "2007-05-14 10:03:07", ""},
+        {"rss_pubdate_before_later_dc_date", "application/rss+xml",
+         rss("<item><title>T</title><link>http://x.test/38</link>" + date
+                 + "<dc:date>2008-01-01T00:00:00Z</dc:date></item>",
+             " xmlns:dc=\"http://purl.org/dc/elements/1.1/\""),
+         "T", "http://x.test/38", "2007-05-14 09:03:07", ""},
+        {"rdf_dc_date_before_later_pubdate", "application/rdf+xml",
+         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel rdf:about=\"http://x.test/\"><title>C</title></channel>"
+         "<item rdf:about=\"http://x.test/39\"><title>T</title><link>http://x.test/39</link>"
+         "<dc:date>2007-05-14T09:03:07Z</dc:date><pubDate>Tue, 01 Jan 2008 00:00:00 GMT</pubDate></item></rdf:RDF>",
+         "T", "http://x.test/39", "2007-05-14 09:03:07", ""},
+        // --- Plain titles leave scripts out ---
+        {"script_in_escaped_title", "application/rss+xml",
+         rss("<item><title>&lt;script&gt;location.href='http://evil.test/'&lt;/script&gt;Safe "
+             "&lt;style&gt;b { color: red }&lt;/style&gt;&lt;b&gt;title&lt;/b&gt;</title><link>http://x.test/40</link>"
+             + date + "<description>Body</description></item>"),
+         "Safe title", "http://x.test/40", "2007-05-14 09:03:07", "Body"},
+        {"script_in_atom_html_title", "application/atom+xml",
+         atom("<entry><title type=\"html\">&lt;SCRIPT type=\"text/javascript\"&gt;go()&lt;/SCRIPT&gt;News</title>"
+              "<link href=\"http://x.test/41\"/><id>urn:41</id><updated>2007-05-14T09:03:07Z</updated></entry>"),
+         "News", "http://x.test/41", "2007-05-14 09:03:07", ""},
+        // --- CDATA inside XHTML is text ---
+        {"cdata_in_xhtml", "application/atom+xml",
+         atom("<entry><title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><![CDATA[Tom & Jerry]]></div></title>"
+              "<link href=\"http://x.test/42\"/><id>urn:42</id><updated>2007-05-14T09:03:07Z</updated>"
+              "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p>One <![CDATA[x < y]]></p></div></content>"
+              "</entry>"),
+         "Tom & Jerry", "http://x.test/42", "2007-05-14 09:03:07", "One x < y", "<p>One x &lt; y</p>"},
+        // --- The first of duplicated elements wins ---
+        {"rss_duplicated_title_guid_link_description", "application/rss+xml",
+         rss("<item><title>First</title><title>Second</title><guid>http://x.test/43a</guid><guid>http://x.test/43b</guid>"
+             + date + "<description>One</description><description>Two</description></item>"),
+         "First", "http://x.test/43a", "2007-05-14 09:03:07", "One"},
+        {"rss_duplicated_link", "application/rss+xml",
+         rss("<item><title>T</title><link>http://x.test/44a</link><link>http://x.test/44b</link>" + date + "</item>"),
+         "T", "http://x.test/44a", "2007-05-14 09:03:07", ""},
+        {"atom_duplicated_title_and_content", "application/atom+xml",
+         atom("<entry><title>First</title><title>Second</title><link href=\"http://x.test/45\"/><id>urn:45</id>"
+              "<published>2007-05-14T09:03:07Z</published><published>2008-01-01T00:00:00Z</published>"
+              "<content>One</content><content>Two</content></entry>"),
+         "First", "http://x.test/45", "2007-05-14 09:03:07", "One"},
+        // --- Only an alternate link is the article's ---
+        {"atom_licence_and_enclosure_links_id_is_address", "application/atom+xml",
+         atom("<entry><title>T</title><link rel=\"license\" href=\"http://licence.test/by\"/>"
+              "<link rel=\"enclosure\" type=\"audio/mpeg\" href=\"http://x.test/46.mp3\"/>"
+              "<id>http://x.test/46</id><updated>2007-05-14T09:03:07Z</updated></entry>"),
+         "T", "http://x.test/46", "2007-05-14 09:03:07", ""},
+        {"atom_self_link_id_no_address", "application/atom+xml",
+         atom("<entry><title>T</title><link rel=\"self\" href=\"http://x.test/self/47\"/><id>tag:x.test,2007:47</id>"
+              "<updated>2007-05-14T09:03:07Z</updated></entry>"),
+         "T", "", "2007-05-14 09:03:07", ""},
     };
     return all;
 }
