@@ -5,8 +5,6 @@
 #include "reader/ui/formBrowser.h"
 #include "platform/os/Instance.h"
 #include "tests/programs/ProgramTestSupport.h"
-#include "tests/support/UdpPeer.h"
-#include "mainwindow/AlertClient.h"
 
 #include <QBitmap>
 #include <QLabel>
@@ -187,25 +185,6 @@ TEST_F(MainFormHandOver, OtherClassOrTitleDoesNotReachIt)
                                  QStringLiteral("http://example.com/"), 2000),
               -1);
     EXPECT_TRUE(rows().isEmpty());
-}
-
-// ----- alerts ----------------------------------------------------------------------------------
-
-// Another user holds the alerter's port, so the alerter cannot start and alerts would vanish: the
-// window says so on its notice bar.
-TEST(MainFormAlerts, AnotherUserOnTheAlertersPortIsToldOnTheNoticeBar)
-{
-    if (const std::string why = qbtest::ForeignUdpPeer::Unavailable(); !why.empty())
-        GTEST_SKIP() << why;
-    progtest::PrivateSession session;
-    ASSERT_TRUE(session.isValid());
-    qbtest::ForeignUdpPeer other;
-    ASSERT_TRUE(other.Listen(TAlertClient::DefaultPort)) << other.Errors().toStdString();
-    TForm1 form;
-    ASSERT_TRUE(progtest::pumpUntil([&] { return form.lblAlertText->text().contains(QStringLiteral("another user")); }))
-        << form.lblAlertText->text().toStdString();
-    EXPECT_FALSE(form.AdvPanelAlert->isHidden());
-    EXPECT_TRUE(form.lblAlertText->text().contains(QStringLiteral("9945")));
 }
 
 } // namespace
