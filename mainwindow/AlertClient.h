@@ -3,16 +3,21 @@
 // titled "quillboxalerter" exists and sends each alert as one UDP datagram to 127.0.0.1 port 9945.
 // Nothing comes back; a datagram nobody receives is lost. Alerts are sent only while the socket on
 // that port belongs to the same user (another user may have bound it first); otherwise they are
-// dropped, as when no alerter runs.
+// dropped, and the user is told once through OnAlertsBlocked.
+//
+// The owner check reads the kernel's socket tables, which can be long: a worker does it and the
+// sending, once for all alerts queued meanwhile, never the window's thread.
+//
+// Alerts go out from one socket bound to 127.0.0.1 when the client is made and kept open until the
+// client ends: the alerter finds its owner in the socket tables while it checks the datagram.
 //
 // Alerts are sent as UTF-8 text, without terminator or header. The main form owns one of these
 // (its AlertClient) and sends through it.
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
-
-class QUdpSocket;
 
 class TAlertClient {
 public:
@@ -27,24 +32,35 @@ public:
     static QString CloseText() { return QStringLiteral("__CLOSE__"); }
     // The alerter program beside the own executable.
     static QString DefaultAlerterProgram();
+    // What the user is told when another user holds the alerter's port.
+    static QString BlockedText(quint16 port);
 
     // The program to start and the port to send to; the defaults are the installed alerter.
     explicit TAlertClient(QString alerterProgram = DefaultAlerterProgram(), quint16 port = DefaultPort);
+    // Alerts still queued (the closing "__CLOSE__" among them) are sent first.
     ~TAlertClient();
 
-    // Starts the alerter unless it runs or was started already; swallows every error.
+    // Starts the alerter unless it runs or was started already; swallows every error. Also has the
+    // worker look whether another user holds the port.
     void EnsureAlerterRunning();
-    // Sends one alert. Every text but "__CLOSE__" first makes sure the alerter runs; nothing is
+    // Queues one alert. Every text but "__CLOSE__" first makes sure the alerter runs; nothing is
     // sent while it could not be started.
     void SendAlert(const QString &text);
 
     int AlerterStart() const { return FAlerterStart; }
+    // The local port every alert goes out from (0 when no socket could be made).
+    quint16 SenderPort() const;
+
+    // Main thread, at most once in the client's life: another user holds the alerter's port, so
+    // alerts cannot be shown; the text says why.
+    std::function<void(const QString &why)> OnAlertsBlocked;
 
 private:
-    void Connect();
+    class Sender;
+    void Queue(const QString &text, bool probe);
 
     QString FAlerterProgram;
     quint16 FPort;
     int FAlerterStart = 0;
-    std::unique_ptr<QUdpSocket> FSocket;
+    std::shared_ptr<Sender> FSender;
 };

@@ -1,17 +1,31 @@
 #include "reader/FaviconCache.h"
 
 #include "core/Stringutils.h"
+#include "feeds/BoundedGet.h"
 #include "platform/net/HttpClient.h"
+#include "reader/BackgroundFetch.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSaveFile>
 #include <QUrl>
 
 const QString TFaviconCache::UserAgent = QStringLiteral("Tidewell 0.2");
 
-TFaviconCache::TFaviconCache(const QString &folder) : m_folder(folder), m_http(std::make_unique<plat::HttpClient>())
+TFaviconCache::TFaviconCache(const QString &folder)
+    : m_folder(folder), m_ownHttp(std::make_unique<plat::HttpClient>()), m_http(m_ownHttp.get())
+{
+    configure();
+}
+
+TFaviconCache::TFaviconCache(const QString &folder, plat::HttpClient &http) : m_folder(folder), m_http(&http)
+{
+    configure();
+}
+
+void TFaviconCache::configure()
 {
     m_http->setUserAgent(UserAgent);
     m_http->setRequestHeader(QStringLiteral("Content-Type"), QStringLiteral("text/html"));
@@ -63,6 +77,20 @@ QImage TFaviconCache::GetFavicon(const QString &iconAddress, const QString &page
     return icon;
 }
 
+void TFaviconCache::GetFaviconLater(const QString &iconAddress, const QString &pageUrl, const QString &iconLink,
+                                    std::function<void(const QImage &icon)> done)
+{
+    if (!m_worker)
+        m_worker = std::make_unique<TBackgroundFetch>();
+    m_worker->Run([folder = m_folder, limit = totalTimeoutMs, iconAddress, pageUrl, iconLink,
+                   done = std::move(done)](plat::HttpClient &http) -> TBackgroundFetch::Result {
+        TFaviconCache cache(folder, http);
+        cache.totalTimeoutMs = limit;
+        const QImage icon = cache.GetFavicon(iconAddress, pageUrl, iconLink);
+        return [done, icon] { done(icon); };
+    });
+}
+
 QImage TFaviconCache::FetchFavicon(const QString &address, bool forceDownload)
 {
     if (!TStringutils::IsUrl(address))
@@ -79,7 +107,7 @@ QImage TFaviconCache::FetchFavicon(const QString &address, bool forceDownload)
 
 QImage TFaviconCache::DownloadFavicon(const QString &address)
 {
-    const QByteArray data = m_http->Get(address);
+    const QByteArray data = plat::BoundedGet(*m_http, address, plat::DownloadLimits{MaxIconBytes, totalTimeoutMs});
     QImage icon;
     if (!LoadIconFromStream(data, icon) || !SaveCachedFavicon(address, icon))
         return QImage();
@@ -96,8 +124,12 @@ bool TFaviconCache::LoadCachedFavicon(const QString &address, QImage &icon) cons
 
 bool TFaviconCache::SaveCachedFavicon(const QString &address, const QImage &icon) const
 {
-    QImageWriter writer(CachePath(address), "ico");
-    return writer.write(icon);
+    // Whole or not at all: another worker may be reading the same host's file.
+    QSaveFile file(CachePath(address));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "ico");
+    return writer.write(icon) && file.commit();
 }
 
 bool TFaviconCache::LoadIconFromStream(const QByteArray &data, QImage &icon)

@@ -9,6 +9,8 @@
 
 #include <hunspell/hunspell.hxx>
 
+#include <mutex>
+
 namespace {
 
 const QString kSpellingKey = QStringLiteral("\\SOFTWARE\\Microsoft\\Shared Tools\\Proofing Tools\\Spelling\\%1\\Normal");
@@ -24,7 +26,19 @@ bool isApostrophe(QChar c)
     return c == QLatin1Char('\'') || c == QChar(0x2019);
 }
 
+std::mutex &engineLifeLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 } // namespace
+
+void THunspellRelease::operator()(Hunspell *engine) const
+{
+    std::lock_guard lock(engineLifeLock());
+    delete engine;
+}
 
 TCSAPISpeller::TCSAPISpeller(TLanguage language, TSpellOptions options, TSpellChecker *checker)
     : TAbstractSpeller(language, options, checker, TSpellerType::sptMSOffice)
@@ -77,8 +91,10 @@ TCSAPISpeller::TCSAPISpeller(TLanguage language, TSpellOptions options, TSpellCh
         throw ESpellError(message);
     }
     EnginePath = affix;
-    m_hunspell = std::make_unique<Hunspell>(QFile::encodeName(affix).constData(),
-                                            QFile::encodeName(DictionaryPath).constData());
+    {
+        std::lock_guard lock(engineLifeLock());
+        m_hunspell.reset(new Hunspell(QFile::encodeName(affix).constData(), QFile::encodeName(DictionaryPath).constData()));
+    }
     m_encoding = QByteArray::fromStdString(m_hunspell->get_dict_encoding());
 
     // The user dictionary is made when missing; a folder we may not write to leaves it unmade, and

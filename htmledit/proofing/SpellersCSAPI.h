@@ -17,6 +17,13 @@
 
 class Hunspell;
 
+// Frees an engine under the lock that every engine's making and freeing takes: libhunspell keeps a
+// character table shared by all engines, counted and filled without a lock of its own, and the
+// checker and the smart tags each make theirs on threads of their own.
+struct THunspellRelease {
+    void operator()(Hunspell *engine) const;
+};
+
 class TCSAPISpeller : public TAbstractSpeller {
 public:
     // No settings key for the language: unavailable, silently. Dictionary files that cannot be
@@ -47,7 +54,7 @@ private:
     int check(const QString &buffer, int length, int &errorLength, int &errorPosition);
     bool ignoredByOptions(const QString &word) const;
 
-    std::unique_ptr<Hunspell> m_hunspell;
+    std::unique_ptr<Hunspell, THunspellRelease> m_hunspell;
     QByteArray m_encoding;
     QHash<QString, QString> m_changeOnce;
     QHash<QString, QString> m_changeAlways;

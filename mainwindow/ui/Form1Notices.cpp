@@ -17,11 +17,20 @@
 namespace {
 constexpr int NoticeStartHeight = 16;
 constexpr int NoticeFullHeight = 55;
+
+// Another user holding the alerter's port is said once, on the notice bar.
+void TellWhenAlertsAreBlocked(TForm1 &form, TAlertClient &client)
+{
+    if (!client.OnAlertsBlocked)
+        client.OnAlertsBlocked = [&form](const QString &why) { form.ShowNotice(why.toHtmlEscaped(), 0, false); };
+}
 } // namespace
 
 void TForm1::EnsureAlerterRunning()
 {
     try {
+        if (FAlertClient)
+            TellWhenAlertsAreBlocked(*this, *FAlertClient);
         if (FAlertClient)
             FAlertClient->EnsureAlerterRunning();
     } catch (...) {
@@ -31,6 +40,8 @@ void TForm1::EnsureAlerterRunning()
 void TForm1::SendAlert(const QString &text)
 {
     try {
+        if (FAlertClient)
+            TellWhenAlertsAreBlocked(*this, *FAlertClient);
         if (FAlertClient)
             FAlertClient->SendAlert(text);
     } catch (...) {

@@ -123,6 +123,29 @@ bool UdpEndpointOwnedBy(const QList<UdpSocketEntry> &table, const QHostAddress &
     return found;
 }
 
+UdpOwnerIndex::UdpOwnerIndex(const QList<UdpSocketEntry> &table) : FSize(table.size())
+{
+    for (const UdpSocketEntry &entry : table)
+        FByPort[entry.port].append(entry);
+}
+
+bool UdpOwnerIndex::OwnedBy(const QHostAddress &address, quint16 port, uid_t uid) const
+{
+    const auto it = FByPort.constFind(port);
+    return it != FByPort.constEnd() && UdpEndpointOwnedBy(*it, address, port, uid);
+}
+
+bool UdpOwnerIndex::HeldByAnother(const QHostAddress &address, quint16 port, uid_t uid) const
+{
+    const auto it = FByPort.constFind(port);
+    if (it == FByPort.constEnd())
+        return false;
+    for (const UdpSocketEntry &entry : *it)
+        if (entry.uid != uid && covers(entry.address, address))
+            return true;
+    return false;
+}
+
 bool UdpEndpointIsOwn(const QHostAddress &address, quint16 port)
 {
     return UdpEndpointOwnedBy(ReadUdpTables(), address, port, ::geteuid());

@@ -3,6 +3,7 @@
 // each socket's local address, port and owner uid. The alerter uses this to hear only its own
 // user's senders, and the main program to send only to its own user's alerter.
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 
@@ -32,6 +33,22 @@ QList<UdpSocketEntry> ReadUdpTables();
 // uid. With no such socket, or one of another user, the answer is false.
 bool UdpEndpointOwnedBy(const QList<UdpSocketEntry> &table, const QHostAddress &address, quint16 port,
                         uid_t uid);
+// The tables of one moment, by port: answers UdpEndpointOwnedBy for many datagrams of a burst
+// without going through the whole table for each (another user may hold thousands of sockets).
+class UdpOwnerIndex {
+public:
+    UdpOwnerIndex() = default;
+    explicit UdpOwnerIndex(const QList<UdpSocketEntry> &table);
+    bool OwnedBy(const QHostAddress &address, quint16 port, uid_t uid) const;
+    // True when a socket of a user other than uid could send from or receive on address:port.
+    bool HeldByAnother(const QHostAddress &address, quint16 port, uid_t uid) const;
+    qsizetype Size() const { return FSize; }
+
+private:
+    QHash<quint16, QList<UdpSocketEntry>> FByPort;
+    qsizetype FSize = 0;
+};
+
 // The same against the tables read now and the current effective user.
 bool UdpEndpointIsOwn(const QHostAddress &address, quint16 port);
 

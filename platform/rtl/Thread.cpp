@@ -1,6 +1,7 @@
 #include "platform/rtl/Thread.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 #include <QtDebug>
 
@@ -36,6 +37,35 @@ struct MainThreadDispatcher::Impl {
     std::deque<Call> calls;
     bool wakePosted = false;
 
+    // Lives on the main thread and takes the wake-up events. The wake-up is a plain event made here
+    // and posted through Qt, whose queue lock the thread sanitizer cannot see: the poster names the
+    // hand-over once the event is made, the waker takes it over before Qt reads or frees the event.
+    class Waker : public QObject {
+    public:
+        Waker(Impl *impl, MainThreadDispatcher *owner) : impl(impl), owner(owner) {}
+        bool event(QEvent *e) override
+        {
+            if (e->type() != wakeType())
+                return QObject::event(e);
+            TakingOver(&wakeHandOver);
+            {
+                std::lock_guard<std::mutex> lock(impl->m);
+                impl->wakePosted = false;
+            }
+            owner->ProcessPending();
+            return true;
+        }
+        Impl *const impl;
+        MainThreadDispatcher *const owner;
+    };
+    static QEvent::Type wakeType()
+    {
+        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    static inline const char wakeHandOver = 0;
+    Waker *waker = nullptr; // under m; made on the first wake-up, never freed (as the dispatcher)
+
     void post(Call call, MainThreadDispatcher *owner)
     {
         bool needPost = false;
@@ -46,20 +76,23 @@ struct MainThreadDispatcher::Impl {
             wakePosted = true;
         }
         workCv.notify_all();
-        if (needPost) {
-            if (QCoreApplication *app = QCoreApplication::instance()) {
-                QMetaObject::invokeMethod(
-                    app,
-                    [this, owner] {
-                        {
-                            std::lock_guard<std::mutex> lock(m);
-                            wakePosted = false;
-                        }
-                        owner->ProcessPending();
-                    },
-                    Qt::QueuedConnection);
+        if (!needPost)
+            return;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        Waker *target = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            if (!waker) {
+                waker = new Waker(this, owner);
+                waker->moveToThread(app->thread());
             }
+            target = waker;
         }
+        auto *wake = new QEvent(wakeType());
+        HandingOver(&wakeHandOver);
+        QCoreApplication::postEvent(target, wake);
     }
 
     bool popCall(Call &out)
@@ -431,8 +464,6 @@ extern "C" const char *__tsan_default_suppressions()
     // The C library guards its time-zone state with a lock the sanitizer cannot see, so two
     // threads reading the local time look like a race inside tzset.
     return "race:QWaitCondition::~QWaitCondition\n"
-           "race:tzset_internal\n"
-           // The dispatcher wakes the main thread through Qt's event queue, also unseen.
-           "race:MainThreadDispatcher::Impl::post\n";
+           "race:tzset_internal\n";
 }
 #endif

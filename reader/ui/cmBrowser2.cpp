@@ -4,6 +4,7 @@
 #include "feeds/qxRDF.h"
 #include "reader/BrowserRules.h"
 #include "reader/BuiltBrowserPages.h"
+#include "reader/BackgroundFetch.h"
 #include "reader/FaviconCache.h"
 #include "reader/ui/PostEditorSlot.h"
 #include "reader/ui/formPopupBrowser.h"
@@ -210,6 +211,7 @@ TqxBrowser::TqxBrowser(plat::IWebViewFactory &factory, QWidget *parent) : QWidge
 
 TqxBrowser::~TqxBrowser()
 {
+    m_feedFetch.reset(); // its answers name this frame's views
     // Views go before their sheets (the tab widget frees the sheets).
     for (auto &tab : m_tabs)
         tab->view.reset();
@@ -642,7 +644,16 @@ void TqxBrowser::handleDocumentComplete(plat::IWebView *view, const QString &add
         for (const auto &l : facts.links)
             links.append({l.rel, l.href});
         const QString iconLink = TFaviconCache::FindIconLink(links, address);
-        setTabIcon(tab, m_favicons->GetFavicon(QString(), address, iconLink));
+        // On a worker: a slow server must not hold the window. The cache belongs to the browser
+        // area, which outlives this frame, and drops the answer once it is gone itself.
+        QPointer<TqxBrowser> self(this);
+        m_favicons->GetFaviconLater(QString(), address, iconLink, [self, view, address](const QImage &icon) {
+            if (!self)
+                return;
+            const int at = self->IndexOfBrowser(view);
+            if (at > 0 && view->url() == address) // still the page the icon was fetched for
+                self->setTabIcon(at, icon);
+        });
     }
     if (isRawFeed(facts, address) && OnFeedDisplayed)
         showRawFeed(view, address);
@@ -654,15 +665,31 @@ void TqxBrowser::handleDocumentComplete(plat::IWebView *view, const QString &add
 
 void TqxBrowser::showRawFeed(plat::IWebView *view, const QString &address)
 {
-    // The feed is read again with the feed reader and shown through the feed style sheet.
-    TqxRDF feed(address);
-    int kind = 2;
-    QString xml;
-    if (feed.loaded) {
-        const auto info = feed.GetChannelInfo();
-        const uint8_t type = info ? info->kind : uint8_t(fkOther);
-        kind = (type == fkRSS || type == fkAtom || type == fkRDF) ? 1 : type == fkOPML ? 0 : 2;
-        xml = feed.GetXml();
+    // The feed is read again with the feed reader, on a worker (within the reader's size and time
+    // limits), and shown through the feed style sheet. The worker is this frame's: its answer is
+    // dropped once the frame is gone.
+    if (!m_feedFetch)
+        m_feedFetch = std::make_unique<TBackgroundFetch>(1);
+    m_feedFetch->Run([this, view, address](plat::HttpClient &http) -> TBackgroundFetch::Result {
+        TqxRDF feed(address, QString(), plat::DownloadLimits(), &http);
+        int kind = 2;
+        QString xml;
+        if (feed.loaded) {
+            const auto info = feed.GetChannelInfo();
+            const uint8_t type = info ? info->kind : uint8_t(fkOther);
+            kind = (type == fkRSS || type == fkAtom || type == fkRDF) ? 1 : type == fkOPML ? 0 : 2;
+            xml = feed.GetXml();
+        }
+        return [this, view, address, kind, xml] { rawFeedRead(view, address, kind, xml); };
+    });
+}
+
+void TqxBrowser::rawFeedRead(plat::IWebView *view, const QString &address, int kind, const QString &xml)
+{
+    // The tab may have closed or gone elsewhere meanwhile.
+    if (IndexOfBrowser(view) < 0 || view->url() != address)
+        return;
+    if (!xml.isEmpty()) {
         const QString html = built_pages::FeedPage(m_feedStyleSheet, xml, address);
         if (!html.isEmpty())
             view->showPage(html);

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class TBackgroundFetch;
+
 class QLabel;
 class QToolButton;
 class QMenu;
@@ -179,6 +181,7 @@ private:
     void onContextMenu(plat::IWebView *view, const plat::WebContextData &data);
     void handleDocumentComplete(plat::IWebView *view, const QString &address, const TPageFacts &facts);
     void showRawFeed(plat::IWebView *view, const QString &address);
+    void rawFeedRead(plat::IWebView *view, const QString &address, int kind, const QString &xml);
     void updateCaption(plat::IWebView *view);
     void setBusy(bool isBusy);
     void ResetBlockedPopups(int tab);
@@ -198,6 +201,7 @@ private:
     bool m_editMode = false;
     bool m_infoPanelVisible = false;
     TFaviconCache *m_favicons = nullptr;
+    std::unique_ptr<TBackgroundFetch> m_feedFetch; // raw feeds; made on first use
     QString m_feedStyleSheet;
     QString m_serviceAddress;
     QString m_homeAddress;

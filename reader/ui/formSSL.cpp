@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QSslSocket>
 #include <QUrl>
 
@@ -28,6 +29,28 @@ QStringList nameLines(const QSslCertificate &certificate, bool issuer)
 }
 
 } // namespace
+
+TChainCheck TfrmSSLInfo::CheckChain(const QList<QSslCertificate> &chain, const QString &host)
+{
+    TChainCheck check;
+    if (chain.isEmpty())
+        return check;
+    // Against the system's certificate authorities (the connection itself only asked for the
+    // chain, to show it whatever it is).
+    const QList<QSslError> errors = QSslCertificate::verify(chain, host);
+    if (errors.isEmpty()) {
+        check.kind = TChainCheck::Trusted;
+        return check;
+    }
+    for (const QSslError &error : errors)
+        if (error.error() == QSslError::SelfSignedCertificate || error.error() == QSslError::SelfSignedCertificateInChain) {
+            check.kind = TChainCheck::SelfSigned;
+            return check;
+        }
+    check.kind = TChainCheck::Untrusted;
+    check.reason = errors.first().errorString();
+    return check;
+}
 
 TfrmSSLInfo::TfrmSSLInfo(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -63,8 +86,9 @@ void TfrmSSLInfo::FormShow()
         for (const QSslCertificate &certificate : m_socket->peerCertificateChain())
             chain.append({nameLines(certificate, false), nameLines(certificate, true), certificate.effectiveDate(),
                           certificate.expiryDate()});
+        const TChainCheck check = CheckChain(m_socket->peerCertificateChain(), QUrl(Address.trimmed()).host());
         m_socket->disconnectFromHost();
-        ShowCertificate(CertificateText(chain));
+        ShowCertificate(CertificateText(chain, check));
     });
     connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (m_text.isEmpty())

@@ -10,10 +10,15 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
 
 namespace {
 
@@ -119,6 +124,65 @@ TEST_F(AlertServer, DatagramsOfAnotherUserAreDroppedSilently)
     Send("__CLOSE__");
     ASSERT_TRUE(WaitFor([&] { return terminations == 1; }));
     EXPECT_EQ(form->DroppedDatagrams(), 2);
+}
+
+// Another user floods the port from many sockets (here the test's own sockets, which the socket
+// tables as the alerter sees them give to another user). The window's thread never reads the tables,
+// they are read once for a burst rather than once a datagram, and the user's own alert in the middle
+// of the flood is still shown.
+TEST_F(AlertServer, AFloodOfAnotherUserCostsOneTableReadABurst)
+{
+    constexpr int Sockets = 50;
+    constexpr int Datagrams = 3000;
+    std::vector<std::unique_ptr<QUdpSocket>> flood;
+    QSet<quint16> floodPorts;
+    for (int i = 0; i < Sockets; ++i) {
+        flood.push_back(std::make_unique<QUdpSocket>());
+        plat::NoProxy(*flood.back());
+        ASSERT_TRUE(flood.back()->bind(QHostAddress::LocalHost, 0));
+        floodPorts.insert(flood.back()->localPort());
+    }
+    std::atomic<int> readsOnWindowThread{0};
+    const Qt::HANDLE windowThread = QThread::currentThreadId();
+    form->SetTableReader([&] {
+        if (QThread::currentThreadId() == windowThread)
+            ++readsOnWindowThread;
+        QList<plat::UdpSocketEntry> table = plat::ReadUdpTables();
+        for (plat::UdpSocketEntry &entry : table)
+            if (floodPorts.contains(entry.port))
+                entry.uid = 65534;
+        return table;
+    });
+
+    const quint16 port = form->AlertServer->localPort();
+    for (int i = 0; i < Datagrams; ++i) {
+        const QByteArray text = i % 500 == 7 ? QByteArray("__CLOSE__") : "SECURITY NOTICE " + QByteArray::number(i);
+        flood[i % Sockets]->writeDatagram(text, QHostAddress::LocalHost, port);
+        if (i == Datagrams / 2)
+            Send("genuine");
+        if (i % 100 == 99)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(WaitFor([&] { return Popup()->pnlAlert->Text() == u"genuine"; }));
+    Send("marker");
+    ASSERT_TRUE(WaitFor([&] { return Popup()->pnlAlert->Text() == u"marker"; }));
+    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(readsOnWindowThread.load(), 0);
+    EXPECT_GE(form->TableReads(), 1);
+    EXPECT_LE(form->TableReads(), Datagrams / 50) << "the tables are read for each datagram";
+    EXPECT_GT(form->DroppedDatagrams(), Datagrams / 2);
+}
+
+// One datagram of the own user after another: each is shown (the owner check of one does not
+// hold back the next for longer than a table read).
+TEST_F(AlertServer, DatagramsSpacedOutAreEachShown)
+{
+    for (const char *text : {"one", "two", "three"}) {
+        Send(text);
+        ASSERT_TRUE(WaitFor([&] { return Popup()->pnlAlert->Text() == QLatin1String(text); }));
+    }
+    EXPECT_EQ(form->TableReads(), 3);
+    EXPECT_EQ(form->DroppedDatagrams(), 0);
 }
 
 TEST_F(AlertServer, CloseEndsTheProgramEvenWhileAPopupIsUp)

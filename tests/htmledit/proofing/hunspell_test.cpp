@@ -5,6 +5,10 @@
 
 #include <QFileInfo>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace proofing_test;
 
 namespace {
@@ -210,6 +214,32 @@ TEST_F(HunspellEngine, MissingKeyIsUnavailableAndMissingFilesRaise)
     // The checker drops an engine that raised and asks again next time.
     EXPECT_EQ(checker.GetSpeller(1040, TSpellerType::sptMSOffice), nullptr);
     EXPECT_EQ(checker.GetSpeller(1040, TSpellerType::sptMSOffice), nullptr);
+}
+
+// The checker and the smart tags make and free their engines on threads of their own, at the same
+// moment: libhunspell's shared character table must not be filled or freed by two at once (the
+// address sanitizer build saw a leak and a use after free here).
+TEST_F(HunspellEngine, EnginesMadeAndFreedOnSeveralThreadsAtOnce)
+{
+    writeMachineValue(kCustom, QStringLiteral("1"), dict(QStringLiteral("CUSTOM.DIC")));
+    std::atomic<int> correct{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                try {
+                    TCSAPISpeller engine(t % 2 ? 1031 : 1033, 0, nullptr);
+                    correct += engine.IsCorrect(t % 2 ? QStringLiteral("Haus") : QStringLiteral("house")) ? 1 : 0;
+                } catch (...) {
+                    ++failures;
+                }
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(correct.load(), 12);
 }
 
 // Ten thousand words (a third of them misspelled) get the same verdicts as from "hunspell -l".

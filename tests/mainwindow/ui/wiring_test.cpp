@@ -31,6 +31,9 @@
 #include <QToolButton>
 #include <QTest>
 #include <QUrl>
+#include "mainwindow/AlertClient.h"
+#include "tests/support/UdpPeer.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,6 +173,22 @@ TEST_F(Wiring, ToolBarFollowsTheHistoryAndFeedLinksOfTheActiveTab)
     frame->CloseTab(tabTwo);
     EXPECT_FALSE(bar->FeedAvailable());
     EXPECT_EQ(form->FFeedLinks.count(QString::number(tabTwo)), 0u);
+}
+
+// Another user holds the alerter's port, so the alerter cannot start and alerts would vanish: the
+// window says so on its notice bar.
+TEST_F(Wiring, AnotherUserOnTheAlertersPortIsToldOnTheNoticeBar)
+{
+    if (const std::string why = qbtest::ForeignUdpPeer::Unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    qbtest::ForeignUdpPeer other;
+    ASSERT_TRUE(other.Listen(TAlertClient::DefaultPort)) << other.Errors().toStdString();
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return form->lblAlertText->text().contains(QStringLiteral("another user")); }))
+        << form->lblAlertText->text().toStdString();
+    EXPECT_TRUE(form->AdvPanelAlert->isVisible());
+    EXPECT_TRUE(form->lblAlertText->text().contains(QStringLiteral("9945")));
 }
 
 TEST_F(Wiring, AddressListHoldsTheTypedAddressesWithTheirIcons)

@@ -3,6 +3,8 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -60,8 +62,18 @@ TEST(UdpOwner, AnEndpointIsOwnedOnlyWhenEverySocketThatCoversItIs)
         {{entry("127.0.0.1", 9945, 1000), entry("::", 9945, 65534)}, false, "another user's IPv6 socket"},
         {{entry("127.0.0.1", 9945, 1000), entry("10.0.0.5", 9945, 65534)}, true, "other user elsewhere"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(plat::UdpEndpointOwnedBy(c.table, loopback, 9945, 1000), c.owned) << c.why;
+        // The index of a burst answers the same, whatever else the table holds.
+        QList<UdpSocketEntry> crowded = c.table;
+        for (quint16 port = 20000; port < 20100; ++port)
+            crowded.append(entry("127.0.0.1", port, 65534));
+        EXPECT_EQ(plat::UdpOwnerIndex(crowded).OwnedBy(loopback, 9945, 1000), c.owned) << c.why;
+        const bool another = std::any_of(c.table.begin(), c.table.end(), [&](const UdpSocketEntry &e) {
+            return e.uid != 1000 && e.port == 9945 && e.address != QHostAddress(QStringLiteral("10.0.0.5"));
+        });
+        EXPECT_EQ(plat::UdpOwnerIndex(crowded).HeldByAnother(loopback, 9945, 1000), another) << c.why;
+    }
 }
 
 TEST(UdpOwner, ASocketOfThisProcessIsOwn)

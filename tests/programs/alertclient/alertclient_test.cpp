@@ -130,9 +130,15 @@ TEST_F(AlertClient, AListenerOfAnotherUserGetsNothing)
     ASSERT_TRUE(alerter.listen(QStringLiteral("TQuillboxAlert"), QStringLiteral("quillboxalerter")));
 
     TAlertClient alerts(m_program, port);
+    QStringList told;
+    alerts.OnAlertsBlocked = [&](const QString &why) { told << why; };
     alerts.SendAlert(QStringLiteral("Message from bob<br><br>secret"));
     alerts.SendAlert(QStringLiteral("__CLOSE__"));
     EXPECT_EQ(alerts.AlerterStart(), TAlertClient::AlerterFound);
+    // The user hears why alerts do not come.
+    ASSERT_TRUE(progtest::pumpUntil([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(told, QStringList{TAlertClient::BlockedText(port)});
+    EXPECT_TRUE(told.first().contains(QStringLiteral("another user")));
     // A datagram of the test itself comes after them: once it is there, theirs would be too.
     QUdpSocket marker;
     plat::NoProxy(marker);
@@ -149,6 +155,42 @@ TEST_F(AlertClient, AListenerOfAnotherUserGetsNothing)
     alerts.SendAlert(QStringLiteral("after"));
     ASSERT_TRUE(progtest::pumpUntil([&] { return own.hasPendingDatagrams(); }));
     EXPECT_EQ(own.receiveDatagram().data(), "after");
+}
+
+// The alerter hears a datagram only while the socket it came from is open and the user's own (it
+// reads the socket tables after the datagram arrived). The program's alerts all leave from one socket
+// bound when the client is made and kept until it ends; a sender that closes at once is not heard.
+TEST_F(AlertClient, AlertsLeaveFromOneSocketThatStaysOpen)
+{
+    progtest::RecordingWindow alerter;
+    ASSERT_TRUE(alerter.listen(QStringLiteral("TQuillboxAlert"), QStringLiteral("quillboxalerter")));
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    TAlertClient alerts(m_program, m_alerterPort.localPort());
+    ASSERT_NE(alerts.SenderPort(), 0);
+    EXPECT_TRUE(plat::UdpEndpointIsOwn(loopback, alerts.SenderPort()));
+    for (const char *text : {"first", "second", "__CLOSE__"}) {
+        alerts.SendAlert(QString::fromLatin1(text));
+        ASSERT_TRUE(progtest::pumpUntil([&] { return m_alerterPort.hasPendingDatagrams(); }));
+        const QNetworkDatagram datagram = m_alerterPort.receiveDatagram();
+        EXPECT_EQ(datagram.data(), text);
+        EXPECT_EQ(datagram.senderPort(), alerts.SenderPort());
+        // What the alerter asks on receipt.
+        EXPECT_TRUE(plat::UdpEndpointIsOwn(datagram.senderAddress(), quint16(datagram.senderPort()))) << text;
+    }
+
+    // A sender of the same user that closes its socket right after sending has no owner any more.
+    quint16 gone = 0;
+    {
+        QUdpSocket once;
+        plat::NoProxy(once);
+        ASSERT_TRUE(once.bind(loopback, 0));
+        gone = once.localPort();
+        once.writeDatagram("once", loopback, m_alerterPort.localPort());
+    }
+    ASSERT_TRUE(progtest::pumpUntil([&] { return m_alerterPort.hasPendingDatagrams(); }));
+    const QNetworkDatagram datagram = m_alerterPort.receiveDatagram();
+    EXPECT_EQ(datagram.senderPort(), gone);
+    EXPECT_FALSE(plat::UdpEndpointIsOwn(datagram.senderAddress(), gone));
 }
 
 } // namespace

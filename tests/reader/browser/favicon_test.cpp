@@ -1,7 +1,9 @@
 // The favicon cache: one file per host, fetched once, then read from the folder.
 #include "reader/FaviconCache.h"
 
+#include "tests/support/DripServer.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -92,6 +97,84 @@ TEST(FaviconCacheTest, NoIconForBrokenAnswersOrLocalPages)
     EXPECT_FALSE(QFile::exists(cache.CachePath(server.url())));
     EXPECT_TRUE(cache.FetchFavicon(QStringLiteral("file:///etc/hostname"), false).isNull());
     EXPECT_EQ(server.requestCount(), 1);
+}
+
+// An icon is small: a picture far beyond an icon's size is not downloaded whole, nor kept.
+TEST(FaviconCacheTest, APictureTooLargeForAnIconIsRefused)
+{
+    QImage noise(400, 400, QImage::Format_RGB32);
+    auto *random = QRandomGenerator::global();
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random->generate());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG");
+    ASSERT_GT(png.size(), TFaviconCache::MaxIconBytes);
+
+    QTemporaryDir dir;
+    qbtest::HttpTestServer server;
+    server.serve(QStringLiteral("/big.png"), qbtest::HttpResponse::ok(png, "image/png"));
+    server.serve(QStringLiteral("/small.png"), qbtest::HttpResponse::ok(icoBytes(Qt::blue), "image/x-icon"));
+    server.start();
+    TFaviconCache cache(dir.path() + QLatin1Char('/'));
+    EXPECT_TRUE(cache.FetchFavicon(server.url(QStringLiteral("/big.png")), true).isNull());
+    EXPECT_FALSE(QFile::exists(cache.CachePath(server.url())));
+    EXPECT_FALSE(cache.FetchFavicon(server.url(QStringLiteral("/small.png")), true).isNull());
+}
+
+// A server that sends a byte now and then never trips the pause limit: the whole download has a
+// limit of its own. (The server here would drip for a minute.)
+TEST(FaviconCacheTest, ADrippingServerIsGivenUpAtTheTotalLimit)
+{
+    QTemporaryDir dir;
+    qbtest::DripServer drip(600, std::chrono::milliseconds(100));
+    TFaviconCache cache(dir.path() + QLatin1Char('/'));
+    cache.totalTimeoutMs = 500;
+    EXPECT_TRUE(cache.FetchFavicon(drip.url(QStringLiteral("/favicon.ico")), false).isNull());
+    EXPECT_EQ(drip.Accepted(), 1);
+}
+
+// The window asks for icons without waiting: its event loop turns while the icon drips in, and the
+// answer comes back on the window's thread.
+TEST(FaviconCacheTest, TheWindowsRequestIsServedByAWorker)
+{
+    QTemporaryDir dir;
+    qbtest::DripServer drip(30, std::chrono::milliseconds(100));
+    TFaviconCache cache(dir.path() + QLatin1Char('/'));
+    int answers = 0;
+    bool onWindowThread = false;
+    cache.GetFaviconLater(QString(), drip.url(QStringLiteral("/page")), QString(), [&](const QImage &icon) {
+        ++answers;
+        onWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        EXPECT_TRUE(icon.isNull());
+    });
+    int turnsWhileDripping = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { turnsWhileDripping += drip.Serving() > 0 ? 1 : 0; });
+    tick.start(10);
+    EXPECT_TRUE(qbtest::PumpUntil([&] { return turnsWhileDripping >= 5; }));
+    EXPECT_EQ(answers, 0);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return answers == 1; }));
+    EXPECT_TRUE(onWindowThread);
+}
+
+// The cache may go while a download runs: the download is stopped and nothing is answered.
+TEST(FaviconCacheTest, ACacheThatGoesStopsItsDownloads)
+{
+    QTemporaryDir dir;
+    qbtest::DripServer drip(600, std::chrono::milliseconds(100));
+    int answers = 0;
+    {
+        TFaviconCache cache(dir.path() + QLatin1Char('/'));
+        cache.GetFaviconLater(drip.url(QStringLiteral("/favicon.ico")), QString(), QString(),
+                              [&](const QImage &) { ++answers; });
+        ASSERT_TRUE(qbtest::PumpUntil([&] { return drip.Serving() > 0; }));
+    }
+    EXPECT_TRUE(qbtest::PumpUntil([&] { return drip.Serving() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 0);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "reader/ui/formPopupBrowser.h"
 
 #include "tests/htmldoc/PrintQString.h"
+#include "tests/support/DripServer.h"
+#include "tests/support/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -151,6 +154,33 @@ TEST_F(BrowserTest, FeedLinksAreHandedToTheHostNotLoaded)
     tab->navigate(QStringLiteral("http://a.example/news"));
     EXPECT_EQ(found.last().first, QStringList{QStringLiteral("http://a.example/feed.xml")});
     EXPECT_EQ(found.last().second, 1);
+}
+
+// A server that drips its answers a byte at a time holds workers, never the window: the window's
+// event loop turns while the page's icon and the raw feed are both being fetched.
+TEST_F(BrowserTest, ADrippingServerNeverHoldsTheWindow)
+{
+    qbtest::DripServer drip(30, std::chrono::milliseconds(100), "application/rss+xml");
+    int displayed = 0;
+    area->OnFeedDisplayed = [&](int kind, const QString &, const QString &xml) {
+        ++displayed;
+        EXPECT_EQ(kind, 2);
+        EXPECT_TRUE(xml.isEmpty());
+    };
+    auto *tab = static_cast<FakeWebView *>(frame->AddTab(QString(), false));
+    tab->scriptHandler = [](const QString &) {
+        return QVariantMap{{QStringLiteral("ct"), QStringLiteral("application/rss+xml")}};
+    };
+    int turnsWhileBothDrip = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { turnsWhileBothDrip += drip.Serving() >= 2 ? 1 : 0; });
+    tick.start(10);
+    tab->navigate(drip.url(QStringLiteral("/feed.xml")));
+    EXPECT_TRUE(qbtest::PumpUntil([&] { return turnsWhileBothDrip >= 5; }));
+    EXPECT_EQ(displayed, 0);
+    EXPECT_TRUE(drip.Paths().contains(QStringLiteral("/feed.xml")));
+    EXPECT_TRUE(drip.Paths().contains(QStringLiteral("/feed.xml/favicon.ico")));
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return displayed == 1; }));
 }
 
 TEST_F(BrowserTest, ScriptLocalAndDataAddressesFromPagesAreRefused)
