@@ -183,6 +183,11 @@ bool TqxJabberClient::Connected() const
     return m_socket->Connected();
 }
 
+bool TqxJabberClient::Encrypted() const
+{
+    return m_socket->IsTls();
+}
+
 void TqxJabberClient::Login(const QString &userName, const QString &password)
 {
     {
@@ -201,14 +206,20 @@ void TqxJabberClient::OpenStream(const QString &host)
     if (!host.isEmpty())
         Host = host;
     m_firstRosterPending = true;
-    m_loggingOut = false;
-    if (m_reader && !m_reader->Finished()) {
-        if (!m_reader->Started())
-            m_reader->Start();
+    if (m_reader && !m_reader->Finished() && m_socket->Connected()) {
+        m_loggingOut = false;
         return; // the running reader goes on with this stream
     }
-    if (m_reader)
+    if (m_reader) {
+        // A reader whose connection has ended is on its way out: wait for it (its last hand-over
+        // to this thread is served meanwhile) and start a new one.
+        m_loggingOut = true; // its end is no loss to report
+        m_reader->Terminate();
+        if (m_reader->Started())
+            m_reader->WaitFor();
         m_reader.reset();
+    }
+    m_loggingOut = false;
     m_reader = std::make_unique<TReadResponse>(this);
     m_reader->Priority = TThreadPriority::tpLowest;
     m_reader->Start();

@@ -130,6 +130,7 @@ public:
     void SetKeepAlive(bool on);
     void OpenStream(const QString &host);
     virtual bool Connected() const;
+    bool Encrypted() const; // the connection runs over TLS
     // Set by the main window on log-out, cleared on log-in: stops automatic re-login.
     bool Stop = false;
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # The friend on the other side of the messaging tests: a slixmpp client that logs in with CRAM-MD5,
 # prints what it receives as JSON lines and does what it reads from stdin (JSON lines).
-import asyncio, json, ssl, sys
+import asyncio, json, os, sys
 import slixmpp
 
 jid, password, host, port, cafile = sys.argv[1:6]
@@ -40,11 +40,18 @@ class Friend(slixmpp.ClientXMPP):
         out(event="message", type=msg["type"], subject=msg["subject"], body=msg["body"], **{"from": str(msg["from"])})
 
     def on_stdin(self):
-        line = sys.stdin.readline()
-        if not line:
+        # Raw reads: a buffered reader would keep lines the event loop is never told about.
+        data = os.read(sys.stdin.fileno(), 65536)
+        if not data:
+            asyncio.get_event_loop().remove_reader(sys.stdin)
             self.disconnect()
             return
-        cmd = json.loads(line)
+        self.pending = getattr(self, "pending", b"") + data
+        while b"\n" in self.pending:
+            line, self.pending = self.pending.split(b"\n", 1)
+            self.do_command(json.loads(line))
+
+    def do_command(self, cmd):
         c = cmd["cmd"]
         if c == "message":
             self.send_message(mto=cmd["to"], msubject=cmd.get("subject") or None, mbody=cmd.get("body"),
