@@ -388,8 +388,13 @@ void TqxJabberClient::HandleDisconnected()
 {
     m_keepAliveTimer->stop();
     m_firstRosterPending = true;
-    if (!m_loggingOut && OnDisconnected)
-        OnDisconnected();
+    // Raised once the reader's hand-over has returned: a handler that logs in again may then wait
+    // for the old reader to end.
+    if (!m_loggingOut)
+        QTimer::singleShot(0, m_keepAliveTimer.get(), [this] {
+            if (OnDisconnected && !m_loggingOut)
+                OnDisconnected();
+        });
 }
 
 // --- roster ---

@@ -181,7 +181,8 @@ public:
     std::function<void(int kind, const QString &condition, const QString &text)> OnError;
     std::function<void(const QString &from, const QString &to, int kind)> OnPresence;
     // The connection was lost (the server went away or closed the stream) while the user had not
-    // logged out.
+    // logged out. Raised from the main loop after the reader has let go, so its handler may log in
+    // again.
     std::function<void()> OnDisconnected;
 
     // --- handlers the reader calls (reader thread unless said otherwise) ---
