@@ -16,7 +16,7 @@ constexpr int kMaxGroupsWritten = 10;
 QString TqxFriend::PresenceText() const
 {
     static const char *const texts[] = {"unvailable", "Subscribe", "Subscribed", "Unsubscribe",
-                                        "Unsubscribed", "Probe", "Error"};
+                                        "Unsubscribed", "Probe", "Error", "", "Available"};
     return presence < std::size(texts) ? QString::fromLatin1(texts[presence]) : QString();
 }
 

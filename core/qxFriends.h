@@ -24,7 +24,7 @@ public:
     uint8_t presence = 0;
 
     // 0 "unvailable", 1 "Subscribe", 2 "Subscribed", 3 "Unsubscribe", 4 "Unsubscribed",
-    // 5 "Probe", 6 "Error"; "" for any other value.
+    // 5 "Probe", 6 "Error", 8 "Available" (a presence without a type); "" for any other value.
     QString PresenceText() const;
 };
 

@@ -118,6 +118,10 @@ using TPrefLinkType = TOpenLinkType;
     X(Boolean, RW, UseDictionary, "usedictionary", true)                                               \
     X(String, RW, UserName, "username", "")                                                            \
     X(Boolean, RW, ViewHistoryByDate, "viewhistorybydate", true)                                       \
+    X(String, RW, XmppServer, "xmppserver", "quillbox.example")                                        \
+    X(String, RW, XmppDomain, "xmppdomain", "quillbox.example")                                        \
+    X(Integer, RW, XmppPort, "xmppport", 5222)                                                         \
+    X(String, RW, XmppCaFile, "xmppcafile", "")                                                        \
     X(Boolean, RW, ViewPublishByDate, "viewpublishbydate", true)                                       \
     X(Boolean, RW, HighlightSubscription, "highlightsubscription", true)                               \
     X(String, RO, Skin, "skin", "black")                                                               \

@@ -226,6 +226,7 @@ void TForm1::buildWindow()
     connect(trmDelayExit, &QTimer::timeout, this, &TForm1::trmDelayExitTimer);
     connect(tmrWizardCheck, &QTimer::timeout, this, &TForm1::tmrWizardCheckTimer);
     buildUpdateCommands();
+    buildFriendCommands();
 }
 
 void TForm1::SetContentWidget(QWidget *widget)

@@ -17,6 +17,7 @@
 //   Form1DatabaseCommands.cpp  open, new, OPML import and export, text and feed import
 //   Form1Search.cpp    quick search, view box, calendar panel and its delayed reload
 //   Form1TreeDialogs.cpp  the reader dialogs behind those commands
+//   Form1Friends.cpp   the messaging client, friends, messages and log-in commands
 // Seams for the window issues that follow: the content area (SetContentWidget: the browser frame
 // and the article views go there), the menus and the tool bar (mnuMain, mainToolBar: their
 // commands are added where they are built), the update cycle (tmrDownloadNewFeeds, FUpdateIdle),
@@ -78,6 +79,7 @@ class TVocaBaseAnalyserThread;
 class TqxPreferences;
 class TqxSQLite;
 class TqxSmartFeed;
+class TqxFriend;
 class TqxSmartFeeds;
 class TqxSmartFeedSource;
 class TqxEmailSource;
@@ -152,6 +154,24 @@ public:
     // --- alerter, notice bar, tray ---
     void EnsureAlerterRunning();
     void SendAlert(const QString &text);
+
+    // --- friends, messaging and log-in (Form1Friends.cpp) ---
+    void Login1Click();
+    void Logout1Click();
+    void Addfriend1Click();
+    void Sendmessage1Click();
+    void Authorize1Click();
+    void RefuseAuthorization1Click();
+    void CancelAuthorization1Click();
+    void Rerequestauthorisation1Click();
+    void AutoLogin();
+    void ShowLoginState(bool on);
+    bool LoggedIn() const;
+    void EditFriend(TqxFriend *person);
+    void StoreFriend(const TqxFriend &person);
+    void OpenSendMessage(const QStringList &recipients, const QString &html);
+    struct TFriendsWiring;
+    TFriendsWiring *Friends() const { return FFriendsWiring.get(); }
     void ShowNotice(const QString &text, int buttons, bool stays);
     void AddNoticeButton(int button, int left);
     void btnCloseMiniAlertClick();
@@ -720,6 +740,8 @@ private:
     QTimer *FTrayClickTimer = nullptr;
 
     std::unique_ptr<TqxPreferences> FPreferences;
+    void buildFriendCommands();
+    std::unique_ptr<TFriendsWiring, void (*)(TFriendsWiring *)> FFriendsWiring{nullptr, nullptr};
     std::unique_ptr<TVocaBase> FVocaBase;
     std::unique_ptr<TLoadDictionary> FDictionary;
     std::unique_ptr<TQuillboxFavorites> FFavorites;

@@ -163,6 +163,7 @@ void TForm1::pmnBlogPopup()
         }
     }
     input.updateRunAvailable = static_cast<bool>(treeSeams.UpdateOne);
+    input.loggedIn = LoggedIn();
     input.viewHistoryByDate = FPreferences && FPreferences->GetViewHistoryByDate();
     const TBlogMenuState state = BlogMenuState(input);
     for (int i = 0; i < miCount; ++i) {

@@ -1,0 +1,51 @@
+#pragma once
+// The reader thread of the messaging client. It connects, opens the stream, then reads what
+// arrives and feeds it to one incremental XML parser, so that a stanza split over two reads and
+// several stanzas in one read are each handled whole, once, in order. Each top-level element of the
+// stream is routed when its end tag arrives: the log-in steps to the client's handlers on this
+// thread, everything for the application to the main thread (Synchronize: the reader waits).
+//
+// Owned by the client; stopped and waited for by Logout and the client's destructor.
+#include "platform/rtl/Thread.h"
+#include "publishing/JabberClient.h"
+
+#include <QXmlStreamReader>
+
+#include <vector>
+
+class TReadResponse : public TThread {
+public:
+    explicit TReadResponse(TqxJabberClient *client);
+    ~TReadResponse() override;
+
+    // Reader thread: the parser starts afresh (a new stream after STARTTLS or SASL success).
+    void RestartParser() { m_restart = true; }
+
+    // Reads one stanza error (an "error" element): kind 0 cancel, 1 continue, 2 modify, 3 auth,
+    // 4 wait (1 for anything else); condition (dashes as blanks) and text from its children in the
+    // stanzas namespace.
+    static void ReadError(const TXmppElement &error, int &kind, QString &condition, QString &text);
+    static std::unique_ptr<TRoster> ReadRoster(const TXmppElement &query, const QString &serverHost);
+    static int PresenceKindOf(const TXmppElement &presence);
+
+    // Feeds received bytes to the parser and routes each complete top-level element. Public for the
+    // tests that hand it bytes split and joined at will.
+    void Feed(const QByteArray &bytes);
+
+protected:
+    void Execute() override;
+
+private:
+    void Route(const TXmppElement &element);
+    void RouteIq(const TXmppElement &iq);
+    void ReadMessage(const TXmppElement &message);
+    void ToMain(const std::function<void()> &fn);
+
+    TqxJabberClient *m_client;
+    QString m_serverHost;
+    QXmlStreamReader m_xml;
+    std::vector<TXmppElement> m_open; // elements below the stream root still open
+    int m_depth = 0;
+    bool m_restart = false;
+    bool m_streamEnded = false;
+};

@@ -1,0 +1,413 @@
+#include "publishing/QuillboxJabber.h"
+
+#include "core/Base64.h"
+#include "core/FileUtils.h"
+#include "core/qxDateUtils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+namespace {
+
+using Attributes = QList<QPair<QString, QString>>;
+
+struct ArchiveEntry {
+    Attributes attributes;
+    QString subject;
+    QString body;
+
+    QString attribute(const QString &name) const
+    {
+        for (const auto &a : attributes)
+            if (a.first == name)
+                return a.second;
+        return QString();
+    }
+    bool has(const QString &name) const
+    {
+        for (const auto &a : attributes)
+            if (a.first == name)
+                return true;
+        return false;
+    }
+    void set(const QString &name, const QString &value)
+    {
+        for (auto &a : attributes)
+            if (a.first == name) {
+                a.second = value;
+                return;
+            }
+        attributes.append({name, value});
+    }
+};
+
+// Reads an archive file; false with the reason when it does not parse.
+bool readArchive(const QString &path, std::vector<ArchiveEntry> &entries, QString &reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString() + QLatin1Char(' ') + path;
+        return false;
+    }
+    QXmlStreamReader xml(&file);
+    int depth = 0;
+    bool root = false;
+    ArchiveEntry *current = nullptr;
+    QString *text = nullptr;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 1) {
+                root = xml.name() == QLatin1String("messages");
+            } else if (depth == 2 && root && xml.name() == QLatin1String("message")) {
+                entries.emplace_back();
+                current = &entries.back();
+                for (const QXmlStreamAttribute &a : xml.attributes())
+                    current->attributes.append({a.qualifiedName().toString(), a.value().toString()});
+            } else if (depth == 3 && current) {
+                text = xml.name() == QLatin1String("subject") ? &current->subject
+                       : xml.name() == QLatin1String("body")  ? &current->body
+                                                              : nullptr;
+                if (text)
+                    text->clear();
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (text && depth == 3)
+                *text += xml.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 3)
+                text = nullptr;
+            if (depth == 2)
+                current = nullptr;
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError()) {
+        reason = xml.errorString() + QLatin1Char(' ') + path;
+        entries.clear();
+        return false;
+    }
+    return true;
+}
+
+QString xmlAttribute(const QString &value)
+{
+    return value.toHtmlEscaped();
+}
+
+// Writes the file in the archive's line layout, through a temporary file.
+bool writeArchive(const QString &path, const std::vector<ArchiveEntry> &entries)
+{
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<messages>\r\n");
+    for (const ArchiveEntry &e : entries) {
+        out += QStringLiteral("<message");
+        for (const auto &a : e.attributes)
+            out += QLatin1Char(' ') + a.first + QStringLiteral("=\"") + xmlAttribute(a.second) + QLatin1Char('"');
+        out += QStringLiteral("><subject>") + xmlAttribute(e.subject) + QStringLiteral("</subject><body>") +
+               xmlAttribute(e.body) + QStringLiteral("</body></message>\r\n");
+    }
+    out += QStringLiteral("</messages>\r\n");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(out.toUtf8());
+    return file.commit();
+}
+
+QString numberText(TDateTime value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+// Written with ".", read with either separator.
+bool readNumber(const QString &text, TDateTime &value)
+{
+    bool ok = false;
+    value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok;
+}
+
+QString bareOf(const QString &jid)
+{
+    QString user, domain, resource;
+    TqxHelper::SplitJid(jid, user, domain, resource);
+    return user.isEmpty() ? domain : user + QLatin1Char('@') + domain;
+}
+
+QString archiveFileIn(const QString &folder, const QString &jid)
+{
+    QString user, domain, resource;
+    TqxHelper::SplitJid(jid, user, domain, resource);
+    return folder + TFileUtils::RemoveInvalidFileNameChars(user + QLatin1Char('@') + domain + QStringLiteral(".xml"));
+}
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
+namespace xmpp {
+
+TqxMessage *TqxMessages::Add()
+{
+    m_items.push_back(std::make_unique<TqxMessage>());
+    return m_items.back().get();
+}
+
+void TqxMessages::AddMessage(const TqxMessage &message)
+{
+    *Add() = message;
+}
+
+QString TqxMessages::folder()
+{
+    if (ArchiveFolder.isEmpty())
+        ArchiveFolder = TqxHelper::GetArchiveFolder();
+    return withSlash(ArchiveFolder);
+}
+
+QString TqxMessages::ArchiveFileOf(const QString &jid)
+{
+    return archiveFileIn(folder(), jid);
+}
+
+QString TqxMessages::DecodeText(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    try {
+        return Base64ToStr(text.trimmed());
+    } catch (const Exception &) {
+        return QString();
+    }
+}
+
+void TqxMessages::LoadFile(const QString &path, bool unpublishedOnly, TDateTime lower, TDateTime upper)
+{
+    if (!QFile::exists(path))
+        return;
+    std::vector<ArchiveEntry> entries;
+    QString reason;
+    if (!readArchive(path, entries, reason))
+        throw EArchiveError(reason);
+    for (const ArchiveEntry &e : entries) {
+        TDateTime added = 0;
+        if (!readNumber(e.attribute(QStringLiteral("added")), added))
+            throw EArchiveError(QStringLiteral("\"%1\" is not a valid floating point value").arg(e.attribute(QStringLiteral("added"))));
+        if ((lower > 0 && added < lower) || (upper > 0 && added > upper))
+            continue;
+        const bool published = e.attribute(QStringLiteral("published")) == QLatin1String("true");
+        if (unpublishedOnly && published)
+            continue;
+        TqxMessage *m = Add();
+        m->To = TqxHelper::StripResource(e.attribute(QStringLiteral("to")));
+        m->From = TqxHelper::StripResource(e.attribute(QStringLiteral("from")));
+        m->Uuid = e.has(QStringLiteral("uuid")) ? e.attribute(QStringLiteral("uuid")) : TqxHelper::NewMessageUuid(m->From);
+        m->Published = published;
+        m->Status = e.has(QStringLiteral("status")) ? (e.attribute(QStringLiteral("status")) == QLatin1String("read") ? 0 : 1) : 0;
+        m->Added = added;
+        m->Subject = DecodeText(e.subject);
+        m->Body = DecodeText(e.body);
+    }
+}
+
+void TqxMessages::SaveMessage(const TqxMessage &message)
+{
+    for (const QString &jid : {message.From, message.To}) {
+        const QString path = ArchiveFileOf(jid);
+        std::vector<ArchiveEntry> entries;
+        QString reason;
+        if (!QFile::exists(path) || !readArchive(path, entries, reason))
+            continue;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            ArchiveEntry &e = entries[i];
+            if (e.attribute(QStringLiteral("uuid")) != message.Uuid)
+                continue;
+            if (message.Status == 2) {
+                entries.erase(entries.begin() + qsizetype(i));
+            } else {
+                if (message.Status == 0)
+                    e.set(QStringLiteral("status"), QStringLiteral("read"));
+                else if (message.Status == 1)
+                    e.set(QStringLiteral("status"), QStringLiteral("unread"));
+                else if (!e.has(QStringLiteral("status")))
+                    e.set(QStringLiteral("status"), QString());
+                e.set(QStringLiteral("published"), message.Published ? QStringLiteral("true") : QStringLiteral("false"));
+            }
+            writeArchive(path, entries);
+            return;
+        }
+    }
+}
+
+void TqxMessages::SaveAll(bool markPublished)
+{
+    for (auto &m : m_items) {
+        if (markPublished)
+            m->Published = true;
+        SaveMessage(*m);
+    }
+}
+
+QString TqxMessages::ExportXml() const
+{
+    QString out = QStringLiteral("<messages>\r\n");
+    for (const auto &m : m_items) {
+        out += QStringLiteral("<message to=\"") + m->To + QStringLiteral("\" from=\"") + m->From + QStringLiteral("\" added=\"") +
+               TqxDateUtils::DateTimeToIso(m->Added) + QStringLiteral("\">\r\n");
+        out += QStringLiteral("<subject><![CDATA[") + m->Subject + QStringLiteral("]]></subject>\r\n");
+        out += QStringLiteral("<body><![CDATA[") + m->Body + QStringLiteral("]]></body>\r\n");
+        out += QStringLiteral("</message>\r\n");
+    }
+    out += QStringLiteral("</messages>\r\n");
+    return out;
+}
+
+} // namespace xmpp
+
+TQuillboxJabber::TQuillboxJabber()
+{
+    SetResource(QStringLiteral("quillbox"));
+}
+
+QString TQuillboxJabber::ForceServiceDomain(const QString &jid) const
+{
+    const int at = int(jid.indexOf(QLatin1Char('@')));
+    return (at >= 0 ? jid.left(at) : jid) + QLatin1Char('@') + (ServiceDomain.isEmpty() ? Host : ServiceDomain);
+}
+
+bool TQuillboxJabber::Connected() const
+{
+    try {
+        return TqxJabberClient::Connected();
+    } catch (...) {
+        return false;
+    }
+}
+
+void TQuillboxJabber::AddRosterItem(const QString &jid, const QString &group, const QString &name)
+{
+    TqxJabberClient::AddRosterItem(ForceServiceDomain(jid), group, name);
+}
+
+void TQuillboxJabber::UpdateRosterItem(const QString &jid, const TStringList &groups, const QString &name)
+{
+    TqxJabberClient::UpdateRosterItem(ForceServiceDomain(jid), groups, name);
+}
+
+void TQuillboxJabber::SendMessage(const QString &to, const QString &body, const QString &subject,
+                                  const QString &language, int kind)
+{
+    if (language.length() > 2)
+        throw Exception(QStringLiteral("Language needs to be max 2 characters."));
+    const QString encodedSubject = StrToBase64(subject);
+    const QString encodedBody = StrToBase64(body);
+    if (ArchiveEnabled)
+        ArchiveMessage(encodedBody, encodedSubject, QString(), to, 0);
+    TqxJabberClient::SendMessage(to, encodedBody, encodedSubject, language, kind);
+}
+
+void TQuillboxJabber::IncomingMessage(const QString &body, const QString &subject, const QString &from,
+                                      const QString &to, const QString &language, int kind)
+{
+    if (ArchiveEnabled)
+        ArchiveMessage(body, subject, from, to, 1);
+    TqxJabberClient::IncomingMessage(xmpp::TqxMessages::DecodeText(body), xmpp::TqxMessages::DecodeText(subject), from,
+                                     to, language, kind);
+}
+
+QString TQuillboxJabber::EnsureArchiveFolder()
+{
+    const QString folder = ArchiveFolder.isEmpty() ? TqxHelper::GetArchiveFolder() : withSlash(ArchiveFolder);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void TQuillboxJabber::ArchiveMessage(const QString &body, const QString &subject, const QString &fromIn,
+                                     const QString &toIn, int status)
+{
+    if (subject.length() <= 4 && body.length() <= 4)
+        return;
+    const QString folder = EnsureArchiveFolder();
+    QString from = fromIn, to = toIn, contact;
+    if (from.isEmpty()) {
+        from = GetJid();
+        to = bareOf(to);
+        contact = to;
+    } else {
+        from = bareOf(from);
+        contact = from;
+    }
+    const QString path = archiveFileIn(folder, contact);
+    std::vector<ArchiveEntry> entries;
+    QString reason;
+    if (QFile::exists(path) && !readArchive(path, entries, reason)) {
+        // Kept for the user to look at; the archive goes on in a new file.
+        const QString aside = path + QStringLiteral(".unreadable-") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+        if (!QFile::rename(path, aside))
+            return; // never overwrite what could not be kept aside
+        entries.clear();
+    }
+    ArchiveEntry e;
+    e.attributes = {{QStringLiteral("published"), QStringLiteral("false")},
+                    {QStringLiteral("uuid"), TqxHelper::NewMessageUuid(from)},
+                    {QStringLiteral("status"), status == 0 ? QStringLiteral("read") : status == 1 ? QStringLiteral("unread") : QString()},
+                    {QStringLiteral("to"), to},
+                    {QStringLiteral("from"), from},
+                    {QStringLiteral("added"), numberText(plat::Now())}};
+    e.subject = subject;
+    e.body = body;
+    entries.insert(entries.begin(), std::move(e));
+    writeArchive(path, entries);
+}
+
+std::unique_ptr<xmpp::TqxMessages> TQuillboxJabber::LoadMessagesFrom(const QStringList *contacts, bool unpublishedOnly,
+                                                                     TDateTime lower, TDateTime upper)
+{
+    auto messages = std::make_unique<xmpp::TqxMessages>();
+    const QString folder = EnsureArchiveFolder();
+    messages->ArchiveFolder = folder;
+    if (contacts) {
+        for (const QString &c : *contacts)
+            messages->LoadFile(archiveFileIn(folder, c), unpublishedOnly, lower, upper);
+    } else {
+        QStringList files;
+        QDirIterator it(folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        for (const QString &f : files)
+            messages->LoadFile(f, unpublishedOnly, lower, upper);
+    }
+    return messages;
+}
+
+std::unique_ptr<xmpp::TqxMessages> TQuillboxJabber::LoadMessagesBetween(const QStringList *contacts, TDateTime lower,
+                                                                        TDateTime upper)
+{
+    return LoadMessagesFrom(contacts, false, lower, upper);
+}
+
+std::unique_ptr<xmpp::TqxMessages> TQuillboxJabber::LoadArchive(const QStringList *contacts)
+{
+    return LoadMessagesBetween(contacts, plat::EncodeDate(2006, 1, 1), plat::Now());
+}
+
+std::unique_ptr<xmpp::TqxMessages> TQuillboxJabber::LoadContactMessages(const QString &jid, bool unpublishedOnly)
+{
+    const QStringList contacts{jid};
+    return LoadMessagesFrom(&contacts, unpublishedOnly, 0, 0);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The program's own messaging account: resource "quillbox", every contact in the service's XMPP
+// domain, texts carried in Base64, and the message archive: one XML file per contact, newest first:
+//
+//   <?xml version="1.0" encoding="UTF-8" ?>
+//   <messages>
+//   <message published="false" uuid=".." status="unread" to=".." from=".." added="46000.5"><subject>..</subject><body>..</body></message>
+//   </messages>
+//
+// subject and body hold the Base64 texts as sent or received; added is the date-time number written
+// with "." whatever the locale. An archive file that does not parse is moved aside (a name ending
+// in ".unreadable-<time>") before a new one is started, never overwritten.
+//
+// All archive work runs on the main thread.
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "publishing/JabberClient.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace xmpp {
+
+// An archive file that does not parse; the message is the parser's reason and the file.
+class EArchiveError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TqxMessage {
+public:
+    QString To;
+    QString Body;
+    QString Subject;
+    QString From;
+    TDateTime Added = 0;
+    uint8_t Status = 1; // 0 read, 1 unread, 2 to be deleted from the archive
+    QString Uuid;
+    bool Published = false;
+
+    void SetUnread(uint8_t status) { Status = status; }
+};
+
+class TqxMessages {
+public:
+    QString ArchiveFolder; // "" = the default folder, taken on first use
+
+    TqxMessage *Add();
+    TqxMessage *GetItem(int index) const { return m_items.at(size_t(index)).get(); }
+    int Count() const { return int(m_items.size()); }
+    void AddMessage(const TqxMessage &message);
+
+    // The contact's file: local part + "@" + domain + ".xml" without characters invalid in file
+    // names, in the archive folder.
+    QString ArchiveFileOf(const QString &jid);
+    // Adds the messages of one file whose added lies within the bounds (0 = no bound); with
+    // unpublishedOnly only those not yet published. A missing file adds nothing; one that does not
+    // parse raises EArchiveError.
+    void LoadFile(const QString &path, bool unpublishedOnly, TDateTime lower, TDateTime upper);
+    // Writes status and published flag back into the archive (status 2 removes the message).
+    // Errors are ignored.
+    void SaveMessage(const TqxMessage &message);
+    void SaveAll(bool markPublished);
+    QString ExportXml() const;
+    // Base64 text to plain; empty, or not Base64, gives "".
+    static QString DecodeText(const QString &text);
+
+private:
+    QString folder();
+    std::vector<std::unique_ptr<TqxMessage>> m_items;
+};
+
+} // namespace xmpp
+
+class TQuillboxJabber : public TqxJabberClient {
+public:
+    TQuillboxJabber();
+
+    bool ArchiveEnabled = false;
+    QString ArchiveFolder;  // "" = TqxHelper::GetArchiveFolder()
+    QString ServiceDomain;  // the service's XMPP domain; "" = Host
+
+    // The text before the first "@" (all of it without one) + "@" + the service's XMPP domain.
+    QString ForceServiceDomain(const QString &jid) const;
+
+    bool Connected() const override;
+    void AddRosterItem(const QString &jid, const QString &group, const QString &name) override;
+    void UpdateRosterItem(const QString &jid, const TStringList &groups, const QString &name) override;
+    // Subject and body go out in Base64 and, with the archive on, are archived (status read).
+    void SendMessage(const QString &to, const QString &body, const QString &subject, const QString &language,
+                     int kind) override;
+    // Archives (status unread) what arrived as it arrived, then delivers the decoded texts.
+    void IncomingMessage(const QString &body, const QString &subject, const QString &from, const QString &to,
+                         const QString &language, int kind) override;
+
+    // Adds one message to its contact's file (nothing when neither text is longer than 4
+    // characters). from "" means an outgoing message (from becomes the user's JID).
+    void ArchiveMessage(const QString &body, const QString &subject, const QString &from, const QString &to,
+                        int status);
+    QString EnsureArchiveFolder();
+
+    // Messages of the contacts (all archive files for none) from 2006-01-01 up to now.
+    std::unique_ptr<xmpp::TqxMessages> LoadArchive(const QStringList *contacts);
+    std::unique_ptr<xmpp::TqxMessages> LoadMessagesBetween(const QStringList *contacts, TDateTime lower, TDateTime upper);
+    std::unique_ptr<xmpp::TqxMessages> LoadMessagesFrom(const QStringList *contacts, bool unpublishedOnly,
+                                                        TDateTime lower, TDateTime upper);
+    std::unique_ptr<xmpp::TqxMessages> LoadContactMessages(const QString &jid, bool unpublishedOnly);
+};

@@ -1,0 +1,35 @@
+// Pictures of the messaging dialogs.
+#include "publishing/ui/formMessaging.h"
+#include "tests/support/Screens.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MessagingScreens, Dialogs)
+{
+    qbtest::PrepareScreens();
+    TfrmSendQuillboxMessage send(nullptr);
+    send.SetRecipients({"ann@quillbox.example", "bob"});
+    send.SetInitialHtml("Found at <a href=\"http://example.org/page\">http://example.org/page</a><br><br>"
+                        "<b>An interesting page</b> about reading workbenches and the words they learn.");
+    EXPECT_FALSE(qbtest::SaveScreen(&send, "frmSendQuillboxMessage", QSize(520, 420)).isEmpty());
+
+    TfrmAddContact add(nullptr, "quillbox.example");
+    add.AddGroup("Friends");
+    add.AddGroup("Work");
+    add.edtUsername->setText("ann@mail.example");
+    EXPECT_FALSE(qbtest::SaveScreen(&add, "frmAddContact", QSize(420, 310)).isEmpty());
+    add.pnlUsernames->show();
+    add.lstQuillboxUsernames->addItems({"anna", "annb"});
+    EXPECT_FALSE(qbtest::SaveScreen(&add, "frmAddContact_usernames", QSize(420, 400)).isEmpty());
+
+    TfrmAuthorizeUser authorise(nullptr);
+    authorise.SetUserName("carol@quillbox.example");
+    EXPECT_FALSE(qbtest::SaveScreen(&authorise, "frmAuthorizeUser").isEmpty());
+}
+
+} // namespace
