@@ -22,6 +22,9 @@ public:
     TCustomStorage *store = nullptr;
     TProgressEvent OnProgress;
     TDoneEvent OnDone;
+    // What the import stored, for its closing report (read once it is done).
+    int categoriesSaved = 0;
+    int feedsSaved = 0;
 
 protected:
     void Execute() override;

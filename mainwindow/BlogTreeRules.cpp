@@ -414,5 +414,8 @@ QString BlogTreeHint(const TBlogTreeNode *node, const std::function<QString(int 
         hint += u'\r' + feed->url;
     if (!source->description.trimmed().isEmpty())
         hint += u'\r' + source->description;
+    // Why the feed stays empty, where the user looks first.
+    if (auto *feed = dynamic_cast<const TqxBlogSource *>(source); feed && feed->parseerror != 0)
+        hint += u'\r' + FeedErrorText(feed->parseerror);
     return hint;
 }

@@ -35,7 +35,8 @@ TNewDatabase NewDatabaseFile(const QString &name, const QString &templateFile)
     return made;
 }
 
-bool SubscribeFeedUrl(TqxSQLite &store, const QString &address, int32_t categoryId)
+bool SubscribeFeedUrl(TqxSQLite &store, const QString &address, int32_t categoryId,
+                      std::unique_ptr<TqxBlogSource> *made)
 {
     TqxRDF reader(address);
     if (!reader.loaded)
@@ -64,6 +65,9 @@ bool SubscribeFeedUrl(TqxSQLite &store, const QString &address, int32_t category
     feed->categoryID = categoryId;
     int32_t id = 0;
     store.SaveSource(feed.get(), id);
+    feed->ID = id;
+    if (made && id > 0)
+        *made = std::move(feed);
     return id > 0;
 }
 

@@ -8,6 +8,7 @@
 
 class TqxSQLite;
 class TqxLinkSource;
+class TqxBlogSource;
 class TBlogTree;
 
 struct TNewDatabase {
@@ -20,8 +21,10 @@ struct TNewDatabase {
 TNewDatabase NewDatabaseFile(const QString &name, const QString &templateFile);
 
 // Reads the address as a feed and stores it as a new subscription of the category; false (and
-// nothing stored) when the address holds no RSS, Atom or RDF document. The tree is not touched.
-bool SubscribeFeedUrl(TqxSQLite &store, const QString &address, int32_t categoryId);
+// nothing stored) when the address holds no RSS, Atom or RDF document. The tree is not touched;
+// with made, the stored feed is handed back (its id set) for the caller to show.
+bool SubscribeFeedUrl(TqxSQLite &store, const QString &address, int32_t categoryId,
+                      std::unique_ptr<TqxBlogSource> *made = nullptr);
 
 // Stores a web page of the category and answers it with the id the store gave.
 std::unique_ptr<TqxLinkSource> NewLinkSource(TqxSQLite &store, const QString &title, const QString &address,

@@ -18,3 +18,18 @@ TSourceRowKind SourceKindOfRow(const QString &sourcetype)
         return TSourceRowKind::None;
     }
 }
+
+QString FeedErrorText(int32_t parseerror)
+{
+    switch (parseerror) {
+    case 0:
+        return {};
+    case -1:
+        return QStringLiteral("The last update failed: the address could not be fetched (the server did not answer, "
+                              "or answered with an error) or its document could not be read.");
+    case -2:
+        return QStringLiteral("The last update failed: the address does not give an RSS, RDF or Atom feed.");
+    default:
+        return QStringLiteral("The last update failed (error %1).").arg(parseerror);
+    }
+}

@@ -57,6 +57,9 @@ public:
     bool isPrivate = false; // the `private` column
 };
 
+// What the user is told about a feed whose last update failed (its parseerror); empty for 0.
+QString FeedErrorText(int32_t parseerror);
+
 class TqxLinkSource : public TqxHttpSource {
 public:
     QString url;

@@ -97,6 +97,8 @@
     X(GetUnreadCountsPerDay,                                                                                \
       "SELECT dateAdded_daynum, count(*) as total FROM tblItem i INNER JOIN tblSource s on "                \
       "s.ID = i.sourceID WHERE i.markItem in (1) GROUP BY i.dateAdded_daynum")                              \
+    X(GetUnreadCountsPerSource,                                                                             \
+      "SELECT sourceID, count(*) FROM tblItem WHERE markItem = 1 GROUP BY sourceID")                        \
     X(PurgeOrphanItems,                                                                                     \
       "DELETE FROM tblItem WHERE ID IN (SELECT i.id FROM tblItem i LEFT JOIN tblSource s ON "               \
       "i.sourceID = s.id WHERE s.id IS NULL);")                                                             \

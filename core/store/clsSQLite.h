@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QVariantList>
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,8 @@ public:
     void Search(const TStringList &words, bool inTitles, bool inDescriptions, TDateTime from,
                 TDateTime to) override;
     std::unique_ptr<TStringList> GetUnreadCountsPerDay() override;
+    // The number of unread articles of every subscription that has any, by source id.
+    std::map<int32_t, int> GetUnreadCountsPerSource();
     int GetMaxScore(TDateTime from, TDateTime to) override;
     void MarkItemsInRange(const QString &from, const QString &to, const TStringList &sourceIds,
                           uint8_t mark) override;

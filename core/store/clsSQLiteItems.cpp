@@ -294,4 +294,16 @@ std::unique_ptr<TStringList> TqxSQLite::GetUnreadCountsPerDay()
     return days;
 }
 
+std::map<int32_t, int> TqxSQLite::GetUnreadCountsPerSource()
+{
+    std::map<int32_t, int> counts;
+    for (const TSqlRow &row : query(storesql::GetUnreadCountsPerSource)) {
+        const auto source = ToInt(Value(row, 0));
+        const auto count = ToInt(Value(row, 1));
+        if (source && count)
+            counts[static_cast<int32_t>(*source)] = static_cast<int>(*count);
+    }
+    return counts;
+}
+
 void TqxSQLite::PurgeOrphanItems() { run(storesql::PurgeOrphanItems); }

@@ -40,7 +40,9 @@
             </xsl:variable>
             <a class="title" href="{$href}"><xsl:value-of select="*[local-name()='title']"/></a>
             <div class="date"><xsl:value-of select="*[local-name()='pubDate' or local-name()='date' or local-name()='updated' or local-name()='issued']"/></div>
-            <div><xsl:value-of select="*[local-name()='description' or local-name()='summary']"/></div>
+            <!-- A description is HTML carried as text: shown as HTML, not as its tags. The page is
+                 shown without scripts, as the article pages are. -->
+            <div class="description"><xsl:value-of disable-output-escaping="yes" select="*[local-name()='description' or local-name()='summary']"/></div>
           </div>
         </xsl:for-each>
       </body>

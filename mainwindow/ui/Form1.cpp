@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -42,6 +43,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -346,8 +349,10 @@ void TForm1::FormCreate()
     frmBlogTree1->viewHistoryByDate = FPreferences->GetViewHistoryByDate();
     frmBlogTree1->OnSourceDeleted = [this](int32_t id) { SourceDeleted(id); };
 
-    // The tree's width; the content area takes the rest.
-    const int treeWidth = std::max(190, FPreferences->GetTreeWidth());
+    // The tree's width; the content area takes the rest. At least wide enough for a category's
+    // caption with its unread count beside the icons and the indent.
+    const int fitsCounts = fontMetrics().horizontalAdvance(QStringLiteral("Subscriptions category (9999)")) + 80;
+    const int treeWidth = std::max({190, fitsCounts, FPreferences->GetTreeWidth()});
     spLeft->setSizes({treeWidth, std::max(200, width() - treeWidth)});
     ApplyGridFont();
     ShowFocusBorders(FPreferences->GetShowFocus());

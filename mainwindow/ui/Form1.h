@@ -16,7 +16,8 @@
 //   Form1Tree.cpp      the subscription tree's popup menu and its commands, read lists
 //   Form1DatabaseCommands.cpp  open, new, OPML import and export, text and feed import
 //   Form1Search.cpp    quick search, view box, calendar panel and its delayed reload
-//   Form1TreeDialogs.cpp  the reader dialogs behind those commands
+//   Form1TreeDialogs.cpp  the reader dialogs behind those commands, adding a subscription
+//   Form1Subscriptions.cpp  the tree's unread counts
 //   Form1Friends.cpp   the messaging client, friends, messages and log-in commands
 // Seams for the window issues that follow: the content area (SetContentWidget: the browser frame
 // and the article views go there), the menus and the tool bar (mnuMain, mainToolBar: their
@@ -85,6 +86,7 @@ class TqxSmartFeedSource;
 class TqxEmailSource;
 class TfrmCalendar;
 class TfrmPreferences;
+class TfrmFindRSS;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -568,6 +570,19 @@ public:
     void aImportFeedsExecute();
     bool SubscribeFeedUrl(const QString &address, int32_t categoryId);
     TBlogTreeNode *AddLinkSource(const QString &title, const QString &address, int32_t categoryId);
+    // "Add Subscription" (Form1TreeDialogs.cpp): the dialog for the address; after OK the
+    // subscription is stored, shown in the tree under its category and, for a feed, read once.
+    // Answers the new node, null when nothing was added.
+    TBlogTreeNode *AddSubscription(const QString &address, const QString &title);
+    // "Import feeds...": the one "Find RSS" window over the favorites, shown while it has any.
+    void ShowFindRSS();
+    TfrmFindRSS *FindRSSWindow() const;
+    // The tree's unread counts from the store: every subscription's unread articles, whatever
+    // the article date range, summed into its categories and the Subscriptions root.
+    void CountUnreadInTree();
+    // The article display's count for a node it listed: a read list always takes it; a
+    // subscription only while the tree's counts are not current, its categories following.
+    void SourceCountShown(TBlogTreeNode *node, int count);
 
     QWidget *pnlQuickSearch = nullptr;
     QLineEdit *edtSearch = nullptr;
@@ -784,6 +799,7 @@ private:
     void reloadTree();
     TfrmCalendar *addCalendar(TfrmCalendar *previous);
     std::vector<TfrmCalendar *> FCalendars;
+    QPointer<TfrmFindRSS> FFindRSS; // deletes itself once its crawl has ended and it closes
     std::unique_ptr<TStringList> FUnreadPerDay;
     // --- event wiring, mouse filter, printing (Form1Wiring.cpp) ---
     void buildWiringCommands(); // before the tool bar frame binds its buttons

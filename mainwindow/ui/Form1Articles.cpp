@@ -513,12 +513,7 @@ void TForm1::ShowItems(TBlogTreeNode *node, const QString &style, bool pageReady
         run.OnProgress = [this](const QString &text, int position, int maximum) {
             ShowItemsProgress(text, position, maximum);
         };
-        run.OnSourceCount = [this](TBlogTreeNode *counted, int count) {
-            if (counted && isSourceKind(counted->data.kind)) {
-                counted->data.count = count;
-                frmBlogTree1->Changed(counted);
-            }
-        };
+        run.OnSourceCount = [this](TBlogTreeNode *counted, int count) { SourceCountShown(counted, count); };
         if (!readList)
             run.OnNoItems = [this] {
                 frmItems1->ClearItems();

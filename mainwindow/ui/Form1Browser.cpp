@@ -110,10 +110,10 @@ void TForm1::buildBrowser()
         if (BrowserCommands->OnAddFavorite)
             BrowserCommands->OnAddFavorite(title, address);
     };
-    // Until the add-subscription dialog is here, a feed handed to the program is shown in a tab
-    // of its own: the feed page carries its own subscribe link.
-    mainBrowser->OnAddSubscription = [this](const QString &address, const QString &) {
-        mainBrowser->brwsrMessage->AddTab(address, false);
+    // Every way of subscribing from the browser (feed icon, feed links, a "feed:" link, the feed
+    // page's own link) ends in the add-subscription dialog.
+    mainBrowser->OnAddSubscription = [this](const QString &address, const QString &title) {
+        AddSubscription(address, title);
     };
     commands.OnFeedIcon = [this](bool on) { BrowserCommands->aRSSAddfeed->setEnabled(on); };
 

@@ -78,6 +78,8 @@ void TForm1::fillTree(TqxSQLite *loaded)
     frmBlogTree1->SetExpanded(frmBlogTree1->SubscriptionsNode(), true);
     frmBlogTree1->EndUpdate();
     FNewContent = false;
+    // The unread counts of the whole store, not only of the article date range.
+    CountUnreadInTree();
 }
 
 void TForm1::TStoreSnapshot::Load(const QString &databasePath)

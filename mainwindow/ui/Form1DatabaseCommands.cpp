@@ -13,11 +13,13 @@
 
 namespace {
 
-QString chooseFile(const TForm1 &form, const QString &title, const QString &filter, bool save, const QString &suffix)
+// The dialog starts in the folder given, else in the current one.
+QString chooseFile(const TForm1 &form, const QString &title, const QString &filter, bool save, const QString &suffix,
+                   const QString &folder = QString())
 {
     if (form.ChooseFile)
         return form.ChooseFile(title, filter, save, suffix);
-    QFileDialog dialog(const_cast<TForm1 *>(&form), title, QDir::currentPath(), filter);
+    QFileDialog dialog(const_cast<TForm1 *>(&form), title, folder.isEmpty() ? QDir::currentPath() : folder, filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(suffix);
@@ -77,8 +79,9 @@ void TForm1::ImportOpmlFile(const QString &fileName)
     }
     QString file = fileName;
     if (file.isEmpty())
+        // Subscription lists are the user's documents, not the program's.
         file = chooseFile(*this, QStringLiteral("Choose OPML file"), QStringLiteral("OPML (*.opml)"), false,
-                          QStringLiteral("opml"));
+                          QStringLiteral("opml"), GetDocumentsFolder());
     if (file.isEmpty() || !FStore)
         return;
     if (treeSeams.ImportOpmlDialog)
@@ -91,7 +94,7 @@ void TForm1::ImportOpmlFile(const QString &fileName)
 void TForm1::aExportOPMLExecute()
 {
     const QString file = chooseFile(*this, QStringLiteral("Export OPML..."), QStringLiteral("OPML files (*.opml)"),
-                                    true, QStringLiteral("opml"));
+                                    true, QStringLiteral("opml"), GetDocumentsFolder());
     if (file.isEmpty())
         return;
     try {

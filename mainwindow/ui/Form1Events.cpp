@@ -13,6 +13,7 @@
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"
 
+#include <QTimer>
 #include <QtDebug>
 
 #include <exception>
@@ -22,11 +23,20 @@ qintptr TForm1::WMCopyData(quint32 kind, const QString &text)
     // The answer is 1 whatever opening the address does.
     const qintptr result = 1;
     const qsizetype zero = text.indexOf(QChar(0));
-    try {
-        OpenStartAddress(zero < 0 ? text : text.left(zero), static_cast<quint8>(kind & 0xFF));
-    } catch (const std::exception &e) {
-        qWarning("Quillbox: opening a handed-over address failed: %s", e.what());
-    }
+    const QString address = zero < 0 ? text : text.left(zero);
+    const auto open = [this, address, kind] {
+        try {
+            OpenStartAddress(address, static_cast<quint8>(kind & 0xFF));
+        } catch (const std::exception &e) {
+            qWarning("Quillbox: opening a handed-over address failed: %s", e.what());
+        }
+    };
+    // A feed is offered in the modal add-subscription dialog: the sender has its answer first
+    // rather than waiting for the user.
+    if (static_cast<quint8>(kind & 0xFF) == plat::StartKindFeed)
+        QTimer::singleShot(0, this, open);
+    else
+        open();
     return result;
 }
 
@@ -42,8 +52,11 @@ void TForm1::OpenStartAddress(const QString &text, quint8 kind)
         // A feed link that still carries its scheme ("feed://host/x") names an http(s) address.
         const QString address = plat::FeedLinkToAddress(text);
         qInfo("Quillbox: start address (kind %d): %s", int(kind), qUtf8Printable(address));
+        // The window shows first: the dialog belongs to it.
+        if (isHidden())
+            Show1Click();
         mainBrowser->AddSubscription(address, QString());
-        break;
+        return;
     }
     default:
         return;

@@ -9,6 +9,7 @@
 #include "core/store/clsSQLite.h"
 #include "mainwindow/BlogTreeRules.h"
 #include "mainwindow/Prompter.h"
+#include "mainwindow/browser/BrowserCommands.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formCalendar.h"
 
@@ -323,8 +324,9 @@ void TForm1::aRSSAddFeedExecute()
         plat::ShowWarning(QStringLiteral("Please finish the wizard before you add subscriptions"));
         return;
     }
+    // The feed the current page announced, when there is one.
     if (treeSeams.AddSubscription)
-        treeSeams.AddSubscription(QString(), QString());
+        treeSeams.AddSubscription(BrowserCommands ? BrowserCommands->RememberedFeedAddress() : QString(), QString());
 }
 
 void TForm1::aAddEmailSourceExecute()

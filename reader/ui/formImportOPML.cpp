@@ -111,5 +111,16 @@ void TfrmImportOPML::ImportDone()
 {
     m_done = true;
     btnAbort->setText(QStringLiteral("Ok"));
-    mStatus->setPlainText(QStringLiteral("Done importing"));
+    // What came in, so that the user knows the import did something.
+    const int feeds = m_thread ? m_thread->feedsSaved : 0;
+    const int categories = m_thread ? m_thread->categoriesSaved : 0;
+    const QString summary = QStringLiteral("%1 %2 in %3 %4 imported.")
+                                .arg(feeds)
+                                .arg(feeds == 1 ? QStringLiteral("subscription") : QStringLiteral("subscriptions"))
+                                .arg(categories)
+                                .arg(categories == 1 ? QStringLiteral("category") : QStringLiteral("categories"));
+    lblSyncronise->setText(summary);
+    mStatus->setPlainText(QStringLiteral("Done importing\n") + summary);
+    pgCurrent->setValue(pgCurrent->maximum());
+    btnAbort->setFocus();
 }

@@ -7,11 +7,20 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 
 TfrmProperties::TfrmProperties(QWidget *owner) : QDialog(owner), ui(std::make_unique<Ui::frmProperties>())
 {
     ui->setupUi(this);
     ui->edtAutoUpdate->setValue(0);
+    stLastError = new QLabel(this);
+    stLastError->setObjectName(QStringLiteral("stLastError"));
+    stLastError->setWordWrap(true);
+    stLastError->setStyleSheet(QStringLiteral("color: #a00000;"));
+    // Below "Date updated" (row 4).
+    ui->layoutGeneral->insertRow(5, new QLabel(QStringLiteral("Last update"), this), stLastError);
+    stLastError->hide();
+    ui->layoutGeneral->labelForField(stLastError)->hide();
     connect(ui->btnGet, &QPushButton::clicked, this, &TfrmProperties::btnGetClick);
     connect(ui->btnRead, &QPushButton::clicked, this, &TfrmProperties::btnReadClick);
     connect(ui->SpeedButton1, &QPushButton::clicked, this, &TfrmProperties::SpeedButton1Click);
@@ -41,6 +50,11 @@ void TfrmProperties::SetSubscription(TqxBlogSource *source)
     ui->stDateUpdated->setText(f.dateUpdated);
     ui->tbUserScore->setValue(f.userScore);
     ui->chkPrivate->setChecked(f.isPrivate);
+    // A feed whose last update failed says why, below its update date.
+    const QString error = FeedErrorText(source->parseerror);
+    stLastError->setText(error);
+    stLastError->setVisible(!error.isEmpty());
+    ui->layoutGeneral->labelForField(stLastError)->setVisible(!error.isEmpty());
 }
 
 void TfrmProperties::btnGetClick()

@@ -8,6 +8,7 @@
 namespace Ui {
 class frmProperties;
 }
+class QLabel;
 class TqxBlogSource;
 
 class TfrmProperties : public QDialog {
@@ -27,6 +28,7 @@ public:
     void btnOkClick();
 
     std::unique_ptr<Ui::frmProperties> ui;
+    QLabel *stLastError = nullptr; // why the last update failed, shown only then
 
 private:
     void SpeedButton1Click();

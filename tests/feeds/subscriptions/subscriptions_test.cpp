@@ -159,9 +159,10 @@ TEST(ImportOPML, CategoriesNestByLevelAndFeedsJoinThem)
     EXPECT_TRUE(ended);
     EXPECT_TRUE(done);
 
-    EXPECT_EQ(progress, QStringList({"Saving category - Imported 1/4", "Saving category - News 2/4",
-                                     "  Saving feed - Harbour Log 2/4", "Saving category - Tech 3/4",
-                                     "  Saving feed - Gadgets 3/4", "Saving category - Sports 4/4"}));
+    // The document's title is the Subscriptions root, not a folder of its own.
+    EXPECT_EQ(progress, QStringList({"Saving category - News 2/4", "  Saving feed - Harbour Log 2/4",
+                                     "Saving category - Tech 3/4", "  Saving feed - Gadgets 3/4",
+                                     "Saving category - Sports 4/4"}));
     const QString path = database.path();
     auto idOf = [&path](const char *name) {
         return queryInt(path, QStringLiteral("SELECT categoryID FROM tblSourceCategory WHERE categoryName='%1'")
@@ -175,12 +176,36 @@ TEST(ImportOPML, CategoriesNestByLevelAndFeedsJoinThem)
                                   .toUtf8()
                                   .constData());
     };
-    EXPECT_EQ(parentOf("Imported"), 0);
-    EXPECT_EQ(parentOf("News"), idOf("Imported"));
+    EXPECT_EQ(queryInt(path, "SELECT count(*) FROM tblSourceCategory WHERE categoryName='Imported'"), 0);
+    EXPECT_EQ(parentOf("News"), 0);
     EXPECT_EQ(parentOf("Tech"), idOf("News"));
-    EXPECT_EQ(parentOf("Sports"), idOf("Imported"));
+    EXPECT_EQ(parentOf("Sports"), 0);
     EXPECT_EQ(queryInt(path, "SELECT categoryID FROM tblSource WHERE url='http://harbour.test/rss'"), idOf("News"));
     EXPECT_EQ(queryInt(path, "SELECT categoryID FROM tblSource WHERE url='http://gadgets.test/rss'"), idOf("Tech"));
+}
+
+TEST(ImportOPML, FeedsDirectlyInTheBodyStandUnderSubscriptions)
+{
+    ScratchDatabase database;
+    QFile file("loose.opml");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><opml><head><title>My subscriptions</title></head><body>"
+               "<outline title=\"Loose\" type=\"rss\" xmlUrl=\"http://loose.test/rss\"/>"
+               "<outline title=\"Kept\"><outline title=\"Inner\" type=\"rss\" xmlUrl=\"http://inner.test/rss\"/>"
+               "</outline></body></opml>");
+    file.close();
+
+    TqxSQLite store(database.path());
+    TImportOPMLThread thread("loose.opml");
+    thread.store = &store;
+    thread.Start();
+    thread.WaitFor();
+    const QString path = database.path();
+    EXPECT_EQ(queryInt(path, "SELECT count(*) FROM tblSourceCategory"), 1); // "Kept" alone
+    EXPECT_EQ(queryInt(path, "SELECT categoryID FROM tblSource WHERE url='http://loose.test/rss'"), 0);
+    EXPECT_EQ(queryInt(path, "SELECT parentID FROM tblSourceCategory WHERE categoryName='Kept'"), 0);
+    EXPECT_EQ(thread.categoriesSaved, 1);
+    EXPECT_EQ(thread.feedsSaved, 2);
 }
 
 TEST(ImportOPML, CategoryTwoLevelsBelowTheLastHasNoParent)

@@ -246,6 +246,8 @@ TEST_F(MainForm, HandedOverFeedGoesToTheBrowserAndTheHiddenWindowShows)
     form->mainBrowser->OnAddSubscription = [&feeds](const QString &address, const QString &) { feeds << address; };
     form->hide();
     EXPECT_EQ(form->WMCopyData(1, QStringLiteral("feed://example.com/rss")), 1);
+    // The dialog opens from the event loop, once the sender has its answer.
+    EXPECT_TRUE(qbtest::PumpUntil([&] { return !feeds.isEmpty(); }, 5000));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(feeds, QStringList{"http://example.com/rss"});
 }

@@ -7,6 +7,7 @@
 #include "tests/programs/ProgramTestSupport.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QUrl>
@@ -114,6 +115,8 @@ protected:
         });
         EXPECT_TRUE(progtest::pumpUntil([&] { return done.load(); }));
         sender.join();
+        // A feed opens from the event loop once the sender has its answer.
+        QCoreApplication::processEvents();
         return answer;
     }
 

@@ -31,6 +31,20 @@ TEST(FeedPageTest, RssAndAtomThroughTheStyleSheet)
     EXPECT_TRUE(atomPage.contains(QStringLiteral("href=\"http://b.example/e\"")));
 }
 
+TEST(FeedPageTest, DescriptionMarkupIsShownAsMarkupAndTitlesStayText)
+{
+    const QString rss = QStringLiteral(
+        "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Chan</title>"
+        "<item><title>A &lt;i&gt;title</title><description>&lt;p&gt;Para &lt;b&gt;bold&lt;/b&gt;&lt;/p&gt;</description></item>"
+        "<item><title>Two</title><description><![CDATA[<em>cdata</em> text]]></description></item>"
+        "</channel></rss>");
+    const QString page = built_pages::FeedPage(kRssXsl, rss, QStringLiteral("http://a.example/rss"));
+    EXPECT_TRUE(page.contains(QStringLiteral("<p>Para <b>bold</b></p>"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("<em>cdata</em> text")));
+    EXPECT_FALSE(page.contains(QStringLiteral("&lt;p&gt;")));
+    EXPECT_TRUE(page.contains(QStringLiteral("A &lt;i&gt;title")));
+}
+
 TEST(FeedPageTest, NothingWhenTheStyleOrTheFeedDoesNotParse)
 {
     EXPECT_TRUE(built_pages::FeedPage(kRssXsl, QStringLiteral("<rss><channel>"), QStringLiteral("http://a/")).isEmpty());

@@ -212,7 +212,7 @@ TEST(ImportOpmlDialog, ImportsTheFileAndOffersOk)
     dialog.StartImport();
     ASSERT_TRUE(qbtest::PumpUntil([&] { return dialog.ImportFinished(); }));
     EXPECT_EQ(dialog.btnAbort->text(), QStringLiteral("Ok"));
-    EXPECT_EQ(dialog.mStatus->toPlainText(), QStringLiteral("Done importing"));
+    EXPECT_EQ(dialog.mStatus->toPlainText(), QStringLiteral("Done importing\n1 subscription in 1 category imported."));
     EXPECT_EQ(database.feedTitles(), QStringList({"Lab notes"}));
 }
 
