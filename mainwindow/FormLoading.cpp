@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace plat {
 
 PreferencesLoad LoadPreferences(TqxPreferences &preferences, QString &keptCopy)
@@ -37,6 +39,16 @@ QRect WindowBounds(TqxPreferences &preferences, const QRect &workArea)
         preferences.SetQuillboxLeft(workArea.left());
     return QRect(preferences.GetQuillboxLeft(), preferences.GetQuillboxTop(), preferences.GetQuillboxWidth(),
                  preferences.GetQuillboxHeight());
+}
+
+QRect FitIntoWorkArea(const QRect &bounds, const QRect &workArea)
+{
+    if (!workArea.isValid())
+        return bounds;
+    const QSize size = bounds.size().boundedTo(workArea.size()).expandedTo(QSize(1, 1));
+    const int left = std::clamp(bounds.left(), workArea.left(), workArea.left() + workArea.width() - size.width());
+    const int top = std::clamp(bounds.top(), workArea.top(), workArea.top() + workArea.height() - size.height());
+    return QRect(QPoint(left, top), size);
 }
 
 QString NewInstallationId()

@@ -18,6 +18,9 @@ PreferencesLoad LoadPreferences(TqxPreferences &preferences, QString &keptCopy);
 // Each of "quillboxwidth", "quillboxheight", "quillboxtop", "quillboxleft" that is 0 becomes the
 // work area's width, height, top or left; answers the bounds the form takes.
 QRect WindowBounds(TqxPreferences &preferences, const QRect &workArea);
+// The window's outer bounds moved, and shrunk when larger, into the work area, so that its title
+// bar is on the screen whatever was stored (a screen gone, bounds of a larger screen).
+QRect FitIntoWorkArea(const QRect &bounds, const QRect &workArea);
 
 // A new installation id: "{" 8-4-4-4-12 upper-case hexadecimal digits "}".
 QString NewInstallationId();

@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QDateTime>
 #include <QFont>
+#include <QSize>
 
 #include <algorithm>
 #include <cmath>
@@ -570,13 +571,17 @@ QVariant TArticleListModel::data(const QModelIndex &index, int role) const
         return icon.isNull() ? QVariant() : QVariant(icon);
     }
     case Qt::FontRole: {
-        QFont font;
+        QFont font = Font;
         if (item.rowKind == rkArticle) {
             font.setBold(item.markItem != 0);
             font.setStrikeOut(item.markItem == 3);
         }
         return font;
     }
+    case Qt::SizeHintRole:
+        if (RowHeight > 0 && item.rowKind != rkDescription)
+            return QSize(-1, RowHeight);
+        return QVariant();
     case Qt::ForegroundRole:
         if (item.rowKind == rkDescription)
             return DescriptionColor;

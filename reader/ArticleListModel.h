@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 
 #include <deque>
@@ -109,6 +110,10 @@ public:
     QColor NewItemColor = QColor(0x00, 0x80, 0x00);
     TDateTime NewSince = 0;
     bool HighlightNew = false;
+    // The grid font of the settings (the rows' base font) and the height of article and date rows
+    // (0: as the font needs; description rows always take the lines they need).
+    QFont Font;
+    int RowHeight = 0;
     // The pictures of the image list by index (null icon when none).
     std::function<QIcon(int index)> Images;
 

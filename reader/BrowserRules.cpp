@@ -1,6 +1,7 @@
 #include "reader/BrowserRules.h"
 
 #include "core/Stringutils.h"
+#include "platform/web/LinkPolicy.h"
 
 #include <QUrl>
 
@@ -20,6 +21,9 @@ QString PageTitle(const QString &documentTitle, const QString &address)
         return QStringLiteral("(untitled)");
     if (!documentTitle.trimmed().isEmpty())
         return documentTitle;
+    // A page the program built has an address of its own scheme that means nothing to a reader.
+    if (QUrl(address.trimmed()).scheme().compare(QLatin1String(plat::BuiltPageScheme), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Quillbox");
     return address.trimmed();
 }
 

@@ -12,7 +12,7 @@ namespace browser_rules {
 // " title " with a title over 20 characters cut to 20 and "...". An empty title: the address.
 QString TabCaption(const QString &title, const QString &address = QString());
 // The title of a completed page: the page's title, else the trimmed location name; "(untitled)"
-// for about:blank.
+// for about:blank; "Quillbox" for a page the program built that has no title.
 QString PageTitle(const QString &documentTitle, const QString &address);
 
 // An anchor of the info panel.

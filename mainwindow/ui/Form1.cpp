@@ -22,12 +22,16 @@
 #include "mainwindow/ui/TrayNotifyIcon.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formClosingApplication.h"
+#include "mainwindow/ui/formRSSNavigation.h"
 #include "mainwindow/ui/formSplashScreen.h"
+#include "reader/ui/formBrowser.h"
 #include "platform/os/Instance.h"
 #include "platform/os/SpecialFolders.h"
 #include "reader/clsSearchEngines.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QTabWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -43,6 +47,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -107,6 +112,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // Last: the tool bar frame binds its buttons to the commands made above.
     buildToolBarFrame();
     wireFrameEvents();
+    wireFormSeams();
 
     // Addresses from a second start or from AddFeedToQuillbox.
     FEndpoint = std::make_unique<plat::WindowEndpoint>();
@@ -133,6 +139,17 @@ bool TForm1::TakesHandOvers() const
 
 void TForm1::buildWindow()
 {
+    // The timers first: the frames built below connect to them.
+    tmrDownloadNewFeeds = makeTimer(this, "tmrDownloadNewFeeds", 30 * 60000);
+    trmShareData = makeTimer(this, "trmShareData", 1800000);
+    tmrCheckForComments = makeTimer(this, "tmrCheckForComments", 30 * 60000);
+    tMarkRead = makeTimer(this, "tMarkRead", 2000, true);
+    tmrTray = makeTimer(this, "tmrTray", 500);
+    tmrMiniAlert = makeTimer(this, "tmrMiniAlert", 10);
+    tmrDelayInitialRefresh = makeTimer(this, "tmrDelayInitialRefresh", 100, true);
+    trmDelayExit = makeTimer(this, "trmDelayExit", 500, true);
+    tmrWizardCheck = makeTimer(this, "tmrWizardCheck", 1000);
+
     // Menus: the commands of the later window issues join these.
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
@@ -214,15 +231,6 @@ void TForm1::buildWindow()
     ProgressBar->setVisible(false);
     statusBar()->addPermanentWidget(ProgressBar);
 
-    tmrDownloadNewFeeds = makeTimer(this, "tmrDownloadNewFeeds", 30 * 60000);
-    trmShareData = makeTimer(this, "trmShareData", 1800000);
-    tmrCheckForComments = makeTimer(this, "tmrCheckForComments", 30 * 60000);
-    tMarkRead = makeTimer(this, "tMarkRead", 2000, true);
-    tmrTray = makeTimer(this, "tmrTray", 500);
-    tmrMiniAlert = makeTimer(this, "tmrMiniAlert", 10);
-    tmrDelayInitialRefresh = makeTimer(this, "tmrDelayInitialRefresh", 100, true);
-    trmDelayExit = makeTimer(this, "trmDelayExit", 500, true);
-    tmrWizardCheck = makeTimer(this, "tmrWizardCheck", 1000);
     connect(tmrTray, &QTimer::timeout, this, &TForm1::tmrTrayTimer);
     connect(tmrMiniAlert, &QTimer::timeout, this, &TForm1::tmrMiniAlertTimer);
     connect(tmrDelayInitialRefresh, &QTimer::timeout, this, &TForm1::tmrDelayInitialRefreshTimer);
@@ -280,8 +288,11 @@ void TForm1::constructAndLoad()
     QRect workArea(0, 0, 1024, 768);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         workArea = screen->availableGeometry();
-    const QRect bounds = plat::WindowBounds(*FPreferences, workArea);
-    setGeometry(bounds);
+    // The stored bounds are the window's outer ones (title bar and border included): the title bar
+    // stays on the screen. Once shown, the window is fitted again with its real frame.
+    FPlacedBounds = plat::FitIntoWorkArea(plat::WindowBounds(*FPreferences, workArea), workArea);
+    resize(FPlacedBounds.size());
+    move(FPlacedBounds.topLeft());
 
     MigrateRegistrySettings();
     splashStep(3, QStringLiteral("Checking old install..."));
@@ -349,11 +360,32 @@ void TForm1::FormCreate()
     frmBlogTree1->viewHistoryByDate = FPreferences->GetViewHistoryByDate();
     frmBlogTree1->OnSourceDeleted = [this](int32_t id) { SourceDeleted(id); };
 
-    // The tree's width; the content area takes the rest. At least wide enough for a category's
-    // caption with its unread count beside the icons and the indent.
+    // The tree's width, at least wide enough for a category's caption with its unread count beside
+    // the icons and the indent; the content area takes the rest. The other panes take their stored
+    // sizes once the window is laid out (restorePanelSizes, at the first showing).
     const int fitsCounts = fontMetrics().horizontalAdvance(QStringLiteral("Subscriptions category (9999)")) + 80;
     const int treeWidth = std::max({190, fitsCounts, FPreferences->GetTreeWidth()});
     spLeft->setSizes({treeWidth, std::max(200, width() - treeWidth)});
+    // The panels the user switched on or off; one shown again takes the size it had.
+    aShowSearch->setChecked(FPreferences->GetShowQuickSearch());
+    aShowCalendar->setChecked(FPreferences->GetShowCalendar());
+    auto keepPaneSize = [this](QAction *switcher, QWidget *pane, auto getSize, auto setSize) {
+        connect(switcher, &QAction::toggled, this, [this, pane, getSize, setSize](bool shown) {
+            if (FFirstShow || !FPreferences)
+                return;
+            if (!shown) {
+                (FPreferences.get()->*setSize)(pane->height());
+                return;
+            }
+            QTimer::singleShot(0, this, [this, pane, getSize] {
+                setPaneSize(qobject_cast<QSplitter *>(pane->parentWidget()), pane, frmBlogTree1,
+                            (FPreferences.get()->*getSize)());
+            });
+        });
+    };
+    keepPaneSize(aShowCalendar, pnlCalendar, &TqxPreferences::GetCalendarHeight, &TqxPreferences::SetCalendarHeight);
+    keepPaneSize(aShowTools, pgGrabHiLight, &TqxPreferences::GetGrabWindowHeight,
+                 &TqxPreferences::SetGrabWindowHeight);
     ApplyGridFont();
     ShowFocusBorders(FPreferences->GetShowFocus());
 
@@ -397,10 +429,120 @@ void TForm1::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (FFirstShow) {
         FFirstShow = false;
+        // The window manager adds the frame once the window is mapped.
+        fitIntoWorkArea();
+        QTimer::singleShot(0, this, &TForm1::fitIntoWorkArea);
+        QTimer::singleShot(500, this, [this] {
+            fitIntoWorkArea();
+            FPlacedBounds = QRect(); // from now on the user places the window
+        });
+        restorePanelSizes();
         if (FNewContent)
             LoadDatabase(true);
     }
     placeNoticeBar();
+}
+
+void TForm1::fitIntoWorkArea()
+{
+    if (!isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QScreen *shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shownOn)
+        return;
+    const QRect frame = frameGeometry();
+    // The bounds placed at loading are the outer ones: the frame's size is known only now.
+    const QRect wanted =
+        plat::FitIntoWorkArea(FPlacedBounds.isValid() ? FPlacedBounds : frame, shownOn->availableGeometry());
+    if (wanted == frame)
+        return;
+    resize(wanted.size() - (frame.size() - size()));
+    move(wanted.topLeft());
+}
+
+QRect TForm1::OuterBounds() const
+{
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && normalGeometry().isValid()) {
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        return normalGeometry().marginsAdded(frame);
+    }
+    return frameGeometry();
+}
+
+void TForm1::restorePanelSizes()
+{
+    if (!FPreferences || FLoadFailed)
+        return;
+    const TqxPreferences &prefs = *FPreferences;
+    auto *spTree = qobject_cast<QSplitter *>(frmBlogTree1->parentWidget());
+    setPaneSize(spLeft, spTree, pnlContent, std::max(190, prefs.GetTreeWidth()));
+    setPaneSize(spTree, pnlCalendar, frmBlogTree1, prefs.GetCalendarHeight());
+    setPaneSize(spTree, pgGrabHiLight, frmBlogTree1, prefs.GetGrabWindowHeight());
+    placeArticleList();
+}
+
+void TForm1::placeArticleList()
+{
+    if (!FPreferences || !spItems)
+        return;
+    const bool beside = spItems->orientation() == Qt::Horizontal;
+    const int size = beside ? FPreferences->GetItemsWidth() : FPreferences->GetItemsHeight();
+    if (!isVisible()) {
+        // Not laid out yet: the proportion holds until the first showing places it exactly.
+        spItems->setSizes({size, std::max(size, beside ? 560 : 420)});
+        return;
+    }
+    setPaneSize(spItems, pnlGridContainer, mainBrowser, size);
+}
+
+void TForm1::setPaneSize(QSplitter *splitter, QWidget *pane, QWidget *taker, int size)
+{
+    if (!splitter || !pane || !taker || size <= 0 || pane->isHidden() || taker->isHidden())
+        return;
+    const int index = splitter->indexOf(pane);
+    const int takerIndex = splitter->indexOf(taker);
+    if (index < 0 || takerIndex < 0)
+        return;
+    QList<int> sizes = splitter->sizes();
+    const bool horizontal = splitter->orientation() == Qt::Horizontal;
+    const auto least = [horizontal](QWidget *w) {
+        const QSize hint = w->minimumSizeHint().expandedTo(w->minimumSize());
+        return std::max(40, horizontal ? hint.width() : hint.height());
+    };
+    // The pane that takes what the others leave gives or takes the difference, keeping its least.
+    const int change = std::clamp(size - sizes[index], least(pane) - sizes[index], sizes[takerIndex] - least(taker));
+    sizes[index] += change;
+    sizes[takerIndex] -= change;
+    splitter->setSizes(sizes);
+}
+
+void TForm1::savePanelSizes()
+{
+    // Sizes mean something only once the window has been laid out; a hidden pane keeps its last.
+    if (!FPreferences || FFirstShow)
+        return;
+    TqxPreferences &prefs = *FPreferences;
+    prefs.SetContentWidth(pnlContent->width());
+    if (frmBlogTree1->isVisibleTo(this))
+        prefs.SetTreeWidth(frmBlogTree1->width());
+    if (pnlGridContainer && pnlGridContainer->isVisibleTo(this)) {
+        if (spItems->orientation() == Qt::Horizontal)
+            prefs.SetItemsWidth(pnlGridContainer->width());
+        else
+            prefs.SetItemsHeight(pnlGridContainer->height());
+    }
+    if (pnlCalendar->isVisibleTo(this))
+        prefs.SetCalendarHeight(pnlCalendar->height());
+    if (pgGrabHiLight->isVisibleTo(this))
+        prefs.SetGrabWindowHeight(pgGrabHiLight->height());
+    prefs.SetShowQuickSearch(aShowSearch->isChecked());
+    prefs.SetShowCalendar(aShowCalendar->isChecked());
+    prefs.SetShowGrab(aShowTools->isChecked());
+    prefs.SetShowNavigation(aShowNavigation->isChecked());
+    if (aShowNavigation->isChecked() && FNavigation) {
+        prefs.SetNavigationX(FNavigation->x());
+        prefs.SetNavigationY(FNavigation->y());
+    }
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

@@ -19,6 +19,8 @@
 //   Form1TreeDialogs.cpp  the reader dialogs behind those commands, adding a subscription
 //   Form1Subscriptions.cpp  the tree's unread counts
 //   Form1Friends.cpp   the messaging client, friends, messages and log-in commands
+//   Form1Seams.cpp     the seams (std::function, On...) of the form, its frames and its dialogs
+//                      that no one assigned: one line per seam
 // Seams for the window issues that follow: the content area (SetContentWidget: the browser frame
 // and the article views go there), the menus and the tool bar (mnuMain, mainToolBar: their
 // commands are added where they are built), the update cycle (tmrDownloadNewFeeds, FUpdateIdle),
@@ -130,12 +132,21 @@ public:
     bool LoadFailed() const { return FLoadFailed; }
     // Whether the hand-over endpoint listens (a second program finds this window).
     bool TakesHandOvers() const;
+    // The names ("frame.member") of the seams of the form, its frames and the dialogs it holds
+    // that are left empty. The program assigns every seam it needs where the form is built; what
+    // stays empty belongs to windows not built yet (or is a hook whose empty state is the
+    // window's own modal run).
+    QStringList EmptySeams() const;
 
     // --- loading ---
     QString GetSkinName() const { return FSkinName; }
     QString DatabasePath() const { return FDatabasePath; }
-    // Opens the store when needed and fills the subscription branch again (forced: also when the
-    // store is open already).
+    // The window's outer bounds (its frame included; the normal ones while maximised), as the
+    // settings keep them.
+    QRect OuterBounds() const;
+    // Opens the store on the database path anew and fills the subscription branch again. Not
+    // forced, it refuses while an update runs ("Download in progress, please wait."); forced, it
+    // keeps the store the running update works on.
     void LoadDatabase(bool force);
     void tmrDelayInitialRefreshTimer();
 
@@ -217,6 +228,9 @@ public:
     void ReadSkins();
     void LoadTreeButtonBitmaps();
     void ApplySkinColours();
+    // The skin's colours on every month calendar.
+    void ApplyCalendarSkin();
+    // The grid font and row height of the settings on the lists.
     void ApplyGridFont();
     void ApplyFontName(const QString &family);
     void ShowFocusBorders(bool show);
@@ -516,7 +530,6 @@ public:
         std::function<bool()> ManageFavorites;             // "Favorites"
         std::function<bool(TMarloFilter *filter, const TqxFlags *flags)> AdvancedFilter;
         std::function<void(TBlogTreeNode *node)> UpdateOne;
-        std::function<void()> UpdateAll;                   // "Update All"
         std::function<void()> ProcessReadLists;            // starts the read-list thread
         std::function<void(TBlogTreeNode *node)> MarkSubtreeRead;
         std::function<void()> MarkFriendMessagesRead;
@@ -705,6 +718,13 @@ protected:
 
 private:
     void buildWindow();
+    // The panes' stored sizes (tree, calendars, snippets, article list), once the window is laid
+    // out; the switched panels and the sizes back into the settings.
+    void restorePanelSizes();
+    void fitIntoWorkArea();
+    void placeArticleList();
+    static void setPaneSize(QSplitter *splitter, QWidget *pane, QWidget *taker, int size);
+    void savePanelSizes();
     void buildMenusAndSnippets();
     void buildToolBarFrame();
     void loadToolBarFrame();
@@ -749,6 +769,7 @@ private:
     plat::SkinFiles FSkinFiles;
     plat::SkinColours FSkinColours;
     QString FDatabasePath;
+    QRect FPlacedBounds; // the outer bounds from the settings, until the window is placed
     QWidget *FContent = nullptr;
     QVBoxLayout *FContentLayout = nullptr;
     QHBoxLayout *FNoticeButtons = nullptr;
@@ -792,6 +813,8 @@ private:
     // Fills the tree from the form's store; with loaded, from the categories and sources read
     // on that other connection (handed over to the form's store).
     void fillTree(TqxSQLite *loaded);
+    // Frees the form's store once the tree and the views have let go of it.
+    void closeStore();
     // --- subscription tree, database commands, quick search, calendar ---
     void buildTreeCommands();
     void buildSearchAndCalendar();
@@ -804,6 +827,7 @@ private:
     // --- event wiring, mouse filter, printing (Form1Wiring.cpp) ---
     void buildWiringCommands(); // before the tool bar frame binds its buttons
     void wireFrameEvents();     // after it
+    void wireFormSeams();       // Form1Seams.cpp: what the form itself answers for its frames
     void loadWiring();          // once the settings and the browser are loaded
     void updatePrintCommands();
     plat::IWebView *printView() const;

@@ -888,10 +888,7 @@ void TForm1::ArrangeLayout(int layout)
     frmBlogTree1->setVisible(arrangement.treeVisible);
     pnlGridContainer->setVisible(arrangement.listVisible);
     spItems->setOrientation(arrangement.listBeside ? Qt::Horizontal : Qt::Vertical);
-    if (arrangement.listBeside)
-        spItems->setSizes({320, 560});
-    else
-        spItems->setSizes({190, 420});
+    placeArticleList();
 }
 
 void TForm1::BuildStylesMenu()

@@ -9,6 +9,8 @@
 #include "mainwindow/ui/Form1UpdateParts.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formCalendar.h"
+#include "reader/ui/formBrowser.h"
+#include "reader/ui/formRssItems.h"
 
 #include <QLabel>
 
@@ -18,13 +20,16 @@ void TForm1::LoadDatabase(bool force)
         plat::ShowWarning(QStringLiteral("Download in progress, please wait."));
         return;
     }
-    if (FStore && !force)
-        return;
     if (FDatabasePath.isEmpty()) {
         plat::ShowWarning(QStringLiteral("You need to choose a database first."));
         return;
     }
     try {
+        // Every load opens the store anew: the file may have been filled by another program
+        // meanwhile (the set-up wizard writes the first subscriptions into it). An update's
+        // threads work on the open store: while one runs (a forced load), it is kept.
+        if (FStore && !FUpdateRunning)
+            closeStore();
         if (!FStore) {
             TqxSQLite::SetServices(TQuillboxStoreServices::FromPreferences(*FPreferences));
             FStore = std::make_unique<TqxSQLite>(FDatabasePath);
@@ -43,13 +48,31 @@ void TForm1::LoadDatabase(bool force)
     databaseShown();
 }
 
+void TForm1::closeStore()
+{
+    // The tree's subscription nodes and the views refer to the store's sources: they let go first.
+    frmBlogTree1->BeginUpdate();
+    frmBlogTree1->SaveExpanded(); // the folders open now are open again after the load
+    frmBlogTree1->ClearSubscriptions();
+    frmBlogTree1->EndUpdate();
+    frmBlogTree1->SetStore(nullptr);
+    if (frmItems1) {
+        frmItems1->ClearItems();
+        frmItems1->Store = nullptr;
+    }
+    if (mainBrowser)
+        mainBrowser->SetStore(nullptr);
+    FStore.reset();
+}
+
 void TForm1::fillTree(TqxSQLite *loaded)
 {
     ++FDatabaseLoads;
     frmBlogTree1->SetStore(FStore.get());
     // One reset of the view for the whole branch: the tree may hold thousands of nodes.
     frmBlogTree1->BeginUpdate();
-    frmBlogTree1->SaveExpanded();
+    if (frmBlogTree1->SubscriptionsNode() && !frmBlogTree1->SubscriptionsNode()->children.empty())
+        frmBlogTree1->SaveExpanded();
     // The nodes refer to the store's sources: they go before the sources are replaced.
     frmBlogTree1->ClearSubscriptions();
     frmBlogTree1->Model()->ClearIcons();

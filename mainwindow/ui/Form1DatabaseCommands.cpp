@@ -32,12 +32,7 @@ QString chooseFile(const TForm1 &form, const QString &title, const QString &filt
 
 void TForm1::reloadTree()
 {
-    // The tree's subscription nodes refer to the old store's sources: they go before the store.
-    frmBlogTree1->BeginUpdate();
-    frmBlogTree1->ClearSubscriptions();
-    frmBlogTree1->EndUpdate();
-    frmBlogTree1->SetStore(nullptr);
-    FStore.reset();
+    closeStore();
     LoadDatabase(true);
     ReloadCalendars();
 }

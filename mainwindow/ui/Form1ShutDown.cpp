@@ -82,8 +82,7 @@ void TForm1::CheckUnpublishedAndSaveLayout(bool ask)
     if (!FPreferences)
         return;
     FPreferences->SetLastAccessedFile(FDatabasePath);
-    FPreferences->SetContentWidth(pnlContent->width());
-    FPreferences->SetTreeWidth(frmBlogTree1->width());
+    savePanelSizes();
     saveArticleViews();
     try {
         FPreferences->Save();
@@ -184,7 +183,7 @@ void TForm1::FormDestroy()
     }
 
     closingStep(steps[5]);
-    const QRect bounds = isVisible() || !normalGeometry().isValid() ? geometry() : normalGeometry();
+    const QRect bounds = OuterBounds();
     FPreferences->SetQuillboxTop(bounds.top());
     FPreferences->SetQuillboxLeft(bounds.left());
     FPreferences->SetQuillboxHeight(bounds.height());

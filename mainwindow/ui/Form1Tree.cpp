@@ -76,10 +76,7 @@ void TForm1::buildTreeCommands()
     bind(miProperties, &TForm1::Properties1Click);
     bind(miViewAllArticles, &TForm1::Viewallitemsforthisfeed1Click);
     bind(miAddReadlist, &TForm1::aAddSmartFeedExecute);
-    connect(BlogMenuAction(miUpdateAll), &QAction::triggered, this, [this] {
-        if (treeSeams.UpdateAll)
-            treeSeams.UpdateAll();
-    });
+    // "Update All" is the update command itself (Form1Update.cpp).
     connect(BlogMenuAction(miAddAllPodcasts), &QAction::triggered, this, [this] {
         if (treeSeams.AddAllPodcasts)
             treeSeams.AddAllPodcasts();

@@ -430,7 +430,17 @@ bool TfrmBlogTree::eventFilter(QObject *watched, QEvent *event)
         const auto *mouse = static_cast<QMouseEvent *>(event);
         m_mouseNode = TBlogTreeItemModel::NodeOf(vrtlBlogs->indexAt(mouse->position().toPoint()));
     } else if (watched == vrtlBlogs && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        edtSearchKeyDown(static_cast<QKeyEvent *>(event)->key());
+        const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        edtSearchKeyDown(keyEvent->key());
+        // Enter opens the focused node as a double click does.
+        if (event->type() == QEvent::KeyPress && !keyEvent->isAutoRepeat()
+            && (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)) {
+            if (TBlogTreeNode *focused = GetFocusedNode()) {
+                lastDoubleClicked = focused;
+                OpenNode(focused, nullptr);
+                return true;
+            }
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

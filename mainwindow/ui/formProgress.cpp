@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -41,7 +42,6 @@ TfrmThreadTitleUrl::TfrmThreadTitleUrl(int row, QWidget *parent) : QFrame(parent
     lblThread->setObjectName(QStringLiteral("lblThread"));
     lblThread->setFixedWidth(lblThread->fontMetrics().horizontalAdvance(QStringLiteral("Thread 6")) + 4);
     lblThread->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblThread->setVisible(row != 1);
     lblTitle = new QLabel(QStringLiteral("Waiting..."), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont bold = lblTitle->font();
@@ -138,6 +138,12 @@ TfrmProgress::TfrmProgress(QWidget *owner) : QDialog(owner), ui(std::make_unique
         rowsLayout->addWidget(rows[i]);
     }
     rowsLayout->addStretch(1);
+    // The rows' box shows only while a row does; without it the space stays below the texts.
+    auto *rightLayout = static_cast<QVBoxLayout *>(ui->pnlRight->layout());
+    const int box = rightLayout->indexOf(ui->grpUpdating);
+    rightLayout->setStretch(box, 1);
+    rightLayout->insertStretch(box + 1, 0);
+    ui->grpUpdating->setVisible(false);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -210,6 +216,7 @@ TfrmThreadTitleUrl *TfrmProgress::GetRow(int workerNumber)
 {
     TfrmThreadTitleUrl *row = rows[plat::ProgressRowFor(workerNumber) - 1];
     row->setVisible(true);
+    ui->grpUpdating->setVisible(true);
     return row;
 }
 
@@ -217,6 +224,7 @@ void TfrmProgress::HideRows()
 {
     for (TfrmThreadTitleUrl *row : rows)
         row->setVisible(false);
+    ui->grpUpdating->setVisible(false);
 }
 
 void TfrmProgress::ShowSourceRow(const QString &url, const QString &title, int workerNumber)
@@ -233,6 +241,10 @@ bool TfrmProgress::Aborting() const
 
 void TfrmProgress::btnAbortClick()
 {
+    if (Aborting())
+        return; // the update is being aborted already
+    // One abort is enough: the button stays off while the update winds down.
+    btnAbort->setEnabled(false);
     if (OnAbort)
         OnAbort();
     pbAborting->setVisible(true);

@@ -68,7 +68,7 @@ public:
     int Position() const { return FPosition; }
     bool Aborting() const;
 
-    // Called by Abort (each press).
+    // Called by Abort (its first press; the button is then off until the window goes).
     std::function<void()> OnAbort;
 
     // The controls (the designer file's names).

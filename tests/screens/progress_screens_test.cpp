@@ -6,6 +6,7 @@
 #include "tests/support/Screens.h"
 
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
@@ -50,7 +51,10 @@ TEST_F(ProgressScreens, UpdateWindowReadingFeeds)
     EXPECT_TRUE(window.rows[3]->lblUrl->text().contains("council.example.org/.../all-meetings"))
         << window.rows[3]->lblUrl->text().toStdString();
     EXPECT_EQ(window.rows[1]->lblUrl->text(), "http://weather.example.com/coast/forecast.xml");
-    EXPECT_FALSE(window.rows[0]->lblThread->isVisible());
+    // Every row carries its worker's label, the first one too.
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(window.rows[row]->lblThread->text(), QStringLiteral("Thread %1").arg(row + 1));
+    EXPECT_TRUE(window.rows[0]->lblThread->isVisible());
     EXPECT_TRUE(window.rows[1]->lblThread->isVisible());
 }
 
@@ -69,10 +73,14 @@ TEST_F(ProgressScreens, UpdateWindowSavingWhileAborting)
     window.SetPosition(120);
     for (auto *row : window.rows)
         EXPECT_FALSE(row->isVisible());
+    // No empty box where the rows were.
+    EXPECT_FALSE(window.findChild<QGroupBox *>(QStringLiteral("grpUpdating"))->isVisible());
     EXPECT_EQ(window.lblHeader->text(), "2/3 Saving and analysing");
+    // Abort asks once; while the update winds down the button is off.
     window.btnAbort->click();
     window.btnAbort->click();
-    EXPECT_EQ(aborts, 2);
+    EXPECT_EQ(aborts, 1);
+    EXPECT_FALSE(window.btnAbort->isEnabled());
     EXPECT_TRUE(window.lblAbort->isVisible());
     const QString file = qbtest::SaveScreen(&window, QStringLiteral("TfrmProgress-saving"));
     ASSERT_FALSE(file.isEmpty());

@@ -118,7 +118,8 @@ TEST_F(MainForm, LayoutIsSavedAtTheEndAndRestoredAtTheNextStart)
     }
     std::unique_ptr<TForm1> form = makeForm();
     EXPECT_EQ(form->geometry(), QRect(40, 50, 700, 520));
-    EXPECT_EQ(form->Preferences()->GetQuillboxWidth(), 700);
+    // The settings keep the outer bounds, frame included.
+    EXPECT_EQ(form->Preferences()->GetQuillboxWidth(), form->frameGeometry().width());
 }
 
 TEST_F(MainForm, UnreadableSettingsAreKeptAndSaid)

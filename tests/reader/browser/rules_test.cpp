@@ -21,6 +21,10 @@ TEST(BrowserRulesTest, TabCaptions)
         EXPECT_EQ(TabCaption(QString::fromUtf8(c.title), QString::fromUtf8(c.address)), QString::fromUtf8(c.caption));
     EXPECT_EQ(PageTitle(QStringLiteral("x"), QStringLiteral("ABOUT:blank")), QStringLiteral("(untitled)"));
     EXPECT_EQ(PageTitle(QString(), QStringLiteral(" http://a.example/ ")), QStringLiteral("http://a.example/"));
+    // A page the program built never shows its own address as the tab's caption.
+    EXPECT_EQ(PageTitle(QString(), QStringLiteral("quillbox://page/3")), QStringLiteral("Quillbox"));
+    EXPECT_EQ(PageTitle(QStringLiteral("Harbour news"), QStringLiteral("quillbox://page/3")),
+              QStringLiteral("Harbour news"));
 }
 
 TEST(BrowserRulesTest, InfoPanelAnchors)
