@@ -47,6 +47,7 @@ public:
     // 0 all scores (-1 to 1000), 1 scores 50 to 1000, 2 scores 1 to 19, 3 scores 20 to 49.
     uint8_t scoreRange = 0;
     int32_t sourceID = 0; // the source or read list whose articles are shown; 0 for none
+    uint8_t readSpeed = 0; // the reading speed chosen in the tree: 0 any, 1 normal, 2 fast, 3 skim
 
     // The filter of the main window at start-up, from the settings: each date range starts the
     // settings' number of days before now (whole days); the article range ends today, the others

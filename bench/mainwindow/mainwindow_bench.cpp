@@ -125,6 +125,7 @@ Home &home()
         h.store = makeStore(root + QStringLiteral("/bench.db"));
         TqxPreferences prefs(h.dataFolder);
         prefs.SetHasWizardBeenRun(true);
+        prefs.SetShowDownloadFeedsNowDialog(false); // no update offered at start
         prefs.SetLastAccessedFile(h.store);
         prefs.Save();
         TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));

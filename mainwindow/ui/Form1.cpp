@@ -109,10 +109,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildVocabularyCommands();
     buildWiringCommands();
     buildPreferencesCommand();
+    buildReadingCommands();
     // Last: the tool bar frame binds its buttons to the commands made above.
     buildToolBarFrame();
     wireFrameEvents();
     wireFormSeams();
+    wireReadingEvents();
 
     // Addresses from a second start or from AddFeedToQuillbox.
     FEndpoint = std::make_unique<plat::WindowEndpoint>();
@@ -556,9 +558,12 @@ void TForm1::tmrDelayInitialRefreshTimer()
     tmrDelayInitialRefresh->stop();
     if (FLoadFailed)
         return;
-    if (HasWizardBeenRun())
+    if (HasWizardBeenRun()) {
         LoadDatabase(true);
-    else
+        // The first load may offer the first update.
+        if (FStore && AskUpdateAtStart())
+            AskUpdateSubscriptions(false);
+    } else
         RunWizard();
 }
 

@@ -156,6 +156,22 @@ public:
     void AnalysePageText(const QString &text, int value);
     void ShowItemsFinished();
     void SourceDeleted(int32_t sourceId);
+    // The tree's events: a category deleted (its rows leave the list), a read list deleted (it
+    // leaves "smartfeeds.xml"), a reading speed chosen, a node of another kind clicked.
+    void CategoryDeleted(int32_t categoryId);
+    void ReadListDeleted(const QString &uid);
+    void ReadSpeedChosen(int speed);
+    void ListKindChanged(uint8_t kind);
+    // "Refresh": the list emptied, the database loaded again, the tree's counts to be refreshed.
+    void RefreshTree();
+    // The browser left an article it showed: its reading is learnt (ArticleRead).
+    void ArticleLeft(const TBlogItem &article, int seconds);
+    // The tool bar's "Show browser only": the browser layout, or back to the stored one.
+    void BrowserViewClick();
+    QAction *aBrowserHome = nullptr;
+    QAction *aBrowserView = nullptr;
+    QAction *aRefreshTree = nullptr;
+    int FBrowserViewTag = 16; // 16 the stored layout is shown, 66 the browser alone
     // The id of a category named by its "\"-separated path; made in the tree when missing.
     // 0 (no category) when the path names none and makes none.
     int32_t FavoriteCategoryNeeded(const QString &path, int32_t &categoryId);
@@ -243,6 +259,9 @@ public:
     void tmrDownloadNewFeedsTimer();
     void aRSSDownloadExecute();
     void AskUpdateSubscriptions(bool ask);
+    // The start-up offer to update (the message dialog with its show-again tick, stored in
+    // "showdownloadfeedsnowdialog"); answers whether to update. Asked after the first load.
+    bool AskUpdateAtStart();
     void UpdateSubscriptions(bool automatic);
     bool IsReading() const { return FReading; }
     void ReaderProgress(int maximum, int workerNumber, const QString &address, const QString &title, int position);
@@ -725,6 +744,8 @@ private:
     void placeArticleList();
     static void setPaneSize(QSplitter *splitter, QWidget *pane, QWidget *taker, int size);
     void savePanelSizes();
+    void buildReadingCommands(); // Form1Events.cpp: before the tool bar frame binds its buttons
+    void wireReadingEvents();    // Form1Events.cpp: reading time, tree events, update results
     void buildMenusAndSnippets();
     void buildToolBarFrame();
     void loadToolBarFrame();

@@ -16,7 +16,9 @@
 #include "mainwindow/BlogTreeRules.h"
 #include "mainwindow/articles/ShowItems.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/formCalendar.h"
+#include "mainwindow/ui/formRSSNavigation.h"
 #include "platform/rtl/Color.h"
 #include "reader/ArticleStyles.h"
 #include "reader/ui/cmBrowser2.h"
@@ -439,17 +441,31 @@ void TForm1::TreeNodeSelected(uint8_t kind, TBlogTreeNode *node, const QString &
 
 void TForm1::ShowListPanel(uint8_t kind)
 {
+    // The tool bar's mode follows the list: 1 articles, 2 a page, 3 blog entries, 4 snippets.
+    int toolBarMode = 0;
     switch (ListPanelFor(kind)) {
     case ListPanel::Articles:
         pnlGridContainer->setVisible(FLayout != 2);
         frmItems1->show();
+        toolBarMode = 1;
         break;
     case ListPanel::Hidden:
         pnlGridContainer->hide();
+        toolBarMode = 2;
+        break;
+    case ListPanel::BlogEntries:
+        toolBarMode = 3;
+        break;
+    case ListPanel::Snippets:
+        toolBarMode = 4;
         break;
     default:
+        if (kind == nkWebPage)
+            toolBarMode = 2;
         break;
     }
+    if (toolBarMode != 0 && frmMainToolBar)
+        frmMainToolBar->SetViewKind(toolBarMode);
 }
 
 void TForm1::RefreshShownArticles()
@@ -547,6 +563,11 @@ void TForm1::ItemsShown(TShowItems &run)
     lblNormalRead->setText(article_commands::FormatReadTime(run.NormalWords, prefs.GetReadSpeedNormal()));
     lblSpeedRead->setText(article_commands::FormatReadTime(run.SpeedWords, prefs.GetReadSpeedFast()));
     lblSkimRead->setText(article_commands::FormatReadTime(run.SkimWords, prefs.GetReadSpeedSkim()));
+    if (FNavigation) {
+        FNavigation->NormalReadTime = lblNormalRead->text();
+        FNavigation->SpeedReadTime = lblSpeedRead->text();
+        FNavigation->SkimTime = lblSkimRead->text();
+    }
     frmItems1->ListFilled();
     frmItems1->SetShowRead(aRSSShowRead->isChecked());
     frmItems1->SetShowUnread(aRSSShowUnread->isChecked());
@@ -796,13 +817,9 @@ void TForm1::MarkInterest(int delta)
 
 void TForm1::AdjustInterest(TBlogItem &row, int delta)
 {
-    const uint8_t level = StepInterest(row.readingLevel, delta);
-    if (FStore)
-        FStore->LogReading(row.id, 0, level);
-    frmItems1->SetItemInterest(row.id, level);
-    if (FVocaBase)
-        for (const QString &word : row.description.split(QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts))
-            FVocaBase->AddReadTime(word, delta, 0);
+    // The rating is learnt once: the reading of this article that follows it is not.
+    row.readingLevel = AdjustInterest(row.id, row.description, row.readingLevel, delta);
+    frmItems1->SetItemInterest(row.id, row.readingLevel);
 }
 
 void TForm1::MarkSubtreeRead(TBlogTreeNode *node)

@@ -3,18 +3,30 @@
 #include "mainwindow/ui/Form1.h"
 
 #include "core/model/qxCategoryCollection.h"
+#include "core/MarloFilter.h"
+#include "core/model/BlogItem.h"
 #include "core/qxPreferences.h"
+#include "core/qxSmartFeeds.h"
 #include "core/store/clsSQLite.h"
 #include "feeds/LoadDictionary.h"
 #include "feeds/VocaBaseAnalyser.h"
 #include "mainwindow/StartUp.h"
+#include "mainwindow/UpdateCycle.h"
+#include "mainwindow/browser/BrowserCommands.h"
 #include "mainwindow/ui/aboutdlg.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "reader/ui/cmBrowser2.h"
+#include "reader/ArticleListModel.h"
 #include "reader/ui/formBrowser.h"
+#include "reader/ui/formRssItems.h"
 
 #include <QTimer>
+#include <QAction>
+#include <QMenu>
 #include <QtDebug>
+
+#include <algorithm>
+#include <cmath>
 
 #include <exception>
 
@@ -93,13 +105,123 @@ void TForm1::AnalysePageText(const QString &text, int value)
 
 void TForm1::ShowItemsFinished()
 {
-    // The browser frame shows its default page in the first tab once it is here.
+    mainBrowser->ShowDefaultPage();
 }
 
 void TForm1::SourceDeleted(int32_t sourceId)
 {
-    // The article list strikes out the source's rows once it is here.
-    Q_UNUSED(sourceId);
+    // The rows stay, struck out, until the list is loaded again.
+    frmItems1->MarkSourceItems(sourceId, false);
+}
+
+void TForm1::CategoryDeleted(int32_t categoryId)
+{
+    frmItems1->HideCategoryItems(categoryId);
+}
+
+void TForm1::ReadListDeleted(const QString &uid)
+{
+    // The file is read afresh: the tree's read lists are not touched while it deletes the node.
+    try {
+        TqxSmartFeeds readLists;
+        readLists.Load();
+        readLists.DeleteByUid(uid);
+        readLists.Save();
+    } catch (const std::exception &e) {
+        qWarning("Quillbox: the read list could not be deleted from its file: %s", e.what());
+    }
+}
+
+void TForm1::ReadSpeedChosen(int speed)
+{
+    if (FFilter)
+        FFilter->readSpeed = speed;
+    LoadDatabase(false);
+}
+
+void TForm1::ListKindChanged(uint8_t kind)
+{
+    ShowListPanel(kind);
+}
+
+void TForm1::RefreshTree()
+{
+    setWindowTitle(plat::MainWindowTitle());
+    frmItems1->ClearItems();
+    mainBrowser->FreeCurrentArticle();
+    LoadDatabase(false);
+    FTreeCountsValid = false;
+}
+
+void TForm1::ArticleLeft(const TBlogItem &article, int seconds)
+{
+    TArticleReadInfo info;
+    info.title = article.title;
+    info.description = article.description;
+    info.itemId = article.id;
+    info.sourceId = article.sourceID;
+    info.readMode = 1; // the reader offers no other mode
+    info.measure = article.readingTime;
+    info.earlierSeconds = article.readtime;
+    ArticleRead(info, seconds);
+}
+
+void TForm1::buildReadingCommands()
+{
+    // Made before the tool bar frame binds its buttons to the commands by name.
+    aBrowserHome = new QAction(QStringLiteral("Home"), this);
+    aBrowserHome->setObjectName(QStringLiteral("aBrowserHome"));
+    aBrowserHome->setToolTip(QStringLiteral("Go to your home pages"));
+    connect(aBrowserHome, &QAction::triggered, this, [this] { BrowserCommands->OpenHomePages(true); });
+    aBrowserView = new QAction(QStringLiteral("Show Browser Only"), this);
+    aBrowserView->setObjectName(QStringLiteral("aBrowserView"));
+    aBrowserView->setToolTip(QStringLiteral("Show browser only"));
+    connect(aBrowserView, &QAction::triggered, this, &TForm1::BrowserViewClick);
+    aRefreshTree = new QAction(QStringLiteral("Refresh"), this);
+    aRefreshTree->setObjectName(QStringLiteral("aRefreshTree"));
+    aRefreshTree->setToolTip(QStringLiteral("Refresh tree"));
+    connect(aRefreshTree, &QAction::triggered, this, &TForm1::RefreshTree);
+    mnuSubscriptions->addAction(aRefreshTree);
+}
+
+void TForm1::BrowserViewClick()
+{
+    // The button flips between the stored layout and the browser alone.
+    if (FBrowserViewTag != 16) {
+        FBrowserViewTag = 16;
+        SetLayout(FPreferences ? FPreferences->GetLayout() : 0);
+    } else {
+        aLayoutBrowser->trigger();
+        FBrowserViewTag = 66;
+    }
+}
+
+void TForm1::wireReadingEvents()
+{
+    // Reading time: every tick comes back as the seconds the next "article left" reports.
+    mainBrowser->OnReadTick = [this](int seconds) { mainBrowser->SetArticleContext(seconds); };
+    mainBrowser->OnArticleLeft = [this](const TBlogItem &article, int seconds) { ArticleLeft(article, seconds); };
+    mainBrowser->OnPageRead = [this](const QString &text, int seconds) { AnalysePageText(text, seconds); };
+    OnArticleReadingShown = [this](int32_t itemId, int seconds, int level) {
+        if (seconds > 0)
+            frmItems1->AddItemReadTime(itemId, seconds);
+        frmItems1->SetItemInterest(itemId, uint8_t(std::clamp(level, 0, 4)));
+    };
+    // After an update: the articles received from its start on in the new-article colour, and the
+    // list of the node on show loaded again.
+    OnMarkNewArticlesFrom = [this](TDateTime since) {
+        TArticleListModel *list = frmItems1->GetItemTree();
+        list->HighlightNew = true;
+        // Stored dates keep whole seconds: an article saved in the second the update started is
+        // new too.
+        list->NewSince = std::floor(since * 86400.0) / 86400.0 - 0.001 / 86400.0;
+    };
+    OnNewContent = [this] { RefreshShownArticles(); };
+
+    frmBlogTree1->OnKindChanged = [this](uint8_t kind) { ListKindChanged(kind); };
+    frmBlogTree1->OnReadSpeedChosen = [this](int speed) { ReadSpeedChosen(speed); };
+    frmBlogTree1->OnReadListDeleted = [this](const QString &uid) { ReadListDeleted(uid); };
+    frmBlogTree1->OnCategoryDeleted = [this](int32_t id) { CategoryDeleted(id); };
 }
 
 int32_t TForm1::FavoriteCategoryNeeded(const QString &path, int32_t &categoryId)

@@ -28,6 +28,7 @@
 #include "reader/ui/formSnippetInfo.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -387,7 +388,10 @@ void TForm1::aShowNavigationExecute(bool shown)
         return;
     }
     if (!FNavigation) {
-        FNavigation = new TfrmRSSNavigation(nullptr, nullptr, nullptr, nullptr, this);
+        FNavigation = new TfrmRSSNavigation(aRSSNext, aRSSPrevious, aNextUnread, aPreviousUnread, this);
+        FNavigation->NormalReadTime = lblNormalRead->text();
+        FNavigation->SpeedReadTime = lblSpeedRead->text();
+        FNavigation->SkimTime = lblSkimRead->text();
         FNavigation->GetUnreadTotal = [this] { return frmBlogTree1->GetUnreadTotal(); };
         FNavigation->GetFeedCount = [this] { return frmBlogTree1->GetFeedCount(); };
         FNavigation->GetSourceCountTotal = [this] { return frmBlogTree1->GetSourceCountTotal(); };
@@ -431,7 +435,7 @@ const struct {
     {5, "aStyle"},           {6, "aPublishBlogs"},    {7, "aPublishDelete"},  {8, "aPublishAdd"},
     {9, "aRSSNext"},         {10, "aRSSPrevious"},    {11, "aNextUnread"},    {12, "aPreviousUnread"},
     {14, "aPublishEdit"},    {15, "aAddCurrentPageToFavorite"},               {16, "aBrowserView"},
-    {17, "aShowComment"},    {18, "aPreferences"},    {19, "aNextLayout"},
+    {17, "aShowComment"},    {18, "aPreferences"},    {19, "aLayoutRotate"},
 };
 } // namespace
 

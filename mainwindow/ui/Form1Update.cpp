@@ -26,6 +26,7 @@
 #include "mainwindow/ProcessSmartFeeds.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/UpdateCycle.h"
+#include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formProgress.h"
@@ -218,12 +219,45 @@ void TForm1::aRSSDownloadExecute()
     AskUpdateSubscriptions(true);
 }
 
+namespace {
+// The update question in the message dialog with "Show this dialog again": its tick is kept in
+// "showdownloadfeedsnowdialog" (and the settings saved), so that the user can stop the question.
+int askWithShowAgain(TqxPreferences &preferences, const QString &text)
+{
+    plat::PromptRequest request;
+    request.kind = plat::PromptKind::Information;
+    request.title = QStringLiteral("Update Subscriptions");
+    request.text = text;
+    request.buttons = plat::pbYes | plat::pbNo;
+    request.defaultButton = plat::pbYes;
+    request.cancelButton = plat::pbNo;
+    request.hasShowAgain = true;
+    request.showAgain = true;
+    const int result = plat::Prompter().Ask(request);
+    preferences.SetShowDownloadFeedsNowDialog(request.showAgain);
+    try {
+        preferences.Save();
+    } catch (const std::exception &) {
+    }
+    return result;
+}
+} // namespace
+
+bool TForm1::AskUpdateAtStart()
+{
+    if (!FPreferences || !FPreferences->GetShowDownloadFeedsNowDialog())
+        return false;
+    return askWithShowAgain(*FPreferences, QStringLiteral("Do you want to update your subscriptions now?"))
+        == plat::mrYes;
+}
+
 void TForm1::AskUpdateSubscriptions(bool ask)
 {
     if (FUpdateIdle) {
-        if (ask
-            && plat::AskQuestion(QStringLiteral("Do you want to update your subscription list now?"),
-                                 plat::pbYes | plat::pbNo, plat::pbYes, QString(), plat::PromptKind::Information)
+        // The question before an update carries the show-again tick: once the user stops it,
+        // "Update All" updates at once.
+        if (ask && FPreferences->GetShowDownloadFeedsNowDialog()
+            && askWithShowAgain(*FPreferences, QStringLiteral("Do you want to update your subscription list now?"))
                    != plat::mrYes)
             return;
         FUpdateAborted = false;
@@ -245,6 +279,8 @@ void TForm1::UpdateSubscriptions(bool automatic)
     if (!FUpdateIdle)
         return; // one update at a time
     tmrTray->start();
+    if (frmMainToolBar)
+        frmMainToolBar->SetDownloading(true);
     FFeedsDone = 0;
     FFeedTotal = 0;
     FArticlesFound = 0;
@@ -459,6 +495,8 @@ void TForm1::NoConnection()
     FUpdateRunning = false;
     FReading = false;
     tmrTray->stop();
+    if (frmMainToolBar)
+        frmMainToolBar->SetDownloading(false);
     FStatusText.clear();
     SetTrayState(QString(), 0);
     CloseProgressWindow();
@@ -484,6 +522,8 @@ void TForm1::SaveNewItems()
         return;
     FStatusText = QStringLiteral("Saving feeds...");
     if (FUpdateAborted) {
+        if (frmMainToolBar)
+            frmMainToolBar->SetDownloading(false);
         CloseProgressWindow();
         ItemsSaved();
         return;
@@ -589,6 +629,8 @@ void TForm1::ScoringDone()
     TScoreItemsThread *scoring = FUpdate->scoreThread.get();
     if (scoring && !scoring->FatalException.isEmpty())
         plat::ShowMessage(scoring->FatalException + QStringLiteral(" while scoring items"));
+    if (frmMainToolBar)
+        frmMainToolBar->SetDownloading(false);
     CloseProgressWindow();
     FNewContent = true;
     // The new articles are those the saving stored: the scorer's count also holds the articles it

@@ -474,6 +474,10 @@ void TfrmBlogTree::SetFocusedNode(TBlogTreeNode *node)
 
 TBlogTreeNode *TfrmBlogTree::HighlightedNode() const
 {
+    // The focused node is the frame's highlighted node as soon as it is drawn; the flagged
+    // node (a section button's choice) only while nothing has the focus.
+    if (TBlogTreeNode *focused = GetFocusedNode())
+        return focused;
     TBlogTreeNode *found = nullptr;
     Walk([&found](TBlogTreeNode *n) {
         if (!found && n->data.highlighted)

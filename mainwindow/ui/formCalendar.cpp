@@ -16,6 +16,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 // ---------------------------------------------------------------- TqxCalendar
 
@@ -420,6 +421,9 @@ void TfrmCalendar::Clearrange1Click()
     }
     ShowRange();
     update();
+    // The lists follow: without a range they show every article again.
+    if (OnRangeChanged)
+        OnRangeChanged(this);
 }
 
 void TfrmCalendar::Filter1Click()
@@ -514,6 +518,10 @@ bool TfrmCalendar::eventFilter(QObject *watched, QEvent *event)
                 const QDate day = DayAtGlobal ? DayAtGlobal(global) : DayAt(global);
                 if (day.isValid())
                     SetRangeLast(day);
+                // Dragged back in time: the range runs from the earlier day to the later one,
+                // else it would hold no day at all.
+                if (filter && kindFilter(filter)->dateFrom > kindFilter(filter)->dateTo)
+                    std::swap(kindFilter(filter)->dateFrom, kindFilter(filter)->dateTo);
                 ShowRange();
                 if (OnRangeChanged)
                     OnRangeChanged(this);

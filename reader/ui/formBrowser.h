@@ -100,6 +100,12 @@ public:
     std::function<void(int32_t sourceId, bool alreadyRead)> OnArticleShown;
     std::function<QString(int32_t sourceId)> OnSourceStyle;
     std::function<void()> OnRefreshNewspaper;
+    // Another article is about to be shown: the one shown before and the seconds it was read
+    // (the value last handed back through SetArticleContext).
+    std::function<void(const TBlogItem &previous, int seconds)> OnArticleLeft;
+    // The main window hands the reading seconds back here on every tick.
+    void SetArticleContext(int seconds) { m_articleSeconds = seconds; }
+    int ArticleContext() const { return m_articleSeconds; }
 
     // History.
     TBrowsingHistory &History() { return m_history; }
@@ -173,4 +179,6 @@ private:
     QString m_pageText;
     bool m_hasArticle = false;
     std::unique_ptr<TBlogItem> m_article; // the article on show
+    std::unique_ptr<TBlogItem> m_previous; // the article shown last, reported when it is left
+    int m_articleSeconds = 0;
 };

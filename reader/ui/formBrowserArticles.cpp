@@ -18,6 +18,7 @@
 void TfrmBrowser::FreeCurrentArticle()
 {
     m_article.reset();
+    m_previous.reset();
     m_hasArticle = false;
 }
 
@@ -46,7 +47,17 @@ void TfrmBrowser::ShowArticle(TBlogItem &article, const QString &styleFile)
         const TArticleStyleFamily *family = article_styles::FindByStyleFile(families, style);
         if (!family || family->singleview.isEmpty())
             return;
-        readSeconds = 0;
+        // Leaving the article shown before: its reading is learnt. Showing the same article again
+        // (another text size or style) leaves nothing.
+        if (m_previous && m_previous->id != article.id && OnArticleLeft) {
+            const TBlogItem left = *m_previous;
+            const int seconds = m_articleSeconds;
+            OnArticleLeft(left, seconds);
+        }
+        if (!m_previous || m_previous->id != article.id) {
+            readSeconds = 0;
+            m_articleSeconds = 0;
+        }
 
         std::unique_ptr<TqxBaseSource> missing;
         const TqxBaseSource *source = m_store ? m_store->sources.FindById(article.sourceID) : nullptr;
@@ -63,6 +74,7 @@ void TfrmBrowser::ShowArticle(TBlogItem &article, const QString &styleFile)
         lines << page.EndPage();
         const QString text = lines.join(u'\n');
         m_article = std::make_unique<TBlogItem>(article);
+        m_previous = std::make_unique<TBlogItem>(article);
         m_hasArticle = true;
         if (OnOpenItem)
             OnOpenItem(m_article.get(), text, true);

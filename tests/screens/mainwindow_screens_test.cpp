@@ -10,6 +10,8 @@
 #include "mainwindow/ui/formAskDownloadFeeds.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formCalendar.h"
+#include "mainwindow/ui/formRSSNavigation.h"
+#include "reader/ui/formBrowser.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/support/Screens.h"
@@ -20,6 +22,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +38,7 @@ protected:
         TqxPreferences prefs(m_home.dataFolder());
         prefs.SetUseDictionary(false);
         prefs.SetHasWizardBeenRun(true);
+        prefs.SetShowDownloadFeedsNowDialog(false); // no update offered at start
         prefs.Save();
     }
     std::unique_ptr<TForm1> form()
@@ -144,6 +149,10 @@ TEST_F(Screens, MainWindowWithArticles)
             item.words = 120 + 40 * n;
             store.SaveItem(&item, false);
         }
+        // Scored as an update scores them: the list shows their score words, not "Ignore".
+        const int scores[] = {86, 64, 45, 23};
+        for (int id = 1; id <= 4; ++id)
+            store.SetScore(scores[id - 1], id);
         TqxPreferences prefs(m_home.dataFolder());
         prefs.Load();
         prefs.SetLastAccessedFile(path);
@@ -156,10 +165,27 @@ TEST_F(Screens, MainWindowWithArticles)
     ASSERT_NE(daily, nullptr);
     f->TreeNodeSelected(daily->data.kind, daily, QString(), nullptr);
     ASSERT_EQ(f->frmItems1->GetItemTree()->TopCount(), 4);
-    f->frmItems1->SelectRow(f->frmItems1->GetItemTree()->Top(1));
+    // The second row clicked: its article is the page shown below the list.
+    QTreeView *rows = f->frmItems1->vrtlBlogItems;
+    const QModelIndex second = rows->model()->index(1, 0);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(second).center());
+    const TArticleRow *clicked = f->frmItems1->GetCurrentNode();
+    ASSERT_NE(clicked, nullptr);
+    EXPECT_TRUE(f->mainBrowser->CurrentPageText().contains(clicked->item.title.toHtmlEscaped()));
+    for (TArticleRow *row : f->frmItems1->GetItemTree()->ArticleRows())
+        EXPECT_NE(row->item.score, -1) << row->item.title.toStdString();
     QString file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-articles"), QSize(1100, 700));
     ASSERT_FALSE(file.isEmpty());
     EXPECT_TRUE(hasContent(file));
+
+    // The navigation window the View menu opens, with the form's own article commands.
+    f->FindCommand(QStringLiteral("aShowNavigation"))->trigger();
+    auto *navigation = f->findChild<TfrmRSSNavigation *>();
+    ASSERT_NE(navigation, nullptr);
+    navigation->tlbtnShowStats->click();
+    navigation->tmrReadStatsTimer();
+    EXPECT_FALSE(qbtest::SaveScreen(navigation, QStringLiteral("frmRSSNavigation-form")).isEmpty());
+    f->FindCommand(QStringLiteral("aShowNavigation"))->trigger();
 
     f->aRSSNewpaper->setChecked(true);
     ASSERT_EQ(f->frmItems1->GetItemTree()->TopCount(), 4);

@@ -40,6 +40,7 @@ TEST(WiringScreens, InfoPanelInTheSkinAndThePrintMenu)
         TqxPreferences prefs(home.dataFolder());
         prefs.SetUseDictionary(false);
         prefs.SetHasWizardBeenRun(true);
+        prefs.SetShowDownloadFeedsNowDialog(false); // no update offered at start
         prefs.SetUserName("ann");
         prefs.Save();
         TBlogSettings settings(home.dataFolder());

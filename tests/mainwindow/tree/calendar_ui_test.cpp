@@ -75,6 +75,13 @@ TEST_F(Calendars, ARangeDraggedOntoTheNextMonthsCalendar)
 
     m_calendars[0]->Clearrange1Click();
     EXPECT_FALSE(m_filter.articleFilterOn);
+    EXPECT_EQ(m_changes, 2) << "the lists follow the cleared range";
+
+    // Dragged back in time, the range still runs from the earlier day to the later one.
+    QTest::mousePress(first, Qt::LeftButton, Qt::NoModifier, cellOf(m_calendars[0], QDate(2026, 11, 25)));
+    QTest::mouseRelease(first, Qt::LeftButton, Qt::NoModifier, cellOf(m_calendars[0], QDate(2026, 11, 10)));
+    EXPECT_EQ(dayOf(m_filter.articleDates.dateFrom), QDate(2026, 11, 10));
+    EXPECT_EQ(dayOf(m_filter.articleDates.dateTo), QDate(2026, 11, 25));
 }
 
 TEST_F(Calendars, MonthButtonsStepTheShownMonth)

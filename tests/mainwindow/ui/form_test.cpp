@@ -30,7 +30,9 @@ protected:
         TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
         // The word-class dictionary is big: these tests run without it unless they ask.
         QDir().mkpath(m_home.dataFolder());
-        writeSettings({{"usedictionary", "boolean", "false"}, {"haswizardbeenrun", "boolean", "true"}});
+        writeSettings({{"usedictionary", "boolean", "false"},
+                       {"haswizardbeenrun", "boolean", "true"},
+                       {"showdownloadfeedsnowdialog", "boolean", "false"}}); // no update offered at start
     }
     struct Setting {
         const char *key, *type, *value;

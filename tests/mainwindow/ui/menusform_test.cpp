@@ -38,6 +38,7 @@ protected:
         TqxPreferences prefs(m_home.dataFolder());
         prefs.SetUseDictionary(false);
         prefs.SetHasWizardBeenRun(true);
+        prefs.SetShowDownloadFeedsNowDialog(false); // no update offered at start
         prefs.SetShowGrabNoteDialog(false); // no modal note dialog in these tests
         prefs.Save();
     }

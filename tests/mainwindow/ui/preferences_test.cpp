@@ -30,6 +30,7 @@ protected:
         TqxPreferences prefs(m_home.dataFolder());
         prefs.SetUseDictionary(false);
         prefs.SetHasWizardBeenRun(true);
+        prefs.SetShowDownloadFeedsNowDialog(false); // no update offered at start
         prefs.SetNewFeedsIntervall(30);
         prefs.SetMarkItemReadAfter(3);
         prefs.Save();

@@ -47,6 +47,7 @@ protected:
         TqxPreferences prefs(m_home.dataFolder());
         prefs.SetUseDictionary(false);
         prefs.SetHasWizardBeenRun(true);
+        prefs.SetShowDownloadFeedsNowDialog(false); // no update offered at start
         prefs.SetUserName(m_userName);
         prefs.SetQuillboxPanel(m_panel);
         prefs.Save();

@@ -92,6 +92,7 @@ protected:
         prefs.Load();
         prefs.SetUseDictionary(true);
         prefs.SetHasWizardBeenRun(true);
+        prefs.SetShowDownloadFeedsNowDialog(false); // no update offered at start
         prefs.SetLastAccessedFile(storePath);
         prefs.SetSaveItemsAsPublishDate(false); // stored as added today: the scorer takes them
         prefs.SetNewFeedsIntervall(30);

@@ -143,6 +143,7 @@ protected:
         prefs.Load();
         prefs.SetBoolean(QStringLiteral("usedictionary"), false);
         prefs.SetBoolean(QStringLiteral("haswizardbeenrun"), true);
+        prefs.SetShowDownloadFeedsNowDialog(false); // no update offered at start
         prefs.Save();
         TRegistry registry;
         ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\Software\\orlith\\quillbox\\"), true));
