@@ -6,7 +6,9 @@
 // Elements are known by namespace and local name, whatever prefix a document gives them. The
 // bytes are read as browsers read them (feeds/FeedBytes.h: the encoding from the byte-order mark,
 // the declaration or the HTTP charset; bad UTF-8 bytes replaced; HTML entity names without a
-// DTD). Every stored link is resolved against xml:base and the document's address.
+// DTD). Every stored link is resolved against xml:base and the document's address. In an item or
+// entry the first element of a single-valued field wins (a channel's later elements overwrite
+// earlier ones); a title's plain text leaves out the content of script and style elements.
 //
 // TCustomRSSFeeds adds the HTTP client and the conditional load to the RSS document base; TqxRDF
 // (this file) and TqxRSS (qxRSS.h) derive from it. A reader keeps no state between runs: the
@@ -34,13 +36,18 @@ struct TRDFEnclosure {
 // One parsed feed item.
 struct TRDFItem {
     QString title;           // plain text (tags stripped and entities decoded where the feed sends markup)
-    QString link;            // absolute; Atom: the alternate link; RSS: the guid when it is the permalink
+    // Absolute. Atom: the alternate (or rel-less) link, else the id when it is an http(s) address;
+    // RSS: the first link, else the guid when it is the permalink. Empty when none of these.
+    QString link;
     QString description;     // plain text of the body
     // The body as markup, exactly as the feed sent it (RSS content:encoded, else description; Atom
     // content, else summary). It is data: whatever shows it must not run it.
     QString htmlDescription;
     QString author;
-    QString date;            // exactly as the feed gives it
+    // Exactly as the feed gives it. The dialect's own date first (RSS pubDate, RDF dc:date, Atom
+    // published/issued, then updated/modified, then created), then the other of pubDate and
+    // dc:date, then dcterms issued, modified, created. Of two elements of one name, the first.
+    QString date;
     QString guid;            // the link when the feed gives none
     QString comments;
     QString enclosure;       // address of an audio/mpeg enclosure (RSS)
