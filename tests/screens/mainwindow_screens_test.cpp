@@ -92,7 +92,8 @@ TEST_F(Screens, MainWindowWithAStoreAndANotice)
     tree.SetExpanded(mwtest::Find(tree, nkSubscriptions, QStringLiteral("Sport")), true);
     tree.AddToCount(mwtest::Find(tree, nkSubscriptions, QStringLiteral("News/Tech/Gadgets")), 12);
     tree.AddToCount(mwtest::Find(tree, nkSubscriptions, QStringLiteral("News/Daily")), 3);
-    f->WMCopyData(1, QStringLiteral("http://example.com/feed.xml"));
+    // A page handed over opens a second tab (a feed would open the add-subscription dialog).
+    f->WMCopyData(0, QStringLiteral("http://example.com/feed.xml"));
     f->ShowNotice(QStringLiteral("<b>Update Subscriptions</b><br>Do you want to update your subscriptions now?"),
                   plat::pbYes | plat::pbNo, true);
     f->resize(960, 640);

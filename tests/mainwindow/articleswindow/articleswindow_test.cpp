@@ -200,9 +200,9 @@ TEST_F(ArticlesWindow, MarkAllReadZeroesTheFeedAndTakesItsCountFromTheCategories
     TBlogTreeNode *news = node(*form, QStringLiteral("News"));
     ASSERT_TRUE(gadgets && tech && news);
     // Unread counts as the tree shows them: 2 in Gadgets, 3 in Daily.
+    gadgets->data.count = 2;
+    node(*form, QStringLiteral("News/Daily"))->data.count = 3;
     form->frmBlogTree1->RecountTree(nkSubscriptions);
-    form->frmBlogTree1->AddToCount(gadgets, 2);
-    form->frmBlogTree1->AddToCount(node(*form, QStringLiteral("News/Daily")), 3);
     ASSERT_EQ(news->data.count, 5);
     choose(*form, gadgets);
     form->Markallread1Click();

@@ -175,16 +175,15 @@ TEST_F(TreeCommandsOnForm, OpmlExportThenImportIntoANewDatabaseGivesTheSameTree)
 
     m_files = {opml};
     m_form->ImportOpmlFile(QString());
-    // The feeds come back in their categories, below a category named after the file's title;
-    // web pages and mailboxes are no OPML feeds.
+    // The feeds come back in their categories, as they were (the file's title makes no category
+    // of its own); web pages and mailboxes are no OPML feeds.
     EXPECT_EQ(Dump(*tree()), "0:Subscriptions\n"
-                             "  1:Exported from Quillbox\n"
-                             "    1:News\n"
-                             "      1:Tech\n"
-                             "        2:Gadgets\n"
-                             "      2:Daily\n"
-                             "    1:Sport\n"
-                             "      2:Loose\n");
+                             "  1:News\n"
+                             "    1:Tech\n"
+                             "      2:Gadgets\n"
+                             "    2:Daily\n"
+                             "  1:Sport\n"
+                             "    2:Loose\n");
 }
 
 TEST_F(TreeCommandsOnForm, ANewDatabaseNamesAndAnExistingFile)
