@@ -141,7 +141,23 @@ TRegistry::TRegistry() { SetRootKey(HKEY_CURRENT_USER); }
 TRegistry::~TRegistry()
 {
     Lock lock;
-    m_settings.reset();
+    m_settings.reset(); // writes what a batch left
+}
+
+void TRegistry::BeginBatch()
+{
+    Lock lock;
+    m_batch = true;
+}
+
+bool TRegistry::EndBatch()
+{
+    Lock lock;
+    m_batch = false;
+    if (!m_settings)
+        return false;
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
 }
 
 HKEY TRegistry::RootKey() const
@@ -194,7 +210,7 @@ bool TRegistry::resolve(const QString &key, bool create, QStringList &groups)
         m_settings->setValue(groups.join(u'/') + u'/' + kKeyMarker, QString());
         created = true;
     }
-    if (created) {
+    if (created && !m_batch) {
         m_settings->sync();
         if (m_settings->status() != QSettings::NoError)
             return false;
@@ -207,7 +223,8 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
     Lock lock;
     if (!m_settings)
         return false;
-    m_settings->sync(); // take in what other programs wrote
+    if (!m_batch)
+        m_settings->sync(); // take in what other programs wrote
     QStringList groups;
     if (!resolve(key, canCreate, groups))
         return false;
@@ -327,7 +344,12 @@ void TRegistry::writeValue(const QString &name, const QString &encoded)
         const QString group = currentGroup();
         storedKey = group.isEmpty() ? valueKey(name) : group + u'/' + valueKey(name);
     }
+    // A value that is there already costs no write of the file.
+    if (m_settings->value(storedKey).toString() == encoded)
+        return;
     m_settings->setValue(storedKey, encoded);
+    if (m_batch)
+        return;
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
         throw setFailed(name);

@@ -91,6 +91,12 @@ public:
     // The file a root is kept in; empty for a root without storage.
     static QString StorageFile(HKEY root);
 
+    // Many values at once: between BeginBatch and EndBatch writes stay in memory and the file is
+    // written once, at EndBatch (or when the object goes); each write on its own costs a write of
+    // the whole file to disk. EndBatch answers whether the file was written.
+    void BeginBatch();
+    bool EndBatch();
+
 private:
     struct Value {
         TRegDataType type = TRegDataType::rdUnknown;
@@ -107,5 +113,6 @@ private:
     std::unique_ptr<QSettings> m_settings;
     bool m_open = false;
     bool m_readOnly = false;
+    bool m_batch = false;
     QStringList m_current; // stored group names of the open key
 };

@@ -12,6 +12,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QTabBar>
+
+#include <algorithm>
 
 namespace {
 QPixmap sidePicture()
@@ -36,6 +39,12 @@ TfrmPreferences::TfrmPreferences(QWidget *owner) : QDialog(owner), ui(std::make_
 {
     ui->setupUi(this);
     ui->pgctlPreferences->setCurrentWidget(ui->tabOptions);
+    // Wide enough for every page's tab: no scroll arrows hiding the last pages.
+    ui->pgctlPreferences->tabBar()->setExpanding(false);
+    const int tabs = ui->pgctlPreferences->tabBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    resize(std::max(width(), tabs + ui->imgPreferences->maximumWidth() + margins.left() + margins.right() + 24),
+           height());
     ui->cmbxGridLineHeight->addItems(LineSpacingTexts());
     ui->imgPreferences->setPixmap(sidePicture());
     ui->imgPreferences->setScaledContents(true);

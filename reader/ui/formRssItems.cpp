@@ -349,6 +349,8 @@ void TfrmItems::SaveColumnSettings()
     QHeaderView *header = vrtlBlogItems->header();
     try {
         TRegistry registry;
+        // One write of the file for the whole layout: this runs while the program closes.
+        registry.BeginBatch();
         for (int column = 0; column < acColumnCount; ++column) {
             if (!registry.OpenKey(kColumnsKey + ColumnTitle(column), true))
                 continue;
@@ -358,6 +360,7 @@ void TfrmItems::SaveColumnSettings()
             registry.WriteInteger(QStringLiteral("width"), header->sectionSize(column));
             registry.CloseKey();
         }
+        registry.EndBatch();
     } catch (const std::exception &) {
     }
 }

@@ -2,6 +2,7 @@
 
 #include "peer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -230,4 +233,49 @@ TEST_F(Registry, TheMainThreadAndAWorkerWriteTheSameFile)
         EXPECT_EQ(values.Count(), kValues) << key;
         EXPECT_EQ(reg.ReadInteger(QStringLiteral("v%1").arg(kValues - 1)), kValues - 1);
     }
+}
+
+// A list's layout written as one batch reaches the file once, at its end; a value written again
+// unchanged leaves the file alone (each write of the file costs a disk write while the program
+// closes).
+TEST_F(Registry, ABatchIsWrittenOnceAndAnUnchangedValueNotAtAll)
+{
+    const QString file = TRegistry::StorageFile(HKEY_CURRENT_USER);
+    const QString key = QStringLiteral("\\Software\\orlith\\quillbox\\columns\\Title");
+    TRegistry writer;
+    writer.BeginBatch();
+    ASSERT_TRUE(writer.OpenKey(key, true));
+    writer.WriteInteger("width", 120);
+    writer.WriteBool("visible", true);
+    writer.CloseKey();
+    const auto onDisk = [&file] {
+        QFile stored(file);
+        return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+    };
+    EXPECT_FALSE(onDisk().contains("dword:120")) << "nothing on disk before the batch ends";
+    EXPECT_TRUE(writer.EndBatch());
+    EXPECT_TRUE(onDisk().contains("dword:120"));
+    {
+        TRegistry reader;
+        ASSERT_TRUE(reader.OpenKey(key, false));
+        EXPECT_EQ(reader.ReadInteger("width"), 120);
+        EXPECT_TRUE(reader.ReadBool("visible"));
+    }
+
+    // The file is replaced by every write: an unchanged value keeps the very same file.
+    const auto identity = [&file] {
+        struct stat info {};
+        ::stat(QFile::encodeName(file).constData(), &info);
+        return std::make_pair(info.st_ino, info.st_mtim.tv_nsec);
+    };
+    const auto before = identity();
+    ASSERT_TRUE(writer.OpenKey(key, false));
+    writer.WriteInteger("width", 120);
+    writer.WriteBool("visible", true);
+    EXPECT_EQ(identity(), before);
+    writer.WriteInteger("width", 140);
+    EXPECT_NE(identity(), before);
+    TRegistry reader;
+    ASSERT_TRUE(reader.OpenKey(key, false));
+    EXPECT_EQ(reader.ReadInteger("width"), 140);
 }

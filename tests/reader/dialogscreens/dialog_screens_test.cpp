@@ -161,9 +161,8 @@ TEST_F(DialogScreens, AdvancedFilter)
 TEST_F(DialogScreens, PreferencesEveryTab)
 {
     QTemporaryDir dir;
+    // The settings a new user has: the dialog as the program first opens it.
     TqxPreferences settings(dir.path() + u'/');
-    settings.SetGridFontFamily("Liberation Sans");
-    settings.SetCalendarFontFamily("Liberation Sans");
     settings.SetPreviewEnabled(true);
     TfrmPreferences dialog;
     dialog.Settings = &settings;
