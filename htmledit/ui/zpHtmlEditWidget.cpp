@@ -299,8 +299,12 @@ void TzpHTMLEdit::ShowHintWithSettings(const QString &text, const TPoint &client
     colours.setColor(QPalette::Window, background);
     colours.setColor(QPalette::WindowText, palette().color(QPalette::ToolTipText));
     m_hint->setPalette(colours);
+    // One line when the text fits the widest line allowed; wrapped at that width otherwise.
+    const int widest = std::max(settings.MaxWidth, 40);
+    const int natural = m_hint->fontMetrics().horizontalAdvance(text) + 2 * (m_hint->margin() + m_hint->frameWidth()) + 2;
     m_hint->setText(text);
-    m_hint->setMaximumWidth(std::max(settings.MaxWidth, 40));
+    m_hint->setWordWrap(natural > widest);
+    m_hint->setFixedWidth(std::min(natural, widest));
     m_hint->adjustSize();
     // Below the pointer, so that it does not cover what it explains.
     m_hint->move(viewport()->mapToGlobal(QPoint(clientPoint.X, clientPoint.Y + 32)));
