@@ -72,6 +72,9 @@ TzpHTMLEditBase::TzpHTMLEditBase(IzpHtmlEditHost *host, std::unique_ptr<TzpCanva
     WindowManager->OnGetClientSize = TzpGetClientSizeEvent::Of<&TzpHTMLEditBase::getClientSize>(this);
     ImageCache = std::make_unique<TzpImageCache>();
     ColumnDrag = std::make_unique<TzpColumnDrag>();
+    // A drag beyond the top or bottom edge scrolls every 50 ms.
+    MouseScroller = std::make_unique<TzpMouseScrollManager>(host);
+    MouseScroller->OnScroll = TzpMethod<TzpMouseScrollManager *, int32_t>::Of<&TzpHTMLEditBase::autoScroll>(this);
     Block = std::make_unique<TzpBlock>(this);
     Table = std::make_unique<TzpTable>(this);
     BlocksAroundCursor = std::make_unique<TzpBlocksAroundCursorList>(this);
@@ -849,7 +852,7 @@ void TzpHTMLEditBase::EditDocument(TzpMessage &edit, bool snapshot, bool notifyC
 void TzpHTMLEditBase::InsertTextAtCaret(const QString &text)
 {
     TzpDocumentLockGuard lock(DocumentLock);
-    if (ReadOnly || text.isEmpty() || !RootWindow || SelectionMode == 1)
+    if (ReadOnly || PaintError || text.isEmpty() || !RootWindow || SelectionMode == 1)
         return;
     // A run of typing joins the snapshot before it; after an undo it starts a new one, so that
     // the redo entries go and the typed text can itself be undone.
@@ -1493,6 +1496,9 @@ void TzpHTMLEditBase::ExecuteEditorCommand(int32_t command, bool extendSelection
 bool TzpHTMLEditBase::KeyDown(uint8_t key, TShortCut shift)
 {
     TzpDocumentLockGuard lock(DocumentLock);
+    // After a failed paint the control shows the error only and takes no input.
+    if (PaintError)
+        return false;
     const TShortCut pressed = ShortCut(key, shift);
     int32_t command = KeyTable->Lookup(pressed);
     if (command < 0)
@@ -1563,7 +1569,10 @@ void TzpHTMLEditBase::LoadDefaultKeyTable()
 void TzpHTMLEditBase::MouseDown(int32_t x, int32_t y, bool shift, int clickCount, int button)
 {
     TzpDocumentLockGuard lock(DocumentLock);
-    if (!RootWindow || imageMouseDown(x, y, button, clickCount))
+    if (PaintError || !RootWindow)
+        return;
+    MouseScroller->MouseDown(button, button == 2 ? ssRight : ssLeft, x, y);
+    if (imageMouseDown(x, y, button, clickCount))
         return;
     const int32_t ax = x + Canvas->ViewRect.Left, ay = y + Canvas->ViewRect.Top;
     if (button == 2) {
@@ -1654,6 +1663,13 @@ bool TzpHTMLEditBase::placeCaretAt(int32_t ax, int32_t ay, bool extend)
 void TzpHTMLEditBase::MouseMove(int32_t x, int32_t y, bool leftButton)
 {
     TzpDocumentLockGuard lock(DocumentLock);
+    if (PaintError)
+        return;
+    m_lastMouseX = x;
+    m_lastMouseY = y;
+    m_lastMouseLeft = leftButton;
+    // A selection or a picture dragged past the top or bottom edge scrolls the page.
+    MouseScroller->MouseMove(leftButton && (m_mouseSelecting || MouseImage) ? ssLeft : 0, x, y);
     if (ColumnDrag->Dragging()) {
         ColumnDrag->Move(x + Canvas->ViewRect.Left);
         SetEditorCursor(zpCursorHSplit);
@@ -1685,6 +1701,9 @@ void TzpHTMLEditBase::UpdateMouseCursor(int32_t x, int32_t y)
 void TzpHTMLEditBase::MouseUp(int32_t x, int32_t y, int button)
 {
     TzpDocumentLockGuard lock(DocumentLock);
+    if (PaintError)
+        return;
+    MouseScroller->MouseUp(button, 0, x, y);
     m_mouseSelecting = false;
     if (ColumnDrag->Dragging()) {
         ColumnDrag->Release(*this);
@@ -1705,6 +1724,29 @@ void TzpHTMLEditBase::MouseUp(int32_t x, int32_t y, int button)
         return;
     }
     DoTextClicked();
+}
+
+void TzpHTMLEditBase::autoScroll(TzpMouseScrollManager *, int32_t delta)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (PaintError || !RootWindow)
+        return;
+    const int32_t y = m_scrollY + delta;
+    if (y < 0)
+        ScrollTo(0);
+    else if (y > m_scrollY + ClientHeight - 1)
+        ScrollTo(m_scrollY + ClientHeight - 1); // at most a page at a time
+    else
+        ScrollTo(y);
+    // The content moved under the pointer: the selection (or the dragged picture) follows it to
+    // the edge the pointer left by.
+    if (m_lastMouseLeft && (m_mouseSelecting || MouseImage)) {
+        const int32_t edgeY = std::clamp(m_lastMouseY, 0, std::max(ClientHeight - 1, 0));
+        if (MouseImage)
+            imageMouseMove(m_lastMouseX, edgeY, true);
+        else
+            MouseDown(m_lastMouseX, edgeY, true, 1);
+    }
 }
 
 TzpTextNode *TzpHTMLEditBase::TextNodeAt(int32_t ax, int32_t ay) const

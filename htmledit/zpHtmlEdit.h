@@ -572,6 +572,8 @@ public:
     // The time two clicks may lie apart for the third to select the block (milliseconds).
     int DoubleClickTime = 500;
     std::unique_ptr<TzpColumnDrag> ColumnDrag;
+    // Scrolls while a selection or a picture is dragged beyond the top or bottom edge.
+    std::unique_ptr<TzpMouseScrollManager> MouseScroller;
 
     // ---- block events of Enter, Backspace and Delete (zpListKeys.cpp); formats waiting at the
     //      caret for the next typed text (zpInlineFormats.cpp) ----
@@ -675,6 +677,10 @@ private:
     // The picture's share of the mouse and the keys; true when it took the event.
     bool imageMouseDown(int32_t x, int32_t y, int button, int clickCount);
     void rightMouseDown(int32_t x, int32_t y, int32_t ax, int32_t ay);
+    // One step of the automatic scrolling by delta pixels (negative: up).
+    void autoScroll(TzpMouseScrollManager *sender, int32_t delta);
+    int32_t m_lastMouseX = 0, m_lastMouseY = 0;
+    bool m_lastMouseLeft = false;
     // The caret before the character nearest a document point (a selection to it with extend).
     bool placeCaretAt(int32_t ax, int32_t ay, bool extend);
     bool imageMouseMove(int32_t x, int32_t y, bool leftButton);
