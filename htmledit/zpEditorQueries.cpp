@@ -208,4 +208,32 @@ bool RemoveTagAroundCursor(TzpHTMLEditBase &edit, const QString &tagText)
     return true;
 }
 
+TzpChunkElement *LinkAt(TzpHTMLEditBase &edit, int32_t ax, int32_t ay)
+{
+    TzpDocumentLockGuard lock(edit.DocumentLock);
+    TzpTextNode *line = edit.TextNodeAt(ax, ay);
+    if (!line || !line->Parent || !line->LineChunk)
+        return nullptr;
+    // The character whose box holds the point.
+    const int32_t x = ax - line->AbsoluteLeft();
+    TzpChunkElement *character = nullptr;
+    for (int i = 0; i < line->Boxes.TextCount && !character; ++i) {
+        const TzpLineBox *box = line->Boxes.TextBox(i);
+        if (x >= box->X && x < box->X + box->Width && TzpDataChunk::IsChar(box->Element))
+            character = box->Element;
+    }
+    if (!character)
+        return nullptr;
+    TzpChunkElement *link = nullptr;
+    walkBlock(edit, line->Parent, [&](TzpChunkElement *e, const std::vector<TzpChunkElement *> &open) {
+        if (e != character)
+            return true;
+        for (TzpChunkElement *tag : open)
+            if (TzpDataChunk::TagIdOf(tag) == zpTag::A)
+                link = tag;
+        return false;
+    });
+    return link;
+}
+
 } // namespace zpEditorQueries

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class TzpHTMLEditBase;
+struct TzpChunkElement;
 
 namespace zpEditorQueries {
 // There is a block around the caret (a paragraph, heading, list item, cell...).
@@ -22,4 +23,7 @@ QStringList SelectedTagTexts(TzpHTMLEditBase &edit, const QString &name);
 // Takes the innermost element of the tag's name that encloses the caret off its content; the
 // caret keeps its place. False when none encloses it.
 bool RemoveTagAroundCursor(TzpHTMLEditBase &edit, const QString &tagText);
+// The opening tag of the link whose text lies under a document point; none when no link
+// character is there.
+TzpChunkElement *LinkAt(TzpHTMLEditBase &edit, int32_t ax, int32_t ay);
 } // namespace zpEditorQueries

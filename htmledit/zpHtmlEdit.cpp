@@ -1,6 +1,8 @@
 #include "htmledit/zpHtmlEdit.h"
+#include "htmledit/zpEditorQueries.h"
 
 #include "htmldoc/zpClipboard.h"
+#include "htmldoc/zpStrings.h"
 #include "htmldoc/zpHtmlBeautifier.h"
 #include "htmldoc/zpLookupLists.h"
 #include "htmledit/zpListKeys.h"
@@ -70,6 +72,9 @@ TzpHTMLEditBase::TzpHTMLEditBase(IzpHtmlEditHost *host, std::unique_ptr<TzpCanva
     WindowManager->OnGetClientSize = TzpGetClientSizeEvent::Of<&TzpHTMLEditBase::getClientSize>(this);
     ImageCache = std::make_unique<TzpImageCache>();
     ColumnDrag = std::make_unique<TzpColumnDrag>();
+    // A drag beyond the top or bottom edge scrolls every 50 ms.
+    MouseScroller = std::make_unique<TzpMouseScrollManager>(host);
+    MouseScroller->OnScroll = TzpMethod<TzpMouseScrollManager *, int32_t>::Of<&TzpHTMLEditBase::autoScroll>(this);
     Block = std::make_unique<TzpBlock>(this);
     Table = std::make_unique<TzpTable>(this);
     BlocksAroundCursor = std::make_unique<TzpBlocksAroundCursorList>(this);
@@ -403,6 +408,29 @@ void TzpHTMLEditBase::importerCustomTag(void *, const TzpMarkupTag &tag, bool &s
     DoSupportedCustomTag(tag, supported);
 }
 
+namespace {
+
+// Of a blank, a break (or a picture, or a table) and a blank, the page shows one blank: the one
+// before goes, so that the line does not end with a blank of its own.
+void trimBlanksBeforeBreaks(TzpDataChunk &chunk)
+{
+    for (TzpChunkElement *e = chunk.First; e; e = e->Next) {
+        TzpChunkElement *before = e->Prev;
+        if (!TzpDataChunk::IsSpaceOrTab(before))
+            continue;
+        TzpChunkElement *after = nullptr;
+        if (TzpDataChunk::IsTag(e) && TzpDataChunk::TagKindOf(e) == zpTagEmpty)
+            after = e->Next;
+        else if (TzpDataChunk::IsTagOfIdAndKind(e, zpTag::Table, zpTagOpening))
+            if (TzpChunkElement *close = chunk.FindMatchingTag(e, nullptr))
+                after = close->Next;
+        if (TzpDataChunk::IsSpaceOrTab(after))
+            chunk.DeleteElement(before, true);
+    }
+}
+
+} // namespace
+
 void TzpHTMLEditBase::runLoader(const QString &text, bool ignoreDocumentStyles)
 {
     struct LoadingGuard {
@@ -437,6 +465,7 @@ void TzpHTMLEditBase::runLoader(const QString &text, bool ignoreDocumentStyles)
         if (Document->GetStyleText(css) && !css.trimmed().isEmpty())
             ApplyCssText(css, true);
     }
+    trimBlanksBeforeBreaks(*body);
     body->RemoveNbspFromEmptyBlocks();
     if (!body->HasCaret())
         body->PlaceCaretAtStart();
@@ -823,7 +852,7 @@ void TzpHTMLEditBase::EditDocument(TzpMessage &edit, bool snapshot, bool notifyC
 void TzpHTMLEditBase::InsertTextAtCaret(const QString &text)
 {
     TzpDocumentLockGuard lock(DocumentLock);
-    if (ReadOnly || text.isEmpty() || !RootWindow || SelectionMode == 1)
+    if (ReadOnly || PaintError || text.isEmpty() || !RootWindow || SelectionMode == 1)
         return;
     // A run of typing joins the snapshot before it; after an undo it starts a new one, so that
     // the redo entries go and the typed text can itself be undone.
@@ -1075,6 +1104,19 @@ void TzpHTMLEditBase::WrapSelection(const QString &tagText)
     EditDocument(edit, true);
 }
 
+void TzpHTMLEditBase::ApplyTagToSelection(const QString &tagText, bool apply, const QString &customTagText)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (ReadOnly || !RootWindow || !HasSelection())
+        return;
+    TzpMessage edit(zpRouteDirect, apply ? zpEdit::ApplyTag : zpEdit::WrapSelection, nullptr);
+    edit.Text1 = TzpHtmlTag::CreateFromText(StyleCallbacks, tagText)->GetTagText();
+    if (!apply)
+        edit.Text2 = customTagText;
+    ChangeKind = dcUnknownChange;
+    EditDocument(edit, true);
+}
+
 void TzpHTMLEditBase::RemoveTagFromSelection(const QString &tagText)
 {
     TzpDocumentLockGuard lock(DocumentLock);
@@ -1130,10 +1172,18 @@ void TzpHTMLEditBase::CutToClipboard()
 
 bool TzpHTMLEditBase::CanPaste()
 {
-    return Host && !ReadOnly && (!Host->ClipboardHtml().isEmpty() || !Host->ClipboardText().isEmpty());
+    TzpDocumentLockGuard lock(DocumentLock);
+    bool can = Host && !ReadOnly && (!Host->ClipboardHtml().isEmpty() || !Host->ClipboardText().isEmpty());
+    DoCanPasteFromClipboard(can);
+    return can;
 }
 
 void TzpHTMLEditBase::InsertHtml(const QString &html, bool inlineContent)
+{
+    insertHtml(html, inlineContent, true);
+}
+
+void TzpHTMLEditBase::insertHtml(const QString &html, bool inlineContent, bool snapshot)
 {
     TzpDocumentLockGuard lock(DocumentLock);
     if (ReadOnly || !RootWindow)
@@ -1162,7 +1212,8 @@ void TzpHTMLEditBase::InsertHtml(const QString &html, bool inlineContent)
         e = next;
     }
     // One snapshot before the selection goes and the fragment comes: one undo step.
-    TakeSnapshot();
+    if (snapshot)
+        TakeSnapshot();
     if (HasSelection()) {
         TzpMessage remove(zpRouteDirect, zpEdit::DeleteSelection, nullptr);
         EditDocument(remove, false);
@@ -1177,32 +1228,69 @@ void TzpHTMLEditBase::InsertHtml(const QString &html, bool inlineContent)
 void TzpHTMLEditBase::PasteFromClipboard()
 {
     TzpDocumentLockGuard lock(DocumentLock);
-    if (!CanPaste())
+    // Nothing goes into a link's text: it would become part of the link.
+    if (ReadOnly || !RootWindow || IsCaretInLink() || !CanPaste())
         return;
-    const QString html = Host->ClipboardHtml();
-    if (!html.isEmpty()) {
-        InsertHtml(html);
-        return;
-    }
-    const QString text = Host->ClipboardText();
-    std::unique_ptr<TStringList> paragraphs = SplitPlainTextIntoParagraphs(text);
-    if (!paragraphs || paragraphs->Count() <= 1) {
-        QString line = text;
-        line.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(u'\n', u'\r');
-        while (line.endsWith(u'\r'))
-            line.chop(1);
-        InsertTextAtCaret(line);
+    TakeSnapshot();
+    bool handled = false;
+    DoPasteFromClipboard(handled);
+    if (handled) {
+        RequestDocumentChanged();
+        RequestCursorMoved();
+        RequestRepaint();
+        ProcessPendingUpdates();
         return;
     }
-    QString built;
-    for (int i = 0; i < paragraphs->Count(); ++i) {
-        QString paragraph = paragraphs->Strings(i);
-        paragraph.remove(u'\r');
-        if (paragraph.trimmed().isEmpty())
-            continue;
-        built += QStringLiteral("<p>") + paragraph.toHtmlEscaped() + QStringLiteral("</p>");
-    }
-    InsertHtml(built);
+    if (!pasteHtml())
+        pasteText();
+}
+
+void TzpHTMLEditBase::pasteImageTag(void *, TzpMarkupTag &tag, QString &replacement)
+{
+    DoPasteImageFromClipboard(tag, replacement);
+}
+
+bool TzpHTMLEditBase::pasteHtml()
+{
+    QString html = Host->ClipboardHtml();
+    if (html.isEmpty())
+        return false;
+    // The host may change each picture's tag, or put other HTML in its place.
+    TzpDocumentImageTagProcessor pictures;
+    pictures.OnImageTag = TParseCustomTagEvent::Of<&TzpHTMLEditBase::pasteImageTag>(this);
+    html = pictures.Process(html);
+    insertHtml(html, false, false);
+    return true;
+}
+
+bool TzpHTMLEditBase::pasteText()
+{
+    QString text = Host->ClipboardText();
+    if (text.isEmpty())
+        return false;
+    // Line ends as CR LF whatever the clipboard's owner wrote; a tab as its no-break spaces; with
+    // several spaces allowed, all but the last of a run of spaces kept as no-break spaces.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    ReplaceTabs(text, QChar(0xA0), std::max(EditingOptions.TabStops, 1));
+    if (EditingOptions.AllowMultipleSpaces)
+        SpacePairsToNbsp(text);
+    std::unique_ptr<TStringList> lines = SplitPlainTextIntoParagraphs(text);
+    if (!lines || lines->Count() == 0)
+        return true;
+    // Each line keeps its CR when it ends a paragraph. An empty line makes no paragraph of its
+    // own: the text's paragraphs follow one another as the page shows them.
+    QString joined;
+    for (int i = 0; i < lines->Count(); ++i)
+        if (lines->Strings(i) != QLatin1String("\r"))
+            joined += lines->Strings(i);
+    if (joined.isEmpty())
+        return true;
+    TzpMessage edit(zpRouteDirect, zpEdit::PasteText, nullptr);
+    edit.Text1 = joined;
+    ChangeKind = dcUnknownChange;
+    EditDocument(edit, false);
+    return true;
 }
 
 void TzpHTMLEditBase::deleteBeside(bool forward, bool word)
@@ -1309,8 +1397,9 @@ void TzpHTMLEditBase::ExecuteEditorCommand(int32_t command, bool extendSelection
         if (ReadOnly)
             return;
         {
+            // Limited breaks look for a break beside the caret across blocks: the whole content.
             TzpMessage edit(zpRouteDirect, zpEdit::LineBreak, nullptr);
-            if (HasSelection() || !editCaretBlock(edit, true))
+            if (HasSelection() || !EditingOptions.AllowMultipleLineBreaks || !editCaretBlock(edit, true))
                 EditDocument(edit, true);
         }
         return;
@@ -1377,14 +1466,18 @@ void TzpHTMLEditBase::ExecuteEditorCommand(int32_t command, bool extendSelection
     case zpCmd::Paste:
         PasteFromClipboard();
         return;
+    // The host may switch each of the three shortcuts off; the key then does nothing.
     case zpCmd::Bold:
-        ToggleInlineTag(QStringLiteral("b"));
+        if (EditingOptions.Shortcuts->Bold)
+            ToggleInlineTag(QStringLiteral("b"));
         return;
     case zpCmd::Italic:
-        ToggleInlineTag(QStringLiteral("i"));
+        if (EditingOptions.Shortcuts->Italic)
+            ToggleInlineTag(QStringLiteral("i"));
         return;
     case zpCmd::Underline:
-        ToggleInlineTag(QStringLiteral("u"));
+        if (EditingOptions.Shortcuts->Underline)
+            ToggleInlineTag(QStringLiteral("u"));
         return;
     case zpCmd::Undo:
         Undo();
@@ -1403,6 +1496,9 @@ void TzpHTMLEditBase::ExecuteEditorCommand(int32_t command, bool extendSelection
 bool TzpHTMLEditBase::KeyDown(uint8_t key, TShortCut shift)
 {
     TzpDocumentLockGuard lock(DocumentLock);
+    // After a failed paint the control shows the error only and takes no input.
+    if (PaintError)
+        return false;
     const TShortCut pressed = ShortCut(key, shift);
     int32_t command = KeyTable->Lookup(pressed);
     if (command < 0)
@@ -1473,43 +1569,27 @@ void TzpHTMLEditBase::LoadDefaultKeyTable()
 void TzpHTMLEditBase::MouseDown(int32_t x, int32_t y, bool shift, int clickCount, int button)
 {
     TzpDocumentLockGuard lock(DocumentLock);
-    if (!RootWindow || imageMouseDown(x, y, button, clickCount) || button != 1)
+    if (PaintError || !RootWindow)
+        return;
+    MouseScroller->MouseDown(button, button == 2 ? ssRight : ssLeft, x, y);
+    if (imageMouseDown(x, y, button, clickCount))
         return;
     const int32_t ax = x + Canvas->ViewRect.Left, ay = y + Canvas->ViewRect.Top;
+    if (button == 2) {
+        rightMouseDown(x, y, ax, ay);
+        return;
+    }
+    if (button != 1)
+        return;
     if (clickCount == 1 && !shift && ColumnDrag->Press(*this, ax, ay)) {
         m_mouseSelecting = false;
         if (Host)
             Host->RequestRepaint();
         return;
     }
-    TzpTextNode *target = nullptr;
-    for (TzpTextNode *node : TextNodes()) {
-        const TRect r = node->GetAbsoluteRect();
-        if (ax >= r.Left && ax <= r.Right && ay >= r.Top && ay <= r.Bottom) {
-            target = node;
-            break;
-        }
-    }
-    if (!target)
-        target = RootWindow->NearestTextNode(ay);
-    if (!target)
+    if (!placeCaretAt(ax, ay, shift))
         return;
-    TzpMessage edit(zpRouteDirect, zpEdit::PlaceCaret, nullptr);
-    edit.Bool1 = shift;
-    TzpChunkElement *element = target->ElementAtX(ax - target->AbsoluteLeft());
-    if (!element)
-        element = target->LineEndElement();
-    if (element) {
-        edit.ElementId = element->Id;
-    } else if (target->LineChunk && target->LineChunk->Last) {
-        edit.ElementId = target->LineChunk->Last->Id;
-        edit.Bool2 = true;
-    } else {
-        return;
-    }
     m_mouseSelecting = true;
-    m_desiredCaretX = -1;
-    EditDocument(edit, false, false);
     // A double click selects the word; a click soon after at the same place, the block.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (clickCount >= 2) {
@@ -1533,23 +1613,97 @@ void TzpHTMLEditBase::MouseDown(int32_t x, int32_t y, bool shift, int clickCount
     }
 }
 
+void TzpHTMLEditBase::rightMouseDown(int32_t x, int32_t y, int32_t ax, int32_t ay)
+{
+    // A spelling mark shows its own menu.
+    if (SmartTags && SmartTags->ExecuteAt(ax, ay))
+        return;
+    // The caret follows the click, unless it would end a selection the menu is to act on.
+    if (!HasSelection())
+        placeCaretAt(ax, ay, false);
+    // Over a link the link's menu comes when the button is released.
+    if (zpEditorQueries::LinkAt(*this, ax, ay))
+        return;
+    if (Host)
+        Host->ShowPopupMenu(IsCaretInTable() ? zpTablePopupMenu : zpPopupMenu, TPoint{x, y});
+}
+
+bool TzpHTMLEditBase::placeCaretAt(int32_t ax, int32_t ay, bool extend)
+{
+    TzpTextNode *target = nullptr;
+    for (TzpTextNode *node : TextNodes()) {
+        const TRect r = node->GetAbsoluteRect();
+        if (ax >= r.Left && ax <= r.Right && ay >= r.Top && ay <= r.Bottom) {
+            target = node;
+            break;
+        }
+    }
+    if (!target)
+        target = RootWindow->NearestTextNode(ay);
+    if (!target)
+        return false;
+    TzpMessage edit(zpRouteDirect, zpEdit::PlaceCaret, nullptr);
+    edit.Bool1 = extend;
+    TzpChunkElement *element = target->ElementAtX(ax - target->AbsoluteLeft());
+    if (!element)
+        element = target->LineEndElement();
+    if (element) {
+        edit.ElementId = element->Id;
+    } else if (target->LineChunk && target->LineChunk->Last) {
+        edit.ElementId = target->LineChunk->Last->Id;
+        edit.Bool2 = true;
+    } else {
+        return false;
+    }
+    m_desiredCaretX = -1;
+    EditDocument(edit, false, false);
+    return true;
+}
+
 void TzpHTMLEditBase::MouseMove(int32_t x, int32_t y, bool leftButton)
 {
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (PaintError)
+        return;
+    m_lastMouseX = x;
+    m_lastMouseY = y;
+    m_lastMouseLeft = leftButton;
+    // A selection or a picture dragged past the top or bottom edge scrolls the page.
+    MouseScroller->MouseMove(leftButton && (m_mouseSelecting || MouseImage) ? ssLeft : 0, x, y);
     if (ColumnDrag->Dragging()) {
         ColumnDrag->Move(x + Canvas->ViewRect.Left);
+        SetEditorCursor(zpCursorHSplit);
         if (Host)
             Host->RequestRepaint();
         return;
     }
     if (imageMouseMove(x, y, leftButton))
         return;
+    UpdateMouseCursor(x, y);
     if (!leftButton || !m_mouseSelecting)
         return;
     MouseDown(x, y, true, 1);
 }
 
-void TzpHTMLEditBase::MouseUp(int32_t x, int32_t y)
+void TzpHTMLEditBase::UpdateMouseCursor(int32_t x, int32_t y)
 {
+    if (!RootWindow)
+        return;
+    const int32_t ax = x + Canvas->ViewRect.Left, ay = y + Canvas->ViewRect.Top;
+    int cursor = 0; // the control's own
+    if (TzpColumnDrag::OverBorder(*this, ax, ay))
+        cursor = zpCursorHSplit; // a table's column border can be moved
+    else if (zpEditorQueries::LinkAt(*this, ax, ay) && !HasSelection())
+        cursor = LinkHoverCursor;
+    SetEditorCursor(cursor);
+}
+
+void TzpHTMLEditBase::MouseUp(int32_t x, int32_t y, int button)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (PaintError)
+        return;
+    MouseScroller->MouseUp(button, 0, x, y);
     m_mouseSelecting = false;
     if (ColumnDrag->Dragging()) {
         ColumnDrag->Release(*this);
@@ -1557,7 +1711,52 @@ void TzpHTMLEditBase::MouseUp(int32_t x, int32_t y)
             Host->RequestRepaint();
         return;
     }
-    imageMouseUp(x, y);
+    if (imageMouseUp(x, y) || !RootWindow)
+        return;
+    // Over text with nothing selected: a right button over a link shows the link's menu, any
+    // other release is a click on the text.
+    const int32_t ax = x + Canvas->ViewRect.Left, ay = y + Canvas->ViewRect.Top;
+    if (!TextNodeAt(ax, ay) || HasSelection())
+        return;
+    if (button == 2 && zpEditorQueries::LinkAt(*this, ax, ay)) {
+        if (Host)
+            Host->ShowPopupMenu(zpLinkPopupMenu, TPoint{x, y});
+        return;
+    }
+    DoTextClicked();
+}
+
+void TzpHTMLEditBase::autoScroll(TzpMouseScrollManager *, int32_t delta)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (PaintError || !RootWindow)
+        return;
+    const int32_t y = m_scrollY + delta;
+    if (y < 0)
+        ScrollTo(0);
+    else if (y > m_scrollY + ClientHeight - 1)
+        ScrollTo(m_scrollY + ClientHeight - 1); // at most a page at a time
+    else
+        ScrollTo(y);
+    // The content moved under the pointer: the selection (or the dragged picture) follows it to
+    // the edge the pointer left by.
+    if (m_lastMouseLeft && (m_mouseSelecting || MouseImage)) {
+        const int32_t edgeY = std::clamp(m_lastMouseY, 0, std::max(ClientHeight - 1, 0));
+        if (MouseImage)
+            imageMouseMove(m_lastMouseX, edgeY, true);
+        else
+            MouseDown(m_lastMouseX, edgeY, true, 1);
+    }
+}
+
+TzpTextNode *TzpHTMLEditBase::TextNodeAt(int32_t ax, int32_t ay) const
+{
+    for (TzpTextNode *node : TextNodes()) {
+        const TRect r = node->GetAbsoluteRect();
+        if (ax >= r.Left && ax <= r.Right && ay >= r.Top && ay <= r.Bottom)
+            return node;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1778,6 +1977,67 @@ uint8_t TzpHTMLEditBase::GetListState()
             return list ? list->TagId() : uint8_t(38);
         }
     return 38;
+}
+
+bool TzpHTMLEditBase::GoToAnchor(const QString &name, bool byName, bool after)
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (!RootWindow || name.isEmpty())
+        return false;
+    TzpMessage edit(zpRouteDirect, zpEdit::GoToAnchor, nullptr);
+    edit.Text1 = name;
+    edit.Bool1 = byName;
+    edit.Bool2 = after;
+    EditDocument(edit, false, false);
+    if (edit.Bool3)
+        ScrollCaretIntoView();
+    return edit.Bool3;
+}
+
+std::unique_ptr<TzpDataChunk> TzpHTMLEditBase::GetSelectedContent()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    if (!RootWindow || !HasSelection())
+        return std::make_unique<TzpDataChunk>();
+    return selectedContent();
+}
+
+bool TzpHTMLEditBase::IsCaretInLink()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    return zpEditorQueries::SpansAroundCursor(*this).contains(QStringLiteral("a"));
+}
+
+bool TzpHTMLEditBase::IsInTopLevelList()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    TzpTextNode *line = CaretTextNode();
+    auto *item = line ? dynamic_cast<TzpListItemNode *>(line->Parent) : nullptr;
+    if (!item)
+        return false;
+    for (TzpWindow *w = item->Parent ? item->Parent->Parent : nullptr; w; w = w->Parent)
+        if (dynamic_cast<TzpListNode *>(w))
+            return false;
+    return true;
+}
+
+bool TzpHTMLEditBase::CaretBlockHasList()
+{
+    TzpDocumentLockGuard lock(DocumentLock);
+    TzpTextNode *line = CaretTextNode();
+    TzpWindow *block = line ? line->Parent : nullptr;
+    if (!block || block == RootWindow)
+        return false;
+    std::vector<TzpWindow *> open = block->Children.Items();
+    while (!open.empty()) {
+        TzpWindow *w = open.back();
+        open.pop_back();
+        if (dynamic_cast<TzpListNode *>(w))
+            return true;
+        for (TzpWindow *child : w->Children.Items())
+            open.push_back(child);
+    }
+    return false;
 }
 
 void TzpHTMLEditBase::MakeList(uint8_t listTagId)

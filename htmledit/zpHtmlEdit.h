@@ -68,13 +68,27 @@ public:
     virtual void SetEditorCursor(int cursor) { (void)cursor; }
     // A right click on the selected picture, in client coordinates.
     virtual void ShowImagePopup(const TPoint &clientPoint) { (void)clientPoint; }
+    // A right click elsewhere: the menu (zpPopupMenu, zpLinkPopupMenu, zpTablePopupMenu) at a
+    // client point; nothing when the host has no such menu.
+    virtual void ShowPopupMenu(uint8_t menu, const TPoint &clientPoint) { (void)menu; (void)clientPoint; }
     // A hint (a link's address, a picture's text) at a client point, and its end.
     virtual void ShowHint(const QString &text, const TPoint &clientPoint) { (void)text; (void)clientPoint; }
+    // The same with the hint's colour and widest line as its link or picture asked.
+    virtual void ShowHintWithSettings(const QString &text, const TPoint &clientPoint,
+                                      const TzpHintSettings &settings)
+    {
+        (void)settings;
+        ShowHint(text, clientPoint);
+    }
     virtual void HideHint() {}
 };
 
 // TzpDocumentChange
 constexpr uint8_t dcUnknownChange = 0, dcSplitBlock = 1;
+// The popup menus of a right click (the picture's own is ShowImagePopup).
+constexpr uint8_t zpPopupMenu = 0, zpLinkPopupMenu = 1, zpTablePopupMenu = 2;
+// Pointer shapes the control asks of its host (the class library's cursor numbers).
+constexpr int zpCursorIBeam = -4, zpCursorHSplit = -14, zpCursorHandPoint = -21;
 // TzpCursorPosition
 enum TzpCursorPosition : uint8_t { cpBlockBegin, cpBlockMiddle, cpBlockEnd };
 
@@ -111,6 +125,11 @@ using TzpMergeBlocksEvent =
     TzpMethod<TzpHTMLEditBase *, const QString &, const QString &, bool, bool, QString &>;
 // (sender, var handled): a double click over text; left handled, the word is not selected.
 using TzpTextDoubleClickedEvent = TzpMethod<TzpHTMLEditBase *, bool &>;
+
+// (sender, var flag): a host's answer in place of the control's (handled, can paste).
+using TzpHandledEvent = TzpMethod<TzpHTMLEditBase *, bool &>;
+// (sender, picture tag, var replacement HTML)
+using TzpPasteImageEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &, QString &>;
 
 // Picture events: (sender, image, ...). The image object lives until the event returns.
 using TzpImageEvent = TzpMethod<TzpHTMLEditBase *, TzpImage *>;
@@ -221,6 +240,11 @@ public:
     void SelectAll();
     void ClearSelection();
     void WrapSelection(const QString &tagText);      // or, without selection, at the caret
+    // The selection in the tag. Apply: the styled inline tags inside lose the declarations the
+    // new tag sets, and those left with nothing go, so that the new style shows everywhere;
+    // otherwise a plain wrap. A custom tag's text, when given, first wraps the range in a pair
+    // of that custom tag. Nothing without a selection.
+    void ApplyTagToSelection(const QString &tagText, bool apply, const QString &customTagText = QString());
     void RemoveTagFromSelection(const QString &tagText);
     void CopyToClipboard();
     void CutToClipboard();
@@ -239,6 +263,17 @@ public:
     void RemoveList();
     // 19 ul, 20 ol, 38 when the caret is in no list item.
     uint8_t GetListState();
+    // The caret beside the a tag of the name (byName) or the tag of the id, brought into view;
+    // false (nothing changed) when no such tag exists.
+    bool GoToAnchor(const QString &name, bool byName, bool after = false);
+    // The selected content as a chunk of its own (blocks cut to the selection); the caller owns it.
+    std::unique_ptr<TzpDataChunk> GetSelectedContent();
+    // The caret stands inside a link (an a element).
+    bool IsCaretInLink();
+    // The caret's line is in a list item whose list lies in no other list.
+    bool IsInTopLevelList();
+    // The block that holds the caret's line holds a list (a nested one, for a list item).
+    bool CaretBlockHasList();
     bool CanPaste();
     // A key with the key-table shortcut bits (scShift, scCtrl, scAlt); true when a command ran.
     bool KeyDown(uint8_t key, TShortCut shift);
@@ -250,7 +285,18 @@ public:
     // button: 1 left, 2 right.
     void MouseDown(int32_t x, int32_t y, bool shift, int clickCount, int button = 1);
     void MouseMove(int32_t x, int32_t y, bool leftButton);
-    void MouseUp(int32_t x, int32_t y);
+    void MouseUp(int32_t x, int32_t y, int button = 1);
+    // The pointer's shape for a client point: the link cursor over a link (nothing selected),
+    // the split cursor over a table's column border, else the control's own (0).
+    void UpdateMouseCursor(int32_t x, int32_t y);
+    // The line under a document point, if any.
+    TzpTextNode *TextNodeAt(int32_t ax, int32_t ay) const;
+    // The pointer over a link while nothing is selected.
+    int LinkHoverCursor = zpCursorIBeam;
+    // A mouse button released over text while nothing is selected (but for the right button
+    // over a link, which shows the link's menu).
+    virtual void DoTextClicked() { if (OnTextClicked) OnTextClicked(this); }
+    TzpEditNotifyEvent OnTextClicked;
 
     // ---- painting, scrolling, size ----
     void PaintDocument(QImage &target);
@@ -314,6 +360,30 @@ public:
         if (OnParseDocumentRuntimeVariable)
             OnParseDocumentRuntimeVariable(this, name, replacement);
     }
+
+    // ---- clipboard events ----
+    // (sender, var handled): the host pastes by itself; a snapshot is taken before.
+    virtual void DoPasteFromClipboard(bool &handled)
+    {
+        if (OnPasteFromClipboard)
+            OnPasteFromClipboard(this, handled);
+    }
+    // (sender, picture tag, var replacement): each picture of pasted HTML; the host may change
+    // the tag or give other HTML for it.
+    virtual void DoPasteImageFromClipboard(TzpMarkupTag &tag, QString &replacement)
+    {
+        if (OnPasteImageFromClipboard)
+            OnPasteImageFromClipboard(this, tag, replacement);
+    }
+    // (sender, var can paste): the host's say on whether pasting is possible.
+    virtual void DoCanPasteFromClipboard(bool &canPaste)
+    {
+        if (OnCanPasteFromClipboard)
+            OnCanPasteFromClipboard(this, canPaste);
+    }
+    TzpHandledEvent OnPasteFromClipboard;
+    TzpPasteImageEvent OnPasteImageFromClipboard;
+    TzpHandledEvent OnCanPasteFromClipboard;
 
     // ---- images ----
     // The picture of an img tag's address, loaded once per document: a local file only when it
@@ -502,6 +572,8 @@ public:
     // The time two clicks may lie apart for the third to select the block (milliseconds).
     int DoubleClickTime = 500;
     std::unique_ptr<TzpColumnDrag> ColumnDrag;
+    // Scrolls while a selection or a picture is dragged beyond the top or bottom edge.
+    std::unique_ptr<TzpMouseScrollManager> MouseScroller;
 
     // ---- block events of Enter, Backspace and Delete (zpListKeys.cpp); formats waiting at the
     //      caret for the next typed text (zpInlineFormats.cpp) ----
@@ -564,6 +636,10 @@ private:
     int32_t m_lastClickX = 0, m_lastClickY = 0;
 
 private:
+    void insertHtml(const QString &html, bool inlineContent, bool snapshot);
+    bool pasteHtml();
+    bool pasteText();
+    void pasteImageTag(void *sender, TzpMarkupTag &tag, QString &replacement);
     void loadFromText(const QString &text, bool ignoreDocumentStyles, bool import);
     void runLoader(const QString &text, bool ignoreDocumentStyles);
     std::unique_ptr<TzpDataChunk> parseDocument(const QString &text);
@@ -600,6 +676,13 @@ private:
     void getClientSize(TzpWindowManager *manager, int32_t &width, int32_t &height);
     // The picture's share of the mouse and the keys; true when it took the event.
     bool imageMouseDown(int32_t x, int32_t y, int button, int clickCount);
+    void rightMouseDown(int32_t x, int32_t y, int32_t ax, int32_t ay);
+    // One step of the automatic scrolling by delta pixels (negative: up).
+    void autoScroll(TzpMouseScrollManager *sender, int32_t delta);
+    int32_t m_lastMouseX = 0, m_lastMouseY = 0;
+    bool m_lastMouseLeft = false;
+    // The caret before the character nearest a document point (a selection to it with extend).
+    bool placeCaretAt(int32_t ax, int32_t ay, bool extend);
     bool imageMouseMove(int32_t x, int32_t y, bool leftButton);
     bool imageMouseUp(int32_t x, int32_t y);
     bool imageModeKey(int32_t command);
@@ -620,6 +703,8 @@ private:
 // content (the root). The ids are the editor's own.
 namespace zpEdit {
 constexpr int32_t InsertText = 570;       // Text1 at the caret (replacing a selection)
+constexpr int32_t GoToAnchor = 97;        // Text1 a name (Bool1) or an id; Bool2 after it; Bool3 found
+constexpr int32_t PasteText = 575;        // Text1 at the caret, each CR closing the paragraph there
 constexpr int32_t DeleteSelection = 610;
 constexpr int32_t SplitBlock = 1030;      // Enter; beside ElementId (after it when Bool1) if set
 constexpr int32_t LineBreak = 4000;       // Shift+Enter
@@ -629,7 +714,8 @@ constexpr int32_t MoveCaret = 1300;       // Int1: the command; Bool1: extend th
 constexpr int32_t PlaceCaret = 1310;      // before element ElementId; Bool1: extend
 constexpr int32_t SelectAll = 1320;
 constexpr int32_t ClearSelection = 1330;
-constexpr int32_t WrapSelection = 810;    // Text1: the tag text
+constexpr int32_t WrapSelection = 810;    // Text1: the tag text; Text2: a custom tag's text around it
+constexpr int32_t ApplyTag = 820;         // Text1: the tag text, its declarations taken off the tags inside
 constexpr int32_t RemoveTag = 830;        // Text1: the tag text
 constexpr int32_t InsertChunk = 607;      // Chunk before the caret (replacing a selection)
 constexpr int32_t InsertInline = 608;     // Chunk before the caret as it is

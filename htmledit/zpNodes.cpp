@@ -4,6 +4,7 @@
 
 #include "htmldoc/zpLookupLists.h"
 #include "htmledit/zpHtmlEdit.h"
+#include "htmledit/zpImageNode.h"
 #include "htmledit/zpScrollCanvas.h"
 
 #include <algorithm>
@@ -238,6 +239,38 @@ TzpTextNode *TzpDocumentNode::NearestTextNode(int32_t absoluteY)
     return best;
 }
 
+TzpTextNode *TzpDocumentNode::NearestTextNodeAt(int32_t absoluteX, int32_t absoluteY)
+{
+    std::vector<TzpTextNode *> nodes;
+    CollectTextNodes(nodes);
+    TzpTextNode *best = nullptr;
+    int32_t bestDistance = 0;
+    for (TzpTextNode *node : nodes) {
+        if (absoluteX < node->AbsoluteLeft() || absoluteX > node->AbsoluteLeft() + node->Width - 1)
+            continue;
+        const int32_t top = node->AbsoluteTop(), bottom = node->AbsoluteBottom();
+        const int32_t distance = (absoluteY >= top && absoluteY <= bottom)
+                                     ? 0
+                                     : std::min(std::abs(top - absoluteY), std::abs(bottom - absoluteY));
+        if (!best || distance < bestDistance) {
+            best = node;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+TzpDocumentNode *TzpDocumentNode::HitTest(int32_t x, int32_t y)
+{
+    if (x < Left || x >= Left + Width || y < Top || y >= Top + Height)
+        return nullptr;
+    for (TzpWindow *child : Children.Items())
+        if (auto *node = dynamic_cast<TzpDocumentNode *>(child))
+            if (TzpDocumentNode *hit = node->HitTest(x - Left, y - Top))
+                return hit;
+    return IsBlockNode() ? this : nullptr;
+}
+
 void TzpDocumentNode::HandleMessage(TzpMessage &message)
 {
     TzpWindow::HandleMessage(message);
@@ -342,7 +375,56 @@ TzpChunkElement *contentBesideCaretInBlock(TzpDataChunk &chunk, bool after)
     return nullptr;
 }
 
+bool isTypedBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+bool isBlankElement(const TzpChunkElement *e)
+{
+    return TzpDataChunk::IsChar(e) && !e->Placeholder && isTypedBlank(e->Char);
+}
+
 } // namespace
+
+QString ApplySpaceRules(TzpDataChunk &chunk, const QString &typed, bool allowMultipleSpaces, int tabStops)
+{
+    // A page shows a run of blanks as one: a blank beside a blank is dropped, or, when the host
+    // allows several spaces, becomes a no-break space that the page keeps.
+    const QChar nbsp(0xA0);
+    QString text;
+    text.reserve(typed.size());
+    for (QChar c : typed)
+        if (!(isTypedBlank(c) && !text.isEmpty() && isTypedBlank(text.back())))
+            text += c;
+    if (!chunk.FindCaret())
+        return text;
+    TzpChunkElement *before = contentBesideCaretInBlock(chunk, false);
+    TzpChunkElement *after = contentBesideCaretInBlock(chunk, true);
+    if (!text.isEmpty() && isBlankElement(before) && isTypedBlank(text.front())) {
+        if (allowMultipleSpaces)
+            text[0] = nbsp;
+        else
+            text.remove(0, 1);
+    }
+    if (!text.isEmpty() && isBlankElement(after)) {
+        if (text.size() == 1 && isTypedBlank(text.front())) {
+            if (allowMultipleSpaces) {
+                text[0] = nbsp;
+            } else {
+                // The blank that is there already stands for it: the caret steps over it.
+                chunk.SetCaret(after, true);
+                text.clear();
+            }
+        } else if (isTypedBlank(text.back())) {
+            text.chop(1);
+        }
+    }
+    // A blank at the start of a line would not show either.
+    const bool lineStart = !before || TzpDataChunk::IsTagOfIdAndKind(before, zpTag::Br, zpTagEmpty) ||
+                           (TzpDataChunk::IsChar(before) && before->Placeholder);
+    if (allowMultipleSpaces && !text.isEmpty() && isTypedBlank(text.front()) && lineStart)
+        text[0] = nbsp;
+    text.replace(u'\t', QString(tabStops < 2 ? 1 : tabStops, nbsp));
+    return text;
+}
 
 void RemoveSelectionAnchor(TzpDataChunk &chunk)
 {
@@ -428,44 +510,20 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
             chunk.MoveElementAfter(caret, caret->Next);
     };
 
-    switch (message.Id) {
-    case zpEdit::Nothing:
-        return true;
-    case zpEdit::InsertText:
-        deleteSelection();
-        ensureCaret();
-        if (chunk.HasCaret())
-            chunk.InsertTextAtCaret(message.Text1, false);
-        return true;
-    case zpEdit::DeleteSelection:
-        deleteSelection();
-        ensureCaret();
-        return true;
-    case zpEdit::LineBreak:
-        deleteSelection();
-        ensureCaret();
-        if (chunk.HasCaret())
-            chunk.InsertElementAtCaret(
-                NewTagElement(editor->CreateTag(zpTag::Br, zpTagEmpty)), true);
-        return true;
-    case zpEdit::SplitBlock: {
-        deleteSelection();
-        ensureCaret();
-        // ElementId: the split goes beside that element (after it when Bool1), not at the caret.
-        if (message.ElementId != 0)
-            if (TzpChunkElement *kept = chunk.FindElementById(message.ElementId))
-                chunk.SetCaret(kept, message.Bool1);
+    // The caret's block is split at the caret: the part after it starts a new block of the same
+    // kind (after a heading's end, a paragraph); a table cell gets a line break instead.
+    auto splitBlockAtCaret = [&] {
         TzpChunkElement *caret = chunk.FindCaret();
         if (!caret)
-            return true;
+            return;
         TzpChunkElement *open = chunk.FindEnclosingBlock(caret);
         TzpChunkElement *close = open ? chunk.FindMatchingTag(open, nullptr) : nullptr;
         if (!open || !close)
-            return true;
+            return;
         if (TzpDataChunk::TagIdOf(open) == zpTag::Td || TzpDataChunk::TagIdOf(open) == zpTag::Th) {
             // A cell is never split: Enter breaks the line there.
             chunk.InsertElementAtCaret(NewTagElement(editor->CreateTag(zpTag::Br, zpTagEmpty)), true);
-            return true;
+            return;
         }
         chunk.SplitInlineTagsAt(caret);
         const bool atEnd = !contentBesideCaretInBlock(chunk, true);
@@ -483,12 +541,115 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
             chunk.InsertElementBefore(pClose, close);
             TzpChunkElement *oldClose = close;
             chunk.DeleteElement(oldClose, true);
-            return true;
+            return;
         }
         chunk.InsertElementBefore(newClose, caret);
         chunk.InsertElementBefore(newOpen, caret);
         DropEmptyPairsBefore(chunk, newClose); // a format that waited at the caret goes along
         caretIntoFollowingTags();
+    };
+
+    switch (message.Id) {
+    case zpEdit::Nothing:
+        return true;
+    case zpEdit::InsertText:
+        deleteSelection();
+        ensureCaret();
+        if (chunk.HasCaret()) {
+            const QString text = editor ? ApplySpaceRules(chunk, message.Text1,
+                                                          editor->EditingOptions.AllowMultipleSpaces,
+                                                          editor->EditingOptions.TabStops)
+                                        : message.Text1;
+            chunk.InsertTextAtCaret(text, false);
+        }
+        return true;
+    case zpEdit::PasteText: {
+        // Plain text: each CR closes the paragraph at the caret, so empty lines stay empty
+        // paragraphs.
+        deleteSelection();
+        ensureCaret();
+        const QStringList parts = message.Text1.split(u'\r');
+        for (qsizetype i = 0; i < parts.size() && chunk.HasCaret(); ++i) {
+            if (!parts[i].isEmpty()) {
+                const QString text = editor ? ApplySpaceRules(chunk, parts[i],
+                                                              editor->EditingOptions.AllowMultipleSpaces,
+                                                              editor->EditingOptions.TabStops)
+                                            : parts[i];
+                chunk.InsertTextAtCaret(text, false);
+            }
+            if (i + 1 < parts.size())
+                splitBlockAtCaret();
+        }
+        return true;
+    }
+    case zpEdit::GoToAnchor: {
+        // Bool1: an a tag by its name, else any tag by its id; the caret beside it (after it when
+        // Bool2, and always inside a block whose tag it is). Bool3 answers whether it was found.
+        TzpChunkElement *found = nullptr;
+        for (TzpChunkElement *e = chunk.First; e && !found; e = e->Next) {
+            if (!TzpDataChunk::IsTag(e) || !e->Tag || TzpDataChunk::TagKindOf(e) == zpTagClosing)
+                continue;
+            if (message.Bool1 ? TzpDataChunk::TagIdOf(e) == zpTag::A &&
+                                    e->Tag->GetAttribute(QStringLiteral("name")) == message.Text1
+                              : e->Tag->GetAttribute(QStringLiteral("id")) == message.Text1)
+                found = e;
+        }
+        message.Bool3 = found != nullptr;
+        if (!found)
+            return true;
+        RemoveSelectionAnchor(chunk);
+        chunk.SetSelectedRange(false, 0, 0, true, {});
+        chunk.SetCaret(found, message.Bool2 || TzpDataChunk::IsBlockOpenTag(found));
+        chunk.EnsureCaretInTextBlock(callbacks);
+        return true;
+    }
+    case zpEdit::DeleteSelection:
+        deleteSelection();
+        ensureCaret();
+        return true;
+    case zpEdit::LineBreak:
+        deleteSelection();
+        ensureCaret();
+        if (!chunk.HasCaret())
+            return true;
+        if (editor && !editor->EditingOptions.AllowMultipleLineBreaks) {
+            // A break next to a break (only blanks and tags between) makes no second one: after
+            // one nothing happens, before one the caret goes past it.
+            auto nearBreak = [&](bool forward) -> TzpChunkElement * {
+                TzpChunkElement *caret = chunk.FindCaret();
+                for (TzpChunkElement *e = forward ? caret->Next : caret->Prev; e;
+                     e = forward ? e->Next : e->Prev) {
+                    if (TzpDataChunk::IsTagOfIdAndKind(e, zpTag::Br, zpTagEmpty))
+                        return e;
+                    if (TzpDataChunk::IsNonBlankChar(e) || TzpDataChunk::IsImageTag(e) ||
+                        TzpDataChunk::IsObject(e))
+                        return nullptr;
+                }
+                return nullptr;
+            };
+            if (nearBreak(false))
+                return true;
+            if (TzpChunkElement *br = nearBreak(true)) {
+                TzpChunkElement *target = br->Next;
+                while (target && !TzpDataChunk::IsNonBlankChar(target))
+                    target = target->Next;
+                if (target)
+                    chunk.SetCaret(target, false);
+                else
+                    chunk.SetCaret(br, true);
+                return true;
+            }
+        }
+        chunk.InsertElementAtCaret(NewTagElement(editor->CreateTag(zpTag::Br, zpTagEmpty)), true);
+        return true;
+    case zpEdit::SplitBlock: {
+        deleteSelection();
+        ensureCaret();
+        // ElementId: the split goes beside that element (after it when Bool1), not at the caret.
+        if (message.ElementId != 0)
+            if (TzpChunkElement *kept = chunk.FindElementById(message.ElementId))
+                chunk.SetCaret(kept, message.Bool1);
+        splitBlockAtCaret();
         return true;
     }
     case zpEdit::DeleteBefore:
@@ -633,6 +794,7 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
         return true;
     }
     case zpEdit::WrapSelection:
+    case zpEdit::ApplyTag:
     case zpEdit::RemoveTag: {
         RemoveSelectionAnchor(chunk);
         // Block by block: an inline pair never crosses a block tag.
@@ -646,10 +808,16 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
             TzpChunkElement *end = chunk.FindMarker(id + 1);
             if (!start || !end || !chunk.RangeHasNonBlankChar(start, end))
                 continue;
-            if (message.Id == zpEdit::WrapSelection)
+            if (message.Id == zpEdit::WrapSelection) {
+                // A custom tag's pair goes outside the new tag.
+                if (!message.Text2.isEmpty())
+                    chunk.WrapMarkedRangeInCustomTag(id, id + 1, callbacks, message.Text2);
                 chunk.WrapMarkedRangeInTag(callbacks, id, id + 1, message.Text1,
                                            editor->StyleSheet.get(), resolver);
-            else
+            } else if (message.Id == zpEdit::ApplyTag) {
+                chunk.ApplyStyleToMarkedRange(callbacks, id, id + 1, message.Text1,
+                                              editor->StyleSheet.get(), resolver);
+            } else
                 chunk.RemoveTagFromMarkedRange(id, id + 1, editor->StyleSheet.get(), message.Text1);
             // A caret left in an emptied pair follows the range, and the pair goes.
             if (chunk.IsCaretInEmptyInlinePair())
@@ -989,6 +1157,31 @@ void TzpDivNode::Place()
     Width = std::max<int32_t>(width, 0);
 }
 
+void TzpDivNode::ClearFloats()
+{
+    TzpCSSAttributeList *attributes = ComputedStyle();
+    const int32_t clear = attributes && attributes->HasAttribute(zpCss::Clear)
+                              ? attributes->GetAttributeValue(zpCss::Clear)
+                              : 0;
+    TzpWindow *root = GetRoot();
+    if (clear <= 0 || !root || root == this || !root->FloatingWindows)
+        return;
+    for (TzpWindow *window : root->FloatingWindows->Items()) {
+        auto *skin = dynamic_cast<TzpSkinNode *>(window);
+        TzpImageNode *image = skin ? skin->ImageNode() : nullptr;
+        if (!image)
+            continue;
+        const uint8_t side = image->GetFloatSide();
+        if (!((side == 0 && (clear == 1 || clear == 3)) || (side == 1 && (clear == 2 || clear == 3))))
+            continue;
+        // A float that reaches into the block's top row pushes the block below it.
+        const TRect f = window->GetAbsoluteRect();
+        const int32_t top = AbsoluteTop(), left = AbsoluteLeft(), right = left + Width - 1;
+        if (f.Top <= top && f.Bottom >= top && f.Left <= right && f.Right >= left)
+            Top += f.Bottom - top + 1;
+    }
+}
+
 void TzpDivNode::LayOutChildren(TzpDataChunk &content)
 {
     if (Editor())
@@ -1023,8 +1216,14 @@ void TzpDivNode::LayoutChunk(TzpDataChunk &chunk)
     StyleStack->SaveState(1);
     ReadBoxStyle(true, true, true);
     ReadBackgroundColor();
-    if (!RelayingSelf)
+    if (TzpCSSAttributeList *attributes = ComputedStyle())
+        ListStyleType = attributes->HasAttribute(zpCss::ListStyleType)
+                            ? attributes->GetAttributeValue(zpCss::ListStyleType)
+                            : 0;
+    if (!RelayingSelf) {
         Place();
+        ClearFloats();
+    }
     LayOutChildren(*inner);
     if (Editor() && Editor()->RevealTags)
         RevealTag();
@@ -1075,9 +1274,11 @@ void TzpListItemNode::Paint(TzpAbstractCanvas &canvas, bool paintChildren)
     StyleStack->RestoreStyleState(1);
     StyleStack->ApplyAll();
     StyleStack->Canvas = nullptr;
+    // A bulleted list shows a disc, or a small square for list-style-type square.
+    const bool square = list->ListStyleType == 3;
     const QString marker = list->TagId() == zpTag::Ol
                                ? QString::number(ItemNumber()) + QLatin1Char('.')
-                               : QString(QChar(0x2022));
+                               : QString(QChar(square ? 0x25AA : 0x2022));
     const int32_t width = canvas.TextWidth(marker);
     const int32_t height = canvas.TextHeight(marker);
     const int32_t x = AbsoluteLeft() + InsetLeft - width - 6;

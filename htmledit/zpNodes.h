@@ -62,6 +62,11 @@ public:
     void CollectTextNodes(std::vector<TzpTextNode *> &nodes);
     // The first (last) element id of the node's content; 0 when it has none.
     TzpTextNode *NearestTextNode(int32_t absoluteY);
+    // The same among the text nodes whose columns hold x.
+    TzpTextNode *NearestTextNodeAt(int32_t absoluteX, int32_t absoluteY);
+    // The innermost block whose rectangle holds the point (in the parent's coordinates): a text
+    // node answers for none, so its block does; none outside the node.
+    TzpDocumentNode *HitTest(int32_t x, int32_t y);
 
     int32_t TagStyleId = -1, ClassStyleId = -1, InlineStyleId = -1;
     std::unique_ptr<TzpDataChunk> Chunk;
@@ -125,6 +130,9 @@ public:
     uint8_t TagId() const { return OpenTag ? TzpDataChunk::TagIdOf(OpenTag) : 38; }
     // Placed by the parent; a table cell is placed by its row.
     virtual void Place();
+    // Below the floated pictures on the sides the block's clear names, where they reach into its
+    // top row.
+    void ClearFloats();
     virtual void LayOutChildren(TzpDataChunk &content);
     // What follows the block among its siblings, seen once the block took its own tags.
     virtual void NoteRemainder(const TzpDataChunk &rest) { (void)rest; }
@@ -132,6 +140,8 @@ public:
     // (zpPaintExtras.cpp).
     void RevealTag();
 
+    // The block's list-style-type (1 disc, 3 square...; 0 none or other), read at layout.
+    int32_t ListStyleType = 0;
     TzpChunkElement *OpenTag = nullptr; // owned
     TzpChunkElement *CloseTag = nullptr; // owned
 };
@@ -213,6 +223,11 @@ uint8_t HeadBlockTagId(const TzpDataChunk &chunk);
 // removal of every anchor marker.
 void SelectFromAnchor(TzpDataChunk &chunk);
 void RemoveSelectionAnchor(TzpDataChunk &chunk);
+// Text about to be typed at the caret, made to show as typed: runs of blanks become one, a
+// blank beside a blank goes (or, allowing multiple spaces, becomes a no-break space; a single
+// blank typed before a blank moves the caret over it instead), a tab becomes tabStops no-break
+// spaces (one below 2). May move the caret; the text to insert is returned.
+QString ApplySpaceRules(TzpDataChunk &chunk, const QString &typed, bool allowMultipleSpaces, int tabStops);
 // Takes the selection off every element the subtree holds, block tags included, and the anchor
 // markers out of its lines, without a new layout (the lines' boxes stay).
 void ClearSelectionMarks(TzpWindow &window);

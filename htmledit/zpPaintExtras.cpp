@@ -51,7 +51,9 @@ std::unique_ptr<TzpHintWindow> TzpDocumentNode::CreateHint(const TPoint &absolut
     TzpHTMLEditBase *editor = Editor();
     if (!editor || !editor->Host || text.isEmpty())
         return nullptr;
-    editor->Host->ShowHint(text, editor->DocumentToClient(absolutePoint));
+    static const TzpHintSettings defaults;
+    editor->Host->ShowHintWithSettings(text, editor->DocumentToClient(absolutePoint),
+                                       area && area->Settings ? *area->Settings : defaults);
     return std::make_unique<TzpShownHint>(area, editor->Host);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QMenu>
 #include <QApplication>
+#include <QLabel>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -123,6 +124,14 @@ void TzpHTMLEdit::RequestRepaint() { viewport()->update(); }
 void TzpHTMLEdit::ScrollRangeChanged(int32_t documentHeight, int32_t position)
 {
     m_updatingScrollBar = true;
+    // A hidden bar still scrolls: the wheel and the keys move it, and its range follows the
+    // document. Showing or hiding it resizes the page, which lays it out again: that waits until
+    // this layout is over.
+    const Qt::ScrollBarPolicy policy =
+        !m_edit || m_edit->ScrollBars.VertVisible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        QMetaObject::invokeMethod(this, [this, policy] { setVerticalScrollBarPolicy(policy); },
+                                  Qt::QueuedConnection);
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(20);
@@ -219,11 +228,9 @@ void TzpHTMLEdit::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         m_edit->MouseDown(p.x(), p.y(), event->modifiers() & Qt::ShiftModifier, 1, 1);
     } else if (event->button() == Qt::RightButton) {
-        const bool onPicture = m_edit->ImageNodeAt(p.x(), p.y() + m_edit->GetScrollY()) != nullptr;
+        // The control chooses the menu: a spelling mark's, the picture's, the table's or the
+        // control's own (a link's comes with the release).
         m_edit->MouseDown(p.x(), p.y(), false, 1, 2);
-        // A right-click on a smart-tag mark runs its handler's action (the spelling popup).
-        if (!onPicture && m_edit->SmartTags)
-            m_edit->SmartTags->ExecuteAt(p.x(), p.y() + m_edit->GetScrollY());
     }
 }
 
@@ -242,6 +249,9 @@ void TzpHTMLEdit::SetEditorCursor(int cursor)
     case -2:
         viewport()->setCursor(Qt::ArrowCursor);
         break;
+    case zpCursorHSplit:
+        viewport()->setCursor(Qt::SplitHCursor);
+        break;
     default:
         viewport()->setCursor(Qt::IBeamCursor);
         break;
@@ -254,21 +264,71 @@ void TzpHTMLEdit::ShowImagePopup(const TPoint &clientPoint)
         ImagePopupMenu->popup(viewport()->mapToGlobal(QPoint(clientPoint.X, clientPoint.Y)));
 }
 
+void TzpHTMLEdit::ShowPopupMenu(uint8_t menu, const TPoint &clientPoint)
+{
+    QMenu *shown = menu == zpLinkPopupMenu ? LinkPopupMenu.data()
+                   : menu == zpTablePopupMenu ? TablePopupMenu.data()
+                                              : PopupMenu.data();
+    if (shown)
+        shown->popup(viewport()->mapToGlobal(QPoint(clientPoint.X, clientPoint.Y)));
+}
+
+void TzpHTMLEdit::ShowHint(const QString &text, const TPoint &clientPoint)
+{
+    ShowHintWithSettings(text, clientPoint, TzpHintSettings());
+}
+
+void TzpHTMLEdit::ShowHintWithSettings(const QString &text, const TPoint &clientPoint,
+                                       const TzpHintSettings &settings)
+{
+    if (!m_hint) {
+        m_hint = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+        m_hint->setObjectName(QStringLiteral("EditorHint"));
+        m_hint->setWordWrap(true);
+        m_hint->setMargin(3);
+        m_hint->setFrameShape(QFrame::Box);
+        m_hint->setAutoFillBackground(true);
+    }
+    // A system colour (the high byte set) is the palette's hint background; otherwise the colour
+    // itself, red in the lowest byte.
+    const uint32_t value = uint32_t(settings.Color);
+    const QColor background = (value & 0xFF000000u)
+                                  ? palette().color(QPalette::ToolTipBase)
+                                  : QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+    QPalette colours = m_hint->palette();
+    colours.setColor(QPalette::Window, background);
+    colours.setColor(QPalette::WindowText, palette().color(QPalette::ToolTipText));
+    m_hint->setPalette(colours);
+    // One line when the text fits the widest line allowed; wrapped at that width otherwise.
+    const int widest = std::max(settings.MaxWidth, 40);
+    const int natural = m_hint->fontMetrics().horizontalAdvance(text) + 2 * (m_hint->margin() + m_hint->frameWidth()) + 2;
+    m_hint->setText(text);
+    m_hint->setWordWrap(natural > widest);
+    m_hint->setFixedWidth(std::min(natural, widest));
+    m_hint->adjustSize();
+    // Below the pointer, so that it does not cover what it explains.
+    m_hint->move(viewport()->mapToGlobal(QPoint(clientPoint.X, clientPoint.Y + 32)));
+    m_hint->show();
+    m_hint->raise();
+}
+
+void TzpHTMLEdit::HideHint()
+{
+    if (m_hint)
+        m_hint->hide();
+}
+
 void TzpHTMLEdit::mouseMoveEvent(QMouseEvent *event)
 {
+    // The control sets the pointer's shape (link, column border, picture handles).
     const QPoint p = event->position().toPoint();
     m_edit->MouseMove(p.x(), p.y(), event->buttons() & Qt::LeftButton);
-    // Over a table's column border (or dragging one) the cursor shows that it can move.
-    const bool border = m_edit->ColumnDrag->Dragging() ||
-                        TzpColumnDrag::OverBorder(*m_edit, p.x() + m_edit->Canvas->ViewRect.Left,
-                                                    p.y() + m_edit->Canvas->ViewRect.Top);
-    viewport()->setCursor(border ? Qt::SplitHCursor : Qt::IBeamCursor);
 }
 
 void TzpHTMLEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    m_edit->MouseUp(p.x(), p.y());
+    m_edit->MouseUp(p.x(), p.y(), event->button() == Qt::RightButton ? 2 : 1);
 }
 
 void TzpHTMLEdit::mouseDoubleClickEvent(QMouseEvent *event)

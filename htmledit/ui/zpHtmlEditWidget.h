@@ -7,6 +7,7 @@
 #include "htmledit/zpHtmlEdit.h"
 
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QPointer>
 #include <QImage>
 #include <QMenu>
@@ -43,9 +44,21 @@ public:
     QString ClipboardText() const override;
     void SetEditorCursor(int cursor) override;
     void ShowImagePopup(const TPoint &clientPoint) override;
+    void ShowPopupMenu(uint8_t menu, const TPoint &clientPoint) override;
+    // The hint of a link or a picture: a small window below the pointer.
+    void ShowHint(const QString &text, const TPoint &clientPoint) override;
+    void ShowHintWithSettings(const QString &text, const TPoint &clientPoint,
+                              const TzpHintSettings &settings) override;
+    void HideHint() override;
 
     // Shown on a right click on the selected picture; not owned.
     QPointer<QMenu> ImagePopupMenu;
+    // Shown on a right click on text (in a table: TablePopupMenu) and on a link; not owned.
+    QPointer<QMenu> PopupMenu;
+    QPointer<QMenu> LinkPopupMenu;
+    QPointer<QMenu> TablePopupMenu;
+    // The hint window while one is shown (none before the first), for tests.
+    QWidget *HintWindow() const { return m_hint && m_hint->isVisible() ? m_hint : nullptr; }
 
     // The smart-tag popup open now (none when closed), for tests.
     QMenu *SmartTagMenu() const { return m_smartTagMenu; }
@@ -77,4 +90,5 @@ private:
     int m_caretX = 0, m_caretY = 0, m_caretW = 2, m_caretH = 15;
     bool m_updatingScrollBar = false;
     QPointer<QMenu> m_smartTagMenu;
+    QLabel *m_hint = nullptr;
 };
