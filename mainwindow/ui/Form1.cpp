@@ -104,6 +104,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // Last: the tool bar frame binds its buttons to the commands made above.
     buildToolBarFrame();
     wireFrameEvents();
+    wireReaderCommands();
 
     // Addresses from a second start or from AddFeedToQuillbox.
     FEndpoint = std::make_unique<plat::WindowEndpoint>();

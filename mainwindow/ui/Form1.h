@@ -58,6 +58,8 @@ class TfrmGrabInfo;
 class TfrmMainToolBar;
 class TSearchEngines;
 class TfrmRSSNavigation;
+class TfrmSearch;
+class TfrmSSLInfo;
 struct TGrabData;
 class QTabWidget;
 class TLoadDictionary;
@@ -653,6 +655,26 @@ public:
     // The preview shows the pages the paint function prints on the printer it is given.
     std::function<void(QPrinter &printer, const std::function<void(QPrinter *)> &paint)> OnPrintPreview;
 
+    // --- search, favorites, history, certificate, word commands (Form1ReaderCommands.cpp) ---
+    // The quick search's keywords: the articles of the calendar's range that hold every one.
+    void ShowKeywordResults(const TStringList *keywords);
+    // "Advanced Search...": another search window every time, not modal.
+    void aAdvancedSearchExecute();
+    QList<TfrmSearch *> SearchWindows() const;
+    // "Add Link/Page to Favorites", "Bookmark this tab": the "Add Favorite" dialog; after OK the
+    // favorite is filed in the tree's Favorites branch and "favorites.xml" written.
+    void AddFavorite(const QString &title, const QString &address);
+    // The certificate window of the page under the address box's padlock (one, made on first use).
+    void ShowCertificate(const QString &address, const QPoint &screenPoint);
+    TfrmSSLInfo *CertificateWindow() const;
+    // "Properties..." on the Subscriptions root or a category: the style families to choose from.
+    void ShowNodeStyleMenu(TBlogTreeNode *node);
+    // A new snippet's text into the vocabulary base.
+    void AnalyseSnippetText(const QString &text);
+    QAction *aAdvancedSearch = nullptr;
+    QMenu *advTrainingMenu = nullptr;
+    QMenu *pmnNodeStyle = nullptr;
+
     // --- preferences (Form1Preferences.cpp) ---
     // "Show Preferences...": the dialog over the form's settings; after OK the running window
     // takes the settings over (ApplyPreferences). Tests answer the dialog through the hook.
@@ -777,6 +799,9 @@ private:
     };
     std::unique_ptr<QPrinter, TPrinterDeleter> FPrinter;
     QString FUserLinks;
+    // --- reader commands (Form1ReaderCommands.cpp) ---
+    void wireReaderCommands(); // once the frames and the tool bar frame exist
+    QPointer<TfrmSSLInfo> FCertificate;
     // --- preferences (Form1Preferences.cpp) ---
     void buildPreferencesCommand(); // before the tool bar frame binds its buttons
     bool vocabularyInUse() const;
