@@ -17,6 +17,8 @@
 //   Form1DatabaseCommands.cpp  open, new, OPML import and export, text and feed import
 //   Form1Search.cpp    quick search, view box, calendar panel and its delayed reload
 //   Form1TreeDialogs.cpp  the reader dialogs behind those commands
+//   Form1ReaderCommands.cpp  quick search results, Advanced Search, favorites, the History branch,
+//                      the certificate window, the browser popup's word commands, training
 // Seams for the window issues that follow: the content area (SetContentWidget: the browser frame
 // and the article views go there), the menus and the tool bar (mnuMain, mainToolBar: their
 // commands are added where they are built), the update cycle (tmrDownloadNewFeeds, FUpdateIdle),

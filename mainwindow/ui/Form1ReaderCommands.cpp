@@ -100,8 +100,11 @@ void TForm1::wireReaderCommands()
             QApplication::clipboard()->setText(selected);
     };
     OnOpenInNewTab = [this](const QString &address) { mainBrowser->brwsrMessage->AddTab(address, false); };
-    if (QAction *item = mainBrowser->item(QStringLiteral("Addwordtovocabase1")))
+    if (QAction *item = mainBrowser->item(QStringLiteral("Addwordtovocabase1"))) {
+        // The submenu hangs on the popup's item, hidden until the popup shows it with a selection.
         item->setMenu(Addwordtovocabase1);
+        item->setVisible(false);
+    }
     if (QAction *item = mainBrowser->item(QStringLiteral("Defineword1")))
         connect(item, &QAction::triggered, this, &TForm1::Defineword1Click);
     if (QAction *item = mainBrowser->item(QStringLiteral("Search2")))

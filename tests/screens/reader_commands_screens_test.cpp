@@ -81,6 +81,7 @@ protected:
         prefs.SetShowDownloadFeedsNowDialog(false);
         prefs.SetNewFeedsIntervall(0);
         prefs.SetItemFilterEnabled(false); // every article, whatever the day the picture is taken
+        prefs.SetViewHistoryByDate(false);
         prefs.SetLastAccessedFile(m_path);
         prefs.Save();
     }
@@ -138,6 +139,9 @@ TEST_F(ReaderCommandScreens, HistoryBranchFilled)
     history.close();
 
     auto form = makeForm();
+    // The tree takes the whole left pane for the picture.
+    form->ShowToolsPanel(false);
+    form->aShowCalendar->setChecked(false);
     TfrmBlogTree *tree = form->frmBlogTree1;
     TBlogTreeNode *branch = tree->TopNode(nkHistory);
     ASSERT_EQ(branch->children.size(), 2u) << "two days";
