@@ -31,7 +31,9 @@ QString &urlOf(TqxBaseSource *source, uint8_t kind, bool &has)
             return page->url;
         }
     } else if (kind == nkFavorite) {
-        if (auto *favorite = dynamic_cast<TqxFavoriteSource *>(source)) {
+        // A history entry keeps its page's address too, but a visited page is no favorite yet.
+        auto *favorite = dynamic_cast<TqxFavoriteSource *>(source);
+        if (favorite && !dynamic_cast<TqxHistorySource *>(source)) {
             has = true;
             return favorite->url;
         }

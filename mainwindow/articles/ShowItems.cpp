@@ -194,6 +194,8 @@ int TShowItems::FilterAndAddItems(int32_t sourceId, int &rowsAdded, bool readLis
             if (SearchMode && (article.score < MinScore || article.score > MaxScore ||
                                !AllWordsMatch(article, SearchWords ? *SearchWords : QStringList())))
                 continue;
+            if (Keywords && !AllWordsMatch(article, *Keywords))
+                continue;
             if (const TDateTime received = article_list::ParseStoredDate(article.dateadded); received != 0)
                 day = std::floor(received);
             TArticleRow *parent = nullptr;
@@ -271,7 +273,7 @@ void TShowItems::LoadItems()
         }
         m_page.SetDataFolder(DataFolder);
         QStringList lines = m_page.BeginPage(FontSize, FontFamily, StyleSheet);
-        if (SearchMode)
+        if (SearchMode || Keywords)
             lines << QStringLiteral("<h4>Search results</h4>");
         if (display() && ItemTree)
             ItemTree->Clear();

@@ -50,6 +50,9 @@ public:
     bool DeletedView = false;
     bool SmartFeedView = false;
     const QStringList *SearchWords = nullptr; // null: no search
+    // The quick search: of the articles read, only those whose title or description holds every
+    // keyword (ignoring case) are listed; null: no filter.
+    const QStringList *Keywords = nullptr;
     bool SearchMode = false;
     int MinScore = -1;
     int MaxScore = 1000;

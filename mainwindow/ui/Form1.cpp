@@ -115,6 +115,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     wireFrameEvents();
     wireFormSeams();
     wireReadingEvents();
+    wireReaderCommands();
 
     // Addresses from a second start or from AddFeedToQuillbox.
     FEndpoint = std::make_unique<plat::WindowEndpoint>();

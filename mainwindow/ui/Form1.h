@@ -21,6 +21,8 @@
 //   Form1Friends.cpp   the messaging client, friends, messages and log-in commands
 //   Form1Seams.cpp     the seams (std::function, On...) of the form, its frames and its dialogs
 //                      that no one assigned: one line per seam
+//   Form1ReaderCommands.cpp  quick search results, Advanced Search, favorites, the History branch,
+//                      the certificate window, the browser popup's word commands, training
 // Seams for the window issues that follow: the content area (SetContentWidget: the browser frame
 // and the article views go there), the menus and the tool bar (mnuMain, mainToolBar: their
 // commands are added where they are built), the update cycle (tmrDownloadNewFeeds, FUpdateIdle),
@@ -62,6 +64,8 @@ class TfrmGrabInfo;
 class TfrmMainToolBar;
 class TSearchEngines;
 class TfrmRSSNavigation;
+class TfrmSearch;
+class TfrmSSLInfo;
 struct TGrabData;
 class QTabWidget;
 class TLoadDictionary;
@@ -720,6 +724,26 @@ public:
     // The preview shows the pages the paint function prints on the printer it is given.
     std::function<void(QPrinter &printer, const std::function<void(QPrinter *)> &paint)> OnPrintPreview;
 
+    // --- search, favorites, history, certificate, word commands (Form1ReaderCommands.cpp) ---
+    // The quick search's keywords: the articles of the calendar's range that hold every one.
+    void ShowKeywordResults(const TStringList *keywords);
+    // "Advanced Search...": another search window every time, not modal.
+    void aAdvancedSearchExecute();
+    QList<TfrmSearch *> SearchWindows() const;
+    // "Add Link/Page to Favorites", "Bookmark this tab": the "Add Favorite" dialog; after OK the
+    // favorite is filed in the tree's Favorites branch and "favorites.xml" written.
+    void AddFavorite(const QString &title, const QString &address);
+    // The certificate window of the page under the address box's padlock (one, made on first use).
+    void ShowCertificate(const QString &address, const QPoint &screenPoint);
+    TfrmSSLInfo *CertificateWindow() const;
+    // "Properties..." on the Subscriptions root or a category: the style families to choose from.
+    void ShowNodeStyleMenu(TBlogTreeNode *node);
+    // A new snippet's text into the vocabulary base.
+    void AnalyseSnippetText(const QString &text);
+    QAction *aAdvancedSearch = nullptr;
+    QMenu *advTrainingMenu = nullptr;
+    QMenu *pmnNodeStyle = nullptr;
+
     // --- preferences (Form1Preferences.cpp) ---
     // "Show Preferences...": the dialog over the form's settings; after OK the running window
     // takes the settings over (ApplyPreferences). Tests answer the dialog through the hook.
@@ -860,6 +884,9 @@ private:
     };
     std::unique_ptr<QPrinter, TPrinterDeleter> FPrinter;
     QString FUserLinks;
+    // --- reader commands (Form1ReaderCommands.cpp) ---
+    void wireReaderCommands(); // once the frames and the tool bar frame exist
+    QPointer<TfrmSSLInfo> FCertificate;
     // --- preferences (Form1Preferences.cpp) ---
     void buildPreferencesCommand(); // before the tool bar frame binds its buttons
     bool vocabularyInUse() const;

@@ -11,6 +11,7 @@
 #include "core/store/clsSQLite.h"
 #include "feeds/VocaBase.h"
 #include "mainwindow/IconTable.h"
+#include "mainwindow/QuickSearch.h"
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/articles/ArticleCommands.h"
 #include "mainwindow/BlogTreeRules.h"
@@ -34,6 +35,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -505,7 +507,16 @@ void TForm1::ShowItems(TBlogTreeNode *node, const QString &style, bool pageReady
         if (!sheet.contains(u'/'))
             sheet = GetDataFolder() + QStringLiteral("styles/") + sheet;
 
+        // A quick search's keywords hold for this one load.
+        QStringList keywords;
+        const bool keywordSearch = FKeywords != nullptr;
+        if (FKeywords) {
+            for (const QString &word : *FKeywords)
+                keywords << word;
+            FKeywords.reset();
+        }
         TShowItems run;
+        run.Keywords = keywordSearch ? &keywords : nullptr;
         run.ItemTree = frmItems1->GetItemTree();
         run.SortColumn = frmItems1->SortColumn;
         run.SortOrder = frmItems1->SortDirection;
@@ -622,6 +633,20 @@ void TForm1::HighlightWords()
 {
     if (!hilitewords || !mainBrowser)
         return;
+    // The quick search's words first, in the default highlight colour.
+    if (edtSearch && FPreferences) {
+        const QStringList words = HighlightWordsOf(edtSearch->text());
+        if (!words.isEmpty()) {
+            QString colour;
+            try {
+                colour = THighlightWords::HtmlColour(StringToColor(FPreferences->GetDefaultHiliteColor()));
+            } catch (...) {
+                colour = THighlightWords::HtmlColour(TColor(0x00FFFF));
+            }
+            for (const QString &word : words)
+                mainBrowser->brwsrMessage->HighlightWord(word, colour);
+        }
+    }
     for (const THighlightWord &word : hilitewords->Words().words)
         if (word.ticked && !word.word.isEmpty())
             mainBrowser->brwsrMessage->HighlightWord(word.word, THighlightWords::HtmlColour(word.colour));

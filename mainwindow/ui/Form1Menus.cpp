@@ -224,7 +224,8 @@ void TForm1::BuildFavoritesMenu()
             const TOPMLCategory *folder = folders.ObjectAs<TOPMLCategory>(i);
             if (!folder)
                 continue;
-            QMenu *menu = GetFavoritesCategoryMenu(folder->name);
+            // The favorites outside any folder come as the folder "\": they belong in the menu itself.
+            QMenu *menu = GetFavoritesCategoryMenu(folder->name == QLatin1String("\\") ? QString() : folder->name);
             if (folder->feeds.Count() == 0)
                 frmBlogTree1->AddFavorite(folder->name, QString(), QString());
             for (int f = 0; f < folder->feeds.Count(); ++f) {

@@ -12,6 +12,7 @@
 #include "mainwindow/browser/BrowserCommands.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formCalendar.h"
+#include "reader/ui/formBrowser.h"
 
 #include <QAction>
 #include <algorithm>
@@ -376,6 +377,9 @@ void TForm1::HistoryViewbydateClick()
     FPreferences->SetViewHistoryByDate(on);
     FPreferences->Save();
     frmBlogTree1->ClearHistory();
+    // The branch is built again from the history in its new shape.
+    if (mainBrowser)
+        mainBrowser->LoadHistory();
 }
 
 void TForm1::aAddSmartFeedExecute()
