@@ -30,6 +30,8 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QFile>
+#include <QFont>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTest>
@@ -51,9 +53,19 @@ protected:
         TqxTextAnalyser::HyphenModule = QStringLiteral(QB_SOURCE_DIR "/tests/feeds/analyser/data/english_hyphens");
         QDir().mkpath(m_home.dataFolder());
         m_path = mwtest::MakeFixtureStore(m_home.documents() + QStringLiteral("quillbox.db"));
+        // A small word-class dictionary: a few words of a closed class and a few nouns.
+        QDir().mkpath(m_home.dataFolder() + QStringLiteral("dictionary"));
+        QFile dictionary(m_home.dataFolder() + QStringLiteral("dictionary/dictionary.dat"));
+        ASSERT_TRUE(dictionary.open(QIODevice::WriteOnly));
+        int id = 1;
+        for (const char *word : {"a", "in", "of", "or", "the", "with", "as"})
+            dictionary.write(TLoadDictionary::Record(QString::fromLatin1(word), 2, id++));
+        for (const char *word : {"article", "feed", "harbour", "lines", "sentence", "text", "words"})
+            dictionary.write(TLoadDictionary::Record(QString::fromLatin1(word), 0, id++));
+        dictionary.close();
         TqxPreferences prefs(m_home.dataFolder());
         prefs.Load();
-        prefs.SetUseDictionary(false);
+        prefs.SetUseDictionary(true);
         prefs.SetHasWizardBeenRun(true);
         prefs.SetLastAccessedFile(m_path);
         prefs.SetSaveItemsAsPublishDate(false);
@@ -220,6 +232,50 @@ TEST_F(ReadingOnTheForm, ADeletedReadListLeavesTheTreeAndTheFile)
     EXPECT_TRUE(names.contains(QStringLiteral("Boats")));
 }
 
+// Deleting from the tree what the list shows: a subscription's rows are struck out, a category's
+// rows leave the list.
+TEST_F(ReadingOnTheForm, DeletedSubscriptionsAndCategoriesLeaveTheirMarkOnTheList)
+{
+    addArticles({QStringLiteral("Harbour walls mended"), QStringLiteral("Ferry times change")});
+    auto form = makeForm();
+    TArticleListModel *list = form->frmItems1->GetItemTree();
+    const auto deleteNode = [&](TBlogTreeNode *n) {
+        form->frmBlogTree1->GetTree()->setCurrentIndex(form->frmBlogTree1->Model()->IndexOf(n));
+        form->pmnBlogPopup();
+        m_prompter->Queue(plat::mrYes);
+        form->BlogMenuAction(miDelete)->trigger();
+    };
+
+    open(*form, node(*form, QStringLiteral("News/Daily")));
+    ASSERT_EQ(list->TopCount(), 2);
+    deleteNode(node(*form, QStringLiteral("News/Daily")));
+    ASSERT_EQ(node(*form, QStringLiteral("News/Daily")), nullptr);
+    for (TArticleRow *row : list->ArticleRows()) {
+        EXPECT_TRUE(list->data(list->IndexOf(row), Qt::FontRole).value<QFont>().strikeOut()) << row->item.title.toStdString();
+        EXPECT_FALSE(row->hidden);
+    }
+
+    // "Sport" lists the articles of its feeds; deleting it takes them off the list.
+    {
+        TqxSQLite store(m_path);
+        TqxRSSItem item;
+        item.guid = QStringLiteral("loose-1");
+        item.title = QStringLiteral("Cup final tonight");
+        item.description = QStringLiteral("The harbour team plays the final tonight.");
+        item.url = QStringLiteral("http://sport.example/1");
+        item.sourceID = node(*form, QStringLiteral("Sport/Loose"))->data.source->ID;
+        item.crawlID = -1;
+        store.SaveItem(&item, false);
+    }
+    open(*form, node(*form, QStringLiteral("Sport")));
+    ASSERT_GE(list->TopCount(), 1);
+    deleteNode(node(*form, QStringLiteral("Sport")));
+    int visible = 0;
+    for (TArticleRow *row : list->ArticleRows())
+        visible += row->hidden ? 0 : 1;
+    EXPECT_EQ(visible, 0);
+}
+
 // Two updates by the user from a feed on 127.0.0.1: the first brings three articles, the second
 // two more; after each the list of the feed on show is loaded again, and the second's articles
 // are drawn in the new-article colour. The tool bar's animation runs while the update does.
@@ -269,7 +325,7 @@ TEST_F(ReadingOnTheForm, TheListIsReloadedWithNewArticleColoursAfterAnUpdate)
     };
     ASSERT_TRUE(update());
     EXPECT_FALSE(form->frmMainToolBar->findChild<QProgressBar *>(QStringLiteral("aniDownloadFeeds"))->isVisible());
-    ASSERT_EQ(m_prompter->asked.size(), 1u);
+    ASSERT_EQ(m_prompter->asked.size(), 1u) << m_prompter->asked.back().text.toStdString();
     EXPECT_EQ(m_prompter->asked[0].text, QStringLiteral("Do you want to update your subscription list now?"));
     EXPECT_TRUE(m_prompter->asked[0].hasShowAgain) << "the user can stop the question";
     ASSERT_TRUE(qbtest::PumpUntil([&] { return form->frmItems1->GetItemTree()->TopCount() == 3; }, 5000))
@@ -358,6 +414,25 @@ TEST_F(ReadingOnTheForm, TheNavigationWindowsButtonsMoveThroughTheArticles)
     ASSERT_EQ(currentTitle(*form), rowTitles(*form)[0]);
     QTest::mouseClick(buttons[2], Qt::LeftButton); // next unread
     EXPECT_EQ(currentTitle(*form), rowTitles(*form)[2]);
+}
+
+// "Refresh" of the Subscriptions menu empties the list and loads the tree again.
+TEST_F(ReadingOnTheForm, RefreshEmptiesTheListAndMarksTheCountsForRecounting)
+{
+    addArticles({QStringLiteral("Harbour walls mended")});
+    auto form = makeForm();
+    open(*form, node(*form, QStringLiteral("News/Daily")));
+    ASSERT_EQ(form->frmItems1->GetItemTree()->TopCount(), 1);
+    QAction *refresh = nullptr;
+    for (QAction *action : form->mnuSubscriptions->actions())
+        if (action->text() == QStringLiteral("Refresh"))
+            refresh = action;
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->toolTip(), QStringLiteral("Refresh tree"));
+    refresh->trigger();
+    EXPECT_EQ(form->frmItems1->GetItemTree()->TopCount(), 0);
+    EXPECT_FALSE(form->FTreeCountsValid);
+    EXPECT_NE(node(*form, QStringLiteral("News/Daily")), nullptr);
 }
 
 // "Show browser only", "Switch to next layout" and Home on the tool bar run their commands.
