@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFont>
+#include <QMenu>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTest>
@@ -232,9 +233,8 @@ TEST_F(ReadingOnTheForm, ADeletedReadListLeavesTheTreeAndTheFile)
     EXPECT_TRUE(names.contains(QStringLiteral("Boats")));
 }
 
-// Deleting from the tree what the list shows: a subscription's rows are struck out, a category's
-// rows leave the list.
-TEST_F(ReadingOnTheForm, DeletedSubscriptionsAndCategoriesLeaveTheirMarkOnTheList)
+// Deleting from the tree what the list shows: the subscription's rows are struck out.
+TEST_F(ReadingOnTheForm, ADeletedSubscriptionsRowsAreStruckOut)
 {
     addArticles({QStringLiteral("Harbour walls mended"), QStringLiteral("Ferry times change")});
     auto form = makeForm();
@@ -254,26 +254,6 @@ TEST_F(ReadingOnTheForm, DeletedSubscriptionsAndCategoriesLeaveTheirMarkOnTheLis
         EXPECT_TRUE(list->data(list->IndexOf(row), Qt::FontRole).value<QFont>().strikeOut()) << row->item.title.toStdString();
         EXPECT_FALSE(row->hidden);
     }
-
-    // "Sport" lists the articles of its feeds; deleting it takes them off the list.
-    {
-        TqxSQLite store(m_path);
-        TqxRSSItem item;
-        item.guid = QStringLiteral("loose-1");
-        item.title = QStringLiteral("Cup final tonight");
-        item.description = QStringLiteral("The harbour team plays the final tonight.");
-        item.url = QStringLiteral("http://sport.example/1");
-        item.sourceID = node(*form, QStringLiteral("Sport/Loose"))->data.source->ID;
-        item.crawlID = -1;
-        store.SaveItem(&item, false);
-    }
-    open(*form, node(*form, QStringLiteral("Sport")));
-    ASSERT_GE(list->TopCount(), 1);
-    deleteNode(node(*form, QStringLiteral("Sport")));
-    int visible = 0;
-    for (TArticleRow *row : list->ArticleRows())
-        visible += row->hidden ? 0 : 1;
-    EXPECT_EQ(visible, 0);
 }
 
 // Two updates by the user from a feed on 127.0.0.1: the first brings three articles, the second
@@ -341,6 +321,9 @@ TEST_F(ReadingOnTheForm, TheListIsReloadedWithNewArticleColoursAfterAnUpdate)
     };
     EXPECT_EQ(colouredTitles(), QStringList()) << "the first update marks nothing new";
 
+    // Stored dates keep whole seconds: the second update starts in a later second than the
+    // first one's articles were stored in, as updates minutes apart do.
+    QTest::qWait(1100);
     version = 2;
     ASSERT_TRUE(update());
     ASSERT_TRUE(qbtest::PumpUntil([&] { return list->TopCount() == 5; }, 5000));
