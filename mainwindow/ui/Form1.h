@@ -6,7 +6,8 @@
 //   Form1.cpp          construction and loading, the window's layout
 //   Form1Database.cpp  opening the store and filling the subscription tree
 //   Form1Events.cpp    hand-overs: addresses from other programs, page text, deleted sources,
-//                      category names
+//                      category names; the tree's events, reading time, the update's results
+//                      in the list, Home, "Show browser only" and "Refresh"
 //   Form1Notices.cpp   alerter link, notice bar, tray, minimise and restore
 //   Form1ShutDown.cpp  close, exit and the destruction sequence
 //   Form1FirstRun.cpp  first run, old settings, the set-up wizard

@@ -474,16 +474,14 @@ void TfrmBlogTree::SetFocusedNode(TBlogTreeNode *node)
 
 TBlogTreeNode *TfrmBlogTree::HighlightedNode() const
 {
-    // The focused node is the frame's highlighted node as soon as it is drawn; the flagged
-    // node (a section button's choice) only while nothing has the focus.
-    if (TBlogTreeNode *focused = GetFocusedNode())
-        return focused;
+    // The flagged node; without one the focused node, which becomes the frame's highlighted node
+    // as soon as it is drawn.
     TBlogTreeNode *found = nullptr;
     Walk([&found](TBlogTreeNode *n) {
         if (!found && n->data.highlighted)
             found = n;
     });
-    return found;
+    return found ? found : GetFocusedNode();
 }
 
 void TfrmBlogTree::EditNode(TBlogTreeNode *node)

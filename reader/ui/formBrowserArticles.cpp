@@ -73,15 +73,17 @@ void TfrmBrowser::ShowArticle(TBlogItem &article, const QString &styleFile)
         lines << page.AddItem(article, source);
         lines << page.EndPage();
         const QString text = lines.join(u'\n');
-        m_article = std::make_unique<TBlogItem>(article);
-        m_previous = std::make_unique<TBlogItem>(article);
+        // The article may be the one on show (shown again): copied before that one goes.
+        auto shown = std::make_unique<TBlogItem>(article);
+        m_previous = std::make_unique<TBlogItem>(*shown);
+        m_article = std::move(shown);
         m_hasArticle = true;
         if (OnOpenItem)
             OnOpenItem(m_article.get(), text, true);
         else
             ShowArticlePage(text);
         if (OnArticleShown)
-            OnArticleShown(article.sourceID, article.markItem == 0);
+            OnArticleShown(m_article->sourceID, m_article->markItem == 0);
     } catch (const std::exception &) {
         // Nothing is shown.
     }

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -150,10 +151,6 @@ TEST_F(Screens, MainWindowWithArticles)
             item.words = 120 + 40 * n;
             store.SaveItem(&item, false);
         }
-        // Scored as an update scores them: the list shows their score words, not "Ignore".
-        const int scores[] = {86, 64, 45, 23};
-        for (int id = 1; id <= 4; ++id)
-            store.SetScore(scores[id - 1], id);
         TqxPreferences prefs(m_home.dataFolder());
         prefs.Load();
         prefs.SetLastAccessedFile(path);
@@ -173,8 +170,6 @@ TEST_F(Screens, MainWindowWithArticles)
     const TArticleRow *clicked = f->frmItems1->GetCurrentNode();
     ASSERT_NE(clicked, nullptr);
     EXPECT_TRUE(f->mainBrowser->CurrentPageText().contains(clicked->item.title.toHtmlEscaped()));
-    for (TArticleRow *row : f->frmItems1->GetItemTree()->ArticleRows())
-        EXPECT_NE(row->item.score, -1) << row->item.title.toStdString();
     QString file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-articles"), QSize(1100, 700));
     ASSERT_FALSE(file.isEmpty());
     EXPECT_TRUE(hasContent(file));

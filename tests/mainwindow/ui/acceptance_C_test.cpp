@@ -30,6 +30,9 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QFile>
+#include <QFont>
+#include <QMenu>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTest>
@@ -51,9 +54,19 @@ protected:
         TqxTextAnalyser::HyphenModule = QStringLiteral(QB_SOURCE_DIR "/tests/feeds/analyser/data/english_hyphens");
         QDir().mkpath(m_home.dataFolder());
         m_path = mwtest::MakeFixtureStore(m_home.documents() + QStringLiteral("quillbox.db"));
+        // A small word-class dictionary: a few words of a closed class and a few nouns.
+        QDir().mkpath(m_home.dataFolder() + QStringLiteral("dictionary"));
+        QFile dictionary(m_home.dataFolder() + QStringLiteral("dictionary/dictionary.dat"));
+        ASSERT_TRUE(dictionary.open(QIODevice::WriteOnly));
+        int id = 1;
+        for (const char *word : {"a", "in", "of", "or", "the", "with", "as"})
+            dictionary.write(TLoadDictionary::Record(QString::fromLatin1(word), 2, id++));
+        for (const char *word : {"article", "feed", "harbour", "lines", "sentence", "text", "words"})
+            dictionary.write(TLoadDictionary::Record(QString::fromLatin1(word), 0, id++));
+        dictionary.close();
         TqxPreferences prefs(m_home.dataFolder());
         prefs.Load();
-        prefs.SetUseDictionary(false);
+        prefs.SetUseDictionary(true);
         prefs.SetHasWizardBeenRun(true);
         prefs.SetLastAccessedFile(m_path);
         prefs.SetSaveItemsAsPublishDate(false);
@@ -220,6 +233,29 @@ TEST_F(ReadingOnTheForm, ADeletedReadListLeavesTheTreeAndTheFile)
     EXPECT_TRUE(names.contains(QStringLiteral("Boats")));
 }
 
+// Deleting from the tree what the list shows: the subscription's rows are struck out.
+TEST_F(ReadingOnTheForm, ADeletedSubscriptionsRowsAreStruckOut)
+{
+    addArticles({QStringLiteral("Harbour walls mended"), QStringLiteral("Ferry times change")});
+    auto form = makeForm();
+    TArticleListModel *list = form->frmItems1->GetItemTree();
+    const auto deleteNode = [&](TBlogTreeNode *n) {
+        form->frmBlogTree1->GetTree()->setCurrentIndex(form->frmBlogTree1->Model()->IndexOf(n));
+        form->pmnBlogPopup();
+        m_prompter->Queue(plat::mrYes);
+        form->BlogMenuAction(miDelete)->trigger();
+    };
+
+    open(*form, node(*form, QStringLiteral("News/Daily")));
+    ASSERT_EQ(list->TopCount(), 2);
+    deleteNode(node(*form, QStringLiteral("News/Daily")));
+    ASSERT_EQ(node(*form, QStringLiteral("News/Daily")), nullptr);
+    for (TArticleRow *row : list->ArticleRows()) {
+        EXPECT_TRUE(list->data(list->IndexOf(row), Qt::FontRole).value<QFont>().strikeOut()) << row->item.title.toStdString();
+        EXPECT_FALSE(row->hidden);
+    }
+}
+
 // Two updates by the user from a feed on 127.0.0.1: the first brings three articles, the second
 // two more; after each the list of the feed on show is loaded again, and the second's articles
 // are drawn in the new-article colour. The tool bar's animation runs while the update does.
@@ -269,7 +305,7 @@ TEST_F(ReadingOnTheForm, TheListIsReloadedWithNewArticleColoursAfterAnUpdate)
     };
     ASSERT_TRUE(update());
     EXPECT_FALSE(form->frmMainToolBar->findChild<QProgressBar *>(QStringLiteral("aniDownloadFeeds"))->isVisible());
-    ASSERT_EQ(m_prompter->asked.size(), 1u);
+    ASSERT_EQ(m_prompter->asked.size(), 1u) << m_prompter->asked.back().text.toStdString();
     EXPECT_EQ(m_prompter->asked[0].text, QStringLiteral("Do you want to update your subscription list now?"));
     EXPECT_TRUE(m_prompter->asked[0].hasShowAgain) << "the user can stop the question";
     ASSERT_TRUE(qbtest::PumpUntil([&] { return form->frmItems1->GetItemTree()->TopCount() == 3; }, 5000))
@@ -285,6 +321,9 @@ TEST_F(ReadingOnTheForm, TheListIsReloadedWithNewArticleColoursAfterAnUpdate)
     };
     EXPECT_EQ(colouredTitles(), QStringList()) << "the first update marks nothing new";
 
+    // Stored dates keep whole seconds: the second update starts in a later second than the
+    // first one's articles were stored in, as updates minutes apart do.
+    QTest::qWait(1100);
     version = 2;
     ASSERT_TRUE(update());
     ASSERT_TRUE(qbtest::PumpUntil([&] { return list->TopCount() == 5; }, 5000));
@@ -358,6 +397,25 @@ TEST_F(ReadingOnTheForm, TheNavigationWindowsButtonsMoveThroughTheArticles)
     ASSERT_EQ(currentTitle(*form), rowTitles(*form)[0]);
     QTest::mouseClick(buttons[2], Qt::LeftButton); // next unread
     EXPECT_EQ(currentTitle(*form), rowTitles(*form)[2]);
+}
+
+// "Refresh" of the Subscriptions menu empties the list and loads the tree again.
+TEST_F(ReadingOnTheForm, RefreshEmptiesTheListAndMarksTheCountsForRecounting)
+{
+    addArticles({QStringLiteral("Harbour walls mended")});
+    auto form = makeForm();
+    open(*form, node(*form, QStringLiteral("News/Daily")));
+    ASSERT_EQ(form->frmItems1->GetItemTree()->TopCount(), 1);
+    QAction *refresh = nullptr;
+    for (QAction *action : form->mnuSubscriptions->actions())
+        if (action->text() == QStringLiteral("Refresh"))
+            refresh = action;
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->toolTip(), QStringLiteral("Refresh tree"));
+    refresh->trigger();
+    EXPECT_EQ(form->frmItems1->GetItemTree()->TopCount(), 0);
+    EXPECT_FALSE(form->FTreeCountsValid);
+    EXPECT_NE(node(*form, QStringLiteral("News/Daily")), nullptr);
 }
 
 // "Show browser only", "Switch to next layout" and Home on the tool bar run their commands.

@@ -336,7 +336,9 @@ TEST_F(UpdateWindow, GuardsOfTheTimerAndTheCommand)
     form->FDictionaryLoaded = true;
     EXPECT_EQ(server.requestCount(), 0);
 
-    // "Update All" asks first; during the update it offers the progress window, no second run.
+    // "Update All" asks first (the question not stopped); during the update it offers the
+    // progress window, no second run.
+    form->Preferences()->SetShowDownloadFeedsNowDialog(true);
     m_prompter->Queue(plat::mrYes);
     form->aRSSDownloadExecute();
     EXPECT_EQ(m_prompter->asked.back().text, "Do you want to update your subscription list now?");
