@@ -562,7 +562,6 @@ public:
         std::function<void(const TStringList *keywords)> ShowKeywordResults;
         std::function<void(const QString &text)> SearchSnippets;
         std::function<void(int kind)> ShowListPanel;
-        std::function<void(TBlogTreeNode *node)> OpenLoadAll; // articles of one feed without the range
     };
     TTreeSeams treeSeams;
     // The file a command opens or saves (tests answer it; the program asks with a file dialog).

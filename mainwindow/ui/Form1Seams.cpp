@@ -132,7 +132,6 @@ QStringList TForm1::EmptySeams() const
     TREE_SEAM(ShowKeywordResults);
     TREE_SEAM(SearchSnippets);
     TREE_SEAM(ShowListPanel);
-    TREE_SEAM(OpenLoadAll);
 
     // The subscription tree.
     SEAM(frmBlogTree1, FindStyleFamily);

@@ -201,42 +201,20 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
         // keep last.
         QStringLiteral("brwsrMessage.OnTabAdded"),
 
-        // wired by the reading/search/subscription work
+        // Not wired yet: the calendar's published range events, the article list's click, the
+        // browser's navigation start and raw-feed events, the tool bar's history steps, the notice
+        // bar's answer and the tab tags (the form falls back to the tab's index).
         QStringLiteral("Form1.OnNoticeAnswered"),
-        QStringLiteral("Form1.OnNewContent"),
-        QStringLiteral("Form1.OnMarkNewArticlesFrom"),
-        QStringLiteral("Form1.OnArticleReadingShown"),
         QStringLiteral("Form1.TabTagAt"),
-        QStringLiteral("Form1.OnCopySelection"),
-        QStringLiteral("Form1.OnOpenInNewTab"),
-        QStringLiteral("Form1.OnTrainingArticle"),
-        QStringLiteral("treeSeams.AddSubscription"),
-        QStringLiteral("treeSeams.Style"),
-        QStringLiteral("treeSeams.SnippetProperties"),
-        QStringLiteral("treeSeams.FindFeeds"),
-        QStringLiteral("treeSeams.ManageFavorites"),
-        QStringLiteral("treeSeams.ShowKeywordResults"),
-        QStringLiteral("treeSeams.SearchSnippets"),
-        QStringLiteral("treeSeams.OpenLoadAll"),
-        QStringLiteral("frmBlogTree1.OnKindChanged"),
-        QStringLiteral("frmBlogTree1.OnReadSpeedChosen"),
-        QStringLiteral("frmBlogTree1.OnCategoryDeleted"),
-        QStringLiteral("frmBlogTree1.OnReadListDeleted"),
-        QStringLiteral("mainBrowser.OnReadTick"),
         QStringLiteral("mainBrowser.OnNavigating"),
-        QStringLiteral("mainBrowser.OnPageRead"),
         QStringLiteral("mainBrowser.OnFeedDisplayed"),
         QStringLiteral("BrowserCommands.OnBackAddress"),
         QStringLiteral("BrowserCommands.OnForwardAddress"),
-        QStringLiteral("BrowserCommands.OnAddFavorite"),
-        QStringLiteral("frmMainToolBar.OnShowCertificate"),
         QStringLiteral("frmCalendar.OnRangeStart"),
         QStringLiteral("frmCalendar.OnRangeEnd"),
         QStringLiteral("frmCalendar.OnStartSelect"),
         QStringLiteral("frmCalendar.OnFilterChosen"),
-        QStringLiteral("Grabs.OnAnalyse"),
         QStringLiteral("frmItems1.OnArticleClick"),
-        QStringLiteral("frmItems1.OnInterestClick"),
     };
     EXPECT_EQ(sorted(form->EmptySeams()), sorted(expected)) << form->EmptySeams().join(u'\n').toStdString();
 
