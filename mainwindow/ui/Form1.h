@@ -158,6 +158,8 @@ public:
     // --- hand-overs ---
     qintptr WMCopyData(quint32 kind, const QString &text);
     void OpenStartAddress(const QString &text, quint8 kind);
+    // An OPML list (kind 0) or a feed (kind 1) dropped on the tree or opened in a tab.
+    void OpmlOrFeedDropped(int kind, const QString &address, const QString &text);
     void AnalysePageText(const QString &text, int value);
     void ShowItemsFinished();
     void SourceDeleted(int32_t sourceId);

@@ -2,6 +2,7 @@
 // editing subscriptions, categories, mailboxes and read lists; the section buttons; read lists.
 #include "mainwindow/ui/Form1.h"
 
+#include "core/FileUtils.h"
 #include "core/MarloFilter.h"
 #include "core/qxFriends.h"
 #include "core/qxPreferences.h"
@@ -15,6 +16,7 @@
 #include "reader/ui/formBrowser.h"
 
 #include <QAction>
+#include <QFile>
 #include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
@@ -98,11 +100,12 @@ void TForm1::buildTreeCommands()
                                 frmBlogTree1->tbFriend}) {
         Q_UNUSED(button); // the frame scrolls by the button's kind itself
     }
-    frmBlogTree1->OnOpmlDropped = [this](int, const QString &address, const QString &) {
-        if (plat::AskQuestion(QStringLiteral("The address is an OPML file. Do you want to import it now?"),
-                              plat::pbYes | plat::pbNo, plat::pbYes)
-            == plat::mrYes)
-            ImportOpmlFile(address);
+    frmBlogTree1->OnOpmlDropped = [this](int kind, const QString &address, const QString &text) {
+        OpmlOrFeedDropped(kind, address, text);
+    };
+    // A subscription list or a feed opened in a tab.
+    mainBrowser->OnFeedDisplayed = [this](int kind, const QString &address, const QString &text) {
+        OpmlOrFeedDropped(kind, address, text);
     };
     frmBlogTree1->OnReadListsStale = [this] {
         if (TBlogTreeNode *lists = frmBlogTree1->TopNode(nkReadlist))
@@ -445,4 +448,35 @@ void TForm1::ReadListsProcessed()
 void TForm1::frmBlogTree1sbSubscriptionClick(uint8_t kind)
 {
     frmBlogTree1->ScrollToKind(kind);
+}
+
+void TForm1::OpmlOrFeedDropped(int kind, const QString &address, const QString &text)
+{
+    if (kind == 1) {
+        if (FWizardRunning)
+            plat::ShowWarning(QStringLiteral("Please finish the wizard before you add subscriptions"));
+        return;
+    }
+    if (kind != 0
+        || plat::AskQuestion(QStringLiteral("Do you want to import this opml?"), plat::pbYes | plat::pbNo, plat::pbYes)
+               != plat::mrYes)
+        return;
+    if (text.isEmpty()) {
+        ImportOpmlFile(address);
+        return;
+    }
+    // The import reads the list as it was shown, not a second download of the address.
+    QString file;
+    try {
+        file = TFileUtils::CreateTempFileName(QStringLiteral(".opml"));
+    } catch (const Exception &e) {
+        plat::ShowError(e.Message);
+        return;
+    }
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text.toUtf8()) >= 0) {
+        out.close();
+        ImportOpmlFile(file);
+    }
+    QFile::remove(file);
 }

@@ -400,3 +400,30 @@ TEST_F(SubscribingInTheProgram, UnreadCountsAreTheStoresWholeAfterARestart)
 }
 
 } // namespace
+
+TEST_F(SubscribingInTheProgram, AnOpmlListOpenedInATabIsOfferedForImport)
+{
+    makeForm();
+    const QByteArray list = "<?xml version=\"1.0\"?><opml version=\"1.0\"><head><title>Shared</title></head><body>"
+                            "<outline text=\"Shared feed\" type=\"rss\" xmlUrl=\"http://shared.test/rss\"/>"
+                            "</body></opml>";
+    whenModal<TfrmImportOPML>([&](TfrmImportOPML &dialog) {
+        ASSERT_TRUE(qbtest::PumpUntil([&] { return dialog.ImportFinished(); }, 10000));
+        QTest::mouseClick(dialog.btnAbort, Qt::LeftButton);
+    });
+    // The tab reports the list it shows; "No" imports nothing, "Yes" the list as it was shown.
+    m_prompter->Queue(plat::mrNo);
+    m_form->mainBrowser->brwsrMessage->OnFeedDisplayed(0, server.url("/gone.opml"), QString::fromUtf8(list));
+    ASSERT_EQ(m_prompter->asked.size(), 1u);
+    EXPECT_EQ(m_prompter->asked[0].text, QStringLiteral("Do you want to import this opml?"));
+    EXPECT_EQ(node("Shared feed"), nullptr);
+
+    m_prompter->Queue(plat::mrYes);
+    m_form->mainBrowser->brwsrMessage->OnFeedDisplayed(0, server.url("/gone.opml"), QString::fromUtf8(list));
+    EXPECT_NE(node("Shared feed"), nullptr) << mwtest::Dump(*tree()).toStdString();
+
+    // A feed shown in a tab asks nothing (it carries its own subscribe link).
+    m_prompter->asked.clear();
+    m_form->mainBrowser->brwsrMessage->OnFeedDisplayed(1, server.url("/rss.xml"), QStringLiteral("<rss/>"));
+    EXPECT_TRUE(m_prompter->asked.empty());
+}

@@ -201,20 +201,23 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
         // keep last.
         QStringLiteral("brwsrMessage.OnTabAdded"),
 
-        // Not wired yet: the calendar's published range events, the article list's click, the
-        // browser's navigation start and raw-feed events, the tool bar's history steps, the notice
-        // bar's answer and the tab tags (the form falls back to the tab's index).
-        QStringLiteral("Form1.OnNoticeAnswered"),
-        QStringLiteral("Form1.TabTagAt"),
-        QStringLiteral("mainBrowser.OnNavigating"),
-        QStringLiteral("mainBrowser.OnFeedDisplayed"),
-        QStringLiteral("BrowserCommands.OnBackAddress"),
-        QStringLiteral("BrowserCommands.OnForwardAddress"),
+        // Empty by design: the calendars share the form's filter, and "range changed" (wired)
+        // already reloads the list after a drag or the filter dialog; the article list shows the
+        // clicked article itself (ShowArticle), the click event is for other hosts.
         QStringLiteral("frmCalendar.OnRangeStart"),
         QStringLiteral("frmCalendar.OnRangeEnd"),
         QStringLiteral("frmCalendar.OnStartSelect"),
         QStringLiteral("frmCalendar.OnFilterChosen"),
         QStringLiteral("frmItems1.OnArticleClick"),
+
+        // Not wired yet: the browser's navigation start (and with it the reading time of web pages
+        // left by navigating), the tool bar's back and forward history steps, the notice bar's
+        // answer and the tab tags (the form falls back to the tab's index).
+        QStringLiteral("Form1.OnNoticeAnswered"),
+        QStringLiteral("Form1.TabTagAt"),
+        QStringLiteral("mainBrowser.OnNavigating"),
+        QStringLiteral("BrowserCommands.OnBackAddress"),
+        QStringLiteral("BrowserCommands.OnForwardAddress"),
     };
     EXPECT_EQ(sorted(form->EmptySeams()), sorted(expected)) << form->EmptySeams().join(u'\n').toStdString();
 
