@@ -312,7 +312,9 @@ void TfrmBrowser::onBeforeNavigate(plat::IWebView *, int tab, const QString &add
             OnFeedsFound(QStringList{FeedToHttp(address)}, -1);
         return;
     }
-    if (!OnNavigating)
+    // The page records serve both the navigation event and the page-read event: a host that
+    // learns from pages it left needs no navigation handler of its own.
+    if (!OnNavigating && !OnPageRead)
         return;
     auto it = m_pageRecords.find(tab);
     bool changed = false;
@@ -327,7 +329,8 @@ void TfrmBrowser::onBeforeNavigate(plat::IWebView *, int tab, const QString &add
     if (OnPageRead && TStringutils::IsUrl(address))
         OnPageRead(it->second.pageText, it->second.seconds);
     it->second.url = address;
-    OnNavigating(tab, address);
+    if (OnNavigating)
+        OnNavigating(tab, address);
 }
 
 void TfrmBrowser::onDocumentComplete(plat::IWebView *, const QString &address, int tab, bool notCurrent,

@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,7 +293,10 @@ TEST_F(SubscribingInTheProgram, OpmlImportKeepsLooseFeedsAtTheTopAndSaysWhatCame
     QString startFolder;
     whenModal<QFileDialog>([&](QFileDialog &dialog) {
         startFolder = dialog.directory().absolutePath();
-        dialog.selectFile(file);
+        // Typed into the dialog's file box, as a user does.
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(file);
         QMetaObject::invokeMethod(&dialog, "accept"); // as its Open button does
     });
     QString summary;

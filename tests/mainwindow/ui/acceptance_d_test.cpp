@@ -210,12 +210,14 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
         QStringLiteral("frmCalendar.OnFilterChosen"),
         QStringLiteral("frmItems1.OnArticleClick"),
 
-        // Not wired yet: the browser's navigation start (and with it the reading time of web pages
-        // left by navigating), the tool bar's back and forward history steps, the notice bar's
-        // answer and the tab tags (the form falls back to the tab's index).
+        // Empty by design: the form has nothing to do when a navigation starts; pages left are
+        // reported through the page-read event, which is wired.
+        QStringLiteral("mainBrowser.OnNavigating"),
+
+        // Not wired yet: the tool bar's back and forward history steps, the notice bar's answer
+        // and the tab tags (the form falls back to the tab's index).
         QStringLiteral("Form1.OnNoticeAnswered"),
         QStringLiteral("Form1.TabTagAt"),
-        QStringLiteral("mainBrowser.OnNavigating"),
         QStringLiteral("BrowserCommands.OnBackAddress"),
         QStringLiteral("BrowserCommands.OnForwardAddress"),
     };

@@ -357,3 +357,25 @@ TEST_F(BrowserTest, MessageHistoryPageInTheFirstTab)
 }
 
 } // namespace
+
+namespace {
+
+// A host that only learns from the pages it left (the main window) hears of a page with its text
+// when the tab moves on from it, without a navigation handler of its own.
+TEST_F(BrowserTest, APageLeftIsReportedWithItsTextWithoutANavigationHandler)
+{
+    QStringList read;
+    area->OnPageRead = [&](const QString &text, int) {
+        if (!text.isEmpty())
+            read << text;
+    };
+    auto *tab = static_cast<FakeWebView *>(frame->AddTab(QStringLiteral("http://a.example/"), false));
+    tab->scriptHandler = [tab](const QString &) {
+        return QVariant(QVariantMap{{QStringLiteral("text"), QStringLiteral("Words of ") + tab->url()}});
+    };
+    tab->clickLink(QStringLiteral("http://a.example/2"));
+    tab->clickLink(QStringLiteral("http://a.example/3"));
+    EXPECT_EQ(read, QStringList{QStringLiteral("Words of http://a.example/2")});
+}
+
+} // namespace
