@@ -38,6 +38,7 @@
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/support/TestCertificate.h"
 #include "ui_formSearch.h"
 #include "ui_formSnippetInfo.h"
 
@@ -57,9 +58,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
 namespace {
 
@@ -87,30 +85,6 @@ void whenShown(std::function<void(T &)> step, bool *ran = nullptr)
         }
     });
     timer->start(20);
-}
-
-// A self-signed certificate for 127.0.0.1, written as PEM files.
-void writeCertificate(const QString &certPath, const QString &keyPath)
-{
-    EVP_PKEY *key = EVP_RSA_gen(2048);
-    X509 *cert = X509_new();
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 11);
-    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
-    X509_set_pubkey(cert, key);
-    X509_NAME *name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Quillbox Test"), -1, -1, 0);
-    X509_set_issuer_name(cert, name);
-    X509_sign(cert, key, EVP_sha256());
-    FILE *f = fopen(certPath.toLocal8Bit().constData(), "wb");
-    PEM_write_X509(f, cert);
-    fclose(f);
-    f = fopen(keyPath.toLocal8Bit().constData(), "wb");
-    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
-    fclose(f);
-    X509_free(cert);
-    EVP_PKEY_free(key);
 }
 
 void copyFolder(const QString &from, const QString &to)
@@ -405,7 +379,7 @@ TEST_F(AcceptanceB, VisitedPagesFillTheHistoryBranchAndItsDateView)
 TEST_F(AcceptanceB, PadlockOfASecurePageShowsItsCertificate)
 {
     QTemporaryDir dir;
-    writeCertificate(dir.filePath("cert.pem"), dir.filePath("key.pem"));
+    qbtest::WriteSelfSignedCertificate(dir.filePath("cert.pem"), dir.filePath("key.pem"), "Quillbox Test", 11);
     qbtest::HttpTestServer secure(dir.filePath("cert.pem"), dir.filePath("key.pem"));
     secure.serve("/", qbtest::HttpResponse::ok("hello"));
     secure.start();

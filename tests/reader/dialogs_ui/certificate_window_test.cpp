@@ -3,45 +3,17 @@
 #include "reader/ui/formSSL.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/support/TestCertificate.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
-namespace {
-// A self-signed certificate for 127.0.0.1 with an organisation, written as PEM files.
-void writeCertificate(const QString &certPath, const QString &keyPath)
-{
-    EVP_PKEY *key = EVP_RSA_gen(2048);
-    X509 *cert = X509_new();
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 7);
-    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
-    X509_set_pubkey(cert, key);
-    X509_NAME *name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Test <b>Lab</b>"), -1, -1, 0);
-    X509_set_issuer_name(cert, name);
-    X509_sign(cert, key, EVP_sha256());
-    FILE *f = fopen(certPath.toLocal8Bit().constData(), "wb");
-    PEM_write_X509(f, cert);
-    fclose(f);
-    f = fopen(keyPath.toLocal8Bit().constData(), "wb");
-    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
-    fclose(f);
-    X509_free(cert);
-    EVP_PKEY_free(key);
-}
-} // namespace
 
 TEST(CertificateWindow, ShowsTheServersCertificateAndClosesOnAClick)
 {
     QTemporaryDir dir;
-    writeCertificate(dir.filePath("cert.pem"), dir.filePath("key.pem"));
+    qbtest::WriteSelfSignedCertificate(dir.filePath("cert.pem"), dir.filePath("key.pem"), "Test <b>Lab</b>", 7);
     qbtest::HttpTestServer server(dir.filePath("cert.pem"), dir.filePath("key.pem"));
     server.serve("/", qbtest::HttpResponse::ok("hello"));
     server.start();
