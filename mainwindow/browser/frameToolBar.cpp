@@ -493,6 +493,32 @@ QString TfrmMainToolBar::GoBack(int steps)
     return newest ? newest->url : QString();
 }
 
+QString TfrmMainToolBar::GoForward(int steps)
+{
+    if (!FTabInfo)
+        return QString();
+    QString address;
+    for (int i = 0; i < steps && !FForward->history.empty(); ++i) {
+        // The oldest entry put aside is the page the last back step left.
+        const auto nearest = FForward->history.begin();
+        const std::shared_ptr<TTabHistoryItem> item = nearest->second;
+        FForward->history.erase(nearest);
+        FTabInfo->AddHistoryItem(item);
+        address = item->url;
+    }
+    return address;
+}
+
+bool TfrmMainToolBar::CanStepBack() const
+{
+    return FTabInfo && FTabInfo->history.size() > 1;
+}
+
+bool TfrmMainToolBar::CanStepForward() const
+{
+    return FTabInfo && !FForward->history.empty();
+}
+
 QList<QPair<QString, QString>> TfrmMainToolBar::HistoryMenuEntries(bool forward, const QDateTime &now) const
 {
     QList<QPair<QString, QString>> entries;

@@ -79,6 +79,12 @@ public:
     void SetTabInformation(TTabInformation *info);
     // Steps back through the tab's history; answers the address to show ("" when there is none).
     QString GoBack(int steps);
+    // Steps forward again through the entries the back steps moved aside, nearest first; answers
+    // the address to show ("" when there is none).
+    QString GoForward(int steps);
+    // Whether a step back (an older page in the tab's history) or forward (a page put aside) is there.
+    bool CanStepBack() const;
+    bool CanStepForward() const;
     // The entries of a history menu, newest first: text and address.
     QList<QPair<QString, QString>> HistoryMenuEntries(bool forward, const QDateTime &now) const;
 

@@ -409,6 +409,8 @@ void TForm1::FormCreate()
         frmBlogTree1->LoadFriends(friends);
     } catch (const std::exception &) {
     }
+    BuildFriendsMenu();
+    LoadMessagesIntoTree(QString());
     try {
         FSmartFeeds = std::make_unique<TqxSmartFeeds>();
         FSmartFeeds->Load();

@@ -51,6 +51,11 @@ class QTimer;
 class QToolBar;
 class QHBoxLayout;
 class QVBoxLayout;
+class QTreeWidget;
+struct TqxMessage;
+namespace xmpp {
+class TqxMessage;
+}
 class TAlertClient;
 class TConcept;
 class TfrmProgress;
@@ -206,6 +211,22 @@ public:
     void EditFriend(TqxFriend *person);
     void StoreFriend(const TqxFriend &person);
     void OpenSendMessage(const QStringList &recipients, const QString &html);
+    // The message list of the Friends branch: the archived messages of a node's friends (with the
+    // page switch also shown as the message history), marking, the rows clicked.
+    void ShowFriendMessages(TBlogTreeNode *node, bool showPage);
+    void MarkSelectedMessages(uint8_t status);
+    void MarkFriendMessagesRead(TBlogTreeNode *node);
+    void FriendMessagesClicked();
+    // The unread counts of the friends from the archive: one friend's, or ("") all of them afresh.
+    void LoadMessagesIntoTree(const QString &friendAddress);
+    void SendToFriends(const QString &text, const QStringList &addresses);
+    void FriendDeleted(TqxFriend *person);
+    void BuildFriendsMenu();
+    void SendSelectionToFriend(const QString &address);
+    QWidget *pnlFriendItems = nullptr;
+    QTreeWidget *vrtlFriendItems = nullptr;
+    QMenu *pmnFriend = nullptr;
+    QMenu *Friends1 = nullptr;
     struct TFriendsWiring;
     TFriendsWiring *Friends() const { return FFriendsWiring.get(); }
     void ShowNotice(const QString &text, int buttons, bool stays);
@@ -344,6 +365,10 @@ public:
 
     bool FUpdateAborted = false;
     bool FAutoUpdate = false;
+    // The first article of a list reloaded by an automatic update, kept while the notice bar asks
+    // whether to show it (a copy: the list may be loaded again before the answer).
+    std::shared_ptr<TBlogItem> FWaitingRow;
+    QString FWaitingPage;
     bool FNewDay = false;
     bool FTreeCountsValid = true;
     bool FDailyReadListChanged = false;
@@ -449,6 +474,7 @@ public:
     void RefreshShownArticles();
     void ItemsShown(TShowItems &run);
     void ItemsPageReady(const QString &pageText, const TBlogItem *row);
+    void NoticeAnswered(int result);
     void ShowItemsProgress(const QString &text, int position, int maximum);
     void OpenItem(TBlogItem *row, const QString &pageText, bool permalink);
     void ShowArticlePage(const QString &pageText);
@@ -695,6 +721,8 @@ public:
     QString UserLinksText() const { return FUserLinks; }
     // The tool bar follows the active tab: its history menus, back and forward, the feed icon.
     void BrowserTabChanged();
+    // Back and forward (commands, tool buttons, history arrows) as the active tab allows them.
+    void UpdateHistoryButtons();
     void BrowserTabClosed();
     // The typed addresses, newest first, with their cached page icons into the address list.
     void BuildAddressIcons();
@@ -824,6 +852,10 @@ private:
 
     std::unique_ptr<TqxPreferences> FPreferences;
     void buildFriendCommands();
+    void buildMessageList();
+    void addMessageRow(const xmpp::TqxMessage &message);
+    QList<TqxMessage> fillMessageList();
+    void messageListChanged(const QString &contact);
     std::unique_ptr<TFriendsWiring, void (*)(TFriendsWiring *)> FFriendsWiring{nullptr, nullptr};
     std::unique_ptr<TVocaBase> FVocaBase;
     std::unique_ptr<TLoadDictionary> FDictionary;

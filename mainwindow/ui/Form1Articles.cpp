@@ -11,6 +11,7 @@
 #include "core/store/clsSQLite.h"
 #include "feeds/VocaBase.h"
 #include "mainwindow/IconTable.h"
+#include "mainwindow/Prompter.h"
 #include "mainwindow/QuickSearch.h"
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/articles/ArticleCommands.h"
@@ -425,10 +426,12 @@ void TForm1::TreeNodeSelected(uint8_t kind, TBlogTreeNode *node, const QString &
     case nkPost:
     case nkBlogFolder:
     case nkFavorite:
-    case nkHistoryEntry:
     case nkFriends:
     case nkFriendGroup:
     case nkFriend:
+        ShowFriendMessages(node, true);
+        break;
+    case nkHistoryEntry:
         // Their own views come with their windows.
         if ((kind == nkFavorite || kind == nkHistoryEntry) && node && node->data.source)
             if (auto *favorite = dynamic_cast<TqxFavoriteSource *>(node->data.source))
@@ -445,11 +448,21 @@ void TForm1::ShowListPanel(uint8_t kind)
 {
     // The tool bar's mode follows the list: 1 articles, 2 a page, 3 blog entries, 4 snippets.
     int toolBarMode = 0;
-    switch (ListPanelFor(kind)) {
+    const ListPanel panel = ListPanelFor(kind);
+    if (pnlFriendItems && panel != ListPanel::Unchanged && panel != ListPanel::Friends)
+        pnlFriendItems->hide();
+    switch (panel) {
     case ListPanel::Articles:
         pnlGridContainer->setVisible(FLayout != 2);
         frmItems1->show();
         toolBarMode = 1;
+        break;
+    case ListPanel::Friends:
+        // The friends' messages take the article list's place.
+        pnlGridContainer->setVisible(FLayout != 2);
+        frmItems1->hide();
+        if (pnlFriendItems)
+            pnlFriendItems->show();
         break;
     case ListPanel::Hidden:
         pnlGridContainer->hide();
@@ -604,7 +617,30 @@ void TForm1::ItemsPageReady(const QString &pageText, const TBlogItem *row)
         mainBrowser->ShowDefaultPage();
         return;
     }
+    if (FAutoUpdate && FUpdateRunning) {
+        // A timed update does not take the page the user is reading: the notice bar asks first.
+        if (!isVisible() || FMinimized || isMinimized())
+            return;
+        TqxBrowser *frame = mainBrowser->brwsrMessage;
+        if (frame->CurrentBrowser() == frame->GetMainBrowser()) {
+            FWaitingRow = row ? std::make_shared<TBlogItem>(*row) : nullptr;
+            FWaitingPage = pageText;
+            ShowNotice(QStringLiteral("The subscriptions has now been updated with new content, do you want to view it "
+                                      "now?"),
+                       plat::pbYes | plat::pbNo, true);
+            return;
+        }
+    }
     OpenItem(const_cast<TBlogItem *>(row), pageText, false);
+}
+
+void TForm1::NoticeAnswered(int result)
+{
+    // Only Yes shows the waiting page; any answer lets it go.
+    const std::shared_ptr<TBlogItem> row = std::move(FWaitingRow);
+    const QString page = std::exchange(FWaitingPage, QString());
+    if (result == plat::mrYes && !page.isEmpty())
+        OpenItem(row.get(), page, false);
 }
 
 void TForm1::OpenItem(TBlogItem *row, const QString &pageText, bool permalink)

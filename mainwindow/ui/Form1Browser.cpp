@@ -8,7 +8,9 @@
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/browser/BrowserCommandRules.h"
 #include "mainwindow/browser/BrowserCommands.h"
+#include "mainwindow/browser/frameToolBar.h"
 #include "platform/web/FakeWebView.h"
+#include "reader/TabInformation.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"
 
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,6 +119,9 @@ void TForm1::buildBrowser()
         AddSubscription(address, title);
     };
     commands.OnFeedIcon = [this](bool on) { BrowserCommands->aRSSAddfeed->setEnabled(on); };
+    // Back and forward step the tool bar's history of the active tab (its two history menus).
+    commands.OnBackAddress = [this] { return frmMainToolBar ? frmMainToolBar->GoBack(1) : QString(); };
+    commands.OnForwardAddress = [this] { return frmMainToolBar ? frmMainToolBar->GoForward(1) : QString(); };
 
     buildArticleViews();
 }
@@ -147,6 +153,25 @@ void TForm1::BrowserNavigated(const QString &address, const QString &, int tab)
         // Pages the program builds and blank pages have no address worth showing.
         edtAddress->clear();
     }
-    BrowserCommands->BrowserHistoryChanged(mainBrowser->brwsrMessage->canGoBack,
-                                           mainBrowser->brwsrMessage->canGoForward);
+    UpdateHistoryButtons();
+}
+
+void TForm1::UpdateHistoryButtons()
+{
+    if (!mainBrowser || !frmMainToolBar)
+        return;
+    TqxBrowser *frame = mainBrowser->brwsrMessage;
+    const TTabInformation *info = frame->FindTabInfo(frame->ActiveIndex());
+    bool back = info ? info->canGoBack : frame->canGoBack;
+    bool forward = info ? info->canGoForward : frame->canGoForward;
+    // The first tab loads the addresses of the tool bar's lists itself: they are its steps too.
+    if (frame->CurrentBrowser() == frame->GetMainBrowser()) {
+        back = back || frmMainToolBar->CanStepBack();
+        forward = forward || frmMainToolBar->CanStepForward();
+    }
+    BrowserCommands->BrowserHistoryChanged(back, forward);
+    frmMainToolBar->tbBack->setEnabled(back);
+    frmMainToolBar->tbBackHistory->setEnabled(back);
+    frmMainToolBar->tbForward->setEnabled(forward);
+    frmMainToolBar->tbForwardHistory->setEnabled(forward);
 }

@@ -217,6 +217,7 @@ void TForm1::wireReadingEvents()
         list->NewSince = std::floor(since * 86400.0) / 86400.0 - 0.001 / 86400.0;
     };
     OnNewContent = [this] { RefreshShownArticles(); };
+    OnNoticeAnswered = [this](int result) { NoticeAnswered(result); };
 
     frmBlogTree1->OnKindChanged = [this](uint8_t kind) { ListKindChanged(kind); };
     frmBlogTree1->OnReadSpeedChosen = [this](int speed) { ReadSpeedChosen(speed); };

@@ -4,20 +4,27 @@
 #include "core/Stringutils.h"
 #include "core/qxFriends.h"
 #include "core/qxPreferences.h"
+#include "mainwindow/MenusFromData.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "publishing/MessagingRules.h"
 #include "publishing/QuillboxJabber.h"
 #include "publishing/ui/formMessaging.h"
+#include "reader/ui/formBrowser.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QHeaderView>
+#include <QLocale>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 struct TForm1::TFriendsWiring {
     TQuillboxJabber jabber;
@@ -31,6 +38,7 @@ struct TForm1::TFriendsWiring {
     TfrmAuthorizeUser *frmAuthorizeUser = nullptr;
     QPointer<TfrmSendQuillboxMessage> frmSendMessage;
     QString currentUser;
+    QStringList shownContacts; // the friends whose messages the message list shows
 
     void addAutoAuthorise(const QString &address)
     {
@@ -58,6 +66,80 @@ QString userPart(const QString &address)
 {
     const int at = int(address.indexOf(QLatin1Char('@')));
     return at < 0 ? address : address.left(at);
+}
+
+// A row of the message list: it holds its message.
+class TMessageRow : public QTreeWidgetItem {
+public:
+    enum { Icon, From, To, Subject, Date };
+    explicit TMessageRow(const xmpp::TqxMessage &message) : message(message)
+    {
+        // Both addresses bare: the resource says nothing about the friend.
+        this->message.From = TqxHelper::StripResource(message.From);
+        this->message.To = TqxHelper::StripResource(message.To);
+        setText(From, this->message.From);
+        setText(To, this->message.To);
+        setText(Subject, message.Subject);
+        setText(Date, QLocale().toString(plat::QDateTimeFromDateTime(message.Added), QLocale::ShortFormat));
+    }
+    // Bold while unread; the icon says who wrote it (the user's own or a friend's).
+    void Show(const QString &currentUser, const QIcon &own, const QIcon &theirs)
+    {
+        QFont font = this->font(From);
+        font.setBold(message.Status == 1);
+        for (int column = From; column <= Date; ++column)
+            setFont(column, font);
+        const bool mine = !currentUser.isEmpty() && message.From.contains(currentUser, Qt::CaseInsensitive);
+        setIcon(Icon, mine ? own : theirs);
+    }
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const auto &row = static_cast<const TMessageRow &>(other);
+        const int column = treeWidget() ? treeWidget()->sortColumn() : Date;
+        if (column == Date || column == Icon)
+            return message.Added < row.message.Added;
+        return text(column).compare(row.text(column), Qt::CaseInsensitive) < 0;
+    }
+    xmpp::TqxMessage message;
+};
+
+// The archived messages of the contacts, each contact's file on its own: a file that does not
+// read leaves the others shown (and is itself left as it is).
+std::vector<xmpp::TqxMessage> archivedMessages(TQuillboxJabber &jabber, const QStringList &contacts)
+{
+    std::vector<xmpp::TqxMessage> out;
+    for (const QString &contact : contacts) {
+        try {
+            const QStringList one{contact};
+            const std::unique_ptr<xmpp::TqxMessages> messages = jabber.LoadArchive(&one);
+            for (int i = 0; i < messages->Count(); ++i)
+                out.push_back(*messages->GetItem(i));
+        } catch (const std::exception &) {
+        } catch (const Exception &) {
+        }
+    }
+    return out;
+}
+
+QStringList emailsOf(const TqxFriends *friends)
+{
+    QStringList out;
+    for (int i = 0; friends && i < friends->Count(); ++i)
+        if (!out.contains(friends->GetFriend(i)->email, Qt::CaseInsensitive))
+            out << friends->GetFriend(i)->email;
+    return out;
+}
+
+// The message as the history page shows it.
+TqxMessage pageMessage(const xmpp::TqxMessage &message)
+{
+    TqxMessage shown;
+    shown.to = message.To;
+    shown.from = message.From;
+    shown.subject = message.Subject;
+    shown.body = message.Body;
+    shown.date = message.Added;
+    return shown;
 }
 
 } // namespace
@@ -135,6 +217,8 @@ void TForm1::buildFriendCommands()
                     ++it;
                 }
             }
+            messageListChanged(address);
+            BuildFriendsMenu();
         } else {
             w.jabber.SendUnsubscribe(address);
         }
@@ -174,6 +258,8 @@ void TForm1::buildFriendCommands()
             if (nodes.empty())
                 frmBlogTree1->AddFriend(person);
         }
+        LoadMessagesIntoTree(QString());
+        BuildFriendsMenu();
         ShowLoginState(true);
     };
     j.OnRoster = [takeRoster](std::unique_ptr<TRoster> roster) { takeRoster(std::move(roster), false); };
@@ -207,6 +293,7 @@ void TForm1::buildFriendCommands()
             SendAlert(QStringLiteral("Message from ") + userPart(message.From).toHtmlEscaped() + QStringLiteral("<br><br>") +
                       utils.StripHtmlTags(body).toHtmlEscaped());
             frmBlogTree1->FriendMessageReceived(message.From);
+            messageListChanged(message.From);
         } else {
             w.pending.push_back(message);
             w.frmAuthorizeUser->SetUserName(message.From);
@@ -233,6 +320,261 @@ void TForm1::buildFriendCommands()
     };
     j.OnStreamEnd = [this] { ShowLoginState(false); };
     ShowLoginState(false);
+    buildMessageList();
+
+    // The tree's friend events.
+    frmBlogTree1->OnSendToFriends = [this](const QString &text, const QStringList &addresses) {
+        SendToFriends(text, addresses);
+    };
+    frmBlogTree1->OnFriendChanged = [this](TqxFriend *person) {
+        if (!person)
+            return;
+        // Stored again once the drop is done: storing rebuilds the friend's nodes, the dropped
+        // one among them.
+        QTimer::singleShot(0, this, [this, changed = *person] { StoreFriend(changed); });
+    };
+    frmBlogTree1->OnFriendDeleted = [this](TqxFriend *person) { FriendDeleted(person); };
+    treeSeams.FriendProperties = [this](TBlogTreeNode *node) {
+        auto *source = node ? dynamic_cast<TqxFriendSource *>(node->data.source) : nullptr;
+        if (source && source->Friend) {
+            TqxFriend person = *source->Friend; // its nodes go when it is stored again
+            EditFriend(&person);
+        }
+    };
+    treeSeams.MarkFriendMessagesRead = [this] { MarkFriendMessagesRead(frmBlogTree1->GetChosenNode()); };
+
+    // "Friends" of the Tools menu: the selection of the page sent to one friend.
+    Friends1 = new QMenu(QStringLiteral("Friends"), this);
+    Friends1->setObjectName(QStringLiteral("Friends1"));
+    if (mnuTools)
+        mnuTools->insertMenu(MyBlogs1 ? MyBlogs1->menuAction() : nullptr, Friends1);
+    Friends1->setEnabled(false);
+}
+
+void TForm1::buildMessageList()
+{
+    pnlFriendItems = new QWidget(pnlGridContainer);
+    pnlFriendItems->setObjectName(QStringLiteral("pnlFriendItems"));
+    auto *layout = new QVBoxLayout(pnlFriendItems);
+    layout->setContentsMargins(0, 0, 0, 0);
+    vrtlFriendItems = new QTreeWidget(pnlFriendItems);
+    vrtlFriendItems->setObjectName(QStringLiteral("vrtlFriendItems"));
+    vrtlFriendItems->setHeaderLabels({QString(), QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Subject"),
+                                      QStringLiteral("Date")});
+    vrtlFriendItems->setRootIsDecorated(false);
+    vrtlFriendItems->setAlternatingRowColors(true);
+    vrtlFriendItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    vrtlFriendItems->setDragEnabled(true);
+    vrtlFriendItems->setContextMenuPolicy(Qt::CustomContextMenu);
+    vrtlFriendItems->header()->resizeSection(TMessageRow::Icon, 24);
+    vrtlFriendItems->header()->resizeSection(TMessageRow::From, 190);
+    vrtlFriendItems->header()->resizeSection(TMessageRow::To, 190);
+    vrtlFriendItems->header()->resizeSection(TMessageRow::Subject, 260);
+    vrtlFriendItems->setSortingEnabled(true);
+    vrtlFriendItems->sortByColumn(TMessageRow::Date, Qt::DescendingOrder);
+    layout->addWidget(vrtlFriendItems);
+    if (auto *grid = qobject_cast<QVBoxLayout *>(pnlGridContainer->layout()))
+        grid->addWidget(pnlFriendItems);
+    pnlFriendItems->hide();
+    connect(vrtlFriendItems, &QTreeWidget::itemClicked, this, [this] { FriendMessagesClicked(); });
+
+    pmnFriend = new QMenu(this);
+    pmnFriend->setObjectName(QStringLiteral("pmnFriend"));
+    QAction *remove = pmnFriend->addAction(QStringLiteral("Delete"), this, [this] { MarkSelectedMessages(2); });
+    remove->setObjectName(QStringLiteral("DeleteMessage"));
+    QAction *read = pmnFriend->addAction(QStringLiteral("Mark Read"), this, [this] { MarkSelectedMessages(0); });
+    read->setObjectName(QStringLiteral("MarkRead1"));
+    QAction *unread = pmnFriend->addAction(QStringLiteral("Mark Unread"), this, [this] { MarkSelectedMessages(1); });
+    unread->setObjectName(QStringLiteral("MarkUnread1"));
+    connect(pmnFriend, &QMenu::aboutToShow, this, [this, remove, read, unread] {
+        const bool rows = vrtlFriendItems->currentItem() || !vrtlFriendItems->selectedItems().isEmpty();
+        for (QAction *a : {remove, read, unread})
+            a->setEnabled(rows);
+    });
+    connect(vrtlFriendItems, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { pmnFriend->popup(vrtlFriendItems->viewport()->mapToGlobal(at)); });
+}
+
+void TForm1::addMessageRow(const xmpp::TqxMessage &message)
+{
+    auto *row = new TMessageRow(message);
+    vrtlFriendItems->addTopLevelItem(row);
+    row->Show(FFriendsWiring->currentUser.isEmpty() && FPreferences ? FPreferences->GetUserName()
+                                                                     : FFriendsWiring->currentUser,
+              style()->standardIcon(QStyle::SP_ArrowForward), style()->standardIcon(QStyle::SP_ArrowBack));
+}
+
+void TForm1::ShowFriendMessages(TBlogTreeNode *node, bool showPage)
+{
+    try {
+        const std::unique_ptr<TqxFriends> friends = frmBlogTree1->GetFriends(node);
+        FFriendsWiring->shownContacts = emailsOf(friends.get());
+        const TqxMessages shown = fillMessageList();
+        if (showPage)
+            mainBrowser->ShowMessageHistory(shown);
+    } catch (const std::exception &) {
+    } catch (const Exception &) {
+    }
+}
+
+TqxMessages TForm1::fillMessageList()
+{
+    // Rows come from the archive, which holds each message's identity: marking one later finds
+    // it there.
+    vrtlFriendItems->clear();
+    vrtlFriendItems->setSortingEnabled(false);
+    TqxMessages shown;
+    for (const xmpp::TqxMessage &message : archivedMessages(FFriendsWiring->jabber, FFriendsWiring->shownContacts)) {
+        addMessageRow(message);
+        shown.append(pageMessage(message));
+    }
+    vrtlFriendItems->setSortingEnabled(true);
+    return shown;
+}
+
+void TForm1::messageListChanged(const QString &contact)
+{
+    // A message to or from a friend the list shows joins it (it is in the archive by now).
+    if (pnlFriendItems->isVisible() && FFriendsWiring->shownContacts.contains(TqxHelper::StripResource(contact),
+                                                                               Qt::CaseInsensitive))
+        fillMessageList();
+}
+
+void TForm1::MarkSelectedMessages(uint8_t status)
+{
+    xmpp::TqxMessages archive;
+    archive.ArchiveFolder = FFriendsWiring->jabber.EnsureArchiveFolder();
+    const QList<QTreeWidgetItem *> selected = vrtlFriendItems->selectedItems();
+    for (QTreeWidgetItem *item : selected) {
+        auto *row = static_cast<TMessageRow *>(item);
+        const uint8_t was = row->message.Status;
+        row->message.SetUnread(status);
+        // The friend's count follows a message that changes between read and unread.
+        if (was == 1 && status != 1)
+            frmBlogTree1->UpdateFriendCount(row->message.From, 0, false);
+        else if (was != 1 && status == 1)
+            frmBlogTree1->UpdateFriendCount(row->message.From, 1, false);
+        archive.SaveMessage(row->message);
+        if (status == 2)
+            delete row;
+        else
+            row->Show(FFriendsWiring->currentUser.isEmpty() ? FPreferences->GetUserName() : FFriendsWiring->currentUser,
+                      style()->standardIcon(QStyle::SP_ArrowForward), style()->standardIcon(QStyle::SP_ArrowBack));
+    }
+}
+
+void TForm1::FriendMessagesClicked()
+{
+    xmpp::TqxMessages archive;
+    archive.ArchiveFolder = FFriendsWiring->jabber.EnsureArchiveFolder();
+    TqxMessages shown;
+    for (QTreeWidgetItem *item : vrtlFriendItems->selectedItems()) {
+        auto *row = static_cast<TMessageRow *>(item);
+        if (row->message.Status == 1) {
+            row->message.SetUnread(0);
+            frmBlogTree1->UpdateFriendCount(row->message.From, 0, false);
+            archive.SaveMessage(row->message);
+            row->Show(FFriendsWiring->currentUser.isEmpty() ? FPreferences->GetUserName() : FFriendsWiring->currentUser,
+                      style()->standardIcon(QStyle::SP_ArrowForward), style()->standardIcon(QStyle::SP_ArrowBack));
+        }
+        shown.append(pageMessage(row->message));
+    }
+    if (!shown.isEmpty())
+        mainBrowser->ShowMessageHistory(shown);
+}
+
+void TForm1::MarkFriendMessagesRead(TBlogTreeNode *node)
+{
+    if (!node)
+        return;
+    const std::unique_ptr<TqxFriends> friends = frmBlogTree1->GetFriends(node);
+    xmpp::TqxMessages archive;
+    archive.ArchiveFolder = FFriendsWiring->jabber.EnsureArchiveFolder();
+    for (xmpp::TqxMessage &message : archivedMessages(FFriendsWiring->jabber, emailsOf(friends.get()))) {
+        if (message.Status != 1)
+            continue;
+        message.SetUnread(0);
+        frmBlogTree1->UpdateFriendCount(message.From, 0, false);
+        archive.SaveMessage(message);
+    }
+    ShowFriendMessages(node, false);
+}
+
+void TForm1::LoadMessagesIntoTree(const QString &friendAddress)
+{
+    QStringList contacts;
+    if (friendAddress.isEmpty()) {
+        frmBlogTree1->ClearFriendCounts();
+        const std::unique_ptr<TqxFriends> friends = frmBlogTree1->GetFriends(frmBlogTree1->TopNode(nkFriends));
+        contacts = emailsOf(friends.get());
+    } else {
+        contacts << TqxHelper::StripResource(friendAddress);
+    }
+    for (const xmpp::TqxMessage &message : archivedMessages(FFriendsWiring->jabber, contacts))
+        if (message.Status == 1)
+            frmBlogTree1->UpdateFriendCount(message.From, 1, true);
+}
+
+void TForm1::SendToFriends(const QString &text, const QStringList &addresses)
+{
+    if (!addresses.isEmpty()) {
+        OpenSendMessage(addresses, text);
+        return;
+    }
+    if (plat::AskQuestion(QStringLiteral("You have not added any friends yet, do you want to do this now?"),
+                          plat::pbYes | plat::pbNo, plat::pbYes, QString(), plat::PromptKind::Information)
+        == plat::mrYes)
+        EditFriend(nullptr);
+}
+
+void TForm1::FriendDeleted(TqxFriend *person)
+{
+    if (!person)
+        return;
+    if (person->quillboxuser && FFriendsWiring->jabber.Connected())
+        FFriendsWiring->jabber.RemoveRosterItem(person->email);
+    // The friends file follows once the tree has let the node go, so that the friend does not
+    // come back at the next start.
+    QTimer::singleShot(0, this, [this] {
+        try {
+            std::unique_ptr<TqxFriends> friends = frmBlogTree1->GetFriends(nullptr);
+            friends->FileName = TqxFriends::DefaultFileName();
+            friends->Save();
+        } catch (const std::exception &) {
+        }
+        BuildFriendsMenu();
+    });
+}
+
+void TForm1::BuildFriendsMenu()
+{
+    Friends1->clear();
+    const std::unique_ptr<TqxFriends> friends = frmBlogTree1->GetFriends(nullptr);
+    QStringList groups;
+    for (int i = 0; friends && i < friends->Count(); ++i)
+        for (int g = 0; g < friends->GetFriend(i)->groups.Count(); ++g)
+            if (!groups.contains(friends->GetFriend(i)->groups[g]))
+                groups << friends->GetFriend(i)->groups[g];
+    groups.sort();
+    for (const QString &group : groups) {
+        QMenu *entry = Friends1->addMenu(group);
+        for (int i = 0; i < friends->Count(); ++i) {
+            const TqxFriend *person = friends->GetFriend(i);
+            if (person->groups.IndexOf(group) < 0)
+                continue;
+            const QString address = person->email;
+            entry->addAction(person->nickname.isEmpty() ? address : person->nickname, this,
+                             [this, address] { SendSelectionToFriend(address); });
+        }
+    }
+    Friends1->setEnabled(!groups.isEmpty());
+}
+
+void TForm1::SendSelectionToFriend(const QString &address)
+{
+    const QString shown = ShownAddress ? ShownAddress() : QString();
+    const QString html = SelectedHtml ? SelectedHtml() : QString();
+    OpenSendMessage({address}, MenusFromData::FoundAtText(shown, html));
 }
 
 bool TForm1::LoggedIn() const
@@ -299,6 +641,8 @@ void TForm1::Logout1Click()
     w.loggedOutByUser = true;
     w.jabber.Stop = true;
     w.jabber.Logout();
+    LoadMessagesIntoTree(QString());
+    BuildFriendsMenu();
     ShowLoginState(false);
 }
 
@@ -331,6 +675,8 @@ void TForm1::StoreFriend(const TqxFriend &person)
         friends->Save();
     } catch (const std::exception &) {
     }
+    LoadMessagesIntoTree(person.email);
+    BuildFriendsMenu();
 }
 
 void TForm1::Addfriend1Click()
@@ -416,6 +762,7 @@ void TForm1::OpenSendMessage(const QStringList &recipients, const QString &html)
                 const QString address = w.jabber.ForceServiceDomain(recipient);
                 w.addAutoAuthorise(address);
                 w.jabber.SendMessage(address, form->GetBodyHtml(), form->GetSubject(), QStringLiteral("en"), 4);
+                messageListChanged(address);
             } else {
                 SetStatusText(2, QStringLiteral("Messages to e-mail addresses need the Quillbox service: not sent to ") + recipient);
             }

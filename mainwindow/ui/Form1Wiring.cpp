@@ -243,6 +243,9 @@ void TForm1::wireFrameEvents()
         BrowserTabChanged();
     };
 
+    // The feed links found for a page stay with its tab, whatever index the tab has by then.
+    TabTagAt = [frame](int tabIndex) { return frame->TabTag(tabIndex); };
+
     // Feed links of a page: the probe checks them, the address box offers what it confirmed.
     BrowserCommands->OnProbeFeeds = [this](const QStringList &feeds, int tab) { FeedDiscovery(feeds, tab); };
     FeedLinksFound = [this](const TProbedFeeds &probed) {
@@ -359,6 +362,7 @@ void TForm1::BrowserTabChanged()
     const int active = frame->ActiveIndex();
     TTabInformation *info = frame->FindTabInfo(active);
     frmMainToolBar->SetTabInformation(info);
+    UpdateHistoryButtons();
     // "Add Feed" and the feed icon follow the feed links found for this tab.
     const auto links = FFeedLinks.find(QString::number(TabTagAt ? TabTagAt(active) : active));
     const bool hasLinks = links != FFeedLinks.end() && !links->second.empty();

@@ -40,6 +40,7 @@ struct TqxBrowser::Tab {
     int imageIndex = 0;
     QIcon icon;
     bool visible = true;
+    int tag = 0; // the page's own number for its life, whatever its index
 };
 
 namespace {
@@ -231,6 +232,11 @@ int TqxBrowser::VisibleTabCount() const
     return n;
 }
 
+int TqxBrowser::TabTag(int index) const
+{
+    return index >= 0 && index < TabCount() ? m_tabs[size_t(index)]->tag : -1;
+}
+
 bool TqxBrowser::IsTabVisible(int index) const
 {
     return index >= 0 && index < TabCount() && m_tabs[index]->visible;
@@ -319,6 +325,7 @@ plat::IWebView *TqxBrowser::AddTab(const QString &address, bool background)
     BrowserTabs->setTabVisible(0, true);
     m_tabs.front()->visible = true;
     auto tab = std::make_unique<Tab>();
+    tab->tag = ++m_lastTag;
     tab->sheet = new QWidget;
     auto *layout = new QVBoxLayout(tab->sheet);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -369,6 +376,7 @@ void TqxBrowser::AddNewTabSheet()
         return;
     auto tab = std::make_unique<Tab>();
     tab->sheet = new QWidget;
+    tab->tag = ++m_lastTag;
     tab->sheet->setObjectName(QStringLiteral("tbNewTab"));
     m_tabs.push_back(std::move(tab));
     m_newTabIndex = TabCount() - 1;
@@ -479,7 +487,10 @@ void TqxBrowser::RecordVisit(int tab, const QString &url, const QString &title)
     TTabInformation &info = tabInfo(tab);
     info.canGoBack = canGoBack;
     info.canGoForward = canGoForward;
-    if (!url.isEmpty()) {
+    // The page the newest visit already shows is not a new visit: a history step back in the
+    // first tab loads its address again, and must not make it the newest entry once more.
+    const std::shared_ptr<TTabHistoryItem> newest = info.GetLast();
+    if (!url.isEmpty() && !(newest && newest->url == url)) {
         auto item = std::make_shared<TTabHistoryItem>();
         item->url = url;
         item->title = title;

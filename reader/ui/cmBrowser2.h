@@ -88,6 +88,8 @@ public:
     int TabCount() const; // pages, hidden ones included
     int VisibleTabCount() const;
     bool IsTabVisible(int index) const;
+    // The number a page keeps for its life (the first page's is 0); -1 for no page at the index.
+    int TabTag(int index) const;
     int ActiveIndex() const;
     QString TabCaption(int index) const;
     int TabImageIndex(int index) const;
@@ -193,6 +195,7 @@ private:
     std::vector<std::unique_ptr<Tab>> m_tabs;
     plat::IWebView *m_current = nullptr;
     int m_newTabIndex = -1;
+    int m_lastTag = 0; // the last page number given
     std::map<const plat::IWebView *, std::unique_ptr<TTabInformation>> m_tabInfo;
     std::map<int, TqxPopupWindow> m_blocked; // key: registration number
     int m_blockedKey = 0;

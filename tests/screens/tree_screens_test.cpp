@@ -5,8 +5,10 @@
 #include "core/qxFriends.h"
 #include "core/qxSmartFeeds.h"
 #include "core/store/ReadInRSSFromDB.h"
+#include "mainwindow/Skins.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formCalendar.h"
+#include "mainwindow/ui/IconTheme.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
@@ -108,6 +110,23 @@ TEST_F(TreeScreens, TwoMonthCalendarsWithMarksAndARange)
         c->SetNextButtonVisible(i == 1);
         row->addWidget(c);
         calendars.push_back(c);
+    }
+    // In the colours of the installed skin, as the main window gives them.
+    const plat::SkinFiles skins = plat::ReadSkins(QStringLiteral(QB_DIST_DIR "/desktop client/skins/black/"));
+    ASSERT_FALSE(skins.mainSkins.isEmpty());
+    const plat::SkinColours skin = plat::LoadSkinColours(skins.mainSkins.first());
+    ASSERT_TRUE(skin.loaded);
+    QPalette face = panel.palette();
+    face.setColor(QPalette::Window, plat::RgbColour(skin.Colour(10)));
+    panel.setPalette(face);
+    panel.setAutoFillBackground(true);
+    for (TfrmCalendar *c : calendars) {
+        c->SetBackgroundColor(plat::RgbColour(skin.Colour(2)));
+        c->SetCellFontColor(plat::RgbColour(skin.Colour(3)));
+        c->SetRangeColor(plat::RgbColour(skin.Colour(4)));
+        c->SetRangeFontColor(plat::RgbColour(skin.Colour(5)));
+        c->SetTitleColor(plat::RgbColour(skin.Colour(8)));
+        c->SetTitleFontColor(plat::RgbColour(skin.Colour(9)));
     }
     // The range a user dragged from the 20th of November to the 3rd of December.
     calendars[0]->SetRangeFirst(day(2026, 11, 20));

@@ -115,6 +115,15 @@ TEST_F(ToolBarTest, GoBackMovesEntriesToTheForwardMenu)
     ASSERT_EQ(forward.size(), 3);
     EXPECT_EQ(forward[0].second, "http://h.example/2");
     EXPECT_EQ(m_bar.GoBack(1), "") << "an empty history gives no address";
+
+    // Forward takes the pages back in the order the back steps left them.
+    EXPECT_EQ(m_bar.GoForward(1), "http://h.example/0");
+    EXPECT_EQ(m_bar.GoForward(1), "http://h.example/1");
+    EXPECT_EQ(m_bar.HistoryMenuEntries(true, at).size(), 1);
+    EXPECT_EQ(m_bar.GoBack(1), "http://h.example/0") << "a page stepped forward to is back in the tab's history";
+    EXPECT_EQ(m_bar.GoForward(2), "http://h.example/2");
+    EXPECT_EQ(m_bar.GoForward(1), "") << "nothing left to step forward to";
+    EXPECT_EQ(m_bar.HistoryMenuEntries(false, at).size(), 3);
 }
 
 TEST_F(ToolBarTest, SkinSettingsArrangeTheButtonsAndSurviveARestart)

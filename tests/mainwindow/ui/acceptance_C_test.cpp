@@ -18,6 +18,7 @@
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formRSSNavigation.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/web/FakeWebView.h"
 #include "platform/web/WebView.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ArticleListModel.h"
@@ -32,8 +33,10 @@
 #include <QAction>
 #include <QFile>
 #include <QFont>
+#include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -146,6 +149,24 @@ protected:
     {
         const TArticleRow *row = form.frmItems1->GetCurrentNode();
         return row ? row->item.title : QString();
+    }
+
+    // The fixture's feeds point nowhere: only "Daily", read from this address, is updated.
+    void readOnly(const QString &address)
+    {
+        TqxSQLite store(m_path);
+        store.LoadSources();
+        std::vector<int32_t> others;
+        for (int i = 0; i < store.sources.Count(); ++i)
+            others.push_back(store.sources.sources.ObjectAs<TqxBaseSource>(i)->ID);
+        for (int32_t id : others)
+            if (id != 1)
+                store.DeleteSource(id);
+        auto *daily = dynamic_cast<TqxBlogSource *>(store.sources.FindById(1));
+        ASSERT_NE(daily, nullptr);
+        daily->url = address;
+        int32_t id = 1;
+        store.SaveSource(daily, id);
     }
 
     int m_articles = 0;
@@ -276,22 +297,7 @@ TEST_F(ReadingOnTheForm, TheListIsReloadedWithNewArticleColoursAfterAnUpdate)
         return response;
     });
     server.start();
-    {
-        // The fixture's feeds point nowhere: only this one is read.
-        TqxSQLite store(m_path);
-        store.LoadSources();
-        std::vector<int32_t> others;
-        for (int i = 0; i < store.sources.Count(); ++i)
-            others.push_back(store.sources.sources.ObjectAs<TqxBaseSource>(i)->ID);
-        for (int32_t id : others)
-            if (id != 1)
-                store.DeleteSource(id);
-        auto *daily = dynamic_cast<TqxBlogSource *>(store.sources.FindById(1));
-        ASSERT_NE(daily, nullptr);
-        daily->url = server.url(QStringLiteral("/harbour.xml"));
-        int32_t id = 1;
-        store.SaveSource(daily, id);
-    }
+    readOnly(server.url(QStringLiteral("/harbour.xml")));
     auto form = makeForm();
     open(*form, node(*form, QStringLiteral("News/Daily")));
     EXPECT_EQ(form->frmItems1->GetItemTree()->TopCount(), 0);
@@ -328,6 +334,58 @@ TEST_F(ReadingOnTheForm, TheListIsReloadedWithNewArticleColoursAfterAnUpdate)
     ASSERT_TRUE(update());
     ASSERT_TRUE(qbtest::PumpUntil([&] { return list->TopCount() == 5; }, 5000));
     EXPECT_EQ(colouredTitles(), QStringList({QStringLiteral("Harbour article 4"), QStringLiteral("Harbour article 5")}));
+}
+
+// A timed update does not take the page the user reads: the notice bar asks, and Yes shows the
+// list's first new article.
+TEST_F(ReadingOnTheForm, AnAutomaticUpdateAsksOnTheNoticeBarBeforeShowingItsArticle)
+{
+    qbtest::HttpTestServer server;
+    std::atomic<int> items{2};
+    server.on(QStringLiteral("/harbour.xml"), [&items](const qbtest::HttpRequest &) {
+        return qbtest::HttpResponse::ok(feedstest::rssFeed(QStringLiteral("Harbour"), QStringLiteral("h"), items.load()),
+                                        "application/rss+xml");
+    });
+    server.start();
+    readOnly(server.url(QStringLiteral("/harbour.xml")));
+    auto form = makeForm();
+    open(*form, node(*form, QStringLiteral("News/Daily")));
+    auto *first = dynamic_cast<plat::FakeWebView *>(form->mainBrowser->brwsrMessage->GetMainBrowser());
+    ASSERT_NE(first, nullptr);
+    const auto firstTabShowsHarbour = [&] { return first->lastPageHtml.contains(QStringLiteral("Harbour article")); };
+
+    // The update timer fires once (the next one an hour on).
+    form->tmrDownloadNewFeeds->setInterval(1);
+    form->tmrDownloadNewFeeds->start();
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return !form->FUpdateIdle; }, 5000));
+    form->tmrDownloadNewFeeds->setInterval(3600 * 1000);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return form->FUpdateIdle; }, 30000));
+    EXPECT_TRUE(m_prompter->asked.empty()) << "a timed update asks nothing in a dialog";
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return form->frmItems1->GetItemTree()->TopCount() == 2; }, 5000));
+    ASSERT_TRUE(form->AdvPanelAlert->isVisible());
+    EXPECT_EQ(form->lblAlertText->text(),
+              QStringLiteral("The subscriptions has now been updated with new content, do you want to view it now?"));
+    EXPECT_FALSE(firstTabShowsHarbour()) << "the page read stays until the user answers";
+
+    auto *yes = form->AdvPanelAlert->findChild<QPushButton *>(QStringLiteral("btnNoticeYes"));
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    EXPECT_FALSE(form->AdvPanelAlert->isVisible());
+    EXPECT_TRUE(firstTabShowsHarbour()) << first->lastPageHtml.left(300).toStdString();
+
+    // No lets the waiting page go. Stored dates keep whole seconds: the next update's articles
+    // come a second later, as updates minutes apart do.
+    first->showPage(QStringLiteral("<p>Reading on</p>"));
+    QTest::qWait(1100);
+    items = 3;
+    form->tmrDownloadNewFeeds->setInterval(1);
+    form->tmrDownloadNewFeeds->start();
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return !form->FUpdateIdle; }, 5000));
+    form->tmrDownloadNewFeeds->setInterval(3600 * 1000);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return form->FUpdateIdle && form->AdvPanelAlert->isVisible(); }, 30000));
+    QTest::mouseClick(form->AdvPanelAlert->findChild<QPushButton *>(QStringLiteral("btnNoticeNo")), Qt::LeftButton);
+    EXPECT_FALSE(form->AdvPanelAlert->isVisible());
+    EXPECT_EQ(first->lastPageHtml, QStringLiteral("<p>Reading on</p>"));
 }
 
 TEST_F(ReadingOnTheForm, TheQuestionBeforeAnUpdateCanBeStopped)

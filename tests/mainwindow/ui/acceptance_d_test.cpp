@@ -173,12 +173,6 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
         QStringLiteral("frmBlogTree1.OnPostDeleted"),
         QStringLiteral("grabInfo.NewPost"),
         QStringLiteral("grabInfo.QuickPublish"),
-        // Friends and messaging.
-        QStringLiteral("treeSeams.FriendProperties"),
-        QStringLiteral("treeSeams.MarkFriendMessagesRead"),
-        QStringLiteral("frmBlogTree1.OnSendToFriends"),
-        QStringLiteral("frmBlogTree1.OnFriendChanged"),
-        QStringLiteral("frmBlogTree1.OnFriendDeleted"),
         // Media (the podcast player).
         QStringLiteral("treeSeams.AddAllPodcasts"),
         QStringLiteral("frmItems1.OnPlayMedia"),
@@ -213,13 +207,6 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
         // Empty by design: the form has nothing to do when a navigation starts; pages left are
         // reported through the page-read event, which is wired.
         QStringLiteral("mainBrowser.OnNavigating"),
-
-        // Not wired yet: the tool bar's back and forward history steps, the notice bar's answer
-        // and the tab tags (the form falls back to the tab's index).
-        QStringLiteral("Form1.OnNoticeAnswered"),
-        QStringLiteral("Form1.TabTagAt"),
-        QStringLiteral("BrowserCommands.OnBackAddress"),
-        QStringLiteral("BrowserCommands.OnForwardAddress"),
     };
     EXPECT_EQ(sorted(form->EmptySeams()), sorted(expected)) << form->EmptySeams().join(u'\n').toStdString();
 

@@ -173,7 +173,61 @@ TEST_F(Wiring, ToolBarFollowsTheHistoryAndFeedLinksOfTheActiveTab)
     // Closing the tab forgets its feed links.
     frame->CloseTab(tabTwo);
     EXPECT_FALSE(bar->FeedAvailable());
-    EXPECT_EQ(form->FFeedLinks.count(QString::number(tabTwo)), 0u);
+    EXPECT_EQ(form->FFeedLinks.count(QString::number(frame->TabTag(tabTwo))), 0u);
+}
+
+// Back and forward of the tool bar step through the active tab's history, the page stepped back
+// from waiting in the forward menu; the first tab, which loads the address itself, alike.
+TEST_F(Wiring, BackAndForwardStepThroughTheTabsHistoryBothWays)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    TqxBrowser *frame = form->mainBrowser->brwsrMessage;
+    TfrmMainToolBar *bar = form->frmMainToolBar;
+    const auto entries = [&](bool forward) {
+        QStringList out;
+        for (const auto &entry : bar->HistoryMenuEntries(forward, QDateTime::currentDateTime().addSecs(10)))
+            out << entry.second;
+        return out;
+    };
+    const auto click = [](QToolButton *button) {
+        EXPECT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+
+    for (const bool firstTab : {false, true}) {
+        SCOPED_TRACE(firstTab ? "the first tab" : "a tab of its own");
+        const QString site = firstTab ? QStringLiteral("http://first.example/") : QStringLiteral("http://own.example/");
+        plat::IWebView *view = nullptr;
+        if (firstTab) {
+            frame->ShowTab(0);
+            for (const char *page : {"a", "b", "c"})
+                form->mainBrowser->Navigate(site + QLatin1String(page), true, false, false);
+            view = frame->GetMainBrowser();
+        } else {
+            view = frame->AddTab(site + "a", false);
+            view->navigate(site + "b");
+            view->navigate(site + "c");
+        }
+        ASSERT_EQ(frame->CurrentBrowser(), view);
+        // The first tab showed the start page before.
+        const QStringList before = entries(false).mid(3);
+        ASSERT_EQ(entries(false), QStringList({site + "c", site + "b", site + "a"}) + before);
+
+        click(bar->tbBack);
+        EXPECT_EQ(view->url(), site + "b");
+        EXPECT_EQ(entries(false), QStringList({site + "b", site + "a"}) + before) << "the page shown again is no new visit";
+        EXPECT_EQ(entries(true), QStringList({site + "c"}));
+        click(bar->tbBack);
+        EXPECT_EQ(view->url(), site + "a");
+        EXPECT_TRUE(bar->tbForward->isEnabled());
+
+        click(bar->tbForward);
+        EXPECT_EQ(view->url(), site + "b");
+        click(bar->tbForward);
+        EXPECT_EQ(view->url(), site + "c");
+        EXPECT_EQ(entries(false), QStringList({site + "c", site + "b", site + "a"}) + before);
+        EXPECT_TRUE(entries(true).isEmpty());
+    }
 }
 
 // Another user holds the alerter's port, so the alerter cannot start and alerts would vanish: the

@@ -2,11 +2,17 @@
 // a real XMPP server (prosody) and a real friend (slixmpp): nothing injected, questions answered
 // through the prompter.
 #include "core/Base64.h"
+#include "core/qxFriends.h"
 #include "core/qxPreferences.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "platform/web/FakeWebView.h"
+#include "publishing/QuillboxJabber.h"
 #include "publishing/ui/formMessaging.h"
+#include "reader/ui/cmBrowser2.h"
+#include "reader/ui/formBrowser.h"
+#include "reader/ui/formRssItems.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/ProsodyTestServer.h"
 #include "tests/support/PumpUntil.h"
@@ -16,8 +22,15 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +60,7 @@ protected:
         prefs.SetBoolean("usedictionary", false);
         prefs.SetBoolean("haswizardbeenrun", true);
         prefs.SetBoolean("loginautomatically", false);
+        prefs.SetBoolean("showdownloadfeedsnowdialog", false); // no update offered at start
         prefs.SetString("username", "me");
         prefs.SetString("password", "secret");
         prefs.SetString("xmppserver", "127.0.0.1");
@@ -65,6 +79,54 @@ protected:
     }
 
     QLabel *label(TForm1 &form, const char *name) { return form.findChild<QLabel *>(QLatin1String(name)); }
+
+    // Logged in, with the friend's first message held until the user authorised the friend.
+    void befriend(TForm1 &form, qbtest::XmppFriend &peer, const QString &subject, const QString &body)
+    {
+        QLabel *in = label(form, "imgLoggedIn");
+        form.BlogMenuAction(miLogin)->trigger();
+        ASSERT_TRUE(PumpUntil([&] { return in->isVisible(); }));
+        ASSERT_NO_THROW(peer.start()) << peer.errors().toStdString();
+        peer.command({{"cmd", "subscribe"}, {"to", "me@localhost"}});
+        ASSERT_TRUE(PumpUntil([&] { return !form.frmBlogTree1->FindFriendNodes("friend@localhost").empty(); }));
+        peer.command({{"cmd", "message"}, {"to", "me@localhost"}, {"subject", StrToBase64(subject)},
+                      {"body", StrToBase64(body)}});
+        auto *authorise = static_cast<TfrmAuthorizeUser *>(form.findChild<QDialog *>("frmAuthorizeUser"));
+        ASSERT_TRUE(authorise);
+        ASSERT_TRUE(PumpUntil([&] { return authorise->isVisible(); }));
+        authorise->chkAuthorizeUser->setChecked(true);
+        authorise->btnOk->click();
+        ASSERT_TRUE(peer.waitFor([](const QJsonObject &e) { return ev(e, "event") == "subscribed"; }));
+    }
+    TBlogTreeNode *friendNode(TForm1 &form)
+    {
+        const auto nodes = form.frmBlogTree1->FindFriendNodes("friend@localhost");
+        return nodes.empty() ? nullptr : nodes.front();
+    }
+    // The user clicks a node of the tree.
+    void open(TForm1 &form, TBlogTreeNode *n)
+    {
+        for (TBlogTreeNode *up = n->parent; up; up = up->parent)
+            form.frmBlogTree1->SetExpanded(up, true);
+        QTreeView *view = form.frmBlogTree1->GetTree();
+        const QModelIndex index = form.frmBlogTree1->Model()->IndexOf(n);
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    // The statuses the archive holds for the friend: "r" read, "u" unread.
+    static QString archived()
+    {
+        TQuillboxJabber reader;
+        const QStringList contact{"friend@localhost"};
+        const std::unique_ptr<xmpp::TqxMessages> messages = reader.LoadArchive(&contact);
+        QString out;
+        for (int i = 0; i < messages->Count(); ++i)
+            if (!messages->GetItem(i)->From.startsWith("me@"))
+                out += messages->GetItem(i)->Status == 1 ? u'u' : u'r';
+        return out;
+    }
 
     mwtest::TempHome m_home;
     plat::ScopedPrompter m_prompter;
@@ -127,6 +189,138 @@ TEST_F(FriendsForm, LogInAuthoriseAFriendMessageAndLogOut)
     form->BlogMenuAction(miLogin)->trigger();
     ASSERT_TRUE(PumpUntil([&] { return out->toolTip().startsWith("Error login "); }));
     EXPECT_TRUE(out->isVisible());
+}
+
+// A friend's messages in the message list: opened from the tree, read by a click, marked and
+// deleted through the list's menu; the counts in the tree and the archive follow.
+TEST_F(FriendsForm, MessageListShowsReadsMarksAndDeletesAFriendsMessages)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    qbtest::XmppFriend peer(server, "friend", "friendpw");
+    befriend(*form, peer, "Hi", "<script>document.title='owned'</script>Hello <b>there</b>");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(friendNode(*form));
+    ASSERT_TRUE(PumpUntil([&] { return archived() == "u"; })) << archived().toStdString();
+
+    open(*form, friendNode(*form));
+    QTreeWidget *list = form->vrtlFriendItems;
+    ASSERT_TRUE(form->pnlFriendItems->isVisible());
+    EXPECT_FALSE(form->frmItems1->isVisible()) << "the messages take the article list's place";
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    QTreeWidgetItem *row = list->topLevelItem(0);
+    EXPECT_EQ(row->text(1), "friend@localhost");
+    EXPECT_EQ(row->text(3), "Hi");
+    EXPECT_TRUE(row->font(1).bold()) << "unread";
+    auto *page = dynamic_cast<plat::FakeWebView *>(form->mainBrowser->brwsrMessage->GetMainBrowser());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->lastPageHtml.contains("Hello")) << page->lastPageHtml.toStdString();
+    EXPECT_FALSE(page->lastPageHtml.contains("<script")) << "a friend's text runs no script";
+
+    // A click on the row reads the message.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    EXPECT_FALSE(row->font(1).bold());
+    EXPECT_EQ(friendNode(*form)->data.count, 0);
+    EXPECT_EQ(archived(), "r");
+
+    // The list's menu: "Mark Unread", then "Delete".
+    const auto menuItem = [&](const char *name) {
+        QMetaObject::invokeMethod(form->pmnFriend, "aboutToShow");
+        QAction *action = form->pmnFriend->findChild<QAction *>(QLatin1String(name));
+        EXPECT_TRUE(action && action->isEnabled()) << name;
+        return action;
+    };
+    row->setSelected(true);
+    menuItem("MarkUnread1")->trigger();
+    EXPECT_TRUE(row->font(1).bold());
+    EXPECT_EQ(friendNode(*form)->data.count, 1);
+    EXPECT_EQ(archived(), "u");
+    menuItem("DeleteMessage")->trigger();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(archived(), "");
+
+    // "Mark All Read" of the tree's menu on the friend reads what came since.
+    peer.command({{"cmd", "message"}, {"to", "me@localhost"}, {"subject", StrToBase64("Later")},
+                  {"body", StrToBase64("Still there?")}});
+    ASSERT_TRUE(PumpUntil([&] { return archived() == "u"; })) << archived().toStdString();
+    QTreeView *view = form->frmBlogTree1->GetTree();
+    view->selectionModel()->clearSelection();
+    view->setCurrentIndex(form->frmBlogTree1->Model()->IndexOf(friendNode(*form)));
+    form->pmnBlogPopup();
+    ASSERT_TRUE(form->BlogMenuAction(miMarkAllRead)->isEnabled());
+    form->BlogMenuAction(miMarkAllRead)->trigger();
+    EXPECT_EQ(archived(), "r");
+    ASSERT_EQ(list->topLevelItemCount(), 1) << "the list shows the friend's messages again";
+    EXPECT_FALSE(list->topLevelItem(0)->font(1).bold());
+}
+
+// The friends' menu of the Tools menu sends the page's selection to one friend.
+TEST_F(FriendsForm, FriendsMenuSendsTheSelectionToAFriend)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    qbtest::XmppFriend peer(server, "friend", "friendpw");
+    befriend(*form, peer, "Hi", "Hello");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(form->Friends1->isEnabled());
+    // One entry per group of the friend, one per friend below it.
+    ASSERT_EQ(form->Friends1->actions().size(), 1);
+    QMenu *group = form->Friends1->actions().front()->menu();
+    ASSERT_TRUE(group);
+    const TqxFriend *person = dynamic_cast<TqxFriendSource *>(friendNode(*form)->data.source)->Friend.get();
+    EXPECT_EQ(group->title(), person->groups[0]);
+    ASSERT_EQ(group->actions().size(), 1);
+    EXPECT_EQ(group->actions().front()->text(), person->nickname.isEmpty() ? person->email : person->nickname);
+
+    auto *page = dynamic_cast<plat::FakeWebView *>(form->mainBrowser->brwsrMessage->AddTab("http://page.example/", false));
+    ASSERT_TRUE(page);
+    page->setSelection("a fine line");
+    group->actions().front()->trigger();
+    auto *send = static_cast<TfrmSendQuillboxMessage *>(form->findChild<QDialog *>("frmSendQuillboxMessage"));
+    ASSERT_TRUE(send);
+    EXPECT_TRUE(send->isVisible());
+    EXPECT_EQ(send->GetRecipients(), QStringList({"friend@localhost"}));
+    EXPECT_TRUE(send->GetBodyHtml().contains("http://page.example/")) << send->GetBodyHtml().toStdString();
+    EXPECT_TRUE(send->GetBodyHtml().contains("a fine line"));
+    send->btnSend->click();
+    ASSERT_TRUE(peer.waitFor([](const QJsonObject &e) {
+        return ev(e, "event") == "message" && Base64ToStr(ev(e, "body")).contains("a fine line");
+    }));
+}
+
+// Text dropped on the friends: with none yet the user is offered to add one; on a friend, the
+// send window opens with the text for that friend.
+TEST_F(FriendsForm, TextDroppedOnTheFriendsIsSentOrOffersToAddOne)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    TfrmBlogTree *tree = form->frmBlogTree1;
+    const auto drop = [tree](TBlogTreeNode *target, const QString &html) {
+        QMimeData data;
+        data.setHtml(html);
+        QTreeView *view = tree->GetTree();
+        view->scrollTo(tree->Model()->IndexOf(target));
+        const QPoint at = view->visualRect(tree->Model()->IndexOf(target)).center();
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        tree->vrtlBlogsDragOver(&move, false);
+        QDropEvent done(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        tree->vrtlBlogsDragDrop(&done);
+    };
+
+    m_prompter->Queue(plat::mrNo);
+    drop(tree->TopNode(nkFriends), "<b>Worth a look</b>");
+    ASSERT_EQ(m_prompter->asked.size(), 1u);
+    EXPECT_EQ(m_prompter->asked[0].text, "You have not added any friends yet, do you want to do this now?");
+    EXPECT_FALSE(form->findChild<QDialog *>("frmSendQuillboxMessage"));
+
+    qbtest::XmppFriend peer(server, "friend", "friendpw");
+    befriend(*form, peer, "Hi", "Hello");
+    if (HasFatalFailure())
+        return;
+    drop(friendNode(*form), "<b>Worth a look</b>");
+    auto *send = static_cast<TfrmSendQuillboxMessage *>(form->findChild<QDialog *>("frmSendQuillboxMessage"));
+    ASSERT_TRUE(send);
+    EXPECT_EQ(send->GetRecipients(), QStringList({"friend@localhost"}));
+    EXPECT_TRUE(send->GetBodyHtml().contains("Worth a look")) << send->GetBodyHtml().toStdString();
 }
 
 TEST_F(FriendsForm, ServerStoppedUnderTheWindow)
