@@ -1,6 +1,7 @@
 // Menus built from data (favorites, blogs, snippet categories), the snippet list in the tools
 // panel, grabbing snippets, the navigation window and the tool bar's customisation command.
 #include "mainwindow/ui/Form1.h"
+#include "mainwindow/ui/IconTheme.h"
 
 #include "core/Stringutils.h"
 #include "core/model/qxBaseSource.h"
@@ -398,6 +399,11 @@ void TForm1::aShowNavigationExecute(bool shown)
         FNavigation->GetSourceCountTotal = [this] { return frmBlogTree1->GetSourceCountTotal(); };
         FNavigation->OnClosed = [this] { NavigationClosed(); };
         FNavigation->move(mapToGlobal(QPoint(width() - 200, 90)));
+        // The skin's bar colours, on which its button glyphs are drawn to stand out.
+        if (FSkinColours.loaded) {
+            FNavigation->SetBackColor(plat::RgbColour(FSkinColours.Colour(1)));
+            FNavigation->SetTextColor(plat::RgbColour(FSkinColours.captionText));
+        }
     }
     FNavigation->show();
     FNavigation->raise();

@@ -171,6 +171,8 @@ TfrmCalendar *TForm1::addCalendar(TfrmCalendar *previous)
             c->ShowRange();
     };
     FCalendars.push_back(calendar);
+    // A calendar made after the skin was applied takes its colours too.
+    ApplyCalendarSkin();
     calendar->show();
     return calendar;
 }

@@ -1,5 +1,7 @@
 // Pictures of the main window (empty and with a store), the about box and the message dialog.
+#include "core/Base64.h"
 #include "core/model/qxRSSItem.h"
+#include "core/qxFriends.h"
 #include "core/qxPreferences.h"
 #include "core/store/clsSQLite.h"
 #include "reader/ArticleListModel.h"
@@ -11,6 +13,9 @@
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formCalendar.h"
 #include "mainwindow/ui/formRSSNavigation.h"
+#include "platform/web/FakeWebView.h"
+#include "publishing/QuillboxJabber.h"
+#include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/PumpUntil.h"
@@ -25,7 +30,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -149,6 +157,8 @@ TEST_F(Screens, MainWindowWithArticles)
             item.sourceID = 1;
             item.crawlID = -1;
             item.words = 120 + 40 * n;
+            // Scored as an update leaves them: one of each level the list names.
+            item.score = std::array<int32_t, 4>{92, 67, 45, 12}[size_t(n - 1)];
             store.SaveItem(&item, false);
         }
         TqxPreferences prefs(m_home.dataFolder());
@@ -187,6 +197,50 @@ TEST_F(Screens, MainWindowWithArticles)
     ASSERT_EQ(f->frmItems1->GetItemTree()->TopCount(), 4);
     file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-newspaper"), QSize(1100, 700));
     ASSERT_FALSE(file.isEmpty());
+}
+
+// The Friends branch: a friend's messages in the message list, the first one unread, and their
+// history on the page.
+TEST_F(Screens, MainWindowWithAFriendsMessages)
+{
+    const QString path = mwtest::MakeFixtureStore(m_home.path() + QStringLiteral("/fixture.db"));
+    {
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetLastAccessedFile(path);
+        prefs.SetShowDownloadFeedsNowDialog(false);
+        prefs.SetUserName(QStringLiteral("me"));
+        prefs.Save();
+        TqxFriends friends;
+        friends.FileName = TqxFriends::DefaultFileName();
+        TqxFriend *ann = friends.Add();
+        ann->email = QStringLiteral("ann@quillbox.example");
+        ann->nickname = QStringLiteral("Ann");
+        ann->groups.Add(QStringLiteral("Friends"));
+        ann->subscription = 1;
+        friends.Save();
+        TQuillboxJabber archive;
+        for (const auto &m : {std::array<const char *, 3>{"Ferry", "Is the ferry running today?", "0"},
+                              std::array<const char *, 3>{"Tickets", "I booked two <b>tickets</b> for Sunday.", "1"}})
+            // Texts are archived as they travel, in Base64.
+            archive.ArchiveMessage(StrToBase64(QString::fromUtf8(m[1])), StrToBase64(QString::fromUtf8(m[0])),
+                                   QStringLiteral("ann@quillbox.example/home"), QStringLiteral("me@quillbox.example"),
+                                   QString::fromLatin1(m[2]).toInt());
+    }
+    auto f = form();
+    const TqxNodeList nodes = f->frmBlogTree1->FindFriendNodes(QStringLiteral("ann@quillbox.example"));
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(nodes.front()->data.count, 1) << "one unread message";
+    for (TBlogTreeNode *up = nodes.front()->parent; up; up = up->parent)
+        f->frmBlogTree1->SetExpanded(up, true);
+    f->TreeNodeSelected(nodes.front()->data.kind, nodes.front(), QString(), nullptr);
+    ASSERT_EQ(f->vrtlFriendItems->topLevelItemCount(), 2);
+    auto *page = dynamic_cast<plat::FakeWebView *>(f->mainBrowser->brwsrMessage->GetMainBrowser());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->lastPageHtml.contains(QStringLiteral("Is the ferry running today?"))) << page->lastPageHtml.left(600).toStdString();
+    const QString file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-messages"), QSize(1100, 700));
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(hasContent(file));
 }
 
 TEST_F(Screens, AboutBox)
