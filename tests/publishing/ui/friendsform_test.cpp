@@ -28,6 +28,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QApplication>
+#include <QTimer>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -321,6 +323,42 @@ TEST_F(FriendsForm, TextDroppedOnTheFriendsIsSentOrOffersToAddOne)
     ASSERT_TRUE(send);
     EXPECT_EQ(send->GetRecipients(), QStringList({"friend@localhost"}));
     EXPECT_TRUE(send->GetBodyHtml().contains("Worth a look")) << send->GetBodyHtml().toStdString();
+}
+
+// "Properties" on a friend opens the friend's dialog; what the user changes there is stored.
+TEST_F(FriendsForm, PropertiesOfAFriendEditAndStoreIt)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    qbtest::XmppFriend peer(server, "friend", "friendpw");
+    befriend(*form, peer, "Hi", "Hello");
+    if (HasFatalFailure())
+        return;
+    QString shownAddress;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != "frmAddContact")
+            return;
+        answer.stop();
+        auto *dialog = static_cast<TfrmAddContact *>(modal);
+        shownAddress = dialog->edtUsername->text();
+        dialog->edtNickname->setText("Freddie");
+        dialog->btnAdd->click();
+    });
+    answer.start(20);
+    QTreeView *view = form->frmBlogTree1->GetTree();
+    view->selectionModel()->clearSelection();
+    view->setCurrentIndex(form->frmBlogTree1->Model()->IndexOf(friendNode(*form)));
+    form->pmnBlogPopup();
+    form->BlogMenuAction(miProperties)->trigger();
+    EXPECT_EQ(shownAddress, "friend@localhost");
+    ASSERT_TRUE(friendNode(*form));
+    EXPECT_EQ(friendNode(*form)->Caption(), "Freddie");
+    TqxFriends stored;
+    stored.FileName = TqxFriends::DefaultFileName();
+    stored.Load();
+    ASSERT_TRUE(stored.FindByEmail("friend@localhost"));
+    EXPECT_EQ(stored.FindByEmail("friend@localhost")->nickname, "Freddie");
 }
 
 TEST_F(FriendsForm, ServerStoppedUnderTheWindow)
