@@ -21,12 +21,17 @@ function(qb_library name)
 endfunction()
 
 # qb_test(<label> [GUI | GUIAPP] [LINK lib...] [ENV var=value...] [RESOURCE_LOCK name])
-#   One test program of every *_test.cpp in the current folder, labelled for `ctest -L <label>`.
+#   The tests of every *_test.cpp in the current folder, labelled for `ctest -L <label>`.
 #   RESOURCE_LOCK keeps its tests from running at the same time as other tests holding the same
 #   lock (for example a fixed port).
 #   Test data lies in the folder's data/ (QB_TEST_DATA), scratch files go to the build tree.
 #   GUI tests get a QApplication on the offscreen platform, GUIAPP tests a QGuiApplication (fonts
 #   and images without widgets); others a QCoreApplication.
+#
+#   The folder's sources compile into an object library named test_<folder> (so a folder's
+#   CMakeLists.txt may add definitions, dependencies or uic paths to it), but linking a program
+#   per folder cost more than compiling the tests: folders with the same label, main, environment
+#   and lock share one program, made by qb_test_programs() once every folder has joined.
 function(qb_test label)
   cmake_parse_arguments(ARG "GUI;GUIAPP" "RESOURCE_LOCK" "LINK;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -34,26 +39,72 @@ function(qb_test label)
     return()
   endif()
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-  string(REPLACE "/" "_" exe "test_${rel}")
-  add_executable(${exe} ${sources})
+  string(REPLACE "/" "_" objects "test_${rel}")
   if(ARG_GUI)
-    target_link_libraries(${exe} PRIVATE qb_test_main_gui)
+    set(main qb_test_main_gui)
   elseif(ARG_GUIAPP)
-    target_link_libraries(${exe} PRIVATE qb_test_main_guiapp)
+    set(main qb_test_main_guiapp)
   else()
-    target_link_libraries(${exe} PRIVATE qb_test_main)
+    set(main qb_test_main)
   endif()
-  target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
-  target_compile_definitions(${exe} PRIVATE
+  add_library(${objects} OBJECT ${sources})
+  target_link_libraries(${objects} PUBLIC ${main} ${ARG_LINK} GTest::gtest GTest::gmock)
+  target_compile_definitions(${objects} PRIVATE
     QB_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QB_DIST_DIR="${QB_DIST_DIR}"
     QB_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+
+  # The program: one per label, main, environment and lock.
+  set(key "${label}|${main}|${ARG_ENV}|${ARG_RESOURCE_LOCK}")
+  string(MD5 id "${key}")
+  string(SUBSTRING ${id} 0 10 id)
+  get_property(groups GLOBAL PROPERTY QB_TEST_GROUPS)
+  if(NOT id IN_LIST groups)
+    set_property(GLOBAL APPEND PROPERTY QB_TEST_GROUPS ${id})
+    set_property(GLOBAL PROPERTY QB_TEST_${id}_LABEL ${label})
+    set_property(GLOBAL PROPERTY QB_TEST_${id}_MAIN ${main})
+    set_property(GLOBAL PROPERTY QB_TEST_${id}_ENV "${ARG_ENV}")
+    set_property(GLOBAL PROPERTY QB_TEST_${id}_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QB_TEST_${id}_OBJECTS ${objects})
+endfunction()
+
+# Makes the test programs of the folders gathered by qb_test: <label>_tests[_gui|_guiapp][_<n>].
+function(qb_test_programs)
+  get_property(groups GLOBAL PROPERTY QB_TEST_GROUPS)
+  set(taken)
+  foreach(id IN LISTS groups)
+    get_property(label GLOBAL PROPERTY QB_TEST_${id}_LABEL)
+    get_property(main GLOBAL PROPERTY QB_TEST_${id}_MAIN)
+    get_property(env GLOBAL PROPERTY QB_TEST_${id}_ENV)
+    get_property(lock GLOBAL PROPERTY QB_TEST_${id}_LOCK)
+    get_property(objects GLOBAL PROPERTY QB_TEST_${id}_OBJECTS)
+    string(REPLACE "qb_test_main" "${label}_tests" exe ${main})
+    set(base ${exe})
+    set(n 2)
+    while(exe IN_LIST taken)
+      set(exe ${base}_${n})
+      math(EXPR n "${n} + 1")
+    endwhile()
+    list(APPEND taken ${exe})
+    # Linked directly, an object library puts its objects into the program; the program itself
+    # needs one source of its own.
+    add_executable(${exe} ${PROJECT_SOURCE_DIR}/tests/support/program.cpp)
+    target_link_libraries(${exe} PRIVATE ${objects})
+    set_target_properties(${exe} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    _qb_test_register(${exe} ${label} "${main}" "${env}" "${lock}")
+  endforeach()
+endfunction()
+
+function(_qb_test_register exe label main env lock)
+  set(ARG_ENV ${env})
+  set(ARG_RESOURCE_LOCK ${lock})
   set(extra_properties)
   if(ARG_RESOURCE_LOCK)
     list(APPEND extra_properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
-  set(scratch ${CMAKE_CURRENT_BINARY_DIR}/scratch)
+  set(scratch ${CMAKE_CURRENT_BINARY_DIR}/scratch/${exe})
   file(MAKE_DIRECTORY ${scratch})
   # The environment goes in front of each test command through env(1): a list-valued ENVIRONMENT
   # property does not survive the test discovery (only its first entry would be set).
@@ -63,7 +114,7 @@ function(qb_test label)
   set(sanitizer_options)
   if(QB_SANITIZE STREQUAL "thread")
     set(sanitizer_options TSAN_OPTIONS suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt)
-    if(ARG_GUI OR ARG_GUIAPP)
+    if(NOT main STREQUAL "qb_test_main")
       # Qt's GUI runs threads of its own (the image-scaling pool, the system proxy lookup, X and
       # D-Bus readers) that hand work over through Qt's uninstrumented locks: only the accesses
       # made by our (instrumented) code are checked in these programs.

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  # build
-  cmake ninja-build ccache g++ pkg-config
+  # build (mold: the linker; it links the many programs several times faster)
+  cmake ninja-build ccache g++ pkg-config mold
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # the web view (platform/web): Chromium inside Qt, with its headers and the fonts pages fall back to
   qt6-webengine-dev libqt6webenginecore6-bin fonts-liberation

@@ -4,7 +4,7 @@
 // and name handling and the scoring against any change of result while those are reworked.
 //
 // After a deliberate change of behaviour, write the new expectations with
-//   QB_UPDATE_EXPECTED=1 build/tests/feeds/vocaanalyser/test_feeds_vocaanalyser
+//   QB_UPDATE_EXPECTED=1 build/tests/feeds_tests --gtest_filter='VocabularyFile*'
 // and review the difference before committing it.
 #include "feeds/VocaBaseAnalyser.h"
 
