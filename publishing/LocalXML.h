@@ -79,6 +79,10 @@ public:
     // Removes stored comments by their "url": containing the key (case counts) when partial, else
     // equal to it with case ignored.
     void DeleteComment(const QString &key, bool partial);
+    // Removes one stored comment of the post with that key (case ignored): the first whose "url"
+    // equals the comment's key (case ignored), or, for a comment without a key, whose author,
+    // e-mail, body and date equal the comment's. Other posts are not touched. True when removed.
+    bool DeleteCommentOfItem(const QString &guid, const TBlogComment &comment);
     // Posts and comments whose "published" is not "true"; true when either count is above 0.
     bool CountUnpublished(int &postCount, int &commentCount);
 

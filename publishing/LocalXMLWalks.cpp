@@ -227,3 +227,44 @@ bool TLocalXML::CountUnpublished(int &postCount, int &commentCount)
     }
     return postCount > 0 || commentCount > 0;
 }
+
+bool TLocalXML::DeleteCommentOfItem(const QString &guid, const TBlogComment &comment)
+{
+    const auto childText = [](const XmlNode &element, const QString &name) {
+        const XmlNode child = firstChildNamed(element, name);
+        return child.isNull() ? QString() : child.text();
+    };
+    // A comment with a key is found by it; one without (older files) by what it says and who wrote it.
+    const auto matches = [&](const XmlNode &stored) {
+        if (!comment.Url.isEmpty())
+            return sameText(childText(stored, QStringLiteral("url")), comment.Url);
+        return childText(stored, QStringLiteral("url")).isEmpty()
+               && childText(stored, QStringLiteral("authorname")) == comment.AuthorName
+               && childText(stored, QStringLiteral("authoremail")) == comment.AuthorEmail
+               && childText(stored, QStringLiteral("body")) == comment.Body
+               && childText(stored, QStringLiteral("datecreated")) == comment.DateCreated;
+    };
+    bool removed = false;
+    walk(june2004(), true, [&](const QString &path) {
+        if (removed)
+            return;
+        const plat::XmlNodeList items = Document.selectNodes(QStringLiteral("/blogitems/blogitem"));
+        for (int i = 0; i < items.length() && !removed; ++i) {
+            const XmlNode item = items.item(i);
+            if (!hasChildText(item, QStringLiteral("guid"), guid))
+                continue;
+            XmlNode list = firstChildNamed(item, QStringLiteral("comments"));
+            for (XmlNode stored = list.isNull() ? XmlNode() : list.firstChild(); !stored.isNull();
+                 stored = stored.nextSibling()) {
+                if (stored.nodeType() == plat::XmlNodeType::Element && matches(stored)) {
+                    list.removeChild(stored);
+                    removed = true;
+                    break;
+                }
+            }
+        }
+        if (removed)
+            Document.save(path);
+    });
+    return removed;
+}

@@ -110,6 +110,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildWiringCommands();
     buildPreferencesCommand();
     buildReadingCommands();
+    buildBlogCommands();
     // Last: the tool bar frame binds its buttons to the commands made above.
     buildToolBarFrame();
     wireFrameEvents();

@@ -20,6 +20,8 @@
 //   Form1TreeDialogs.cpp  the reader dialogs behind those commands, adding a subscription
 //   Form1Subscriptions.cpp  the tree's unread counts
 //   Form1Friends.cpp   the messaging client, friends, messages and log-in commands
+//   Form1Blogs.cpp     the blog accounts ("Blog Settings..."), the offer to set a blog up, and the
+//                      comment commands (comment mails of FTP blogs, deleting one comment)
 //   Form1Seams.cpp     the seams (std::function, On...) of the form, its frames and its dialogs
 //                      that no one assigned: one line per seam
 //   Form1ReaderCommands.cpp  quick search results, Advanced Search, favorites, the History branch,
@@ -97,6 +99,10 @@ class TqxSmartFeeds;
 class TqxSmartFeedSource;
 class TqxEmailSource;
 class TfrmCalendar;
+class TfrmBlogs;
+class TfrmComments;
+class TPublishItem;
+class TBlogComment;
 class TfrmPreferences;
 class TfrmFindRSS;
 class QComboBox;
@@ -195,6 +201,33 @@ public:
     // --- alerter, notice bar, tray ---
     void EnsureAlerterRunning();
     void SendAlert(const QString &text);
+
+    // --- blog accounts and comments (Form1Blogs.cpp) ---
+    // "Blog Settings...": the blogs dialog over the accounts file; after OK the accounts are saved
+    // and the blog menus rebuilt.
+    void aBlogSettingsExecute();
+    // With no blog account yet: asks whether to set one up and, on Yes, runs "Blog Settings...".
+    void OfferBlogSetup();
+    // The blog the next "Blog Settings..." shows first (the tree's "Properties" on a blog sets it).
+    QString FBlogToEdit;
+    // "Check Comments" on the post of the post list's selected row; the timer's check is silent.
+    void aPublishCheckCommentsExecute();
+    void tmrCheckForCommentsTimer();
+    // The comment check for a post: for an FTP blog the comment mails of every FTP blog are read
+    // into the post store (shown unless silent); answers the number of comment mails found.
+    int CheckCommentsOf(TPublishItem *post, bool silent);
+    // "Delete comment": removes that one comment of that post from the post store.
+    bool DeleteCommentOf(TPublishItem *post, const TBlogComment &comment);
+    void Deletecomment1Click();
+    // The post list's first selected row: its post, and the comment when the row is a comment.
+    std::function<std::pair<TPublishItem *, TBlogComment *>()> SelectedPostRow;
+    QAction *aBlogSettings = nullptr;
+    QAction *aPublishCheckComments = nullptr;
+    QAction *Deletecomment1 = nullptr;
+    QMenu *mnuBlog = nullptr;
+    // How the blogs dialog and the comment-mail dialog are shown: modal unless a test answers here.
+    std::function<int(TfrmBlogs &dialog)> OnShowBlogs;
+    std::function<int(TfrmComments &dialog)> OnShowComments;
 
     // --- friends, messaging and log-in (Form1Friends.cpp) ---
     void Login1Click();
@@ -856,6 +889,8 @@ private:
     void addMessageRow(const xmpp::TqxMessage &message);
     QList<TqxMessage> fillMessageList();
     void messageListChanged(const QString &contact);
+    void buildBlogCommands();
+    bool FCheckingComments = false;
     std::unique_ptr<TFriendsWiring, void (*)(TFriendsWiring *)> FFriendsWiring{nullptr, nullptr};
     std::unique_ptr<TVocaBase> FVocaBase;
     std::unique_ptr<TLoadDictionary> FDictionary;

@@ -107,6 +107,9 @@ QStringList TForm1::EmptySeams() const
     FORM_SEAM(OnPageSetupDialog);
     FORM_SEAM(OnPrintPreview);
     FORM_SEAM(OnShowPreferences);
+    FORM_SEAM(SelectedPostRow);
+    FORM_SEAM(OnShowBlogs);
+    FORM_SEAM(OnShowComments);
 
     // What the subscription tree's and the database's commands need of other windows.
     TREE_SEAM(AddSubscription);

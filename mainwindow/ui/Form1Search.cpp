@@ -260,6 +260,7 @@ void TForm1::SetFilterTarget(int target)
         break;
     }
     case 2:
+        OfferBlogSetup();
         if (FFilter)
             FFilter->filterTarget = 1;
         select(QStringLiteral("my blogs"));

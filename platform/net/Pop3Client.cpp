@@ -163,6 +163,11 @@ QByteArray Pop3Client::message(int number)
     return perform(QByteArray::number(number), QByteArray(), Body::Keep);
 }
 
+void Pop3Client::deleteMessage(int number)
+{
+    perform(QByteArray(), "DELE " + QByteArray::number(number), Body::None);
+}
+
 void Pop3Client::disconnect() noexcept
 {
     if (!m_curl)

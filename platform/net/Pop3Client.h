@@ -1,6 +1,8 @@
 #pragma once
 // A blocking POP3 client for worker threads, over libcurl: log in, count the messages (STAT),
-// fetch a header (TOP n 0) or a whole message (RETR n), log out. Messages are never deleted.
+// fetch a header (TOP n 0) or a whole message (RETR n), mark one deleted (DELE n), log out.
+// The server removes marked messages only when the session ends with QUIT (disconnect()); a
+// session that breaks off keeps them all.
 //
 // One object serves one thread at a time. connect() opens one connection and logs in; every later
 // command goes over that connection until disconnect() (QUIT), which the destructor also does.
@@ -90,6 +92,8 @@ public:
     QByteArray header(int number);
     // The whole message (RETR n), dot-stuffing undone.
     QByteArray message(int number);
+    // Marks message number (from 1) deleted (DELE n); raises EPop3ProtocolError when refused.
+    void deleteMessage(int number);
     // Logs out and closes the connection; never raises.
     void disconnect() noexcept;
 

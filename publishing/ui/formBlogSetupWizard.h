@@ -1,0 +1,79 @@
+#pragma once
+// TfrmBlogSetupWizard: the modal dialog "Setup blog wizard" that the blogs dialog offers after New.
+// It walks through the details of a new blog account step by step and produces one account object,
+// which the caller takes over (TakeAccount); it writes no file.
+//
+// Kinds: 0, a static site published by FTP (steps 1, 6, 3, 7, 4, 5). The hosted kind (4) needs
+// the service's blog-creation client and is offered once that client is part of the program; the
+// folder chooser behind "Get" likewise.
+#include <QDialog>
+#include <QList>
+#include <QMap>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class TCustomBlog;
+
+class TfrmBlogSetupWizard : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmBlogSetupWizard(QWidget *owner = nullptr);
+    ~TfrmBlogSetupWizard() override;
+
+    QString DataFolder; // ends with "/"
+
+    int Kind() const { return FKind; }
+    int CurrentPage() const { return FPage; }
+    int Position() const { return FPosition; }
+    // The account Done produced (null before); the caller owns it from then on.
+    std::unique_ptr<TCustomBlog> TakeAccount();
+    bool HasAccount() const { return FAccount != nullptr; }
+
+    void cmbxBlogToCreateChange(int index);
+    void ShowStep(int page);
+    void btnNextClick();
+    void btnPreviousClick();
+    void btnDoneClick();
+    // The panel of a page number (null for none).
+    QWidget *Page(int number) const;
+
+    QWidget *pnlChooseBlogType = nullptr, *pnlQuillbox1 = nullptr, *pnlQuillbox3 = nullptr, *pnlQuillbox4 = nullptr;
+    QWidget *pnlQuillbox5 = nullptr, *pnlFtp2 = nullptr, *pnlFtp3 = nullptr;
+    QComboBox *cmbxBlogTypes = nullptr;
+    QLineEdit *edtUserName = nullptr, *edtPassword = nullptr, *edtName = nullptr, *edtEmail = nullptr;
+    QComboBox *cmbxTemplates = nullptr;
+    QLabel *lblTemplateInfo = nullptr;
+    QLineEdit *edtItemsOnIndex = nullptr;
+    QCheckBox *chkPingEnabled = nullptr;
+    QListWidget *lstPingServices = nullptr;
+    QLineEdit *edtAge = nullptr, *edtLocation = nullptr, *edtInterests = nullptr, *edtUrl = nullptr;
+    QComboBox *cmbxGender = nullptr;
+    QPlainTextEdit *mmAboutMe = nullptr;
+    QLineEdit *edtFtpBlogName = nullptr, *edtFtpBlogUrl = nullptr;
+    QPlainTextEdit *mmFtpDescription = nullptr;
+    QLineEdit *edtDomainName = nullptr, *edtRootDirectory = nullptr, *edtPort = nullptr;
+    QCheckBox *chkPassive = nullptr;
+    QPushButton *btnNext = nullptr, *btnPrevious = nullptr, *btnCancel = nullptr, *btnDone = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool checkPage(int page);
+    bool MakeFtpBlog();
+
+    QMap<QString, QList<int>> FSteps; // kind as text -> page numbers
+    QList<int> FCurrentSteps;
+    QMap<int, QWidget *> FPages;
+    int FKind = -1;
+    int FPosition = -1;
+    int FPage = 0;
+    std::unique_ptr<TCustomBlog> FAccount;
+};
