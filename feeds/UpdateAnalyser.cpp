@@ -15,9 +15,10 @@
 namespace {
 
 // Learns the texts of an update: their words are found by analysers of a few threads of its own,
-// and merged into the base by the caller's thread in the order the texts were given, so that the
+// and merged into the base by one more thread in the order the texts were given, so that the
 // base is the one that analysing them one after the other would give. The analysis of a text needs
 // only the dictionary lists (which carry their own lock); the base is touched only by the merge.
+// The caller's thread only hands the texts over.
 class TVocabularyLearner : public IVocabularyLearner {
 public:
     TVocabularyLearner(const QString &file, TDictionaryWords *dictionary, TStringList *exclude)
@@ -33,8 +34,11 @@ public:
             m_stopping = true;
         }
         m_wake.notify_all();
+        m_done.notify_all();
         for (std::thread &worker : m_workers)
             worker.join();
+        if (m_merger.joinable())
+            m_merger.join();
         // The analyser saves its base when freed: the base of the update is written only when
         // the main form keeps it, so detach it first.
         m_analyser->vocaBase = nullptr;
@@ -42,11 +46,11 @@ public:
 
     void AnalyseText(const QString &text, int weight) override
     {
-        startWorkers();
+        startThreads();
         {
             std::unique_lock<std::mutex> guard(m_lock);
             // Bounded: a fast reader does not queue the whole update's words in memory.
-            m_done.wait(guard, [this] { return m_given - m_merged < MaxAhead || m_slots.front().ready; });
+            m_done.wait(guard, [this] { return m_given - m_merged < MaxAhead; });
             Slot slot;
             slot.text = text;
             slot.weight = weight;
@@ -54,12 +58,13 @@ public:
             ++m_given;
         }
         m_wake.notify_one();
-        mergeReady(false);
     }
 
+    // Every text given so far is merged first.
     TVocaBase *VocaBase() override
     {
-        mergeReady(true);
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_done.wait(guard, [this] { return m_merged == m_given; });
         return m_base.get();
     }
 
@@ -69,20 +74,20 @@ private:
     struct Slot {
         QString text;
         int weight = 0;
-        bool taken = false;
         bool ready = false;
         bool failed = false;
         TVocaBaseAnalyser::TPrepared prepared;
     };
 
-    void startWorkers()
+    void startThreads()
     {
-        if (!m_workers.empty())
+        if (m_merger.joinable())
             return;
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        // The caller's thread keeps a core for its own work (saving, merging).
+        // The merging thread and the caller's (saving) take a core each between them.
         for (unsigned n = 0; n + 1 < cores; ++n)
             m_workers.emplace_back([this] { work(); });
+        m_merger = std::thread([this] { merge(); });
     }
 
     void work()
@@ -90,14 +95,13 @@ private:
         const auto analyser = TVocaBaseAnalyser::CreateWithoutBase(m_dictionary, m_exclude);
         std::unique_lock<std::mutex> guard(m_lock);
         for (;;) {
-            m_wake.wait(guard, [this] { return m_stopping || m_nextToTake < m_merged + qsizetype(m_slots.size()); });
+            m_wake.wait(guard, [this] { return m_stopping || m_nextToTake < m_front + qsizetype(m_slots.size()); });
             if (m_stopping)
                 return;
-            Slot &slot = m_slots[size_t(m_nextToTake - m_merged)];
-            ++m_nextToTake;
-            slot.taken = true;
             // The deque's elements stay where they are while others are added or taken off the
             // front (this one is not taken off before it is ready).
+            Slot &slot = m_slots[size_t(m_nextToTake - m_front)];
+            ++m_nextToTake;
             guard.unlock();
             bool failed = false;
             try {
@@ -112,30 +116,28 @@ private:
         }
     }
 
-    // Merges the texts analysed so far in the order given; with all, waits for every one.
-    void mergeReady(bool all)
+    // Merges the analysed texts in the order given.
+    void merge()
     {
+        std::unique_lock<std::mutex> guard(m_lock);
         for (;;) {
-            Slot slot;
-            {
-                std::unique_lock<std::mutex> guard(m_lock);
-                if (m_slots.empty())
-                    return;
-                if (all)
-                    m_done.wait(guard, [this] { return m_slots.front().ready; });
-                else if (!m_slots.front().ready)
-                    return;
-                slot = std::move(m_slots.front());
-                m_slots.pop_front();
-                ++m_merged;
-            }
-            m_done.notify_all();
+            m_done.wait(guard, [this] { return m_stopping || (!m_slots.empty() && m_slots.front().ready); });
+            if (m_stopping)
+                return;
+            Slot slot = std::move(m_slots.front());
+            m_slots.pop_front();
+            ++m_front;
+            guard.unlock();
             if (!slot.failed) {
                 try {
                     m_analyser->Merge(slot.prepared, slot.weight, 0);
                 } catch (...) {
                 }
             }
+            slot = Slot();
+            guard.lock();
+            ++m_merged;
+            m_done.notify_all();
         }
     }
 
@@ -144,11 +146,13 @@ private:
     TDictionaryWords *m_dictionary;
     TStringList *m_exclude;
     std::vector<std::thread> m_workers;
+    std::thread m_merger;
     std::mutex m_lock;
     std::condition_variable m_wake; // a text to analyse, or the end
-    std::condition_variable m_done; // a text analysed, or one merged
-    std::deque<Slot> m_slots;       // given, not yet merged; the first is text number m_merged
+    std::condition_variable m_done; // a text analysed or merged, or the end
+    std::deque<Slot> m_slots;       // given, not yet taken by the merge; the first is text number m_front
     qsizetype m_given = 0;
+    qsizetype m_front = 0;
     qsizetype m_merged = 0;
     qsizetype m_nextToTake = 0;
     bool m_stopping = false;
