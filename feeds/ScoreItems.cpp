@@ -7,8 +7,182 @@
 #include "feeds/VocaBase.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The text of an article as the scoring analyses it.
+QString scoringText(const TqxRSSItem &item)
+{
+    return item.title.trimmed() + u' ' + item.description.trimmed() + u' ' + item.permalinksource.trimmed();
+}
+
+// A word's hash in the lower case of ASCII (the reduced words of the analysis are ASCII letters and
+// digits, and the dictionary compares them without regard to case).
+quint64 wordHash(QStringView word)
+{
+    quint64 h = 1469598103934665603ull;
+    for (const QChar c : word) {
+        char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            u = char16_t(u + 32);
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
+}
+
+// The words an article's analysis started its look-ups with, as a Bloom filter: a name added to
+// the dictionary changes an analysis only when the text holds the name's first word.
+class TWordFilter {
+public:
+    void Add(quint64 h)
+    {
+        for (int k = 0; k < 3; ++k) {
+            const unsigned bit = unsigned(h >> (k * 11)) & (Bits - 1);
+            m_bits[bit / 64] |= quint64(1) << (bit % 64);
+        }
+    }
+    bool MayHold(quint64 h) const
+    {
+        for (int k = 0; k < 3; ++k) {
+            const unsigned bit = unsigned(h >> (k * 11)) & (Bits - 1);
+            if (!(m_bits[bit / 64] & (quint64(1) << (bit % 64))))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr unsigned Bits = 2048;
+    std::array<quint64, Bits / 64> m_bits{};
+};
+
+// What the scoring stores of one article, found ahead by one of several threads.
+struct TArticleScore {
+    std::atomic<bool> ready{false};
+    bool usable = false; // analysed as the pass would analyse it (no name new to the dictionary met)
+    int score = 0;
+    int images = 0;
+    int words = 0;
+    int flesch = 0;
+    TWordClassCounts counts{};
+    TWordFilter lookups;
+};
+
+// Analyses and scores the articles ahead of the pass, on several threads: each article's analysis
+// depends only on its text and the dictionary, except that a name (a group of capitalised words)
+// the dictionary lacks is added to it when met, which may change the analysis of any later
+// article. The threads add none (deferNames): an article that meets such a name is left to the
+// pass, and so is one whose words hold the first word of a name the pass added before it
+// (TScoreAhead::Added). What is left is analysed by the pass itself, in order, as before.
+class TScoreAhead {
+public:
+    TScoreAhead(const TqxTextAnalyser &model, const TConceptList &concepts, const TqxRSSCollection &items,
+                const std::atomic<bool> &aborted, int threads)
+        : m_items(items), m_aborted(aborted), m_results(size_t(items.Count()))
+    {
+        if (threads < 0) {
+            // The pass keeps a core for itself (its checks, the store's writes).
+            const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+            threads = std::min<int>(int(cores) - 1, std::max(1, items.Count() / 16));
+        }
+        for (int t = 0; t < threads; ++t) {
+            auto analyser = std::make_unique<TqxTextAnalyser>(true);
+            analyser->SetDictionaryWords(model.DictionaryWords());
+            analyser->SetExcludeWords(model.ExcludeWords());
+            analyser->deferNames = true;
+            auto own = std::make_unique<TConceptList>();
+            own->SetCaseSensitive(false);
+            for (int i = 0; i < concepts.Count(); ++i)
+                own->AddOwned(std::make_unique<TConcept>(*concepts.Concept(i)));
+            own->SetSorted(true);
+            m_threads.emplace_back([this, analyser = std::move(analyser), own = std::move(own)] {
+                work(*analyser, *own);
+            });
+        }
+    }
+    ~TScoreAhead()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+    // The result for article i, once it is there; none when the pass must analyse it itself.
+    const TArticleScore *Result(int i)
+    {
+        if (m_threads.empty())
+            return nullptr;
+        TArticleScore &r = m_results[size_t(i)];
+        r.ready.wait(false);
+        if (!r.usable)
+            return nullptr;
+        for (const quint64 h : m_added)
+            if (r.lookups.MayHold(h))
+                return nullptr;
+        return &r;
+    }
+    // A name the pass added to the dictionary.
+    void Added(const QString &name)
+    {
+        const qsizetype blank = name.indexOf(u' ');
+        m_added.push_back(wordHash(QStringView(name).left(blank < 0 ? name.size() : blank)));
+    }
+
+private:
+    void work(TqxTextAnalyser &analyser, const TConceptList &concepts)
+    {
+        for (;;) {
+            const int i = m_next.fetch_add(1);
+            if (i >= m_items.Count())
+                return;
+            TArticleScore &r = m_results[size_t(i)];
+            if (!m_aborted && !m_stop) {
+                try {
+                    analyse(analyser, concepts, *m_items.GetItem(i), r);
+                } catch (...) {
+                    r.usable = false;
+                }
+            }
+            r.ready.store(true);
+            r.ready.notify_one();
+        }
+    }
+
+    static void analyse(TqxTextAnalyser &analyser, const TConceptList &concepts, const TqxRSSItem &item,
+                        TArticleScore &r)
+    {
+        const QString text = scoringText(item);
+        TWords words;
+        TStringList sentences;
+        if (!analyser.AnalyseText(text, words, false, 3, QString(), true, &sentences) || analyser.nameDeferred)
+            return;
+        r.images = analyser.CountImages(item.htmldescription);
+        r.score = TScoreItems::Score(words, concepts, item.sourceID);
+        r.words = analyser.tokenCount;
+        r.flesch = TqxTextAnalyser::Flesch(r.words, sentences.Count(), analyser.CountTextSyllables());
+        std::copy(analyser.classCounters.begin(), analyser.classCounters.end(), r.counts.begin());
+        analyser.ForEachReducedWord([&r](QStringView word) { r.lookups.Add(wordHash(word)); });
+        r.usable = true;
+    }
+
+    const TqxRSSCollection &m_items;
+    const std::atomic<bool> &m_aborted;
+    std::vector<TArticleScore> m_results;
+    std::vector<quint64> m_added; // the pass's thread only
+    std::atomic<int> m_next{0};
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace
 
 // --- TScoreItems ---
 
@@ -89,6 +263,10 @@ void TScoreItems::Start(TDateTime endDate, TDateTime startDate)
             vocaBase ? vocaBase->CopyConcepts() : std::make_unique<TConceptList>();
         const int step = std::clamp(articleCount / 100, 10, 50);
         bool errorShown = false;
+        std::vector<QString> added;
+        m_textAnalyser->addedNames = &added;
+        const auto forget = qScopeGuard([this] { m_textAnalyser->addedNames = nullptr; });
+        TScoreAhead ahead(*m_textAnalyser, *concepts, items, aborted, aheadThreads);
         for (int i = 0; i < articleCount && !aborted; ++i) {
             if (i % step == 0) {
                 progress(QStringLiteral("Scoring ..."), articleCount, i);
@@ -96,11 +274,18 @@ void TScoreItems::Start(TDateTime endDate, TDateTime startDate)
                 store->BeginTransaction();
             }
             TqxRSSItem *item = items.GetItem(i);
-            const QString text =
-                item->title.trimmed() + u' ' + item->description.trimmed() + u' ' + item->permalinksource.trimmed();
+            if (const TArticleScore *found = ahead.Result(i)) {
+                store->UpdateItemStatistics(found->score, item->id, 0, found->images, found->words,
+                                            int32_t(item->description.size()), found->flesch, found->counts);
+                continue;
+            }
+            const QString text = scoringText(*item);
             TWords words;
             TStringList sentences;
+            added.clear();
             const bool analysed = m_textAnalyser->AnalyseText(text, words, false, 3, QString(), true, &sentences);
+            for (const QString &name : added)
+                ahead.Added(name);
             if (!analysed) {
                 m_textAnalyser->tokenCount = 0;
                 m_textAnalyser->classCounters.fill(0);

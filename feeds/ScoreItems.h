@@ -41,6 +41,9 @@ public:
     int readListsDone = 0;
     int readListCount = 0;
     int pastDays = 3;
+    // Threads that analyse articles ahead of the pass (whose results are those of the pass alone);
+    // below 0: one fewer than the machine's cores; 0: the pass analyses every article itself.
+    int aheadThreads = -1;
     std::atomic<bool> aborted{false};
     TProgressEvent OnProgress;
     // Shows a message to the user; called once in a pass whose analysis fails ("Error in

@@ -110,10 +110,24 @@ std::unique_ptr<TStringList> TVocaBaseAnalyser::WordGroups(const TWords &words)
 
 void TVocaBaseAnalyser::Analyse(const QString &text, int weight, int readTime, bool dropClass4)
 {
-    TWords words;
-    AnalyseInPieces(*this, text, words, dropClass4, false);
-    const std::unique_ptr<TStringList> groups = WordGroups(words);
-    const int unknownPercent = Class4Percent(words);
+    TPrepared prepared;
+    Prepare(text, dropClass4, prepared);
+    Merge(prepared, weight, readTime);
+}
+
+void TVocaBaseAnalyser::Prepare(const QString &text, bool dropClass4, TPrepared &out)
+{
+    out.words.Clear();
+    AnalyseInPieces(*this, text, out.words, dropClass4, false);
+    out.groups = WordGroups(out.words);
+    out.unknownPercent = Class4Percent(out.words);
+}
+
+void TVocaBaseAnalyser::Merge(const TPrepared &prepared, int weight, int readTime)
+{
+    const TWords &words = prepared.words;
+    const TStringList &groups = *prepared.groups;
+    const int unknownPercent = prepared.unknownPercent;
     for (int i = 0; i < words.Count(); ++i) {
         try {
             const TWord *w = words.GetWord(i);
@@ -122,7 +136,7 @@ void TVocaBaseAnalyser::Analyse(const QString &text, int weight, int readTime, b
             c.Frequency = w->wordcount;
             c.ReadTime = readTime;
             c.Weight = 100;
-            if (groups->IndexOf(w->word) >= 0) {
+            if (groups.IndexOf(w->word) >= 0) {
                 if (vocaBase)
                     vocaBase->AddConcept(c, weight, 0);
                 if (OnConcept)

@@ -35,6 +35,16 @@ public:
     // with a part of it (0.8; for unknown words 0.5, or 0.2 when 20 % or more of the words are
     // unknown). A failure on one word skips it.
     void Analyse(const QString &text, int weight, int readTime, bool dropClass4);
+    // Analyse in two steps: the words of a text (independent of any base, so analysers of several
+    // threads may prepare texts at once), then their merge into the base. Merging prepared texts in
+    // the order given leaves the base as analysing them one after the other does.
+    struct TPrepared {
+        TWords words;
+        std::unique_ptr<TStringList> groups;
+        int unknownPercent = 0;
+    };
+    void Prepare(const QString &text, bool dropClass4, TPrepared &out);
+    void Merge(const TPrepared &prepared, int weight, int readTime);
     void ReloadVocaBase();
     void SaveVocaBase();
 

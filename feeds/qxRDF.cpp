@@ -2,6 +2,7 @@
 
 #include "core/Stringutils.h"
 #include "core/qxDateUtils.h"
+#include "feeds/BoundedGet.h"
 #include "feeds/FeedBytes.h"
 
 #include <QUrl>
@@ -268,16 +269,23 @@ bool TCustomRSSFeeds::Check(const QString &address, QString &lastModified, int &
     client.setUserAgent(UserAgent);
     client.setRequestHeader(QStringLiteral("If-Modified-Since"), lastModified); // empty: none sent
     client.setHandleRedirects(true);
+    // One conditional GET rather than a HEAD and then a GET: an unchanged feed answers 304
+    // without a body, a changed one brings its body along. The answer's status and Last-Modified
+    // decide as a HEAD's would; a body that is not loaded is dropped.
+    QByteArray body;
+    bool bodyRefused = false; // too large or too slow: what a HEAD would not have fetched
+    QString refusal;
     try {
-        client.Head(address);
-    } catch (const plat::EHttpProtocolError &e) {
-        // A server that does not answer HEAD would otherwise never be read: ask with a
-        // conditional GET instead and keep its body for the load.
-        if (e.ErrorCode != 405 && e.ErrorCode != 501)
+        body = fetch(address);
+    } catch (const plat::EHttpTooLarge &e) {
+        bodyRefused = true;
+        refusal = e.Message;
+    } catch (const plat::EHttpTimeout &e) {
+        // A stall before any answer is the same failure either way.
+        if (client.responseCode() != 200)
             throw;
-        QByteArray body = fetch(address);
-        if (client.responseCode() == 200)
-            m_prefetched = std::move(body);
+        bodyRefused = true;
+        refusal = e.Message;
     }
     client.setRequestHeader(QStringLiteral("If-Modified-Since"), QString());
     status = client.responseCode();
@@ -298,7 +306,12 @@ bool TCustomRSSFeeds::Check(const QString &address, QString &lastModified, int &
         if (before && now && *now < *before)
             load = false;
     }
+    // A body beyond the limits fails the load, as its GET after a HEAD would have.
+    if (load && bodyRefused)
+        throw plat::EHttpError(refusal);
     lastModified = received;
+    if (load)
+        m_prefetched = std::move(body);
     return load;
 }
 

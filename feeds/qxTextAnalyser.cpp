@@ -662,8 +662,13 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
             resultText = n == 1 ? m_lookupText : QStringView();
         } else if (name && IsName(group.toString())) { // (IsName holds only where name does)
             const QString text = group.toString();
-            if (m_dictionaryWords) {
+            if (m_dictionaryWords && deferNames) {
+                nameDeferred = true;
+                m_name = TWord();
+            } else if (m_dictionaryWords) {
                 m_name = m_dictionaryWords->AddName(text);
+                if (addedNames)
+                    addedNames->push_back(text);
             } else {
                 m_name = TWord();
             }
@@ -688,6 +693,7 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
         grammar->StartSentence();
     }
 
+    nameDeferred = false;
     tokenise(text, true, m_tokens);
     reduceTokens(m_tokens);
     classCounters.fill(0);

@@ -60,6 +60,29 @@ public:
     bool skipNumbers = false;
     // Number of tokens of the last analysed text.
     int tokenCount = 0;
+    // A name (a group of capitalised words) that the dictionary does not hold yet is added to it
+    // when met. With deferNames it is not: nameDeferred tells that the analysis met one, and then
+    // gave a result other than the one an analysis that adds it gives.
+    bool deferNames = false;
+    bool nameDeferred = false;
+    // When given, receives the text of every name the analysis added to the dictionary.
+    std::vector<QString> *addedNames = nullptr;
+    // Each word (a blank-separated piece of the reduced tokens: ASCII letters and digits) of the
+    // text AnalyseText analysed last; every look-up of the analysis starts with one of them.
+    template <class Each> void ForEachReducedWord(Each each) const
+    {
+        for (const QStringView token : m_reduced) {
+            qsizetype start = 0;
+            while (start < token.size()) {
+                qsizetype end = token.indexOf(u' ', start);
+                if (end < 0)
+                    end = token.size();
+                if (end > start)
+                    each(token.mid(start, end - start));
+                start = end + 1;
+            }
+        }
+    }
 
     // Matches of <img ...> for PNG, GIF and JPEG files, without regard to case.
     int CountImages(const QString &html);

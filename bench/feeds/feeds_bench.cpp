@@ -9,7 +9,7 @@
 //                          same rows inserted raw in one transaction; /12 shows what twelve threads
 //                          cost on this machine against this server whoever runs them
 //   NothingNewTurns        the update again over stored sources (every feed answers 304 to its
-//                          conditional HEAD), taking turns with its floor: the addresses and
+//                          conditional GET), taking turns with its floor: the addresses and
 //                          Last-Modified dates read raw from the store, then six libcurl handles
 //                          sending the same conditional HEADs; and with those requests alone.
 //                          Medians of 31 turns each

@@ -6,7 +6,7 @@
 // Also reported: the longest turn in which the main thread itself was busy (its own processor
 // time between two ticks); on a loaded machine a gap may be mostly waiting for a processor.
 // Run: build/bench/mainwindow_update_bench (offscreen by itself). QB_BENCH_GAPS=1 lists the gaps,
-// QB_BENCH_STACKS=1 samples the main thread's stack during each.
+// QB_BENCH_STACKS=1 samples the main thread's stack during each, QB_BENCH_PHASES=1 prints the phases.
 #include "bench/FeedServer.h"
 #include "core/qxPreferences.h"
 #include "core/store/QuillboxStoreServices.h"
@@ -281,6 +281,8 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
         QString lastStatus;
         // QB_BENCH_GAPS=1 lists every gap over 40 ms with the phase it fell in.
         const bool listGaps = qEnvironmentVariableIsSet("QB_BENCH_GAPS");
+        // QB_BENCH_PHASES=1 prints when the update's phase (its status text) changes.
+        const bool listPhases = qEnvironmentVariableIsSet("QB_BENCH_PHASES");
         QObject::connect(&tick, &QTimer::timeout, [&] {
             StallSampler::Tick();
             const qint64 now = clock.nsecsElapsed();
@@ -291,6 +293,8 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
                 std::printf("gap %.0f ms (main thread busy %.0f ms) at %.0f ms: '%s' -> '%s'%s\n",
                             double(now - last) / 1e6, double(cpu - lastCpu) / 1e6, double(now) / 1e6,
                             qPrintable(lastStatus), qPrintable(form->FStatusText), form->FUpdateIdle ? " (ended)" : "");
+            if (listPhases && lastStatus != form->FStatusText)
+                std::printf("%8.0f ms  %s\n", double(now) / 1e6, qPrintable(form->FStatusText));
             lastStatus = form->FStatusText;
             last = now;
             lastCpu = cpu;

@@ -1,5 +1,6 @@
 // The feed reader against feeds served on 127.0.0.1: each dialect into golden records, and the
-// conditional request (HEAD, If-Modified-Since, 304, older dates, refused HEAD, errors, limits).
+// conditional request (one GET, If-Modified-Since, 304, older dates, servers that ignore the condition or
+// refuse HEAD, errors, limits).
 #include "feeds/qxRDF.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -125,15 +126,14 @@ INSTANTIATE_TEST_SUITE_P(Feeds, Dialect,
 
 // --- The conditional request --------------------------------------------------------------------
 
-TEST_F(FeedServer, FirstReadAsksHeadThenGetWithoutCondition)
+TEST_F(FeedServer, FirstReadIsOneGetWithoutCondition)
 {
     TqxRDF reader(server->url("/feeds/rss20.xml"));
     ASSERT_TRUE(reader.loaded);
     EXPECT_EQ(reader.ErrorCode, 0);
     const QList<HttpRequest> requests = server->requests();
-    ASSERT_EQ(requests.size(), 2);
-    EXPECT_EQ(requests[0].method, "HEAD");
-    EXPECT_EQ(requests[1].method, "GET");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].method, "GET");
     for (const HttpRequest &r : requests) {
         EXPECT_EQ(r.header("User-Agent"), "Quillbox 0.99");
         EXPECT_FALSE(r.hasHeader("If-Modified-Since"));
@@ -158,7 +158,7 @@ TEST_F(FeedServer, UnchangedFeedAnswers304AndLoadsNothing)
     EXPECT_EQ(again.ErrorCode, 0);
     EXPECT_EQ(again.lastModified, stamp);
     ASSERT_EQ(server->requestCount(), 1);
-    EXPECT_EQ(server->lastRequest().method, "HEAD");
+    EXPECT_EQ(server->lastRequest().method, "GET");
     EXPECT_EQ(server->lastRequest().header("If-Modified-Since"), stamp);
     // The reader that loaded nothing still holds its empty rss element: an RSS channel without items.
     EXPECT_EQ(again.GetChannelInfo()->kind, fkRSS);
@@ -224,7 +224,7 @@ TEST_F(FeedServer, UnreadableStoredDateStillLoads)
     EXPECT_EQ(second.ErrorCode, 0);
 }
 
-TEST_F(FeedServer, RefusedHeadFallsBackToOneConditionalGet)
+TEST_F(FeedServer, AServerThatRefusesHeadIsReadWithItsOneConditionalGet)
 {
     const QByteArray stamp = "Sat, 01 Jan 2005 10:00:00 GMT";
     for (int refusal : {405, 501}) {
@@ -245,16 +245,57 @@ TEST_F(FeedServer, RefusedHeadFallsBackToOneConditionalGet)
         EXPECT_EQ(reader.GetChannelInfo()->title, "G");
         EXPECT_EQ(reader.lastModified, QString::fromLatin1(stamp));
         const QList<HttpRequest> requests = server->requests();
-        ASSERT_EQ(requests.size(), 2); // the body of the fallback GET is used, not fetched again
-        EXPECT_EQ(requests[0].method, "HEAD");
-        EXPECT_EQ(requests[1].method, "GET");
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests[0].method, "GET");
 
         server->clearRequests();
         TqxRDF unchanged(server->url(path), QString::fromLatin1(stamp));
         EXPECT_FALSE(unchanged.loaded);
         EXPECT_EQ(unchanged.ErrorCode, 0);
-        EXPECT_EQ(server->requests().size(), 2);
+        EXPECT_EQ(server->requests().size(), 1);
     }
+}
+
+// A server that ignores If-Modified-Since answers 200 with its body: the Last-Modified decides as
+// before (the same or a later date loads, an earlier one does not), and a body beyond the limits
+// fails only a feed that would be loaded.
+TEST_F(FeedServer, AServerThatIgnoresTheConditionIsDecidedByItsDate)
+{
+    const QByteArray stamp = "Sat, 01 Jan 2005 10:00:00 GMT";
+    const QByteArray older = "Fri, 31 Dec 2004 10:00:00 GMT";
+    QByteArray big = "<rss version=\"2.0\"><channel><title>B</title>";
+    big += QByteArray(4096, ' ');
+    big += "</channel></rss>";
+    server->on("/same.xml", [stamp](const HttpRequest &) {
+        return HttpResponse::ok("<rss version=\"2.0\"><channel><title>S</title></channel></rss>", "text/xml")
+            .withHeader("Last-Modified", stamp);
+    });
+    server->on("/bigolder.xml", [big, older](const HttpRequest &) {
+        return HttpResponse::ok(big, "text/xml").withHeader("Last-Modified", older);
+    });
+    server->on("/bigsame.xml", [big, stamp](const HttpRequest &) {
+        return HttpResponse::ok(big, "text/xml").withHeader("Last-Modified", stamp);
+    });
+
+    TqxRDF same(server->url("/same.xml"), QString::fromLatin1(stamp));
+    EXPECT_TRUE(same.loaded);
+    EXPECT_EQ(same.GetChannelInfo()->title, "S");
+    EXPECT_EQ(same.lastModified, QString::fromLatin1(stamp));
+    EXPECT_EQ(server->lastRequest().header("If-Modified-Since"), QString::fromLatin1(stamp));
+
+    plat::DownloadLimits small;
+    small.maxBytes = 1024;
+    TqxRDF olderBig(server->url("/bigolder.xml"), QString::fromLatin1(stamp), small);
+    EXPECT_FALSE(olderBig.loaded);
+    EXPECT_EQ(olderBig.ErrorCode, 0);
+    EXPECT_EQ(olderBig.lastModified, QString::fromLatin1(stamp));
+    QString handed = QString::fromLatin1(stamp);
+    EXPECT_FALSE(olderBig.Load(server->url("/bigolder.xml"), handed));
+    EXPECT_EQ(handed, QString::fromLatin1(older));
+
+    TqxRDF sameBig(server->url("/bigsame.xml"), QString::fromLatin1(stamp), small);
+    EXPECT_FALSE(sameBig.loaded);
+    EXPECT_EQ(sameBig.ErrorCode, -1);
 }
 
 TEST_F(FeedServer, FailuresAreRecordedNotRaised)

@@ -345,3 +345,56 @@ TEST_F(Scoring, AbortingTheThread)
     EXPECT_EQ(thread.articleCount, 500);
     EXPECT_EQ(scored(), 21);
 }
+
+// Articles analysed ahead of the pass on other threads are stored as the pass alone stores them,
+// also where a name one article adds to the dictionary changes the analysis of later ones: here
+// "Harbour Master Jones" (new) makes the lower-case "harbour master jones" of later articles a
+// name, and "Quay Street" is new in the middle of the pass.
+TEST_F(Scoring, AnalysingAheadStoresWhatThePassAloneStores)
+{
+    addConcept("happy", 100);
+    addConcept("harbour", 300);
+    addConcept("table", 150, 3, 1, 20);
+    const QStringList texts = {
+        QStringLiteral("Harbour Master Jones met the happy cat. The dog sat on the mat!"),
+        QStringLiteral("the harbour master jones sat on the mat with a red dog"),
+        QStringLiteral("happy cat happy dog, the table is red. She ran."),
+        QStringLiteral("Nothing about harbours here: a cat, a mat and a dog."),
+        QStringLiteral("A walk down Quay Street with John and Mary in New York."),
+        QStringLiteral("quay street was busy; the harbour master jones was not."),
+        QStringLiteral("Paris and New York, happy and red, cat and dog."),
+    };
+    QString sql = QStringLiteral("BEGIN;");
+    for (int id = 1; id <= 140; ++id)
+        sql += QStringLiteral("INSERT INTO tblItem (ID, sourceID, guid, markItem, readtime, score, title, description, "
+                              "htmldescription, dateadded_daynum) VALUES (%1, 1, 'g%1', 1, 0, -1, 'Title %1', '%2', "
+                              "'%3', %4);")
+                   .arg(id)
+                   .arg(texts[(id * 5) % texts.size()])
+                   .arg(id % 3 == 0 ? QStringLiteral("<img src=\"x.png\">") : QString())
+                   .arg(today);
+    exec(sql + QStringLiteral("COMMIT;"));
+    const QString statistics = QStringLiteral("SELECT ID, score, images, words, itemsize, flesch, noun, adjective, "
+                                              "verb, unknown, preposition, pronoun, adverb, male, female FROM tblItem "
+                                              "ORDER BY ID");
+    auto run = [&](int aheadThreads) {
+        exec(QStringLiteral("UPDATE tblItem SET score=-1"));
+        // Each pass starts from the same dictionary: the names the last one added are gone.
+        auto fresh = NewStandardDictionary();
+        TqxTextAnalyser analyser(false);
+        analyser.SetDictionaryWords(&fresh->words);
+        analyser.SetExcludeWords(&fresh->exclude);
+        auto scoring = newScoring(analyser);
+        scoring->aheadThreads = aheadThreads;
+        scoring->Start(0, 0);
+        EXPECT_EQ(scoring->articleCount, 140);
+        return rows(statistics);
+    };
+    const QList<QStringList> alone = run(0);
+    ASSERT_EQ(alone.size(), 140);
+    for (const int threads : {1, 4})
+        EXPECT_EQ(run(threads), alone) << threads << " threads";
+    // The fixture shows what it is meant to: article 3 and article 24 have the same text and
+    // picture, before and after article 7 added the name; the name is not three unknown words.
+    EXPECT_NE(alone[2].mid(1), alone[23].mid(1));
+}

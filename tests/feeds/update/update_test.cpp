@@ -213,18 +213,19 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
                                                {11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
                                                {21, 22, 23, 24, 25}}));
 
-    // HEAD then GET for each feed; the missing one fails at its HEAD, the others still read.
+    // One GET for each feed (conditional once a date is stored); the missing one fails, the others
+    // still read.
     for (int number = 1; number <= FeedCount; ++number) {
         SCOPED_TRACE(number);
         TqxBlogSource *source = feed(number);
         ASSERT_TRUE(source);
         if (number == MissingFeed) {
-            EXPECT_EQ(methodsFor(feedPath(number)), QStringList({"HEAD"}));
+            EXPECT_EQ(methodsFor(feedPath(number)), QStringList({"GET"}));
             EXPECT_EQ(source->parseerror, -1);
             EXPECT_EQ(source->count, 0);
             continue;
         }
-        EXPECT_EQ(methodsFor(feedPath(number)), QStringList({"HEAD", "GET"}));
+        EXPECT_EQ(methodsFor(feedPath(number)), QStringList({"GET"}));
         EXPECT_EQ(source->parseerror, 0);
         EXPECT_EQ(source->count, ItemsPerFeed);
         EXPECT_EQ(source->dateupdated, QString::fromLatin1(lastModifiedOf(number)));
@@ -267,7 +268,7 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
     EXPECT_EQ(countRows(database.path(), "SELECT count(*) FROM tblSource WHERE parseerror=-1"), 1);
     EXPECT_EQ(countRows(database.path(), "SELECT count(*) FROM tblSource WHERE dateupdated LIKE '%GMT'"), FeedCount - 1);
 
-    // Second run, from the stored sources: every feed answers 304 to its conditional HEAD.
+    // Second run, from the stored sources: every feed answers 304 to its conditional GET.
     run.reset();
     store->LoadSources();
     server.clearRequests();
@@ -279,7 +280,7 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
     EXPECT_EQ(again->newItems->Count(), 0);
     for (int number = 1; number <= FeedCount; ++number) {
         SCOPED_TRACE(number);
-        EXPECT_EQ(methodsFor(feedPath(number)), QStringList({"HEAD"}));
+        EXPECT_EQ(methodsFor(feedPath(number)), QStringList({"GET"}));
         TqxBlogSource *source = feed(number);
         EXPECT_EQ(source->count, 0);
         EXPECT_EQ(source->parseerror, number == MissingFeed ? -1 : 0);

@@ -2,11 +2,13 @@
 
 #include "../AnalysisTestSupport.h"
 #include "feeds/DataFolder.h"
+#include "feeds/UpdateAnalyser.h"
 #include "feeds/LoadDictionary.h"
 #include "feeds/VocaBase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -306,4 +308,49 @@ TEST_F(VocaAnalyser, QueueingWhileTheThreadRunsLosesNothing)
     }
     EXPECT_EQ(handled, 200);
     (void)refused;
+}
+
+// The update's learner analyses its texts on several threads and merges them in the order given:
+// the vocabulary file is the one a single analyser learning them one after the other writes.
+TEST_F(VocaAnalyser, TheUpdateLearnerWritesWhatOneAnalyserWrites)
+{
+    const QStringList pieces = {QStringLiteral("The happy cat sat on the mat. "),
+                                QStringLiteral("A red dog and a cat ran to the table! "),
+                                QStringLiteral("She met John and Mary in New York and Paris. "),
+                                QStringLiteral("zebras 1984 quokka quokka the vocabulary base grows. "),
+                                QStringLiteral("Unknown words: frobnicate, wibble, zorp, blorb, quux, snark. ")};
+    QStringList texts;
+    for (int i = 0; i < 400; ++i) {
+        QString text;
+        for (int k = 0; k <= i % 7; ++k)
+            text += pieces[(i * 3 + k) % pieces.size()];
+        texts << text + QStringLiteral("word%1 ").arg(i % 37);
+    }
+    texts << QString() << QStringLiteral("   ");
+
+    TqxTextAnalyser::FreeHyphenTable();
+    TqxTextAnalyser::HyphenModule = QStringLiteral(QB_SOURCE_DIR "/tests/feeds/analyser/data/english_hyphens");
+    const auto freeTable = qScopeGuard([] { TqxTextAnalyser::FreeHyphenTable(); });
+    TUpdateAnalyser update;
+    update.SetDictionary(&dictionary->words, &dictionary->exclude);
+    const std::unique_ptr<IVocabularyLearner> learner = update.NewLearner(path("parallel.txt"));
+    for (int i = 0; i < texts.size(); ++i)
+        learner->AnalyseText(texts[i], 100 + i % 5 * 60);
+    learner->VocaBase()->SaveToFile();
+
+    TVocaBase serialBase(path("serial.txt"));
+    {
+        const auto serial = TVocaBaseAnalyser::CreateWithDictionary(&dictionary->words, &serialBase, &dictionary->exclude);
+        for (int i = 0; i < texts.size(); ++i)
+            serial->Analyse(texts[i], 100 + i % 5 * 60, 0, false);
+        serial->vocaBase = nullptr;
+    }
+    serialBase.SaveToFile();
+
+    QFile parallel(path("parallel.txt")), serial(path("serial.txt"));
+    ASSERT_TRUE(parallel.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(serial.open(QIODevice::ReadOnly));
+    const QByteArray written = parallel.readAll();
+    EXPECT_GT(written.count('\n'), 15);
+    EXPECT_EQ(written, serial.readAll());
 }

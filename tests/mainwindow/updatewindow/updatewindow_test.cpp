@@ -188,7 +188,7 @@ TEST_F(UpdateWindow, AutomaticCycleSavesScoresAlertsAndReArmsThenTheNextIsCondit
     form->ProgressWindow()->btnHide->click();
     EXPECT_FALSE(form->ProgressWindow()->isVisible());
     ASSERT_TRUE(waitForEnd(*form));
-    EXPECT_EQ(feedMethods(), QStringList(FeedCount, QStringLiteral("HEAD?")));
+    EXPECT_EQ(feedMethods(), QStringList(FeedCount, QStringLiteral("GET?")));
     EXPECT_EQ(count("SELECT count(*) FROM tblItem"), articles);
     EXPECT_EQ(form->TrayIcon()->Hint(), "Quillbox");
     EXPECT_TRUE(receivedAlerts().isEmpty());
