@@ -153,7 +153,17 @@ void HttpTestServer::Impl::dispatch(const httplib::Request &req, httplib::Respon
     }
     if (!hasDate) // as every real server does
         res.headers.emplace("Date", httpDate(QDateTime::currentSecsSinceEpoch()).toStdString());
-    if (answer.chunked) {
+    if (answer.dropConnection) {
+        // Content-Length promises the whole body; the provider gives up half way, which closes
+        // the connection under the client's feet.
+        auto body = std::make_shared<std::string>(answer.body.toStdString());
+        res.set_content_provider(body->size() + 1, answer.contentType.toStdString(),
+                                 [body](size_t offset, size_t, httplib::DataSink &sink) {
+                                     if (offset == 0 && !body->empty())
+                                         sink.write(body->data(), body->size() / 2 + 1);
+                                     return offset == 0 && !body->empty();
+                                 });
+    } else if (answer.chunked) {
         auto body = std::make_shared<std::string>(answer.body.toStdString());
         res.set_chunked_content_provider(answer.contentType.toStdString(),
                                          [body](size_t offset, httplib::DataSink &sink) {
@@ -209,6 +219,11 @@ void HttpTestServer::on(const QString &path, Handler handler)
 void HttpTestServer::on(const QString &method, const QString &path, Handler handler)
 {
     d->routes.push_back({method.toUpper(), path, false, std::move(handler)});
+}
+
+void HttpTestServer::onPrefix(const QString &prefix, Handler handler)
+{
+    d->routes.push_back({QString(), prefix, true, std::move(handler)});
 }
 
 void HttpTestServer::serve(const QString &path, const HttpResponse &response)
