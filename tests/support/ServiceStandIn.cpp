@@ -332,8 +332,10 @@ bool ServiceStandIn::checkDigest(const HttpRequest &request, const QString &acco
             return false; // unknown, used already or stale
         d->nonces.remove(nonce);
     }
+    // The server library percent-decodes header values: the header's uri is compared decoded, and
+    // the digest is taken over the request's own target, as the client wrote it.
     const QString uri = request.query.isEmpty() ? request.path : request.path + u'?' + request.query;
-    if (p.value(QStringLiteral("uri")) != uri || p.value(QStringLiteral("realm")) != realm
+    if (p.value(QStringLiteral("uri")) != QUrl::fromPercentEncoding(uri.toUtf8()) || p.value(QStringLiteral("realm")) != realm
         || p.value(QStringLiteral("opaque")) != opaque || p.value(QStringLiteral("qop")) != QLatin1String("auth")
         || p.value(QStringLiteral("nc")).size() != 8 || p.value(QStringLiteral("cnonce")).isEmpty())
         return false;

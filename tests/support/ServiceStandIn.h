@@ -41,6 +41,8 @@
 // Digest is checked for real: user, password, realm, the request's URI, the nonce (each issued
 // nonce answers one request; staleNonces() makes the issued ones stale), nc, cnonce, qop and opaque.
 // A refused Digest request answers 401 with a fresh challenge.
+// Note: the server library percent-decodes header values, so a recorded Authorization header shows
+// its uri decoded.
 //
 // Faults: force(path, answer, times) answers the next `times` requests to that path (exact path,
 // query ignored; -1 = for ever) with the given answer instead, before any check.
