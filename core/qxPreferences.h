@@ -7,7 +7,7 @@
 //
 // File: <?xml version="1.0"?><settings><setting><key type="...">value</key>...</setting></settings>
 // with the keys in case-insensitive alphabetical order, each written with its registered text.
-// The password is written protected (platform/os/DataProtection.h, marked text); an unmarked
+// The passwords are written protected (platform/os/DataProtection.h, marked text); an unmarked
 // value of an older file is read as the plain password.
 #include "core/CustomPreferences.h"
 
@@ -125,7 +125,7 @@ using TPrefLinkType = TOpenLinkType;
     X(Boolean, RW, ViewPublishByDate, "viewpublishbydate", true)                                       \
     X(Boolean, RW, HighlightSubscription, "highlightsubscription", true)                               \
     X(String, RO, Skin, "skin", "black")                                                               \
-    X(Boolean, RW, FirstUploadTextShown, "firstuploadtextshown", true)                                 \
+    X(Boolean, RW, FirstUploadTextShown, "firstuploadtextshown", false)                                \
     X(Boolean, RW, ShowDownloadFeedsNowDialog, "showdownloadfeedsnowdialog", true)                     \
     X(Boolean, RW, HasWizardBeenRun, "haswizardbeenrun", false)                                        \
     X(Integer, RW, DownloadDay, "downloadday", 0)                                                      \
@@ -139,7 +139,15 @@ using TPrefLinkType = TOpenLinkType;
     X(Boolean, RO, UpdateVocabaseWhenDownloading, "updatevocabasewhendownloading", false)              \
     X(Integer, RO, ItemDecay, "itemdecay", 300)                                                        \
     X(String, RO, ArticleGridBackground, "articlegridbackground", "clWhite")                           \
-    X(Boolean, RO, RescoreEachUpdate, "rescoreeachupdate", true)
+    X(Boolean, RO, RescoreEachUpdate, "rescoreeachupdate", true)                                       \
+    X(String, RW, ServiceHost, "servicehost", "")                                                      \
+    X(String, RW, WebHost, "webhost", "")                                                              \
+    X(String, RW, CommentUser, "commentuser", "")                                                      \
+    X(String, RW, CommentPassword, "commentpassword", "")                                              \
+    X(String, RW, BlogCreationUser, "blogcreationuser", "")                                            \
+    X(String, RW, BlogCreationPassword, "blogcreationpassword", "")                                    \
+    X(String, RW, ServiceSalt, "servicesalt", "")                                                      \
+    X(String, RW, HttpCaFile, "httpcafile", "")
 
 #define QX_PREF_DECLARE_RW(Type, Name)                                                                 \
     TPref##Type Get##Name() const;                                                                     \

@@ -242,6 +242,7 @@ void TForm1::buildWindow()
     connect(tmrWizardCheck, &QTimer::timeout, this, &TForm1::tmrWizardCheckTimer);
     buildUpdateCommands();
     buildFriendCommands();
+    buildServiceCommands();
 }
 
 void TForm1::SetContentWidget(QWidget *widget)

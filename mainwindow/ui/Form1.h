@@ -290,6 +290,18 @@ public:
     std::function<void()> OnPublishBlogs;
     std::function<void()> OnUploadOnExit;
 
+    // --- the maker's service (Form1Service.cpp): the user profile, the reading-log upload after an
+    // update and at exit, the synchronisation of hosted blogs ---
+    void aUserPropertiesExecute();
+    void trmShareDataTimer();
+    void StartUpload();
+    void UploadOnExit();
+    // Synchronises the blog of the chosen tree node, or every hosted blog for the blogs' root.
+    void SynchronizeChosenBlog();
+    bool UploadDue() const { return FUploadDue; }
+    void SetUploadDue(bool due) { FUploadDue = due; } // what the end of an update does
+    bool ServiceBusy() const; // an upload or a synchronisation is running
+
     // --- first run and wizard ---
     void PrepareUserFolders();
     void CopyDefaultFiles();
@@ -892,6 +904,9 @@ private:
     void buildBlogCommands();
     bool FCheckingComments = false;
     std::unique_ptr<TFriendsWiring, void (*)(TFriendsWiring *)> FFriendsWiring{nullptr, nullptr};
+    struct TServiceWiring;
+    void buildServiceCommands();
+    std::unique_ptr<TServiceWiring, void (*)(TServiceWiring *)> FServiceWiring{nullptr, nullptr};
     std::unique_ptr<TVocaBase> FVocaBase;
     std::unique_ptr<TLoadDictionary> FDictionary;
     std::unique_ptr<TQuillboxFavorites> FFavorites;

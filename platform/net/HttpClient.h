@@ -122,6 +122,12 @@ public:
     // Proxy; an empty host means a direct connection (the environment's proxy variables are ignored).
     void setProxy(const QString &host, int port, const QString &user = QString(), const QString &password = QString());
 
+    // Certificates of https servers are checked against the system's authorities, or against the
+    // PEM file given here (for a private server with a certificate of its own). Set it before the
+    // first request; it stays for the client's life.
+    void setCaFile(const QString &path) { m_caFile = path; }
+    QString caFile() const { return m_caFile; }
+
     // Time-outs in milliseconds, 0 = none. The read time-out is the longest pause without
     // data moving in either direction (checked about once a second).
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
@@ -178,6 +184,7 @@ private:
     int m_maxRedirects = 15;
     QString m_proxyHost, m_proxyUser, m_proxyPassword;
     int m_proxyPort = 0;
+    QString m_caFile;
     int m_connectTimeoutMs = 0;
     int m_readTimeoutMs = 0;
     std::atomic<bool> m_abort{false};

@@ -64,6 +64,10 @@ HttpResponse HttpResponse::redirect(const QString &location, int code)
 
 namespace {
 
+// The multipart parser of the server would swallow the body of a multipart request before the
+// handler saw it: its content type is hidden until the body is read, so that tests see the bytes.
+const char *const kHiddenContentType = "X-Test-Hidden-Content-Type";
+
 struct Route {
     QString method; // empty: every method
     QString path;
@@ -122,8 +126,13 @@ void HttpTestServer::Impl::dispatch(const httplib::Request &req, httplib::Respon
     const int q = target.indexOf(QLatin1Char('?'));
     request.path = q < 0 ? target : target.left(q);
     request.query = q < 0 ? QString() : target.mid(q + 1);
-    for (const auto &h : req.headers)
-        request.headers.append({QString::fromStdString(h.first), QString::fromStdString(h.second)});
+    const std::string hidden = req.get_header_value(kHiddenContentType);
+    for (const auto &h : req.headers) {
+        if (h.first == kHiddenContentType)
+            continue;
+        const bool restore = !hidden.empty() && h.first == "Content-Type";
+        request.headers.append({QString::fromStdString(h.first), QString::fromStdString(restore ? hidden : h.second)});
+    }
     request.body = QByteArray::fromStdString(req.body);
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -153,7 +162,17 @@ void HttpTestServer::Impl::dispatch(const httplib::Request &req, httplib::Respon
     }
     if (!hasDate) // as every real server does
         res.headers.emplace("Date", httpDate(QDateTime::currentSecsSinceEpoch()).toStdString());
-    if (answer.chunked) {
+    if (answer.dropConnection) {
+        // Content-Length promises the whole body; the provider gives up half way, which closes
+        // the connection under the client's feet.
+        auto body = std::make_shared<std::string>(answer.body.toStdString());
+        res.set_content_provider(body->size() + 1, answer.contentType.toStdString(),
+                                 [body](size_t offset, size_t, httplib::DataSink &sink) {
+                                     if (offset == 0 && !body->empty())
+                                         sink.write(body->data(), body->size() / 2 + 1);
+                                     return offset == 0 && !body->empty();
+                                 });
+    } else if (answer.chunked) {
         auto body = std::make_shared<std::string>(answer.body.toStdString());
         res.set_chunked_content_provider(answer.contentType.toStdString(),
                                          [body](size_t offset, httplib::DataSink &sink) {
@@ -187,6 +206,16 @@ HttpTestServer::HttpTestServer(const QString &certFile, const QString &keyFile) 
 
 void HttpTestServer::installRoutes()
 {
+    d->server->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+        const std::string type = req.get_header_value("Content-Type");
+        if (type.rfind("multipart/form-data", 0) == 0) {
+            auto &headers = const_cast<httplib::Headers &>(req.headers); // the server's own request object
+            headers.erase("Content-Type");
+            headers.emplace("Content-Type", "application/octet-stream");
+            headers.emplace(kHiddenContentType, type);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     auto handler = [this](const httplib::Request &req, httplib::Response &res) { d->dispatch(req, res); };
     d->server->Get(".*", handler);
     d->server->Post(".*", handler);
@@ -209,6 +238,11 @@ void HttpTestServer::on(const QString &path, Handler handler)
 void HttpTestServer::on(const QString &method, const QString &path, Handler handler)
 {
     d->routes.push_back({method.toUpper(), path, false, std::move(handler)});
+}
+
+void HttpTestServer::onPrefix(const QString &prefix, Handler handler)
+{
+    d->routes.push_back({QString(), prefix, true, std::move(handler)});
 }
 
 void HttpTestServer::serve(const QString &path, const HttpResponse &response)

@@ -38,6 +38,7 @@ struct HttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers; // e.g. {"Last-Modified", "..."}, {"Set-Cookie", "a=1"}
     int delayMs = 0;      // wait before answering (cut short when the server stops)
     bool chunked = false; // send the body without Content-Length (chunked transfer)
+    bool dropConnection = false; // announce the body, send half of it and close the connection
 
     static HttpResponse ok(const QByteArray &body, const QByteArray &contentType = "text/plain");
     static HttpResponse withStatus(int code, const QByteArray &body = QByteArray());
@@ -63,6 +64,9 @@ public:
     // A handler for one path (exact match, query ignored), for every method or for one method.
     void on(const QString &path, Handler handler);
     void on(const QString &method, const QString &path, Handler handler);
+    // A handler for every path that begins with the prefix (query ignored), for every method.
+    // Routes are tried in the order they were registered.
+    void onPrefix(const QString &prefix, Handler handler);
     // A fixed answer for one path.
     void serve(const QString &path, const HttpResponse &response);
     // Files of a folder below an address prefix ("/files/" + relative path). Answers carry

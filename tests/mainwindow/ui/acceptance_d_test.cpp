@@ -176,8 +176,6 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
         // Media (the podcast player).
         QStringLiteral("treeSeams.AddAllPodcasts"),
         QStringLiteral("frmItems1.OnPlayMedia"),
-        // The maker's service (the reading-log upload at exit).
-        QStringLiteral("Form1.OnUploadOnExit"),
 
         // Empty by design: the window runs modally on its own; only tests answer through these.
         QStringLiteral("Form1.OnShowTodaysWords"),

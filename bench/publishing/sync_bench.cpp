@@ -1,0 +1,99 @@
+// A hosted blog of 1,000 posts (every tenth with two comments) synchronised from the stand-in
+// service into a post store, the way the main window does it: the synchroniser thread reads the
+// Atom collection, and each post is stored on the main thread. Measured on the main thread:
+//   max_stall_ms   the longest time the main thread's event loop did not come round (a 5 ms timer
+//                  notes every gap); goal: never more than 50 ms.
+//   max_store_ms   the longest single store call made for a post on the main thread.
+// Run by hand: build/bench/sync_bench.
+#include "platform/rtl/DateTime.h"
+#include "publishing/Blogs.h"
+#include "publishing/LocalXML.h"
+#include "publishing/PublishItem.h"
+#include "publishing/SynchronizeQuillboxBlog.h"
+#include "tests/support/ServiceStandIn.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int Posts = 1000;
+
+void SyncThousandPosts(benchmark::State &state)
+{
+    qbtest::ServiceStandIn service;
+    service.addUser("ann", "ann pw");
+    for (int i = 0; i < Posts; ++i) {
+        qbtest::StandInPost p;
+        p.title = QString("Post %1").arg(i);
+        p.content = QString("<p>%1</p>").arg(QString("A paragraph of an ordinary post. ").repeated(40));
+        p.authorName = "Ann";
+        p.created = QString("2024-%1-10T10:00:00Z").arg(1 + i % 12, 2, 10, QChar('0'));
+        const QString id = service.addPost("ann", p);
+        if (i % 10 == 0)
+            for (int c = 0; c < 2; ++c)
+                service.addComment("ann", {"", id, "Reader", "r@example.org", "", "Nice post.", "2024-05-08T10:00:00Z"});
+    }
+    service.start();
+    double maxStall = 0, maxStore = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        TBlogs blogs;
+        auto *blog = blogs.Add<TAtomQuillboxBlog>();
+        blog->Name = "Hosted";
+        blog->UserName = "ann";
+        blog->Password = "ann pw";
+        blog->Link = service.blogFeed("ann");
+        std::unique_ptr<TLocalXML> store = TLocalXML::CreateWithBlogs(&blogs);
+        store->Folder = dir.path() + "/";
+
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            maxStall = std::max(maxStall, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        ticker.start();
+        int stored = 0;
+        TSynchronizeQuillboxBlog thread(blog);
+        thread.OnItem = [&](TSynchronizeQuillboxBlog *, std::unique_ptr<TPublishItem> post, int, int) {
+            QElapsedTimer t;
+            t.start();
+            TSynchronizeQuillboxBlog::StorePost(*store, *post);
+            maxStore = std::max(maxStore, double(t.nsecsElapsed()) / 1e6);
+            ++stored;
+        };
+        bool done = false;
+        thread.OnTerminate = [&](TThread *) { done = true; };
+        thread.Start();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        thread.WaitFor();
+        ticker.stop();
+        if (stored != Posts)
+            state.SkipWithError("not every post arrived");
+    }
+    state.counters["max_stall_ms"] = maxStall;
+    state.counters["max_store_ms"] = maxStore;
+    state.counters["posts"] = Posts;
+}
+BENCHMARK(SyncThousandPosts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
