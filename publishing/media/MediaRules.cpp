@@ -37,10 +37,11 @@ QString SafeFileName(const QString &name)
 {
     QString safe = TFileUtils::RemoveInvalidFileNameChars(name);
     safe.remove(QChar(0));
+    // No hidden file either: leading dots go (and with them "." and "..").
     safe = safe.trimmed();
-    if (safe == QLatin1String(".") || safe == QLatin1String(".."))
-        return {};
-    return safe;
+    while (safe.startsWith(u'.'))
+        safe.remove(0, 1);
+    return safe.trimmed();
 }
 
 QString StreamSaveFile(const QString &musicFolder, const QString &url)

@@ -14,7 +14,7 @@ namespace media_rules {
 // Only web addresses are opened as streams (the HTTP client speaks http and https).
 bool CanOpenStream(const QString &url);
 // A name for a file in one folder: the characters a path or a shell gives a meaning to are
-// removed; "", "." and ".." give "".
+// removed, and leading dots (no hidden files; "." and ".." give "").
 QString SafeFileName(const QString &name);
 // The file that receives a stream's bytes: <music folder>/Quillbox/<file name of the address>.
 QString StreamSaveFile(const QString &musicFolder, const QString &url);

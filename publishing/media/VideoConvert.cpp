@@ -2,6 +2,8 @@
 
 #include "platform/media/RunProgram.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 TVideoConversion ConvertToMp4(const QString &recording, int frameRate, int width, int height, const QString &title,
@@ -36,4 +38,23 @@ TVideoConversion ConvertToMp4(const QString &recording, int frameRate, int width
     }
     result.ok = true;
     return result;
+}
+
+TVideoSave SaveVideoAs(const QString &recording, const QString &destination, const QString &title)
+{
+    TVideoSave save;
+    const TVideoConversion converted = ConvertToMp4(recording, 25, 320, 240, title.trimmed());
+    if (!converted.ok) {
+        save.error = converted.error;
+        return save;
+    }
+    QDir().mkpath(QFileInfo(destination).absolutePath());
+    QFile::remove(destination);
+    if (!QFile::copy(converted.output, destination)) {
+        save.error = QStringLiteral("The video could not be copied to %1.").arg(destination);
+        return save;
+    }
+    QFile::remove(converted.output);
+    save.ok = true;
+    return save;
 }

@@ -14,3 +14,12 @@ struct TVideoConversion {
 // frameRate, width and height of the converted picture; the title goes into the metadata.
 TVideoConversion ConvertToMp4(const QString &recording, int frameRate, int width, int height, const QString &title,
                               int timeoutMs = 10 * 60 * 1000);
+
+// Save of the capture window: the recording converted and copied over destination (the media
+// folder + media_rules::VideoFileName of the title, which the window has checked and, when the file
+// exists, asked about). Blocking: off the window's thread.
+struct TVideoSave {
+    bool ok = false;
+    QString error;
+};
+TVideoSave SaveVideoAs(const QString &recording, const QString &destination, const QString &title);

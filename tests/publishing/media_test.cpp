@@ -163,7 +163,7 @@ TEST(MediaRules, PodcastFileNames)
         {"show.mp3", "Travel", "/blog/media/show.mp3"},
         {"show.ogg", "Travel", "/blog/media/show.ogg"},
         {"/home/me/casts/show", "Travel", "/home/me/casts/show.mp3"},     // chosen in the save dialog
-        {"../../etc/passwd", "Travel", "/blog/media/....etcpasswd"},      // a title is no path
+        {"../../etc/passwd", "Travel", "/blog/media/etcpasswd.mp3"},       // a title is no path
         {"a/b\\c:d", "Travel", "/blog/media/abcd.mp3"},
         {"..", "Travel", ""},
         {"", "My/Blog", "/blog/media/MyBlog-2007-03-05-142530.mp3"},
@@ -185,7 +185,7 @@ TEST(MediaRules, VideoFileNames)
         {"notes.", "notes..mp4"},
         {"  ", ""},
         {"", ""},
-        {"../secret", "..mp4"}, // no separator reaches the folder; ".secret" was the extension
+        {"../secret", "secret.mp4"}, // no separator reaches the folder, no hidden file
         {"..", ""},
     };
     for (const auto &c : cases)
@@ -197,7 +197,7 @@ TEST(MediaRules, StreamSaveFilesStayInTheMusicFolder)
     const QString music = "/home/me/Music";
     EXPECT_EQ(media_rules::StreamSaveFile(music, "http://example.com/casts/show.mp3"), "/home/me/Music/Quillbox/show.mp3");
     EXPECT_EQ(media_rules::StreamSaveFile(music + "/", "http://example.com/get.mp3?id=4"), "/home/me/Music/Quillbox/get.mp3");
-    EXPECT_EQ(media_rules::StreamSaveFile(music, "http://example.com/..%2F..%2Fx.mp3"), "/home/me/Music/Quillbox/..%2F..%2Fx.mp3");
+    EXPECT_EQ(media_rules::StreamSaveFile(music, "http://example.com/..%2F..%2Fx.mp3"), "/home/me/Music/Quillbox/%2F..%2Fx.mp3");
     EXPECT_EQ(media_rules::StreamSaveFile(music, "http://example.com/"), "/home/me/Music/Quillbox/example.com");
     EXPECT_EQ(media_rules::StreamSaveFile(music, "http://example.com/.."), "/home/me/Music/Quillbox/stream.mp3");
     EXPECT_TRUE(media_rules::CanOpenStream("http://a.b/c.mp3"));
