@@ -22,6 +22,7 @@
 //   Form1Friends.cpp   the messaging client, friends, messages and log-in commands
 //   Form1Seams.cpp     the seams (std::function, On...) of the form, its frames and its dialogs
 //                      that no one assigned: one line per seam
+//   Form1Media.cpp     the media player frame and the enclosures that feed it, the text size
 //   Form1ReaderCommands.cpp  quick search results, Advanced Search, favorites, the History branch,
 //                      the certificate window, the browser popup's word commands, training
 // Seams for the window issues that follow: the content area (SetContentWidget: the browser frame
@@ -61,6 +62,7 @@ struct TArticleReadInfo;
 struct TFeedProgressInfo;
 struct TUpdateParts;
 class TfrmBlogTree;
+class TTqxMediaPlayer;
 class TfrmGrabInfo;
 class TfrmMainToolBar;
 class TSearchEngines;
@@ -190,6 +192,20 @@ public:
     // --- alerter, notice bar, tray ---
     void EnsureAlerterRunning();
     void SendAlert(const QString &text);
+
+    // --- media player and text size (Form1Media.cpp) ---
+    TTqxMediaPlayer *largeMediaPlayer = nullptr;
+    QDockWidget *pnlMediaPlayer = nullptr;
+    QAction *Addpodcasttoplayer1 = nullptr;
+    QMenu *TextSize1 = nullptr;
+    QAction *Larger1 = nullptr;
+    QAction *Normal1 = nullptr;
+    QAction *Smaller1 = nullptr;
+    QAction *Smallest1 = nullptr;
+    void Addalltoplaylist1Click();
+    void Addpodcasttoplayer1Click();
+    void largeMediaPlayergPlayListClick();
+    void SetTextSize(int level); // text_size levels (mainwindow/TextSize.h)
 
     // --- friends, messaging and log-in (Form1Friends.cpp) ---
     void Login1Click();
@@ -888,6 +904,7 @@ private:
     QString FUserLinks;
     // --- reader commands (Form1ReaderCommands.cpp) ---
     void wireReaderCommands(); // once the frames and the tool bar frame exist
+    void buildMediaCommands(); // Form1Media.cpp: after them
     QPointer<TfrmSSLInfo> FCertificate;
     // --- preferences (Form1Preferences.cpp) ---
     void buildPreferencesCommand(); // before the tool bar frame binds its buttons

@@ -179,9 +179,6 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
         QStringLiteral("frmBlogTree1.OnSendToFriends"),
         QStringLiteral("frmBlogTree1.OnFriendChanged"),
         QStringLiteral("frmBlogTree1.OnFriendDeleted"),
-        // Media (the podcast player).
-        QStringLiteral("treeSeams.AddAllPodcasts"),
-        QStringLiteral("frmItems1.OnPlayMedia"),
         // The maker's service (the reading-log upload at exit).
         QStringLiteral("Form1.OnUploadOnExit"),
 
