@@ -93,6 +93,9 @@ TTqxMediaPlayer::TTqxMediaPlayer(QWidget *owner)
     gPlayList->horizontalHeader()->setFont(bold);
     gPlayList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     gPlayList->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The title column takes the frame's width but the last 60 pixels, which the length column fills.
+    gPlayList->horizontalHeader()->setStretchLastSection(true);
+    gPlayList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(gPlayList, 1);
 
     auto *controls = new QHBoxLayout;
