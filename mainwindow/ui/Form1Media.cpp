@@ -1,6 +1,7 @@
-// The main window's media commands: the player frame largeMediaPlayer (a dock beside the tree),
-// the enclosures that feed it (all podcasts of the subscriptions, the selected articles, a click on
-// an article's podcast column), the article of a play-list entry, and the browser's text size.
+// The main window's media commands: the player frame largeMediaPlayer (a dock beside the tree,
+// hidden until an entry is added), the enclosures that feed it (all podcasts of the subscriptions,
+// the selected articles, a click on an article's podcast column), the article of a play-list entry,
+// and the browser's text size.
 #include "core/MarloFilter.h"
 #include "core/model/qxBaseSource.h"
 #include "core/store/clsSQLite.h"
@@ -28,17 +29,19 @@ void TForm1::buildMediaCommands()
     largeMediaPlayer->setMinimumHeight(160);
     pnlMediaPlayer->setWidget(largeMediaPlayer);
     addDockWidget(Qt::LeftDockWidgetArea, pnlMediaPlayer);
+    // Out of the way until something is added to it (or the View menu shows it).
+    pnlMediaPlayer->hide();
     QAction *showPlayer = pnlMediaPlayer->toggleViewAction();
     showPlayer->setText(QStringLiteral("Show Media Player"));
     showPlayer->setObjectName(QStringLiteral("ShowMediaPlayer1"));
     mnuView->addAction(showPlayer);
 
-    // An entry added to be played at once starts; the list click shows the entry's article.
+    // An added entry shows the player; one added to be played at once starts. The list click
+    // shows the entry's article.
     largeMediaPlayer->OnFileAdded = [this](TTqxMediaPlayer *player, bool startPlay) {
-        if (startPlay) {
-            pnlMediaPlayer->show();
+        pnlMediaPlayer->show();
+        if (startPlay)
             player->PlayCurrentRow();
-        }
     };
     largeMediaPlayer->OnPlayListClick = [this](TTqxMediaPlayer *) { largeMediaPlayergPlayListClick(); };
     frmItems1->OnPlayMedia = [this](const TqxMediaType &media, bool play) { largeMediaPlayer->AddMedia(media, play); };

@@ -140,9 +140,11 @@ TEST_F(MediaOnTheForm, PodcastsOfTheSubscriptionsAndOfSelectedArticlesFillThePla
     ASSERT_FALSE(form->LoadFailed());
     TTqxMediaPlayer *p = player(*form);
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(form->findChild<QDockWidget *>("pnlMediaPlayer")->isVisible());
+    QDockWidget *dock = form->findChild<QDockWidget *>("pnlMediaPlayer");
+    EXPECT_FALSE(dock->isVisible());
 
     form->BlogMenuAction(miAddAllPodcasts)->trigger();
+    EXPECT_TRUE(dock->isVisible());
     QStringList all = playList(p);
     all.sort();
     EXPECT_EQ(all, QStringList({"Episode one", "Episode two", "Gadget cast"}));
