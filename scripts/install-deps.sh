@@ -29,6 +29,10 @@ packages=(
   # dictionaries; the command-line tools give the verdicts the engines' tests compare with
   libhunspell-dev hunspell hunspell-en-us hunspell-de-de
   ispell iamerican ingerman wamerican
+  # sound and video: MP3 decoding and encoding, the spectrum's FFT, Qt's sound and camera devices,
+  # ffmpeg for the video conversion and the tests' tones and clips, and the PulseAudio server
+  # (with a null sink) that the sound tests start
+  libmpg123-dev libmp3lame-dev libkissfft-dev qt6-multimedia-dev ffmpeg pulseaudio pulseaudio-utils
 )
 # scripts/fuzz.sh: clang with its sanitizer and libFuzzer runtimes.
 if [[ ${1:-} == --fuzz ]]; then

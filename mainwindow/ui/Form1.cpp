@@ -117,6 +117,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     wireFormSeams();
     wireReadingEvents();
     wireReaderCommands();
+    buildMediaCommands();
 
     // Addresses from a second start or from AddFeedToQuillbox.
     FEndpoint = std::make_unique<plat::WindowEndpoint>();

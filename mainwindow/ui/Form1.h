@@ -24,6 +24,7 @@
 //                      comment commands (comment mails of FTP blogs, deleting one comment)
 //   Form1Seams.cpp     the seams (std::function, On...) of the form, its frames and its dialogs
 //                      that no one assigned: one line per seam
+//   Form1Media.cpp     the media player frame and the enclosures that feed it, the text size
 //   Form1ReaderCommands.cpp  quick search results, Advanced Search, favorites, the History branch,
 //                      the certificate window, the browser popup's word commands, training
 // Seams for the window issues that follow: the content area (SetContentWidget: the browser frame
@@ -68,6 +69,7 @@ struct TArticleReadInfo;
 struct TFeedProgressInfo;
 struct TUpdateParts;
 class TfrmBlogTree;
+class TTqxMediaPlayer;
 class TfrmGrabInfo;
 class TfrmMainToolBar;
 class TSearchEngines;
@@ -228,6 +230,20 @@ public:
     // How the blogs dialog and the comment-mail dialog are shown: modal unless a test answers here.
     std::function<int(TfrmBlogs &dialog)> OnShowBlogs;
     std::function<int(TfrmComments &dialog)> OnShowComments;
+
+    // --- media player and text size (Form1Media.cpp) ---
+    TTqxMediaPlayer *largeMediaPlayer = nullptr;
+    QDockWidget *pnlMediaPlayer = nullptr;
+    QAction *Addpodcasttoplayer1 = nullptr;
+    QMenu *TextSize1 = nullptr;
+    QAction *Larger1 = nullptr;
+    QAction *Normal1 = nullptr;
+    QAction *Smaller1 = nullptr;
+    QAction *Smallest1 = nullptr;
+    void Addalltoplaylist1Click();
+    void Addpodcasttoplayer1Click();
+    void largeMediaPlayergPlayListClick();
+    void SetTextSize(int level); // text_size levels (mainwindow/TextSize.h)
 
     // --- friends, messaging and log-in (Form1Friends.cpp) ---
     void Login1Click();
@@ -970,6 +986,7 @@ private:
     QString FUserLinks;
     // --- reader commands (Form1ReaderCommands.cpp) ---
     void wireReaderCommands(); // once the frames and the tool bar frame exist
+    void buildMediaCommands(); // Form1Media.cpp: after them
     QPointer<TfrmSSLInfo> FCertificate;
     // --- preferences (Form1Preferences.cpp) ---
     void buildPreferencesCommand(); // before the tool bar frame binds its buttons

@@ -16,6 +16,7 @@
 #include "mainwindow/ui/formRSSNavigation.h"
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "platform/web/WebView.h"
+#include "publishing/media/ui/mediaplayer.h"
 #include "reader/ArticleListModel.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"
@@ -241,6 +242,8 @@ QStringList TForm1::EmptySeams() const
     SEAM(frmItems1, OnSourceMarkChanged);
     SEAM(frmItems1, OnPlayMedia);
     SEAM(frmItems1, OnArticleClick);
+    SEAM(largeMediaPlayer, OnFileAdded);
+    SEAM(largeMediaPlayer, OnPlayListClick);
     SEAM(frmItems1, OnInterestClick);
     const TArticleListModel *ItemTree = frmItems1 ? frmItems1->GetItemTree() : nullptr;
     SEAM(ItemTree, Images);

@@ -173,9 +173,6 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
         QStringLiteral("frmBlogTree1.OnPostDeleted"),
         QStringLiteral("grabInfo.NewPost"),
         QStringLiteral("grabInfo.QuickPublish"),
-        // Media (the podcast player).
-        QStringLiteral("treeSeams.AddAllPodcasts"),
-        QStringLiteral("frmItems1.OnPlayMedia"),
 
         // Empty by design: the window runs modally on its own; only tests answer through these.
         QStringLiteral("Form1.OnShowTodaysWords"),
