@@ -241,6 +241,7 @@ void TForm1::buildWindow()
     connect(tmrWizardCheck, &QTimer::timeout, this, &TForm1::tmrWizardCheckTimer);
     buildUpdateCommands();
     buildFriendCommands();
+    buildPostCommands();
 }
 
 void TForm1::SetContentWidget(QWidget *widget)
@@ -421,6 +422,7 @@ void TForm1::FormCreate()
     SetTrayState(QStringLiteral("Quillbox"), 0);
     TfrmSplashScreen::FreeApplicationSplash();
     prepareBrowser();
+    loadPosts();
     loadToolBarFrame();
     loadWiring();
     SetStatusText(2, QStringLiteral("Ready"));

@@ -419,11 +419,13 @@ void TForm1::TreeNodeSelected(uint8_t kind, TBlogTreeNode *node, const QString &
                 mainBrowser->brwsrMessage->GetMainBrowser()->navigate(page->url);
         break;
     case nkMyBlogs:
+    case nkPost:
+    case nkBlogFolder:
+        PostsNodeShown(kind, node);
+        return; // the post's preview leaves edit mode itself
     case nkGrabs:
     case nkSnippetCategory:
     case nkSnippet:
-    case nkPost:
-    case nkBlogFolder:
     case nkFavorite:
     case nkHistoryEntry:
     case nkFriends:
@@ -445,7 +447,12 @@ void TForm1::ShowListPanel(uint8_t kind)
 {
     // The tool bar's mode follows the list: 1 articles, 2 a page, 3 blog entries, 4 snippets.
     int toolBarMode = 0;
-    switch (ListPanelFor(kind)) {
+    const ListPanel panel = ListPanelFor(kind);
+    if (pnlPublishContainer && panel != ListPanel::BlogEntries && panel != ListPanel::Unchanged) {
+        pnlPublishContainer->hide();
+        frmItems1->show();
+    }
+    switch (panel) {
     case ListPanel::Articles:
         pnlGridContainer->setVisible(FLayout != 2);
         frmItems1->show();
@@ -456,6 +463,10 @@ void TForm1::ShowListPanel(uint8_t kind)
         toolBarMode = 2;
         break;
     case ListPanel::BlogEntries:
+        pnlGridContainer->show();
+        frmItems1->hide();
+        if (pnlPublishContainer)
+            pnlPublishContainer->show();
         toolBarMode = 3;
         break;
     case ListPanel::Snippets:
