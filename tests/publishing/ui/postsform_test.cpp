@@ -13,6 +13,7 @@
 #include "platform/rtl/DateTime.h"
 #include "publishing/BlogSettings.h"
 #include "publishing/LocalXML.h"
+#include "publishing/PostContent.h"
 #include "publishing/ui/formPostDialogs.h"
 #include "publishing/ui/formPublish.h"
 #include "reader/ui/cmBrowser2.h"
@@ -22,6 +23,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -291,6 +295,117 @@ TEST_F(PostsForm, SaveAsksForATitleAndTheSourceTabFeedsTheEditor)
     frame->NewPost(nullptr);
     frame->EditPost(store.Items->GetItem(0));
     EXPECT_TRUE(frame->editor->Edit().GetBodyHtml().contains("%41"));
+}
+
+} // namespace
+
+namespace {
+
+// The frame on its own: media of the blog's media folder, players and enclosures saved with the post.
+class PostEditorMedia : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_data = m_dir.path() + "/";
+        TBlogSettings accounts(m_data);
+        TFtpBlog ftp;
+        ftp.Name = "Cast";
+        ftp.Link = "http://cast.example/";
+        accounts.AddFtpBlog(ftp);
+        accounts.SaveToFile(accounts.SettingsFileName());
+        m_settings = std::make_unique<TBlogSettings>(m_data);
+        m_settings->Load();
+        m_media = m_data + "publish/Cast/media/";
+        for (const char *file : {"a.flv", "sub/b.flv", "c.mp4", "talk.mp3", "sub/Talk.mp3", "show one.mp3"}) {
+            QDir().mkpath(QFileInfo(m_media + file).path());
+            QFile f(m_media + QLatin1String(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(1234, 'x'));
+        }
+        m_frame = std::make_unique<TfrmPublish>();
+        m_frame->SetDataFolder(m_data);
+        m_frame->SetBlogs(&m_settings->Blogs);
+    }
+    static QStringList captions(QMenu *menu)
+    {
+        QStringList out;
+        for (QAction *a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_data, m_media;
+    std::unique_ptr<TBlogSettings> m_settings;
+    std::unique_ptr<TfrmPublish> m_frame;
+    plat::ScopedPrompter m_prompter;
+};
+
+TEST_F(PostEditorMedia, MenusListTheBlogsMediaOncePerName)
+{
+    EXPECT_FALSE(m_frame->pnlToolBarContainer->isVisibleTo(m_frame.get())); // one blog: no chooser
+    const QStringList audio = captions(m_frame->pmnPodcast);
+    ASSERT_EQ(audio.size(), 4) << audio.join(",").toStdString();
+    EXPECT_EQ(audio.mid(0, 2), QStringList({"More...", "-"}));
+    EXPECT_TRUE(audio.contains("show one"));
+    EXPECT_EQ(audio.filter("talk", Qt::CaseInsensitive).size(), 1);
+    const QStringList video = captions(m_frame->pmnFlashMenu);
+    EXPECT_EQ(video.size(), 5) << video.join(",").toStdString(); // More..., -, a, b, c
+}
+
+TEST_F(PostEditorMedia, PlayersAndTheEnclosureAreSavedWithThePost)
+{
+    m_frame->NewPost(nullptr);
+    m_frame->edtBlogTitle->setText("Episode");
+    QAction *show = nullptr;
+    for (QAction *a : m_frame->pmnPodcast->actions())
+        if (a->text() == "show one")
+            show = a;
+    ASSERT_TRUE(show);
+    show->trigger();
+    m_frame->InsertVideoPlayer(post_content::FileAddress(m_media + "c.mp4"), 320, 266);
+    EXPECT_TRUE(m_frame->pnlEnclosure->isVisibleTo(m_frame.get()));
+    ASSERT_EQ(m_frame->lvEnclosure->count(), 1);
+    EXPECT_EQ(m_frame->lvEnclosure->item(0)->text(), "show one.mp3");
+    m_frame->aPublishSaveExecute();
+    EXPECT_TRUE(m_prompter->asked.empty());
+
+    TLocalXML store(m_data);
+    store.LoadAllItems();
+    ASSERT_EQ(store.Items->Count(), 1);
+    TPublishItem *post = store.Items->GetItem(0);
+    EXPECT_TRUE(post->Content.contains("<audio src=\"file://" + m_media.toHtmlEscaped().replace(" ", "%20") +
+                                       "show%20one.mp3\" controls=\"controls\"></audio>"))
+        << post->Content.toStdString();
+    EXPECT_TRUE(post->Content.contains("<video src=\"file://")) << post->Content.toStdString();
+    EXPECT_FALSE(post->Content.contains("<script", Qt::CaseInsensitive));
+    ASSERT_TRUE(post->Enclosure);
+    EXPECT_EQ(post->Enclosure->Type, "audio/mpeg");
+    EXPECT_EQ(post->Enclosure->Length, "1234");
+    EXPECT_TRUE(post->Enclosure->Url.endsWith("/show%20one.mp3"));
+
+    // Reopened: the players are in the editor and the enclosure is in the strip again.
+    m_frame->NewPost(nullptr);
+    EXPECT_EQ(m_frame->lvEnclosure->count(), 0);
+    m_frame->EditPost(post);
+    EXPECT_EQ(m_frame->lvEnclosure->count(), 1);
+    EXPECT_TRUE(m_frame->editor->Edit().GetBodyHtml().contains("<audio"));
+    EXPECT_TRUE(m_frame->editor->Edit().GetBodyHtml().contains("<video"));
+    EXPECT_FALSE(m_frame->IsModified());
+}
+
+TEST_F(PostEditorMedia, WithoutABlogNothingIsWritten)
+{
+    TBlogs none;
+    m_frame->SetBlogs(&none);
+    m_frame->NewPost(nullptr);
+    m_frame->edtBlogTitle->setText("Lost?");
+    m_prompter->Queue(plat::mrNo);
+    m_frame->aPublishSaveExecute();
+    ASSERT_EQ(m_prompter->asked.size(), 2u);
+    EXPECT_TRUE(m_prompter->asked[0].text.startsWith("No blog found. Do you want to create one now?"));
+    EXPECT_EQ(m_prompter->asked[1].text, "You did not create a blog, your entry will not be saved.");
+    EXPECT_FALSE(QDir(m_data + "publish/" + QString::number(QDate::currentDate().year())).exists());
 }
 
 } // namespace
