@@ -773,6 +773,9 @@ public:
     TfrmSSLInfo *CertificateWindow() const;
     // "Properties..." on the Subscriptions root or a category: the style families to choose from.
     void ShowNodeStyleMenu(TBlogTreeNode *node);
+    // "Choose style" for the node (Form1Posts.cpp): the chosen family's style goes to its
+    // subscriptions (and those below it when asked); on the Subscriptions root it is the default.
+    void ChooseNodeStyle(TBlogTreeNode *node);
     // A new snippet's text into the vocabulary base.
     void AnalyseSnippetText(const QString &text);
     QAction *aAdvancedSearch = nullptr;

@@ -15,6 +15,7 @@
 #include "htmledit/ui/zpHtmlEditWidget.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
+#include "core/model/qxBaseSource.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "platform/rtl/DateTime.h"
@@ -22,6 +23,7 @@
 #include "publishing/LocalXML.h"
 #include "publishing/PostContent.h"
 #include "publishing/PublishItem.h"
+#include "publishing/ui/formChooseStyleSheet.h"
 #include "publishing/ui/formPublish.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"
@@ -500,4 +502,40 @@ void TForm1::PostsNodeShown(uint8_t kind, TBlogTreeNode *node)
     if (row.isValid())
         vrtlBlogEntries->setCurrentIndex(row);
     ShowPostPreview(post->Content);
+}
+
+// ---------------------------------------------------------------- reading styles
+
+void TForm1::ChooseNodeStyle(TBlogTreeNode *node)
+{
+    if (!node)
+        node = frmBlogTree1->SubscriptionsNode();
+    if (!node)
+        return;
+    const bool root = node->data.kind == nkSubscriptions;
+    TfrmChooseStyle dialog(this);
+    dialog.SetDataFolder(GetDataFolder());
+    dialog.SetOverviewEnabled(root);
+    dialog.SetViewType(root ? svOverview : svMultiView);
+    QString current;
+    if (auto *subscription = dynamic_cast<TqxSubscription *>(node->data.source))
+        current = subscription->cssfile.trimmed();
+    if (current.isEmpty() && FPreferences)
+        current = FPreferences->GetDefaultCss();
+    dialog.SetCurrentStyleFile(current);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString chosen = dialog.GetSelectedStyleFile();
+    if (chosen.isEmpty())
+        return;
+    // The tree may have changed while the dialog was open: the node must still be there.
+    TBlogTreeNode *top = frmBlogTree1->SubscriptionsNode();
+    bool there = node == top;
+    if (!there && top)
+        TBlogTree::WalkBelow(top, [&there, node](TBlogTreeNode *n) { there = there || n == node; });
+    if (!there)
+        return;
+    SetStyleSheetOf(node, chosen, dialog.GetApplyToAll());
+    if (root)
+        frmBlogTree1->defaultStyleSheet = QFileInfo(chosen).fileName();
 }
