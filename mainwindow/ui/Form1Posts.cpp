@@ -149,7 +149,7 @@ void TForm1::buildPostCommands()
     vrtlBlogEntries->setRootIsDecorated(true);
     vrtlBlogEntries->setUniformRowHeights(true);
     vrtlBlogEntries->header()->setStretchLastSection(false);
-    const int widths[TBlogEntriesModel::colCount] = {24, 260, 110, 80, 70, 24, 24, 120, 80};
+    const int widths[TBlogEntriesModel::colCount] = {46, 260, 110, 130, 70, 24, 24, 170, 90};
     for (int c = 0; c < TBlogEntriesModel::colCount; ++c)
         vrtlBlogEntries->setColumnWidth(c, widths[c]);
     layout->addWidget(vrtlBlogEntries);

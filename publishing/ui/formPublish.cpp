@@ -7,6 +7,7 @@
 #include "htmledit/zpSpellSmartTags.h"
 #include "htmledit/ui/zpEditorActions.h"
 #include "htmledit/ui/zpHtmlEditWidget.h"
+#include "mainwindow/IconTable.h"
 #include "mainwindow/Prompter.h"
 #include "platform/rtl/Color.h"
 #include "platform/rtl/DateTime.h"
@@ -58,6 +59,13 @@ QIcon blogIcon(const TCustomBlog *blog, const QStyle *style)
     default:
         return QIcon();
     }
+}
+
+// The tool bar's picture of the program's "editor" image list; the style's own when not installed.
+QIcon editorIcon(int index, QStyle::StandardPixmap fallback, const QStyle *style)
+{
+    const QString file = plat::IconFile(QStringLiteral("editor"), index);
+    return QFileInfo(file).isFile() ? QIcon(file) : style->standardIcon(fallback);
 }
 
 TColor toTColor(const QColor &colour)
@@ -186,13 +194,13 @@ void TfrmPublish::buildControls()
 void TfrmPublish::buildToolBar()
 {
     QStyle *s = style();
-    aPublishSave = new QAction(s->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save locally"), this);
+    aPublishSave = new QAction(editorIcon(0, QStyle::SP_DialogSaveButton, s), QStringLiteral("Save locally"), this);
     aPublishSave->setObjectName(QStringLiteral("aPublishSave"));
     aPublishSave->setShortcut(QKeySequence::Save);
     aPublishSave->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(aPublishSave);
     connect(aPublishSave, &QAction::triggered, this, [this] { aPublishSaveExecute(); });
-    aEditModeOff = new QAction(s->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Turn editmode off"), this);
+    aEditModeOff = new QAction(editorIcon(1, QStyle::SP_DialogCloseButton, s), QStringLiteral("Turn editmode off"), this);
     aEditModeOff->setObjectName(QStringLiteral("aEditModeOff"));
     connect(aEditModeOff, &QAction::triggered, this, [this] {
         if (m_host)
@@ -207,31 +215,31 @@ void TfrmPublish::buildToolBar()
     CreateHtmlEditActions(*actions, this);
     actions->SetEditor(editor);
     const auto action = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
-    const auto icon = [](const char *theme, QStyle::StandardPixmap fallback, QStyle *st) {
-        return QIcon::fromTheme(QLatin1String(theme), st->standardIcon(fallback));
+    const auto icon = [](int index, QStyle::StandardPixmap fallback, QStyle *st) {
+        return editorIcon(index, fallback, st);
     };
     const struct {
         const char *button;
         const char *action;
-        const char *theme;
+        int icon;
         bool formatting;
     } bound[] = {
-        {"tbBold", "zpBoldAction1", "format-text-bold", true},
-        {"tbItalics", "zpItalicAction1", "format-text-italic", true},
-        {"tbUnderline", "zpUnderlineAction1", "format-text-underline", true},
-        {"tbAlignLeft", "zpAlignLeft1", "format-justify-left", true},
-        {"tbAlignCenter", "zpAlignCenter1", "format-justify-center", true},
-        {"tbAlignRight", "zpAlignRight1", "format-justify-right", true},
-        {"tbCopy", "zpClipboardCopyAction1", "edit-copy", false},
-        {"tbCut", "zpClipboardCutAction1", "edit-cut", false},
-        {"tbPaste", "zpClipboardPasteAction1", "edit-paste", false},
+        {"tbBold", "zpBoldAction1", 2, true},
+        {"tbItalics", "zpItalicAction1", 3, true},
+        {"tbUnderline", "zpUnderlineAction1", 4, true},
+        {"tbAlignLeft", "zpAlignLeft1", 5, true},
+        {"tbAlignCenter", "zpAlignCenter1", 6, true},
+        {"tbAlignRight", "zpAlignRight1", 7, true},
+        {"tbCopy", "zpClipboardCopyAction1", 8, false},
+        {"tbCut", "zpClipboardCutAction1", 9, false},
+        {"tbPaste", "zpClipboardPasteAction1", 10, false},
     };
     for (const auto &b : bound) {
         QAction *a = action(b.action);
         if (!a)
             continue;
         if (a->icon().isNull())
-            a->setIcon(icon(b.theme, QStyle::SP_FileIcon, s));
+            a->setIcon(icon(b.icon, QStyle::SP_FileIcon, s));
         QToolButton *tb = button(QLatin1String(b.button), QString(), a);
         if (b.formatting)
             m_formatting << tb;
@@ -239,7 +247,7 @@ void TfrmPublish::buildToolBar()
             QLatin1String(b.button) == QLatin1String("tbPaste"))
             pnlMenu->addSeparator();
     }
-    const auto own = [&](const char *name, const QString &caption, const char *theme, QStyle::StandardPixmap fallback,
+    const auto own = [&](const char *name, const QString &caption, int theme, QStyle::StandardPixmap fallback,
                          std::function<void()> run, bool formatting) {
         auto *a = new QAction(icon(theme, fallback, s), caption, this);
         a->setObjectName(QStringLiteral("a_") + QLatin1String(name));
@@ -249,25 +257,25 @@ void TfrmPublish::buildToolBar()
             m_formatting << tb;
         return tb;
     };
-    own("tbAddImage", QStringLiteral("Insert picture"), "insert-image", QStyle::SP_FileDialogContentsView,
+    own("tbAddImage", QStringLiteral("Insert picture"), 11, QStyle::SP_FileDialogContentsView,
         [this] { tbAddImageClick(); }, true);
-    own("tbHr", QStringLiteral("Insert line"), "format-justify-fill", QStyle::SP_TitleBarShadeButton,
+    own("tbHr", QStringLiteral("Insert line"), 12, QStyle::SP_TitleBarShadeButton,
         [this] { aPublishHRExecute(); }, true);
     // Media: the menus of the blog's media folder ("More..." picks any file).
     pmnFlashMenu = new QMenu(this);
     pmnFlashMenu->setObjectName(QStringLiteral("pmnFlashMenu"));
     pmnPodcast = new QMenu(this);
     pmnPodcast->setObjectName(QStringLiteral("pmnPodcast"));
-    QToolButton *flash = own("tbFlash", QStringLiteral("Insert video"), "video-x-generic", QStyle::SP_MediaPlay,
+    QToolButton *flash = own("tbFlash", QStringLiteral("Insert video"), 13, QStyle::SP_MediaPlay,
                              [] {}, true);
     flash->setMenu(pmnFlashMenu);
     flash->setPopupMode(QToolButton::InstantPopup);
-    QToolButton *mp3 = own("tbMp3", QStringLiteral("Insert audio"), "audio-x-generic", QStyle::SP_MediaVolume,
+    QToolButton *mp3 = own("tbMp3", QStringLiteral("Insert audio"), 14, QStyle::SP_MediaVolume,
                            [] {}, true);
     mp3->setMenu(pmnPodcast);
     mp3->setPopupMode(QToolButton::InstantPopup);
     pnlMenu->addSeparator();
-    zpFontColor = new QAction(icon("format-text-color", QStyle::SP_DesktopIcon, s), QStringLiteral("Font color"), this);
+    zpFontColor = new QAction(icon(15, QStyle::SP_DesktopIcon, s), QStringLiteral("Font color"), this);
     zpFontColor->setObjectName(QStringLiteral("zpFontColor"));
     connect(zpFontColor, &QAction::triggered, this, [this] {
         const int colour = ChooseColor();
@@ -275,7 +283,7 @@ void TfrmPublish::buildToolBar()
             SetFontColor(colour);
     });
     zpBackGroundColor =
-        new QAction(icon("format-fill-color", QStyle::SP_DesktopIcon, s), QStringLiteral("Background color"), this);
+        new QAction(icon(16, QStyle::SP_DesktopIcon, s), QStringLiteral("Background color"), this);
     zpBackGroundColor->setObjectName(QStringLiteral("zpBackGroundColor"));
     connect(zpBackGroundColor, &QAction::triggered, this, [this] {
         const int colour = ChooseColor();
@@ -284,19 +292,23 @@ void TfrmPublish::buildToolBar()
     });
     m_formatting << button(QStringLiteral("tbFontColor"), QStringLiteral("Font color"), zpFontColor);
     m_formatting << button(QStringLiteral("tbBackground"), QStringLiteral("Background color"), zpBackGroundColor);
-    own("tbFont", QStringLiteral("Choose font"), "preferences-desktop-font", QStyle::SP_FileDialogDetailedView,
+    own("tbFont", QStringLiteral("Choose font"), 17, QStyle::SP_FileDialogDetailedView,
         [this] { tbFontClick(); }, false);
     pnlMenu->addSeparator();
-    for (const auto &b : {std::pair{"tbIndent", "zpIncreaseListIndent1"}, std::pair{"tbOutdent", "zpDecreaseListIndent1"},
-                          std::pair{"tbOrderedList", "zpOrderedList1"}, std::pair{"tbUnorderedList", "zpUnorderedList1"},
-                          std::pair{"tbShowTags", "zpRevealTags1"}}) {
-        if (QAction *a = action(b.second)) {
+    const struct {
+        const char *button, *action;
+        int icon;
+    } lists[] = {{"tbIndent", "zpIncreaseListIndent1", 18}, {"tbOutdent", "zpDecreaseListIndent1", 19},
+                 {"tbOrderedList", "zpOrderedList1", 20},   {"tbUnorderedList", "zpUnorderedList1", 21},
+                 {"tbShowTags", "zpRevealTags1", 22}};
+    for (const auto &b : lists) {
+        if (QAction *a = action(b.action)) {
             if (a->icon().isNull())
-                a->setIcon(s->standardIcon(QStyle::SP_ArrowRight));
-            button(QLatin1String(b.first), QString(), a);
+                a->setIcon(icon(b.icon, QStyle::SP_ArrowRight, s));
+            button(QLatin1String(b.button), QString(), a);
         }
     }
-    own("tbAddUrl", QStringLiteral("Add url"), "insert-link", QStyle::SP_DirLinkIcon, [this] { tbAddUrlClick(); },
+    own("tbAddUrl", QStringLiteral("Add url"), 23, QStyle::SP_DirLinkIcon, [this] { tbAddUrlClick(); },
         false);
 }
 
