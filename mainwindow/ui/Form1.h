@@ -241,6 +241,12 @@ public:
     void PostsNodeShown(uint8_t kind, TBlogTreeNode *node);
     // A saved post's plain text into the vocabulary (weight 150).
     void LearnPostText(const QString &text);
+    // The snippet list of the list area (Form1Lists.cpp): every snippet, or one category's.
+    QWidget *pnlGrabitems = nullptr;
+    QTreeView *vrtlGrabItems = nullptr;
+    void ShowAllGrabs();
+    void ShowGrabCategory(const QString &category);
+    void GrabsNodeShown(uint8_t kind, TBlogTreeNode *node);
     void ShowNotice(const QString &text, int buttons, bool stays);
     void AddNoticeButton(int button, int left);
     void btnCloseMiniAlertClick();
@@ -863,6 +869,8 @@ private:
     std::unique_ptr<TFriendsWiring, void (*)(TFriendsWiring *)> FFriendsWiring{nullptr, nullptr};
     void buildPostCommands(); // Form1Posts.cpp: after the browser, the list area and the tree menu
     void loadPosts();         // once the settings are loaded
+    void buildSnippetList();  // Form1Lists.cpp, from buildPostCommands
+    QString FShownGrabCategory; // the category the snippet list shows; empty: all
     std::unique_ptr<TPostsWiring, void (*)(TPostsWiring *)> FPostsWiring{nullptr, nullptr};
     std::unique_ptr<TVocaBase> FVocaBase;
     std::unique_ptr<TLoadDictionary> FDictionary;

@@ -426,6 +426,8 @@ void TForm1::TreeNodeSelected(uint8_t kind, TBlogTreeNode *node, const QString &
     case nkGrabs:
     case nkSnippetCategory:
     case nkSnippet:
+        GrabsNodeShown(kind, node);
+        break;
     case nkFavorite:
     case nkHistoryEntry:
     case nkFriends:
@@ -448,10 +450,12 @@ void TForm1::ShowListPanel(uint8_t kind)
     // The tool bar's mode follows the list: 1 articles, 2 a page, 3 blog entries, 4 snippets.
     int toolBarMode = 0;
     const ListPanel panel = ListPanelFor(kind);
-    if (pnlPublishContainer && panel != ListPanel::BlogEntries && panel != ListPanel::Unchanged) {
+    if (pnlPublishContainer && panel != ListPanel::BlogEntries && panel != ListPanel::Unchanged)
         pnlPublishContainer->hide();
+    if (pnlGrabitems && panel != ListPanel::Snippets && panel != ListPanel::Unchanged)
+        pnlGrabitems->hide();
+    if (panel != ListPanel::BlogEntries && panel != ListPanel::Snippets && panel != ListPanel::Unchanged)
         frmItems1->show();
-    }
     switch (panel) {
     case ListPanel::Articles:
         pnlGridContainer->setVisible(FLayout != 2);
@@ -470,6 +474,10 @@ void TForm1::ShowListPanel(uint8_t kind)
         toolBarMode = 3;
         break;
     case ListPanel::Snippets:
+        pnlGridContainer->show();
+        frmItems1->hide();
+        if (pnlGrabitems)
+            pnlGrabitems->show();
         toolBarMode = 4;
         break;
     default:

@@ -268,6 +268,7 @@ void TForm1::buildPostCommands()
             ReloadPosts();
         });
     };
+    buildSnippetList();
     // The unpublished posts and comments, for the reminder at exit.
     CountUnpublished = [this] {
         int posts = 0, comments = 0;

@@ -8,6 +8,8 @@
 #include "htmledit/ui/zpHtmlEditWidget.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
+#include "mainwindow/ui/GrabItemsModel.h"
+#include "mainwindow/ui/frameGrabInfo.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "platform/rtl/DateTime.h"
@@ -406,6 +408,50 @@ TEST_F(PostEditorMedia, WithoutABlogNothingIsWritten)
     EXPECT_TRUE(m_prompter->asked[0].text.startsWith("No blog found. Do you want to create one now?"));
     EXPECT_EQ(m_prompter->asked[1].text, "You did not create a blog, your entry will not be saved.");
     EXPECT_FALSE(QDir(m_data + "publish/" + QString::number(QDate::currentDate().year())).exists());
+}
+
+} // namespace
+
+namespace {
+
+// The snippet list of the list area, opened from the tree's Grabs branch.
+TEST_F(PostsForm, SnippetListShowsAllOrOneCategory)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    TGrabInfo &grabs = form->grabInfo->Grabs();
+    const auto add = [&](const char *title, const char *category, const char *note, int day) {
+        TGrabData s = grabs.NewSnippet(QString::fromLatin1(title), QString::fromLatin1(title), QString(), -1, QString(),
+                                       plat::EncodeDate(2026, 12, day));
+        s.title = QString::fromLatin1(title);
+        s.category = QString::fromLatin1(category);
+        s.note = QString::fromLatin1(note);
+        grabs.AddSnippetRecord(s, true);
+    };
+    add("pears", "Kitchen", "   ", 3);
+    add("anchors", "Harbour", "check size", 1);
+    add("apples", "kitchen", "", 2);
+    TfrmBlogTree *tree = form->frmBlogTree1;
+    tree->OpenNode(tree->TopNode(nkGrabs), nullptr);
+    ASSERT_TRUE(form->pnlGrabitems->isVisible());
+    EXPECT_FALSE(form->pnlPublishContainer->isVisible());
+    auto *list = form->vrtlGrabItems->model();
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->index(0, 0).data().toString(), "anchors");
+    EXPECT_EQ(list->index(2, 0).data().toString(), "pears");
+    EXPECT_FALSE(list->index(0, TGrabItemsModel::colNote).data(Qt::DecorationRole).isNull());
+    EXPECT_TRUE(list->index(2, TGrabItemsModel::colNote).data(Qt::DecorationRole).isNull()); // blanks: no note
+    list->sort(TGrabItemsModel::colDate, Qt::DescendingOrder);
+    EXPECT_EQ(list->index(0, 0).data().toString(), "pears");
+
+    form->ShowGrabCategory("KITCHEN");
+    ASSERT_EQ(list->rowCount(), 2);
+    // The rows chosen here are the snippet frame's chosen ones.
+    form->vrtlGrabItems->selectionModel()->select(list->index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                                          QItemSelectionModel::Rows);
+    TGrabData *current = form->grabInfo->GetCurrentSnippet();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->title, list->index(0, 0).data().toString());
 }
 
 } // namespace
