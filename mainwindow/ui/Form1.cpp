@@ -244,6 +244,7 @@ void TForm1::buildWindow()
     buildUpdateCommands();
     buildFriendCommands();
     buildServiceCommands();
+    buildPostCommands();
 }
 
 void TForm1::SetContentWidget(QWidget *widget)
@@ -426,6 +427,7 @@ void TForm1::FormCreate()
     SetTrayState(QStringLiteral("Quillbox"), 0);
     TfrmSplashScreen::FreeApplicationSplash();
     prepareBrowser();
+    loadPosts();
     loadToolBarFrame();
     loadWiring();
     SetStatusText(2, QStringLiteral("Ready"));

@@ -27,6 +27,8 @@
 //   Form1Media.cpp     the media player frame and the enclosures that feed it, the text size
 //   Form1ReaderCommands.cpp  quick search results, Advanced Search, favorites, the History branch,
 //                      the certificate window, the browser popup's word commands, training
+//   Form1Posts.cpp     the post editor in the browser, the post list, the post store and the
+//                      commands that write, edit and delete posts
 // Seams for the window issues that follow: the content area (SetContentWidget: the browser frame
 // and the article views go there), the menus and the tool bar (mnuMain, mainToolBar: their
 // commands are added where they are built), the update cycle (tmrDownloadNewFeeds, FUpdateIdle),
@@ -70,6 +72,10 @@ struct TFeedProgressInfo;
 struct TUpdateParts;
 class TfrmBlogTree;
 class TTqxMediaPlayer;
+class TfrmPublish;
+class TPublishItem;
+class TBlogEntriesModel;
+class QTreeView;
 class TfrmGrabInfo;
 class TfrmMainToolBar;
 class TSearchEngines;
@@ -278,6 +284,39 @@ public:
     QMenu *Friends1 = nullptr;
     struct TFriendsWiring;
     TFriendsWiring *Friends() const { return FFriendsWiring.get(); }
+
+    // --- posts: the post editor, the post list and its commands (Form1Posts.cpp) ---
+    struct TPostsWiring;
+    TfrmPublish *publisher = nullptr;            // the post editor of the browser's first tab
+    QWidget *pnlPublishContainer = nullptr;      // the post list's panel in the list area
+    QTreeView *vrtlBlogEntries = nullptr;
+    TBlogEntriesModel *BlogEntries() const;
+    QAction *aPublishAdd = nullptr;
+    QAction *aPublishEdit = nullptr;
+    QAction *aPublishDelete = nullptr;
+    QMenu *pmnxPublishItem = nullptr;
+    // The post store's posts of the calendar's range (all without the date filter) into the list
+    // and the tree's My Blogs branch.
+    void ReloadPosts();
+    void ShowBlogEntry(TPublishItem *post);
+    void ShowPostPreview(const QString &html);
+    // The post being edited with unsaved changes: asks; false when the user cancels (or the save
+    // did not happen), so that nothing replaces the post.
+    bool ConfirmUnsavedPost();
+    void aPublishAddExecute(const QStringList *initialText = nullptr);
+    void aPublishEditExecute();
+    void aPublishDeleteExecute();
+    void Editblogitem1Click();
+    void PublishViewbydateClick();
+    void PostsNodeShown(uint8_t kind, TBlogTreeNode *node);
+    // A saved post's plain text into the vocabulary (weight 150).
+    void LearnPostText(const QString &text);
+    // The snippet list of the list area (Form1Lists.cpp): every snippet, or one category's.
+    QWidget *pnlGrabitems = nullptr;
+    QTreeView *vrtlGrabItems = nullptr;
+    void ShowAllGrabs();
+    void ShowGrabCategory(const QString &category);
+    void GrabsNodeShown(uint8_t kind, TBlogTreeNode *node);
     void ShowNotice(const QString &text, int buttons, bool stays);
     void AddNoticeButton(int button, int left);
     void btnCloseMiniAlertClick();
@@ -829,6 +868,9 @@ public:
     TfrmSSLInfo *CertificateWindow() const;
     // "Properties..." on the Subscriptions root or a category: the style families to choose from.
     void ShowNodeStyleMenu(TBlogTreeNode *node);
+    // "Choose style" for the node (Form1Posts.cpp): the chosen family's style goes to its
+    // subscriptions (and those below it when asked); on the Subscriptions root it is the default.
+    void ChooseNodeStyle(TBlogTreeNode *node);
     // A new snippet's text into the vocabulary base.
     void AnalyseSnippetText(const QString &text);
     QAction *aAdvancedSearch = nullptr;
@@ -923,6 +965,11 @@ private:
     struct TServiceWiring;
     void buildServiceCommands();
     std::unique_ptr<TServiceWiring, void (*)(TServiceWiring *)> FServiceWiring{nullptr, nullptr};
+    void buildPostCommands(); // Form1Posts.cpp: after the browser, the list area and the tree menu
+    void loadPosts();         // once the settings are loaded
+    void buildSnippetList();  // Form1Lists.cpp, from buildPostCommands
+    QString FShownGrabCategory; // the category the snippet list shows; empty: all
+    std::unique_ptr<TPostsWiring, void (*)(TPostsWiring *)> FPostsWiring{nullptr, nullptr};
     std::unique_ptr<TVocaBase> FVocaBase;
     std::unique_ptr<TLoadDictionary> FDictionary;
     std::unique_ptr<TQuillboxFavorites> FFavorites;

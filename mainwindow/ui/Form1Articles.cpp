@@ -420,11 +420,15 @@ void TForm1::TreeNodeSelected(uint8_t kind, TBlogTreeNode *node, const QString &
                 mainBrowser->brwsrMessage->GetMainBrowser()->navigate(page->url);
         break;
     case nkMyBlogs:
+    case nkPost:
+    case nkBlogFolder:
+        PostsNodeShown(kind, node);
+        return; // the post's preview leaves edit mode itself
     case nkGrabs:
     case nkSnippetCategory:
     case nkSnippet:
-    case nkPost:
-    case nkBlogFolder:
+        GrabsNodeShown(kind, node);
+        break;
     case nkFavorite:
     case nkFriends:
     case nkFriendGroup:
@@ -451,6 +455,12 @@ void TForm1::ShowListPanel(uint8_t kind)
     const ListPanel panel = ListPanelFor(kind);
     if (pnlFriendItems && panel != ListPanel::Unchanged && panel != ListPanel::Friends)
         pnlFriendItems->hide();
+    if (pnlPublishContainer && panel != ListPanel::BlogEntries && panel != ListPanel::Unchanged)
+        pnlPublishContainer->hide();
+    if (pnlGrabitems && panel != ListPanel::Snippets && panel != ListPanel::Unchanged)
+        pnlGrabitems->hide();
+    if (panel != ListPanel::BlogEntries && panel != ListPanel::Snippets && panel != ListPanel::Unchanged)
+        frmItems1->show();
     switch (panel) {
     case ListPanel::Articles:
         pnlGridContainer->setVisible(FLayout != 2);
@@ -469,9 +479,17 @@ void TForm1::ShowListPanel(uint8_t kind)
         toolBarMode = 2;
         break;
     case ListPanel::BlogEntries:
+        pnlGridContainer->show();
+        frmItems1->hide();
+        if (pnlPublishContainer)
+            pnlPublishContainer->show();
         toolBarMode = 3;
         break;
     case ListPanel::Snippets:
+        pnlGridContainer->show();
+        frmItems1->hide();
+        if (pnlGrabitems)
+            pnlGrabitems->show();
         toolBarMode = 4;
         break;
     default:

@@ -154,7 +154,7 @@ void TForm1::wireReaderCommands()
     pmnNodeStyle->setObjectName(QStringLiteral("pmnNodeStyle"));
     treeSeams.Style = [this] {
         TBlogTreeNode *node = frmBlogTree1->GetFocusedNode();
-        ShowNodeStyleMenu(node ? node : frmBlogTree1->GetChosenNode());
+        ChooseNodeStyle(node ? node : frmBlogTree1->GetChosenNode());
     };
     treeSeams.SnippetProperties = [this](TBlogTreeNode *node) {
         if (auto *snippet = node ? dynamic_cast<TqxGrabSource *>(node->data.source) : nullptr; snippet && snippet->grab)

@@ -9,6 +9,7 @@
 #include "mainwindow/Prompter.h"
 #include "mainwindow/browser/BrowserCommands.h"
 #include "mainwindow/browser/frameToolBar.h"
+#include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/TrayNotifyIcon.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formCalendar.h"
@@ -136,6 +137,9 @@ QStringList TForm1::EmptySeams() const
     TREE_SEAM(ShowKeywordResults);
     TREE_SEAM(SearchSnippets);
     TREE_SEAM(ShowListPanel);
+
+    // The post list.
+    SEAM(BlogEntries(), OnTitleEdited);
 
     // The subscription tree.
     SEAM(frmBlogTree1, FindStyleFamily);

@@ -93,6 +93,9 @@ void TForm1::CheckUnpublishedAndSaveLayout(bool ask)
 
 void TForm1::aAppExitExecute()
 {
+    // A post with unsaved changes is saved or given up first; "Cancel" keeps the program running.
+    if (!ConfirmUnsavedPost())
+        return;
     try {
         if (FPreferences && FPreferences->GetShareOnExit() && !FPreferences->GetUserName().isEmpty()
             && !FPreferences->GetFirstUploadTextShown()) {

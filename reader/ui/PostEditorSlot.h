@@ -8,5 +8,6 @@ public:
     virtual ~IPostEditorFrame() = default;
     virtual QWidget *widget() = 0;
     virtual bool HasUnsavedChanges() const = 0;
-    virtual void SavePost() = 0;
+    // Saves the post as the user's "Save locally" does (the title checked first).
+    virtual void SaveChanges() = 0;
 };

@@ -551,9 +551,11 @@ void TqxBrowser::SetEditMode(bool on)
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
                                  : QMessageBox::Cancel;
         if (answer == QMessageBox::Yes) {
-            m_editor->SavePost();
+            m_editor->SaveChanges();
             return;
         }
+        if (answer == QMessageBox::Cancel && OnAsk)
+            return; // the user keeps editing: nothing is given up
     }
     m_editMode = on;
     if (m_editor)

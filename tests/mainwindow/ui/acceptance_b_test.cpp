@@ -16,6 +16,7 @@
 #include "mainwindow/browser/BrowserCommands.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/Form1.h"
+#include "publishing/ui/formChooseStyleSheet.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "platform/os/Registry.h"
@@ -54,6 +55,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -520,13 +523,18 @@ TEST_F(AcceptanceB, PropertiesOfACategoryChooseItsStyleAndOfASnippetEditIt)
     choose(*form, news);
     QAction *properties = form->BlogMenuAction(miProperties);
     ASSERT_TRUE(properties->isVisible() && properties->isEnabled());
+    bool chosen = false;
+    whenShown<TfrmChooseStyle>(
+        [](TfrmChooseStyle &dialog) {
+            ASSERT_GT(dialog.lstStyles->count(), 0) << "styles are installed";
+            EXPECT_FALSE(dialog.rbOverview->isEnabled()); // a category has no overview
+            dialog.lstStyles->setCurrentIndex(dialog.lstStyles->count() - 1);
+            EXPECT_TRUE(dialog.rbMultiview->isChecked());
+            QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        },
+        &chosen);
     properties->trigger();
-    ASSERT_TRUE(form->pmnNodeStyle->isVisible());
-    ASSERT_FALSE(form->pmnNodeStyle->actions().isEmpty());
-    QAction *family = form->pmnNodeStyle->actions().front();
-    ASSERT_TRUE(family->isEnabled()) << "styles are installed";
-    family->trigger();
-    form->pmnNodeStyle->hide();
+    ASSERT_TRUE(chosen);
     auto *daily = dynamic_cast<TqxSubscription *>(
         mwtest::Find(*form->frmBlogTree1, nkSubscriptions, QStringLiteral("News/Daily"))->data.source);
     auto *gadgets = dynamic_cast<TqxSubscription *>(

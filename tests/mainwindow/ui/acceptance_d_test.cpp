@@ -164,14 +164,9 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
 {
     std::unique_ptr<TForm1> form = makeForm();
     const QStringList expected = {
-        // Publishing (the post editor, the post store, the blogs).
-        QStringLiteral("Form1.CountUnpublished"),
+        // Publishing (the publish dialog, the blog accounts, quick publish).
         QStringLiteral("Form1.OnPublishBlogs"),
-        QStringLiteral("Form1.StartPostWithContent"),
         QStringLiteral("Form1.SelectedPostRow"),
-        QStringLiteral("frmBlogTree1.OnDropOnBlog"),
-        QStringLiteral("frmBlogTree1.OnPostDeleted"),
-        QStringLiteral("grabInfo.NewPost"),
         QStringLiteral("grabInfo.QuickPublish"),
 
         // Empty by design: the window runs modally on its own; only tests answer through these.

@@ -271,7 +271,7 @@ struct FakeEditor : IPostEditorFrame {
     int saves = 0;
     QWidget *widget() override { return &w; }
     bool HasUnsavedChanges() const override { return unsaved; }
-    void SavePost() override { ++saves; }
+    void SaveChanges() override { ++saves; }
 };
 
 TEST_F(BrowserTest, EditModeNeedsAnEditorAndAsksBeforeLeavingUnsavedChanges)
@@ -289,6 +289,10 @@ TEST_F(BrowserTest, EditModeNeedsAnEditorAndAsksBeforeLeavingUnsavedChanges)
     EXPECT_TRUE(frame->EditMode()); // saved, still editing
     EXPECT_EQ(editor.saves, 1);
     answer = QMessageBox::Cancel;
+    frame->SetEditMode(false);
+    EXPECT_TRUE(frame->EditMode()); // kept editing, nothing given up
+    EXPECT_EQ(editor.saves, 1);
+    answer = QMessageBox::No;
     frame->SetEditMode(false);
     EXPECT_FALSE(frame->EditMode()); // left without saving
     EXPECT_EQ(editor.saves, 1);

@@ -1,0 +1,159 @@
+#include "publishing/ui/PostPictures.h"
+
+#include "core/Stringutils.h"
+#include "publishing/PostContent.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QUrl>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+uint16_t floorIndex(float coordinate)
+{
+    return uint16_t(int(coordinate));
+}
+
+uint16_t ceilIndex(float coordinate)
+{
+    const int whole = int(coordinate);
+    return uint16_t(coordinate - float(whole) > 0.0001f ? whole + 1 : whole);
+}
+
+bool insideFolder(const QString &canonical, const QString &folder)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    return !root.isEmpty() && canonical.startsWith(root + u'/');
+}
+
+} // namespace
+
+QString TPostPictures::PicturesFolder(const QString &dataFolder, const QString &blogName)
+{
+    QString name = blogName;
+    name.replace(u'/', u'_');
+    name.replace(u'\\', u'_');
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("_");
+    return dataFolder + QStringLiteral("publish/") + name + QStringLiteral("/images/");
+}
+
+void TPostPictures::AddPicked(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!canonical.isEmpty())
+        Picked.insert(canonical);
+}
+
+QString TPostPictures::LocalPathOf(const QString &address)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("file"))
+        return url.toLocalFile();
+    if (scheme.isEmpty() && address.startsWith(u'/'))
+        return QUrl::fromPercentEncoding(address.toUtf8());
+    return QString();
+}
+
+QString TPostPictures::PrepareContentForSave(const QString &html, const QString &dataFolder,
+                                             const QString &blogName) const
+{
+    QString out = html;
+    const TStringList addresses = TStringutils::ExtractImageUrls(html);
+    const QString folder = PicturesFolder(dataFolder, blogName);
+    for (int i = 0; i < addresses.Count(); ++i) {
+        const QString address = addresses[i];
+        const QString path = LocalPathOf(address);
+        if (path.isEmpty())
+            continue;
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        if (!info.isFile() || canonical.isEmpty())
+            continue; // gone, a folder, a device or a pipe: left as it stands
+        if (!Picked.contains(canonical) && !insideFolder(canonical, folder))
+            continue; // never copied out of a place the user did not pick
+        QDir().mkpath(folder);
+        QString copy = folder + info.fileName();
+        if (QFileInfo(copy).canonicalFilePath() != canonical) {
+            QFile::remove(copy);
+            QFile::copy(canonical, copy);
+        }
+        copy = ResizeImageFile(copy, 600, true);
+        out.replace(address, post_content::FileAddress(copy), Qt::CaseInsensitive);
+    }
+    return out;
+}
+
+QString TPostPictures::ResizeImageFile(const QString &path, int width, bool inPlace)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    const bool bmp = suffix == QLatin1String("bmp");
+    if (!jpeg && !bmp)
+        return path;
+    QImageReader reader(path, jpeg ? "jpeg" : "bmp");
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw std::runtime_error(QStringLiteral("The picture %1 cannot be read: %2")
+                                     .arg(path, reader.errorString())
+                                     .toStdString());
+    const QImage shrunk = DownscaleBitmap(picture.convertToFormat(QImage::Format_RGB32), width);
+    if (shrunk.isNull())
+        return path;
+    QString target = inPlace ? path : info.path() + QStringLiteral("/new_") + info.fileName();
+    if (bmp)
+        target = target.left(target.size() - 4) + QStringLiteral(".jpg");
+    QFile::remove(target);
+    if (!shrunk.save(target, "JPEG", 65))
+        throw std::runtime_error(QStringLiteral("The picture %1 cannot be written").arg(target).toStdString());
+    return target;
+}
+
+QImage TPostPictures::DownscaleBitmap(const QImage &bitmap, int width)
+{
+    if (width <= 0 || bitmap.width() < width)
+        return QImage();
+    const QImage source = bitmap.convertToFormat(QImage::Format_RGB32);
+    const float s = float(source.width()) / float(width);
+    const int height = int(float(source.height()) / s);
+    const float n = (1.0f / s) * (1.0f / s);
+    QImage result(width, std::max(height, 0), QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(result.scanLine(y));
+        const float top = float(y) * s;
+        const float bottom = top + s;
+        for (int x = 0; x < width; ++x) {
+            const float left = float(x) * s;
+            const float right = left + s;
+            float red = 0, green = 0, blue = 0;
+            for (int j = floorIndex(top); j < ceilIndex(bottom) && j < source.height(); ++j) {
+                float rowWeight = 1;
+                if (float(j) < top)
+                    rowWeight -= top - float(j);
+                if (float(j + 1) > bottom)
+                    rowWeight -= float(j + 1) - bottom;
+                const auto *line = reinterpret_cast<const QRgb *>(source.constScanLine(j));
+                for (int i = floorIndex(left); i < ceilIndex(right) && i < source.width(); ++i) {
+                    float weight = rowWeight;
+                    if (float(i) < left)
+                        weight -= (left - float(i)) * rowWeight;
+                    if (float(i + 1) > right)
+                        weight -= (float(i + 1) - right) * rowWeight;
+                    weight *= n;
+                    red += float(qRed(line[i])) * weight;
+                    green += float(qGreen(line[i])) * weight;
+                    blue += float(qBlue(line[i])) * weight;
+                }
+            }
+            row[x] = qRgb(std::min(255, int(red)), std::min(255, int(green)), std::min(255, int(blue)));
+        }
+    }
+    return result;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The pictures of a post when it is saved: every local picture the post shows is copied into the
+// blog's pictures folder (data folder + "publish/<blog>/images/"), a JPEG or BMP picture wider than
+// 600 pixels is shrunk to 600 pixels (area average) and stored as JPEG of quality 65, and the
+// post's HTML is rewritten to the copies. No window; the editor's document is not touched.
+//
+// Which files are read: only regular files (no device, pipe or folder), and only those the user
+// picked for this post (the picture dialog, a drop) or that already lie in the blog's pictures
+// folder; any other local address stays as it is. Remote addresses stay as they are: nothing is
+// fetched on save.
+#include <QImage>
+#include <QSet>
+#include <QString>
+
+class TPostPictures {
+public:
+    // The pictures folder of a blog: dataFolder (ending in "/") + "publish/" + blog + "/images/".
+    // A blog name that would leave the publish folder ("..", "/") is made harmless.
+    static QString PicturesFolder(const QString &dataFolder, const QString &blogName);
+
+    // The HTML with every allowed local picture copied and its address rewritten. Raises
+    // std::runtime_error when a picture to shrink cannot be read (nothing is written then by the
+    // caller).
+    QString PrepareContentForSave(const QString &html, const QString &dataFolder, const QString &blogName) const;
+
+    // Shrinks the file when it is a ".jpg", ".jpeg" or ".bmp" (exact lower case) picture at least
+    // as wide as width; a ".bmp" becomes a ".jpg" beside it. Returns the path of the result (the
+    // path itself when nothing was done). Raises when the picture cannot be read or written.
+    static QString ResizeImageFile(const QString &path, int width, bool inPlace);
+    // The area average of the bitmap at that width (the height in proportion, truncated); a null
+    // image when the bitmap is narrower than the width.
+    static QImage DownscaleBitmap(const QImage &bitmap, int width);
+
+    // The local path an address of the post names ("file:///a%20b.jpg" -> "/a b.jpg"); empty when
+    // it names no local file (a web address, another scheme).
+    static QString LocalPathOf(const QString &address);
+
+    // Canonical paths of the files the user picked.
+    QSet<QString> Picked;
+    void AddPicked(const QString &path);
+};

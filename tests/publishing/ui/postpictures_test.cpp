@@ -1,0 +1,160 @@
+// The pictures of a post on save: copied into the blog's pictures folder, wide JPEG and BMP
+// pictures shrunk by area average and stored as JPEG, the HTML pointing at the copies; remote
+// pictures, pictures the user did not pick and anything but a regular file left alone.
+#include "publishing/PostContent.h"
+#include "publishing/ui/PostPictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class PostPictures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_data = m_dir.path() + "/data/";
+        m_pictures = m_dir.path() + "/My Pictures/";
+        QDir().mkpath(m_data);
+        QDir().mkpath(m_pictures);
+    }
+    QString picture(const QString &name, int width, int height, const char *format, QColor colour = Qt::red)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = m_pictures + name;
+        EXPECT_TRUE(image.save(path, format, 95)) << path.toStdString();
+        return path;
+    }
+    QString copyOf(const QString &name) const { return m_data + "publish/Blog/images/" + name; }
+    QString img(const QString &path) const
+    {
+        return "<p><img src=\"" + post_content::FileAddress(path) + "\" alt=\"x\"></p>";
+    }
+
+    QTemporaryDir m_dir;
+    QString m_data, m_pictures;
+    TPostPictures m_post;
+};
+
+TEST_F(PostPictures, WideJpegIsShrunkAndTheHtmlPointsAtTheCopy)
+{
+    const QString photo = picture("big photo.jpg", 1200, 800, "JPEG");
+    m_post.AddPicked(photo);
+    const QString html = m_post.PrepareContentForSave(img(photo), m_data, "Blog");
+    const QString copy = copyOf("big photo.jpg");
+    EXPECT_EQ(html, img(copy));
+    EXPECT_TRUE(html.contains("/publish/Blog/images/big%20photo.jpg"));
+    EXPECT_EQ(QImageReader(copy).size(), QSize(600, 400));
+    EXPECT_EQ(QImageReader(photo).size(), QSize(1200, 800)); // the original stays
+}
+
+TEST_F(PostPictures, WhatIsShrunkCopiedOrLeftByKind)
+{
+    const struct {
+        const char *name;
+        int width;
+        const char *format;
+        const char *storedAs; // file name of the copy the HTML points at
+        int storedWidth;
+    } cases[] = {
+        {"wide.jpeg", 900, "JPEG", "wide.jpeg", 600},
+        {"exact.jpg", 600, "JPEG", "exact.jpg", 600},
+        {"narrow.jpg", 599, "JPEG", "narrow.jpg", 599},
+        {"upper.JPG", 1200, "JPEG", "upper.JPG", 1200}, // only lower-case names are shrunk
+        {"wide.png", 1200, "PNG", "wide.png", 1200},    // PNG keeps its transparency: copied as it is
+        {"wide.bmp", 1200, "BMP", "wide.jpg", 600},     // a BMP is stored as JPEG beside it
+    };
+    for (const auto &c : cases) {
+        const QString path = picture(QString::fromLatin1(c.name), c.width, 300, c.format);
+        m_post.AddPicked(path);
+        const QString html = m_post.PrepareContentForSave(img(path), m_data, "Blog");
+        const QString copy = copyOf(QString::fromLatin1(c.storedAs));
+        EXPECT_EQ(html, img(copy)) << c.name;
+        EXPECT_EQ(QImageReader(copy).size().width(), c.storedWidth) << c.name;
+    }
+    // The narrow picture is a plain copy, byte for byte.
+    QFile original(m_pictures + "narrow.jpg"), copy(copyOf("narrow.jpg"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), copy.readAll());
+}
+
+TEST_F(PostPictures, RemoteUnpickedAndSpecialFilesAreLeftAlone)
+{
+    const QString unpicked = picture("private.jpg", 1200, 800, "JPEG");
+    const QString fifo = m_pictures + "pipe.jpg";
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    m_post.AddPicked(fifo);
+    const QString html = "<p><img src=\"http://example.org/remote.jpg\"><img src=\"https://example.org/b.png\">"
+                         "<img src=\"" + post_content::FileAddress(unpicked) + "\">"
+                         "<img src=\"" + post_content::FileAddress(fifo) + "\">"
+                         "<img src=\"file:///nowhere/gone.jpg\"></p>";
+    EXPECT_EQ(m_post.PrepareContentForSave(html, m_data, "Blog"), html);
+    EXPECT_FALSE(QDir(m_data + "publish/Blog/images").exists() &&
+                 !QDir(m_data + "publish/Blog/images").entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PostPictures, PicturesAlreadyInTheBlogsFolderStayWhereTheyAre)
+{
+    QDir().mkpath(m_data + "publish/Blog/images");
+    QImage image(800, 200, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString stored = copyOf("old.jpg");
+    ASSERT_TRUE(image.save(stored, "JPEG"));
+    const QString html = img(stored);
+    EXPECT_EQ(m_post.PrepareContentForSave(html, m_data, "Blog"), html);
+    EXPECT_EQ(QImageReader(stored).size(), QSize(600, 150));
+}
+
+TEST_F(PostPictures, AnUnreadablePictureStopsTheSave)
+{
+    const QString broken = m_pictures + "broken.jpg";
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    m_post.AddPicked(broken);
+    EXPECT_THROW(m_post.PrepareContentForSave(img(broken), m_data, "Blog"), std::runtime_error);
+}
+
+TEST_F(PostPictures, BlogNameCannotLeaveThePublishFolder)
+{
+    EXPECT_EQ(TPostPictures::PicturesFolder("/d/", "../../x"), "/d/publish/.._.._x/images/");
+    EXPECT_EQ(TPostPictures::PicturesFolder("/d/", ".."), "/d/publish/_/images/");
+}
+
+TEST(DownscaleBitmap, AveragesTheCoveredAreaOfEachResultPixel)
+{
+    // 1200 by 800: each result pixel is the truncated average of a 2 by 2 block.
+    QImage source(1200, 800, QImage::Format_RGB32);
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 1200; ++x)
+            source.setPixel(x, y, qRgb(x % 2 ? 100 : 51, y % 2 ? 10 : 0, 255));
+    const QImage half = TPostPictures::DownscaleBitmap(source, 600);
+    ASSERT_EQ(half.size(), QSize(600, 400));
+    EXPECT_EQ(qRed(half.pixel(10, 10)), 75);  // (51 + 100 + 51 + 100) / 4 = 75.5
+    EXPECT_EQ(qGreen(half.pixel(10, 10)), 5); // (0 + 0 + 10 + 10) / 4
+    EXPECT_GE(qBlue(half.pixel(10, 10)), 254);
+
+    // 900 by 601: s = 1.5, 400 rows; a boundary source pixel counts with its covered half.
+    QImage odd(900, 601, QImage::Format_RGB32);
+    for (int x = 0; x < 900; ++x)
+        for (int y = 0; y < 601; ++y)
+            odd.setPixel(x, y, x % 3 == 1 ? qRgb(200, 0, 0) : qRgb(0, 0, 0));
+    const QImage shrunk = TPostPictures::DownscaleBitmap(odd, 600);
+    ASSERT_EQ(shrunk.size(), QSize(600, 400));
+    // Result column 0 covers source columns 0 and half of 1: 0.5 * 200 / 1.5 = 66.7.
+    EXPECT_NEAR(qRed(shrunk.pixel(0, 0)), 66, 1);
+    // Column 1 covers half of 1 and all of 2: again 66.7.
+    EXPECT_NEAR(qRed(shrunk.pixel(1, 0)), 66, 1);
+
+    EXPECT_TRUE(TPostPictures::DownscaleBitmap(source, 1201).isNull());
+}
+
+} // namespace

@@ -1,0 +1,457 @@
+// Writing posts on the main window the program builds: a post typed with the keyboard (title,
+// bold text, a list, a link through the link dialog, a picture through the picture dialog), saved,
+// found in the post list, the tree and the month file, reopened with the same HTML, and deleted;
+// the questions before unsaved changes are lost. Nothing injected; questions answered through the
+// prompter, dialogs through their controls.
+#include "core/qxPreferences.h"
+#include "htmledit/ui/zpEditorActions.h"
+#include "htmledit/ui/zpHtmlEditWidget.h"
+#include "mainwindow/Prompter.h"
+#include "mainwindow/ui/BlogEntriesModel.h"
+#include "mainwindow/ui/GrabItemsModel.h"
+#include "mainwindow/ui/frameGrabInfo.h"
+#include "mainwindow/ui/Form1.h"
+#include "mainwindow/ui/formBlogTree.h"
+#include "platform/rtl/DateTime.h"
+#include "publishing/BlogSettings.h"
+#include "publishing/LocalXML.h"
+#include "publishing/PostContent.h"
+#include "publishing/ui/formPostDialogs.h"
+#include "publishing/ui/formPublish.h"
+#include "reader/ui/cmBrowser2.h"
+#include "reader/ui/formBrowser.h"
+#include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/support/PumpUntil.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qbtest::PumpUntil;
+
+// The editor's HTML without its layout (line breaks and the indent after them).
+QString flat(const QString &html)
+{
+    return QString(html).remove(QRegularExpression(QStringLiteral("\\r?\\n[ ]*"))).trimmed();
+}
+
+class PostsForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
+        QDir().mkpath(m_home.dataFolder());
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetBoolean("usedictionary", false);
+        prefs.SetBoolean("haswizardbeenrun", true);
+        prefs.SetBoolean("loginautomatically", false);
+        prefs.SetBoolean("viewpublishbydate", false);
+        prefs.SetBoolean("showdownloadfeedsnowdialog", false);
+        prefs.Save();
+        TBlogSettings accounts(m_home.dataFolder());
+        TFtpBlog ftp;
+        ftp.Name = "My Blog";
+        ftp.Link = "http://my.example/";
+        ftp.AuthorName = "Ann";
+        ftp.AuthorEmail = "ann@example.org";
+        accounts.AddFtpBlog(ftp);
+        TBloggerBlog other;
+        other.Name = "Other";
+        other.Link = "http://other.example/";
+        accounts.AddBloggerBlog(other);
+        accounts.SaveToFile(accounts.SettingsFileName());
+        // A photo wider than the blog keeps: 1200 by 800.
+        m_photo = m_home.path() + "/Pictures/photo.jpg";
+        QDir().mkpath(m_home.path() + "/Pictures");
+        QImage photo(1200, 800, QImage::Format_RGB32);
+        photo.fill(QColor(200, 40, 40));
+        ASSERT_TRUE(photo.save(m_photo, "JPEG", 90));
+    }
+
+    std::unique_ptr<TForm1> makeForm()
+    {
+        auto form = std::make_unique<TForm1>();
+        form->resize(1100, 800);
+        form->show();
+        EXPECT_TRUE(PumpUntil([&] { return form->Store() != nullptr || form->LoadFailed(); }, 10000));
+        return form;
+    }
+
+    // Runs the modal dialog's owner command and answers the dialog of that type through its controls.
+    template <class Dialog>
+    void answerDialog(const std::function<void()> &open, const std::function<void(Dialog &)> &fill)
+    {
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = dynamic_cast<Dialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog) << "no dialog open";
+            fill(*dialog);
+            answered = true;
+        });
+        open();
+        EXPECT_TRUE(answered);
+    }
+
+    // A tool button as the user finds it: its action's state updated as when the program is idle.
+    static QToolButton *tool(TfrmPublish *frame, const char *name)
+    {
+        frame->actions->UpdateActions();
+        auto *b = frame->findChild<QToolButton *>(QLatin1String(name));
+        EXPECT_TRUE(b) << name;
+        return b;
+    }
+    std::string askedTexts()
+    {
+        std::string out;
+        for (const auto &r : m_prompter->asked)
+            out += r.text.toStdString() + " | ";
+        return out;
+    }
+
+    QString monthFile() const
+    {
+        const QDate today = QDate::currentDate();
+        return m_home.dataFolder() + QString::asprintf("publish/%04d/%02d/blogs.xml", today.year(), today.month());
+    }
+
+    mwtest::TempHome m_home;
+    plat::ScopedPrompter m_prompter;
+    QString m_photo;
+};
+
+TEST_F(PostsForm, TypeAPostSaveReopenAndDelete)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    TfrmPublish *frame = form->publisher;
+    ASSERT_TRUE(frame);
+    TqxBrowser *browser = form->mainBrowser->brwsrMessage;
+    EXPECT_TRUE(frame->pnlToolBarContainer->isVisibleTo(frame)); // two blogs: the chooser shows
+    EXPECT_EQ(frame->cmbxeBlogNames->count(), 2);
+
+    form->aPublishAdd->trigger();
+    ASSERT_TRUE(browser->EditMode());
+    ASSERT_TRUE(PumpUntil([&] { return frame->isVisible(); }));
+    EXPECT_EQ(frame->CurrentBlogName(), "My Blog");
+
+    QTest::keyClicks(frame->edtBlogTitle, "My.First: Post?");
+    TzpHTMLEdit *editor = frame->editor;
+    editor->setFocus();
+    QTest::keyClicks(editor, "Hello ");
+    tool(frame, "tbBold")->click();
+    QTest::keyClicks(editor, "bold");
+    tool(frame, "tbBold")->click();
+    QTest::keyClicks(editor, " world");
+    QTest::keyClick(editor, Qt::Key_Return);
+    tool(frame, "tbUnorderedList")->click();
+    QTest::keyClicks(editor, "one");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "two");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Return); // out of the list
+    QTest::keyClicks(editor, "See ");
+    answerDialog<TfrmAddEditLink>([&] { tool(frame, "tbAddUrl")->click(); },
+                                  [](TfrmAddEditLink &d) {
+                                      QTest::keyClicks(d.edtTitle, "Example <site>");
+                                      QTest::keyClicks(d.edtUrl, "http://example.org/?a=1&b=2");
+                                      d.btnOk->click();
+                                  });
+    answerDialog<TfrmInsertPicture>([&] { tool(frame, "tbAddImage")->click(); },
+                                    [&](TfrmInsertPicture &d) {
+                                        d.ChooseFile(m_photo);
+                                        EXPECT_EQ(d.Width, 1000); // the up-down's limit
+                                        EXPECT_EQ(d.Height, 667);
+                                        QTest::keyClicks(d.edtAlternateText, "A red photo");
+                                        d.UDWidth->setValue(0);
+                                        d.UDHeight->setValue(0);
+                                        d.Width = d.Height = 0; // natural size
+                                        d.btnOk->click();
+                                    });
+    // The editor writes its HTML indented; compared here without the layout blanks.
+    const QString typed = flat(editor->Edit().GetBodyHtml());
+    EXPECT_TRUE(typed.contains("<p>Hello <b>bold</b> world</p>")) << typed.toStdString();
+    EXPECT_TRUE(typed.contains("<ul><li>one</li><li>two</li></ul>")) << typed.toStdString();
+    EXPECT_TRUE(typed.contains("href=\"http://example.org/?a=1&amp;b=2\"")) << typed.toStdString();
+    EXPECT_TRUE(typed.contains("Example &lt;site&gt;</a>")) << typed.toStdString();
+    EXPECT_TRUE(typed.contains("alt=\"A red photo\"")) << typed.toStdString();
+    EXPECT_TRUE(frame->IsModified());
+
+    tool(frame, "tbSave")->click();
+    EXPECT_TRUE(m_prompter->asked.empty()) << askedTexts();
+    ASSERT_TRUE(QFile::exists(monthFile()));
+    // The picture went into the blog's pictures folder, shrunk to 600 pixels.
+    const QString copy = m_home.dataFolder() + "publish/My Blog/images/photo.jpg";
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(QImageReader(copy).size(), QSize(600, 400));
+    EXPECT_EQ(QImageReader(m_photo).size(), QSize(1200, 800)); // the user's own stays
+
+    // The list and the tree show the post.
+    TBlogEntriesModel *list = form->BlogEntries();
+    ASSERT_EQ(list->PostCount(), 1);
+    const QModelIndex row = list->index(0, TBlogEntriesModel::colTitle);
+    EXPECT_EQ(list->data(row).toString(), "MyFirst Post");
+    EXPECT_EQ(list->data(list->index(0, TBlogEntriesModel::colBlog)).toString(), "My Blog");
+    EXPECT_EQ(list->data(list->index(0, TBlogEntriesModel::colAuthor)).toString(), "Ann");
+    EXPECT_TRUE(form->frmBlogTree1->FindBlogPath("My Blog/MyFirst Post"));
+    TLocalXML store(m_home.dataFolder());
+    store.LoadAllItems();
+    ASSERT_EQ(store.Items->Count(), 1);
+    const QString stored = store.Items->GetItem(0)->Content;
+    EXPECT_TRUE(stored.contains("publish/My%20Blog/images/photo.jpg")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("/Pictures/")) << stored.toStdString();
+
+    // Leave edit mode, reopen from the list: the same HTML comes back, unmodified.
+    browser->SetEditMode(false);
+    EXPECT_FALSE(browser->EditMode());
+    form->vrtlBlogEntries->setCurrentIndex(list->index(0, 1));
+    form->aPublishEdit->trigger();
+    ASSERT_TRUE(browser->EditMode());
+    EXPECT_EQ(frame->edtBlogTitle->text(), "MyFirst Post");
+    EXPECT_EQ(editor->Edit().GetBodyHtml().trimmed(), stored.trimmed());
+    EXPECT_FALSE(frame->IsModified());
+    EXPECT_EQ(frame->cmbxeBlogNames->currentText(), "My Blog");
+
+    // A change, then another post: the question comes; Cancel keeps the change in the editor.
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, "!");
+    ASSERT_TRUE(frame->IsModified());
+    m_prompter->asked.clear();
+    m_prompter->Queue(plat::mrCancel);
+    form->aPublishAdd->trigger();
+    ASSERT_EQ(m_prompter->asked.size(), 1u);
+    EXPECT_EQ(m_prompter->asked[0].text, "You have unsaved changes! Do you want to save changes?");
+    EXPECT_TRUE(frame->IsModified());
+    EXPECT_EQ(frame->edtBlogTitle->text(), "MyFirst Post");
+    // "No" gives the change up: the new post starts empty.
+    m_prompter->Queue(plat::mrNo);
+    form->aPublishAdd->trigger();
+    EXPECT_TRUE(frame->edtBlogTitle->text().isEmpty());
+    EXPECT_FALSE(frame->IsModified());
+
+    // Delete from the list: asked first, then gone from the store, the list and the tree.
+    browser->SetEditMode(false);
+    form->vrtlBlogEntries->selectionModel()->select(list->index(0, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_prompter->asked.clear();
+    m_prompter->Queue(plat::mrYes);
+    form->aPublishDelete->trigger();
+    ASSERT_EQ(m_prompter->asked.size(), 1u);
+    EXPECT_EQ(m_prompter->asked[0].text, "Are you sure you want to delete the selected articles?");
+    EXPECT_EQ(list->PostCount(), 0);
+    EXPECT_FALSE(form->frmBlogTree1->FindBlogPath("My Blog/MyFirst Post"));
+    TLocalXML after(m_home.dataFolder());
+    after.LoadAllItems();
+    EXPECT_EQ(after.Items->Count(), 0);
+}
+
+TEST_F(PostsForm, SaveAsksForATitleAndTheSourceTabFeedsTheEditor)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    TfrmPublish *frame = form->publisher;
+    form->aPublishAdd->trigger();
+    frame->editor->setFocus();
+    QTest::keyClicks(frame->editor, "No title yet");
+    tool(frame, "tbSave")->click();
+    ASSERT_EQ(m_prompter->asked.size(), 1u) << askedTexts();
+    EXPECT_EQ(m_prompter->asked[0].text, "You need to specify a title");
+    EXPECT_FALSE(QFile::exists(monthFile()));
+
+    // The HTML tab shows the source; an edit there reaches the editor when going back.
+    frame->pcEditor->setCurrentWidget(frame->tabHTML);
+    EXPECT_TRUE(frame->rawHtml->toPlainText().contains("No title yet"));
+    EXPECT_FALSE(tool(frame, "tbBold")->isEnabled());
+    frame->rawHtml->setPlainText("<p>From the <i>source</i> %41</p>");
+    frame->pcEditor->setCurrentWidget(frame->tabPreview);
+    EXPECT_TRUE(tool(frame, "tbBold")->isEnabled());
+    EXPECT_EQ(flat(frame->editor->Edit().GetBodyHtml()), "<p>From the <i>source</i> %41</p>");
+
+    // Saved and reopened, a literal "%41" stays as typed.
+    QTest::keyClicks(frame->edtBlogTitle, "Percent");
+    m_prompter->asked.clear();
+    tool(frame, "tbSave")->click();
+    EXPECT_TRUE(m_prompter->asked.empty());
+    TLocalXML store(m_home.dataFolder());
+    store.LoadAllItems();
+    ASSERT_EQ(store.Items->Count(), 1);
+    frame->NewPost(nullptr);
+    frame->EditPost(store.Items->GetItem(0));
+    EXPECT_TRUE(frame->editor->Edit().GetBodyHtml().contains("%41"));
+}
+
+} // namespace
+
+namespace {
+
+// The frame on its own: media of the blog's media folder, players and enclosures saved with the post.
+class PostEditorMedia : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_data = m_dir.path() + "/";
+        TBlogSettings accounts(m_data);
+        TFtpBlog ftp;
+        ftp.Name = "Cast";
+        ftp.Link = "http://cast.example/";
+        accounts.AddFtpBlog(ftp);
+        accounts.SaveToFile(accounts.SettingsFileName());
+        m_settings = std::make_unique<TBlogSettings>(m_data);
+        m_settings->Load();
+        m_media = m_data + "publish/Cast/media/";
+        for (const char *file : {"a.flv", "sub/b.flv", "c.mp4", "talk.mp3", "sub/Talk.mp3", "show one.mp3"}) {
+            QDir().mkpath(QFileInfo(m_media + file).path());
+            QFile f(m_media + QLatin1String(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(1234, 'x'));
+        }
+        m_frame = std::make_unique<TfrmPublish>();
+        m_frame->SetDataFolder(m_data);
+        m_frame->SetBlogs(&m_settings->Blogs);
+    }
+    static QStringList captions(QMenu *menu)
+    {
+        QStringList out;
+        for (QAction *a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_data, m_media;
+    std::unique_ptr<TBlogSettings> m_settings;
+    std::unique_ptr<TfrmPublish> m_frame;
+    plat::ScopedPrompter m_prompter;
+};
+
+TEST_F(PostEditorMedia, MenusListTheBlogsMediaOncePerName)
+{
+    EXPECT_FALSE(m_frame->pnlToolBarContainer->isVisibleTo(m_frame.get())); // one blog: no chooser
+    const QStringList audio = captions(m_frame->pmnPodcast);
+    ASSERT_EQ(audio.size(), 4) << audio.join(",").toStdString();
+    EXPECT_EQ(audio.mid(0, 2), QStringList({"More...", "-"}));
+    EXPECT_TRUE(audio.contains("show one"));
+    EXPECT_EQ(audio.filter("talk", Qt::CaseInsensitive).size(), 1);
+    const QStringList video = captions(m_frame->pmnFlashMenu);
+    EXPECT_EQ(video.size(), 5) << video.join(",").toStdString(); // More..., -, a, b, c
+}
+
+TEST_F(PostEditorMedia, PlayersAndTheEnclosureAreSavedWithThePost)
+{
+    m_frame->NewPost(nullptr);
+    m_frame->edtBlogTitle->setText("Episode");
+    QAction *show = nullptr;
+    for (QAction *a : m_frame->pmnPodcast->actions())
+        if (a->text() == "show one")
+            show = a;
+    ASSERT_TRUE(show);
+    show->trigger();
+    m_frame->InsertVideoPlayer(post_content::FileAddress(m_media + "c.mp4"), 320, 266);
+    EXPECT_TRUE(m_frame->pnlEnclosure->isVisibleTo(m_frame.get()));
+    ASSERT_EQ(m_frame->lvEnclosure->count(), 1);
+    EXPECT_EQ(m_frame->lvEnclosure->item(0)->text(), "show one.mp3");
+    m_frame->aPublishSaveExecute();
+    EXPECT_TRUE(m_prompter->asked.empty());
+
+    TLocalXML store(m_data);
+    store.LoadAllItems();
+    ASSERT_EQ(store.Items->Count(), 1);
+    TPublishItem *post = store.Items->GetItem(0);
+    EXPECT_TRUE(post->Content.contains("<audio src=\"file://" + m_media.toHtmlEscaped().replace(" ", "%20") +
+                                       "show%20one.mp3\" controls=\"controls\"></audio>"))
+        << post->Content.toStdString();
+    EXPECT_TRUE(post->Content.contains("<video src=\"file://")) << post->Content.toStdString();
+    EXPECT_FALSE(post->Content.contains("<script", Qt::CaseInsensitive));
+    ASSERT_TRUE(post->Enclosure);
+    EXPECT_EQ(post->Enclosure->Type, "audio/mpeg");
+    EXPECT_EQ(post->Enclosure->Length, "1234");
+    EXPECT_TRUE(post->Enclosure->Url.endsWith("/show%20one.mp3"));
+
+    // Reopened: the players are in the editor and the enclosure is in the strip again.
+    m_frame->NewPost(nullptr);
+    EXPECT_EQ(m_frame->lvEnclosure->count(), 0);
+    m_frame->EditPost(post);
+    EXPECT_EQ(m_frame->lvEnclosure->count(), 1);
+    EXPECT_TRUE(m_frame->editor->Edit().GetBodyHtml().contains("<audio"));
+    EXPECT_TRUE(m_frame->editor->Edit().GetBodyHtml().contains("<video"));
+    EXPECT_FALSE(m_frame->IsModified());
+}
+
+TEST_F(PostEditorMedia, WithoutABlogNothingIsWritten)
+{
+    TBlogs none;
+    m_frame->SetBlogs(&none);
+    m_frame->NewPost(nullptr);
+    m_frame->edtBlogTitle->setText("Lost?");
+    m_prompter->Queue(plat::mrNo);
+    m_frame->aPublishSaveExecute();
+    ASSERT_EQ(m_prompter->asked.size(), 2u);
+    EXPECT_TRUE(m_prompter->asked[0].text.startsWith("No blog found. Do you want to create one now?"));
+    EXPECT_EQ(m_prompter->asked[1].text, "You did not create a blog, your entry will not be saved.");
+    EXPECT_FALSE(QDir(m_data + "publish/" + QString::number(QDate::currentDate().year())).exists());
+}
+
+} // namespace
+
+namespace {
+
+// The snippet list of the list area, opened from the tree's Grabs branch.
+TEST_F(PostsForm, SnippetListShowsAllOrOneCategory)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    TGrabInfo &grabs = form->grabInfo->Grabs();
+    const auto add = [&](const char *title, const char *category, const char *note, int day) {
+        TGrabData s = grabs.NewSnippet(QString::fromLatin1(title), QString::fromLatin1(title), QString(), -1, QString(),
+                                       plat::EncodeDate(2026, 12, day));
+        s.title = QString::fromLatin1(title);
+        s.category = QString::fromLatin1(category);
+        s.note = QString::fromLatin1(note);
+        grabs.AddSnippetRecord(s, true);
+    };
+    add("pears", "Kitchen", "   ", 3);
+    add("anchors", "Harbour", "check size", 1);
+    add("apples", "kitchen", "", 2);
+    TfrmBlogTree *tree = form->frmBlogTree1;
+    tree->OpenNode(tree->TopNode(nkGrabs), nullptr);
+    ASSERT_TRUE(form->pnlGrabitems->isVisible());
+    EXPECT_FALSE(form->pnlPublishContainer->isVisible());
+    auto *list = form->vrtlGrabItems->model();
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->index(0, 0).data().toString(), "anchors");
+    EXPECT_EQ(list->index(2, 0).data().toString(), "pears");
+    EXPECT_FALSE(list->index(0, TGrabItemsModel::colNote).data(Qt::DecorationRole).isNull());
+    EXPECT_TRUE(list->index(2, TGrabItemsModel::colNote).data(Qt::DecorationRole).isNull()); // blanks: no note
+    list->sort(TGrabItemsModel::colDate, Qt::DescendingOrder);
+    EXPECT_EQ(list->index(0, 0).data().toString(), "pears");
+
+    form->ShowGrabCategory("KITCHEN");
+    ASSERT_EQ(list->rowCount(), 2);
+    // The rows chosen here are the snippet frame's chosen ones.
+    form->vrtlGrabItems->selectionModel()->select(list->index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                                          QItemSelectionModel::Rows);
+    TGrabData *current = form->grabInfo->GetCurrentSnippet();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->title, list->index(0, 0).data().toString());
+}
+
+} // namespace
