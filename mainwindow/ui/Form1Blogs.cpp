@@ -130,8 +130,8 @@ int TForm1::CheckCommentsOf(TPublishItem *post, bool silent)
 void TForm1::aPublishCheckCommentsExecute()
 {
     const auto row = SelectedPostRow ? SelectedPostRow() : std::pair<TPublishItem *, TBlogComment *>{};
-    if (row.first)
-        CheckCommentsOf(row.first, false);
+    if (row.first && CheckCommentsOf(row.first, false) > 0)
+        ReloadPosts(); // the new comment rows
 }
 
 void TForm1::tmrCheckForCommentsTimer()
@@ -163,6 +163,6 @@ bool TForm1::DeleteCommentOf(TPublishItem *post, const TBlogComment &comment)
 void TForm1::Deletecomment1Click()
 {
     const auto row = SelectedPostRow ? SelectedPostRow() : std::pair<TPublishItem *, TBlogComment *>{};
-    if (row.first && row.second)
-        DeleteCommentOf(row.first, *row.second);
+    if (row.first && row.second && DeleteCommentOf(row.first, *row.second))
+        ReloadPosts();
 }

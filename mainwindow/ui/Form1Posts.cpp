@@ -213,6 +213,10 @@ void TForm1::buildPostCommands()
         const bool comment = row && BlogEntries()->CommentAt(current);
         aPublishEdit->setEnabled(row && !comment);
         aPublishDelete->setEnabled(row);
+        if (Deletecomment1)
+            Deletecomment1->setEnabled(comment);
+        if (aPublishCheckComments)
+            aPublishCheckComments->setEnabled(row && !comment);
         pmnxPublishItem->popup(vrtlBlogEntries->viewport()->mapToGlobal(at));
     });
     connect(vrtlBlogEntries, &QTreeView::clicked, this, [this](const QModelIndex &index) {
@@ -229,6 +233,19 @@ void TForm1::buildPostCommands()
         }
     });
     connect(vrtlBlogEntries, &QTreeView::doubleClicked, this, [this](const QModelIndex &) { aPublishEditExecute(); });
+
+    // The comment commands (built before the list) act on the list's first selected row.
+    SelectedPostRow = [this]() -> std::pair<TPublishItem *, TBlogComment *> {
+        const QModelIndexList selected = vrtlBlogEntries->selectionModel()->selectedRows();
+        const QModelIndex row = selected.isEmpty() ? vrtlBlogEntries->currentIndex() : selected.first();
+        if (!row.isValid())
+            return {};
+        return {BlogEntries()->PostAt(row), BlogEntries()->CommentAt(row)};
+    };
+    if (aPublishCheckComments)
+        pmnxPublishItem->addAction(aPublishCheckComments);
+    if (Deletecomment1)
+        pmnxPublishItem->addAction(Deletecomment1);
 
     // The tree's menu.
     QAction *viewByDate = BlogMenuAction(miPublishViewByDate);

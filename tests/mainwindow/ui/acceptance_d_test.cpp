@@ -166,7 +166,6 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
     const QStringList expected = {
         // Publishing (the publish dialog, the blog accounts, quick publish).
         QStringLiteral("Form1.OnPublishBlogs"),
-        QStringLiteral("Form1.SelectedPostRow"),
         QStringLiteral("grabInfo.QuickPublish"),
 
         // Empty by design: the window runs modally on its own; only tests answer through these.
