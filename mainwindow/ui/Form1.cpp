@@ -241,6 +241,7 @@ void TForm1::buildWindow()
     connect(tmrWizardCheck, &QTimer::timeout, this, &TForm1::tmrWizardCheckTimer);
     buildUpdateCommands();
     buildFriendCommands();
+    buildPublishCommands();
 }
 
 void TForm1::SetContentWidget(QWidget *widget)

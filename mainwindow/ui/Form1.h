@@ -20,6 +20,7 @@
 //   Form1TreeDialogs.cpp  the reader dialogs behind those commands, adding a subscription
 //   Form1Subscriptions.cpp  the tree's unread counts
 //   Form1Friends.cpp   the messaging client, friends, messages and log-in commands
+//   Form1Publish.cpp   publishing the blogs, the unpublished posts at exit
 //   Form1Seams.cpp     the seams (std::function, On...) of the form, its frames and its dialogs
 //                      that no one assigned: one line per seam
 //   Form1ReaderCommands.cpp  quick search results, Advanced Search, favorites, the History branch,
@@ -208,6 +209,9 @@ public:
     void OpenSendMessage(const QStringList &recipients, const QString &html);
     struct TFriendsWiring;
     TFriendsWiring *Friends() const { return FFriendsWiring.get(); }
+
+    // --- publishing (Form1Publish.cpp) ---
+    void aPublishBlogsExecute();
     void ShowNotice(const QString &text, int buttons, bool stays);
     void AddNoticeButton(int button, int left);
     void btnCloseMiniAlertClick();
@@ -824,6 +828,7 @@ private:
 
     std::unique_ptr<TqxPreferences> FPreferences;
     void buildFriendCommands();
+    void buildPublishCommands();
     std::unique_ptr<TFriendsWiring, void (*)(TFriendsWiring *)> FFriendsWiring{nullptr, nullptr};
     std::unique_ptr<TVocaBase> FVocaBase;
     std::unique_ptr<TLoadDictionary> FDictionary;

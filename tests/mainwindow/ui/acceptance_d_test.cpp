@@ -165,8 +165,6 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
     std::unique_ptr<TForm1> form = makeForm();
     const QStringList expected = {
         // Publishing (the post editor, the post store, the blogs).
-        QStringLiteral("Form1.CountUnpublished"),
-        QStringLiteral("Form1.OnPublishBlogs"),
         QStringLiteral("Form1.StartPostWithContent"),
         QStringLiteral("treeSeams.BlogProperties"),
         QStringLiteral("frmBlogTree1.OnDropOnBlog"),
