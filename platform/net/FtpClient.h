@@ -44,6 +44,8 @@ public:
     FtpClient &operator=(const FtpClient &) = delete;
 
     void setHost(const QString &host, int port = 21);
+    QString host() const { return m_host; }
+    int port() const { return m_port; }
     void setUserName(const QString &user) { m_user = user; }
     void setPassword(const QString &password) { m_password = password; }
     void setPassive(bool passive) { m_passive = passive; }

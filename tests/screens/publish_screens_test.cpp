@@ -3,6 +3,12 @@
 #include "publishing/LocalXML.h"
 #include "publishing/PublishItem.h"
 #include "publishing/ui/formPublishItems.h"
+#include "publishing/ui/formShowFtpDirectories.h"
+
+#include <QLabel>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
 #include "tests/support/Screens.h"
 
 #include <QImage>
@@ -49,6 +55,28 @@ TEST(PublishScreens, PublishItemsDialog)
     QLocale::setDefault(QLocale::c());
     ASSERT_FALSE(file.isEmpty());
     EXPECT_EQ(QImage(file).size(), QSize(640, 460));
+}
+
+// The FTP directory chooser with a listed tree (filled here: no server behind the picture).
+TEST(PublishScreens, FtpDirectoryChooser)
+{
+    qbtest::PrepareScreens();
+    TfrmShowFtpDirectories dialog;
+    const QIcon icon = dialog.style()->standardIcon(QStyle::SP_DirIcon);
+    for (const char *name : {"logs", "site"}) {
+        auto *item = new QTreeWidgetItem(dialog.tvDirectories, QStringList(QString::fromLatin1(name)));
+        item->setIcon(0, icon);
+        if (QLatin1String(name) == QLatin1String("site")) {
+            for (const char *child : {"old stuff", "www"})
+                (new QTreeWidgetItem(item, QStringList(QString::fromLatin1(child))))->setIcon(0, icon);
+            item->setExpanded(true);
+            dialog.tvDirectories->setCurrentItem(item->child(1));
+        }
+    }
+    dialog.tmrConnectFTP->setInterval(60000); // no connection for the picture
+    dialog.lblStatus->setText(QStringLiteral("2 folders"));
+    const QString file = qbtest::SaveScreen(&dialog, QStringLiteral("frmShowFtpDirectories"), QSize(320, 380));
+    ASSERT_FALSE(file.isEmpty());
 }
 
 } // namespace
