@@ -120,6 +120,8 @@ using TPrefLinkType = TOpenLinkType;
     X(Boolean, RW, ViewHistoryByDate, "viewhistorybydate", true)                                       \
     X(String, RW, XmppServer, "xmppserver", "quillbox.example")                                        \
     X(String, RW, XmppDomain, "xmppdomain", "quillbox.example")                                        \
+    X(String, RW, PingServer, "pingserver", "rpc.pingomatic.com")                                      \
+    X(String, RW, BloggerApiHost, "bloggerapihost", "www.blogger.com")                                 \
     X(Integer, RW, XmppPort, "xmppport", 5222)                                                         \
     X(String, RW, XmppCaFile, "xmppcafile", "")                                                        \
     X(Boolean, RW, ViewPublishByDate, "viewpublishbydate", true)                                       \

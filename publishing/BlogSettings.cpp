@@ -195,6 +195,7 @@ void TBlogSettings::readBlog(const XmlNode &element, TCustomBlog &blog, TDateTim
         ftp->Port = r.number(QStringLiteral("connection/port"));
         ftp->InitialDir = r.text(QStringLiteral("connection/initialdir"));
         ftp->Passive = r.text(QStringLiteral("connection/passive")) == u"true";
+        ftp->UseTls = r.text(QStringLiteral("connection/tls"), false) == u"true";
         ftp->HostName = r.text(QStringLiteral("connection/hostname"));
         const XmlNode comments = r.node(QStringLiteral("comments"));
         if (comments.isNull())
@@ -325,6 +326,8 @@ void TBlogSettings::AddFtpBlog(const TFtpBlog &blog)
     addText(connection, QStringLiteral("port"), QString::number(blog.Port));
     addText(connection, QStringLiteral("initialdir"), blog.InitialDir);
     addText(connection, QStringLiteral("passive"), BoolToText(blog.Passive));
+    if (blog.UseTls) // written only when asked for: older files and readers stay as they were
+        addText(connection, QStringLiteral("tls"), BoolToText(true));
     addText(connection, QStringLiteral("username"), blog.UserName);
     addPassword(connection, blog.Password);
     addText(element, QStringLiteral("template"), blog.Template);

@@ -113,6 +113,7 @@ public:
     TBlogKind Kind() const override { return TBlogKind::Ftp; }
 
     bool Passive = false;
+    bool UseTls = false; // explicit TLS (AUTH TLS) for the login and the data
     int32_t Port = 0; // -1 when the stored text is no number
     QString HostName;
     QString InitialDir;

@@ -25,6 +25,8 @@ packages=(
   # the XMPP server that messaging tests start (prosody, authenticating through Cyrus SASL for
   # CRAM-MD5), the friend on the other side (slixmpp) and GNU SASL as the CRAM-MD5 oracle
   prosody prosody-modules lua-cyrussasl sasl2-bin libsasl2-modules python3-slixmpp gsasl
+  # the FTP server (plain and explicit TLS) that the publishing tests start
+  python3-pyftpdlib python3-openssl
   # spell checking: libhunspell with the English and German dictionaries, ispell with its
   # dictionaries; the command-line tools give the verdicts the engines' tests compare with
   libhunspell-dev hunspell hunspell-en-us hunspell-de-de

@@ -245,6 +245,7 @@ void TForm1::buildWindow()
     buildFriendCommands();
     buildServiceCommands();
     buildPostCommands();
+    buildPublishCommands();
 }
 
 void TForm1::SetContentWidget(QWidget *widget)

@@ -22,6 +22,7 @@
 //   Form1Friends.cpp   the messaging client, friends, messages and log-in commands
 //   Form1Blogs.cpp     the blog accounts ("Blog Settings..."), the offer to set a blog up, and the
 //                      comment commands (comment mails of FTP blogs, deleting one comment)
+//   Form1Publish.cpp   publishing the blogs, the unpublished posts at exit
 //   Form1Seams.cpp     the seams (std::function, On...) of the form, its frames and its dialogs
 //                      that no one assigned: one line per seam
 //   Form1Media.cpp     the media player frame and the enclosures that feed it, the text size
@@ -317,6 +318,8 @@ public:
     void ShowAllGrabs();
     void ShowGrabCategory(const QString &category);
     void GrabsNodeShown(uint8_t kind, TBlogTreeNode *node);
+    // --- publishing (Form1Publish.cpp) ---
+    void aPublishBlogsExecute();
     void ShowNotice(const QString &text, int buttons, bool stays);
     void AddNoticeButton(int button, int left);
     void btnCloseMiniAlertClick();
@@ -961,6 +964,7 @@ private:
     void messageListChanged(const QString &contact);
     void buildBlogCommands();
     bool FCheckingComments = false;
+    void buildPublishCommands();
     std::unique_ptr<TFriendsWiring, void (*)(TFriendsWiring *)> FFriendsWiring{nullptr, nullptr};
     struct TServiceWiring;
     void buildServiceCommands();

@@ -128,6 +128,7 @@ inline void expectSame(const TCustomBlog &written, const TCustomBlog &read)
     if (wf) {
         ASSERT_TRUE(rf);
         EXPECT_EQ(rf->Passive, wf->Passive);
+        EXPECT_EQ(rf->UseTls, wf->UseTls);
         EXPECT_EQ(rf->Port, wf->Port);
         EXPECT_EQ(rf->HostName, wf->HostName);
         EXPECT_EQ(rf->InitialDir, wf->InitialDir);

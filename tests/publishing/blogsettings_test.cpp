@@ -59,6 +59,8 @@ TEST_F(BlogSettingsTest, EveryKindRoundTripsWithAwkwardValues)
     blogtest::fill(*written.Add<TBloggerBlog>(), "blogger blog");
     blogtest::fill(*written.Add<TAtomAPIBlog>(), "atom blog");
     blogtest::fill(*written.Add<TAtomQuillboxBlog>(), "hosted blog");
+    blogtest::fill(*written.Add<TFtpBlog>(), "ftp blog over tls");
+    static_cast<TFtpBlog *>(written.GetItem(4))->UseTls = true;
     TBlogSettings out(folder());
     for (int i = 0; i < written.Count(); ++i)
         out.AddBlog(*written.GetItem(i));
@@ -73,8 +75,8 @@ TEST_F(BlogSettingsTest, EveryKindRoundTripsWithAwkwardValues)
     in.Load();
     EXPECT_TRUE(in.LoadMessage.isEmpty());
     EXPECT_TRUE(in.LoadWarnings.isEmpty()) << in.LoadWarnings.join("\n").toStdString();
-    ASSERT_EQ(in.Blogs.Count(), 4);
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(in.Blogs.Count(), 5);
+    for (int i = 0; i < 5; ++i) {
         blogtest::expectSame(*written.GetItem(i), *in.Blogs.GetItem(i));
         EXPECT_GT(in.Blogs.GetItem(i)->SettingsDate, 0);
     }

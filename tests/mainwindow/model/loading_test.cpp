@@ -170,6 +170,7 @@ protected:
         writeFile(m_folders.programFolder + QStringLiteral("setting_default.xml"), "defaults");
         writeFile(m_folders.programFolder + QStringLiteral("dictionary/dictionary.dat"), "words");
         writeFile(m_folders.programFolder + QStringLiteral("skins/black/main.skn"), "[colours]");
+        writeFile(m_folders.programFolder + QStringLiteral("publish/templates/Plain.templ"), "<!--QUILLBOX");
     }
     QTemporaryDir m_dir;
     plat::FirstRunFolders m_folders;
@@ -185,6 +186,7 @@ TEST_F(FirstRunFiles, CopiesWhatIsMissingAndNeverOverwrites)
     EXPECT_EQ(readFile(m_folders.dataFolder + QStringLiteral("setting.xml")), "mine");
     EXPECT_EQ(readFile(m_folders.dataFolder + QStringLiteral("dictionary/dictionary.dat")), "words");
     EXPECT_EQ(readFile(m_folders.dataFolder + QStringLiteral("skins/black/main.skn")), "[colours]");
+    EXPECT_EQ(readFile(m_folders.dataFolder + QStringLiteral("publish/templates/Plain.templ")), "<!--QUILLBOX");
     EXPECT_FALSE(QFileInfo::exists(m_folders.dataFolder + QStringLiteral("engines.xml"))); // none installed
 }
 

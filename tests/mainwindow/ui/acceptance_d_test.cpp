@@ -164,8 +164,6 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
 {
     std::unique_ptr<TForm1> form = makeForm();
     const QStringList expected = {
-        // Publishing (the publish dialog, the blog accounts, quick publish).
-        QStringLiteral("Form1.OnPublishBlogs"),
         QStringLiteral("grabInfo.QuickPublish"),
 
         // Empty by design: the window runs modally on its own; only tests answer through these.

@@ -1,0 +1,44 @@
+// The main window's publishing commands: "Publish Blog(s)..." (its tool button too) opens the
+// publish dialog over the post store; at exit the unpublished posts are counted and, when the
+// user agrees, published the same way.
+#include "core/qxPreferences.h"
+#include "mainwindow/ui/Form1.h"
+#include "publishing/LocalXML.h"
+#include "publishing/ui/formPublishItems.h"
+#include "reader/BrowsingHistory.h"
+#include "reader/ui/formBrowser.h"
+
+#include <QAction>
+#include <QMenu>
+
+void TForm1::buildPublishCommands()
+{
+    auto *aPublishBlogs = new QAction(QStringLiteral("Publish Blog(s)..."), this);
+    aPublishBlogs->setObjectName(QStringLiteral("aPublishBlogs"));
+    aPublishBlogs->setToolTip(QStringLiteral("Publish what you have written"));
+    connect(aPublishBlogs, &QAction::triggered, this, &TForm1::aPublishBlogsExecute);
+    // The Blog menu (the blog accounts commands made it before).
+    if (mnuBlog)
+        mnuBlog->addAction(aPublishBlogs);
+    addAction(aPublishBlogs);
+
+    OnPublishBlogs = [this] { aPublishBlogsExecute(); };
+}
+
+void TForm1::aPublishBlogsExecute()
+{
+    TLocalXML store(GetDataFolder());
+    store.LoadAllItems();
+    TfrmPublishItems dialog(this);
+    dialog.SetDataFolder(GetDataFolder());
+    dialog.SetPreferences(FPreferences.get());
+    dialog.SetLocalXml(&store);
+    // The favourites section of a site lists the most visited pages of the browsing history.
+    QPointer<TfrmBrowser> browser = mainBrowser;
+    QList<QPair<QString, QString>> mostVisited;
+    if (browser)
+        for (const THistoryItem *item : browser->GetMostVisited(10))
+            mostVisited.append({item->url, item->title});
+    dialog.Run().MostVisited = [mostVisited](int count) { return mostVisited.mid(0, count); };
+    dialog.exec();
+}

@@ -1,0 +1,368 @@
+#include "platform/net/FtpClient.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+    QByteArray data;
+};
+
+size_t onData(char *data, size_t size, size_t count, void *user)
+{
+    const size_t n = size * count;
+    static_cast<Sink *>(user)->data.append(data, qsizetype(n));
+    return n;
+}
+
+size_t onRead(char *buffer, size_t size, size_t count, void *user)
+{
+    return static_cast<QFile *>(user)->read(buffer, qint64(size * count));
+}
+
+struct Progress {
+    std::atomic<bool> *abort;
+    const std::function<void(qint64, qint64)> *onWork;
+};
+
+int onProgress(void *user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow)
+{
+    auto *p = static_cast<Progress *>(user);
+    if (p->abort->load())
+        return 1;
+    if (*p->onWork && (upNow > 0 || downNow > 0))
+        (*p->onWork)(qint64(upNow > 0 ? upNow : downNow), qint64(upNow > 0 ? upTotal : downTotal));
+    return 0;
+}
+
+// Failures after which the connection is gone or unusable.
+bool isConnectionFailure(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A name that would put a second command on the control connection is refused.
+void checkPath(const QString &path)
+{
+    if (path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n')) || path.contains(QChar(0)))
+        throw EFtpError(QStringLiteral("The remote name holds a line break: ") + QString(path).replace(QRegularExpression(QStringLiteral("[\\r\\n]")), QStringLiteral(" ")), 0);
+}
+
+QString absolute(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    return path;
+}
+
+class SList {
+public:
+    ~SList() { curl_slist_free_all(m_list); }
+    void append(const QString &line) { m_list = curl_slist_append(m_list, line.toUtf8().constData()); }
+    curl_slist *get() const { return m_list; }
+
+private:
+    curl_slist *m_list = nullptr;
+};
+
+} // namespace
+
+struct FtpClient::Result {
+    CURLcode rc = CURLE_OK;
+    QString error;
+    long response = 0;
+};
+
+FtpClient::FtpClient()
+{
+    globalInit();
+    m_curl = curl_easy_init();
+}
+
+FtpClient::~FtpClient()
+{
+    curl_easy_cleanup(static_cast<CURL *>(m_curl));
+}
+
+void FtpClient::setHost(const QString &host, int port)
+{
+    m_host = host.trimmed();
+    m_port = port > 0 ? port : 21;
+}
+
+QString FtpClient::url(const QString &remotePath) const
+{
+    // "%2F" as the first segment makes the path absolute: libcurl changes into "/" + the rest.
+    // ("/%2Fwww/blog/" changes into "/www/blog"; "/%2F/" into "/").
+    QString result = QStringLiteral("ftp://") + m_host + u':' + QString::number(m_port) + QStringLiteral("/%2F");
+    const QStringList pieces = absolute(remotePath).split(QLatin1Char('/'));
+    for (int i = 1; i < pieces.size(); ++i)
+        result += (i > 1 ? QStringLiteral("/") : QString()) + QString::fromLatin1(QUrl::toPercentEncoding(pieces[i]));
+    if (pieces.size() == 2 && pieces[1].isEmpty())
+        result += u'/';
+    return result;
+}
+
+QString FtpClient::clean(const QString &text) const
+{
+    QString result = text;
+    if (!m_password.isEmpty())
+        result.replace(m_password, QStringLiteral("****"));
+    return result;
+}
+
+FtpClient::Result FtpClient::perform(const QString &remotePath, const std::function<void(void *)> &setup)
+{
+    CURL *c = static_cast<CURL *>(m_curl);
+    // Reset keeps the open connection; every option is set again below.
+    curl_easy_reset(c);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray address = url(remotePath).toUtf8();
+    const QByteArray user = m_user.toUtf8();
+    const QByteArray password = m_password.toUtf8();
+    const QByteArray caFile = m_caFile.toLocal8Bit();
+    curl_easy_setopt(c, CURLOPT_URL, address.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    // Active: the address of the control connection's own end. libcurl's "-" for it fails once
+    // the control connection speaks TLS, so the address the login came from is named.
+    const QByteArray activeAddress = m_localAddress.isEmpty() ? QByteArray("-") : m_localAddress.toLatin1();
+    // With TLS the data goes passive: Debian 12's libcurl (7.88) accepts an active data connection
+    // under TLS but moves no byte over it.
+    if (!m_passive && !m_tls)
+        curl_easy_setopt(c, CURLOPT_FTPPORT, activeAddress.constData());
+    if (m_tls) {
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!caFile.isEmpty())
+            curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    }
+    if (m_connectTimeoutMs > 0)
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeoutMs));
+    if (m_readTimeoutMs > 0) {
+        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long((m_readTimeoutMs + 999) / 1000));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long((m_readTimeoutMs + 999) / 1000));
+    }
+    Progress progress{&m_abort, &OnWork};
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &progress);
+    setup(c);
+
+    Result r;
+    r.rc = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.response);
+    if (r.rc != CURLE_OK) {
+        r.error = clean(QString::fromUtf8(errorBuffer).trimmed());
+        if (r.error.isEmpty())
+            r.error = QString::fromUtf8(curl_easy_strerror(r.rc));
+        if (isConnectionFailure(r.rc))
+            m_connected = false;
+    } else {
+        m_connected = true;
+    }
+    return r;
+}
+
+void FtpClient::raise(const Result &r, const QString &what)
+{
+    const QString message = what.isEmpty() ? r.error : what + QStringLiteral(": ") + r.error;
+    if (isConnectionFailure(r.rc))
+        throw EFtpConnectionError(message, int(r.rc));
+    throw EFtpError(message, int(r.rc));
+}
+
+void FtpClient::connect()
+{
+    if (m_host.isEmpty())
+        throw EFtpConnectionError(QStringLiteral("No FTP server given"), 0);
+    disconnect();
+    const Result r = perform(QStringLiteral("/"), [](void *c) { curl_easy_setopt(c, CURLOPT_NOBODY, 1L); });
+    if (r.rc != CURLE_OK) {
+        m_connected = false;
+        throw EFtpConnectionError(clean(QStringLiteral("Cannot connect to ") + m_host + u':' + QString::number(m_port)
+                                        + QStringLiteral(": ") + r.error),
+                                  int(r.rc));
+    }
+    const char *entry = nullptr;
+    curl_easy_getinfo(static_cast<CURL *>(m_curl), CURLINFO_FTP_ENTRY_PATH, &entry);
+    m_entryPath = entry ? QString::fromUtf8(entry) : QString();
+    const char *local = nullptr;
+    curl_easy_getinfo(static_cast<CURL *>(m_curl), CURLINFO_LOCAL_IP, &local);
+    m_localAddress = local ? QString::fromLatin1(local) : QString();
+    m_connected = true;
+}
+
+void FtpClient::disconnect()
+{
+    // A fresh handle drops the open connection (and with it the login).
+    if (m_connected) {
+        curl_easy_cleanup(static_cast<CURL *>(m_curl));
+        m_curl = curl_easy_init();
+    }
+    m_connected = false;
+}
+
+void FtpClient::makeFolders(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    SList quote;
+    for (const QString &path : paths) {
+        checkPath(path);
+        quote.append(QStringLiteral("*MKD ") + absolute(path)); // "*": a refusal is no failure
+    }
+    const Result r = perform(QStringLiteral("/"), [&](void *c) {
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(c, CURLOPT_QUOTE, quote.get());
+    });
+    if (r.rc != CURLE_OK)
+        raise(r, QStringLiteral("Cannot make the folders"));
+}
+
+void FtpClient::storeFile(const QString &localPath, const QString &remotePath)
+{
+    checkPath(remotePath);
+    const QString target = absolute(remotePath);
+    const QString temporary = target + TempSuffix();
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFtpError(QStringLiteral("Cannot read ") + localPath + QStringLiteral(": ") + file.errorString(), 0);
+
+    SList rename;
+    rename.append(QStringLiteral("RNFR ") + temporary);
+    rename.append(QStringLiteral("RNTO ") + target);
+    Result r = perform(temporary, [&](void *c) {
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, onRead);
+        curl_easy_setopt(c, CURLOPT_READDATA, &file);
+        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+        curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename.get());
+    });
+    if (r.rc == CURLE_QUOTE_ERROR && !m_abort.load()) {
+        // The file went up, but the server does not rename over an existing file: the old one
+        // goes only now that the new one is complete.
+        SList replace;
+        replace.append(QStringLiteral("*DELE ") + target);
+        replace.append(QStringLiteral("RNFR ") + temporary);
+        replace.append(QStringLiteral("RNTO ") + target);
+        r = perform(QStringLiteral("/"), [&](void *c) {
+            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(c, CURLOPT_QUOTE, replace.get());
+        });
+    }
+    if (r.rc == CURLE_OK)
+        return;
+    if (!isConnectionFailure(r.rc)) {
+        SList cleanup;
+        cleanup.append(QStringLiteral("*DELE ") + temporary);
+        perform(QStringLiteral("/"), [&](void *c) {
+            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(c, CURLOPT_QUOTE, cleanup.get());
+        });
+    }
+    raise(r, QStringLiteral("Cannot send ") + target);
+}
+
+QStringList FtpClient::listFolders(const QString &remotePath)
+{
+    checkPath(remotePath);
+    QString folder = absolute(remotePath);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += u'/';
+    Sink sink;
+    const Result r = perform(folder, [&](void *c) {
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    });
+    if (r.rc != CURLE_OK)
+        raise(r, QStringLiteral("Cannot list ") + folder);
+    return ParseFolderListing(sink.data);
+}
+
+QByteArray FtpClient::retrieve(const QString &remotePath)
+{
+    checkPath(remotePath);
+    Sink sink;
+    const Result r = perform(remotePath, [&](void *c) {
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    });
+    if (r.rc != CURLE_OK)
+        raise(r, QStringLiteral("Cannot read ") + remotePath);
+    return sink.data;
+}
+
+QStringList FtpClient::ParseFolderListing(const QByteArray &listing)
+{
+    QStringList folders;
+    const QList<QByteArray> lines = listing.split('\n');
+    for (QByteArray raw : lines) {
+        const QString line = QString::fromUtf8(raw).remove(QLatin1Char('\r'));
+        if (line.trimmed().isEmpty())
+            continue;
+        QString name;
+        // Unix: "drwxr-xr-x 2 owner group 4096 Mar 03 12:00 name with blanks"
+        static const QRegularExpression unix(QStringLiteral(
+            "^([dlrwxsStT\\-]{10})\\S*\\s+\\S+\\s+\\S+\\s+\\S+\\s+\\d+\\s+\\S+\\s+\\S+\\s+\\S+\\s(.+)$"));
+        // DOS: "03-03-08  12:00PM       <DIR>          name"
+        static const QRegularExpression dos(QStringLiteral("^\\S+\\s+\\S+\\s+<DIR>\\s+(.+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        QRegularExpressionMatch m = unix.match(line);
+        if (m.hasMatch()) {
+            if (!m.captured(1).startsWith(QLatin1Char('d')))
+                continue;
+            name = m.captured(2);
+        } else if ((m = dos.match(line)).hasMatch()) {
+            name = m.captured(1);
+        } else {
+            continue;
+        }
+        if (name == u"." || name == u"..")
+            continue;
+        folders << name;
+    }
+    return folders;
+}
+
+} // namespace plat

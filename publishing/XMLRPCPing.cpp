@@ -1,0 +1,74 @@
+#include "publishing/XMLRPCPing.h"
+
+#include "platform/net/HttpClient.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+TXMLRPCPing::TXMLRPCPing(const QString &host, int port, const QString &endPoint)
+    : Host(host.trimmed()), Port(port), EndPoint(endPoint)
+{
+}
+
+QByteArray TXMLRPCPing::MethodCall(const QString &blogName, const QString &blogAddress)
+{
+    QByteArray body;
+    QXmlStreamWriter w(&body);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("methodCall"));
+    w.writeTextElement(QStringLiteral("methodName"), QStringLiteral("weblogUpdates.ping"));
+    w.writeStartElement(QStringLiteral("params"));
+    for (const QString &value : {blogName, blogAddress}) {
+        w.writeStartElement(QStringLiteral("param"));
+        w.writeStartElement(QStringLiteral("value"));
+        w.writeTextElement(QStringLiteral("string"), value);
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+    return body;
+}
+
+bool TXMLRPCPing::Ping(const QString &blogName, const QString &blogAddress)
+{
+    LastMessage.clear();
+    plat::HttpClient http;
+    http.setConnectTimeout(TimeoutMs);
+    http.setReadTimeout(TimeoutMs);
+    http.setHandleRedirects(false);
+    QString path = EndPoint.startsWith(u'/') ? EndPoint : u'/' + EndPoint;
+    const QString url = QStringLiteral("http://") + Host + u':' + QString::number(Port) + path;
+    QByteArray answer;
+    try {
+        answer = http.Post(url, MethodCall(blogName, blogAddress), QStringLiteral("text/xml"));
+    } catch (const plat::EHttpProtocolError &e) {
+        LastMessage = e.Message;
+        return false;
+    }
+    // <methodResponse><fault>...</fault></methodResponse> or <params>...; the service's message
+    // lies in the struct member "message".
+    QXmlStreamReader r(answer);
+    bool response = false, fault = false;
+    QString member;
+    while (!r.atEnd()) {
+        if (!r.readNextStartElement())
+            continue;
+        const QString name = r.name().toString();
+        if (name == u"methodResponse")
+            response = true;
+        else if (name == u"fault")
+            fault = true;
+        else if (name == u"name")
+            member = r.readElementText();
+        else if ((name == u"string" || name == u"value") && (member == u"message" || member == u"faultString")) {
+            const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            if (!text.isEmpty())
+                LastMessage = text;
+        }
+    }
+    if (!response)
+        return false;
+    return !fault;
+}

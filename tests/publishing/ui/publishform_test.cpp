@@ -1,0 +1,170 @@
+// "Publish Blog(s)..." on the main window as the program builds it: the menu command and its tool
+// button open the publish dialog over the post store; Publish sends the ticked posts' site to a
+// real FTP server (pyftpdlib) on the dialog's worker thread while the window keeps running, marks
+// the posts published and reports a hosted blog as not published. The dialog's selection commands
+// and sort.
+#include "core/qxPreferences.h"
+#include "mainwindow/Prompter.h"
+#include "mainwindow/browser/frameToolBar.h"
+#include "mainwindow/ui/Form1.h"
+#include "publishing/LocalXML.h"
+#include "publishing/ui/formPublishItems.h"
+#include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/publishing/PublishFixtures.h"
+#include "tests/support/FtpTestServer.h"
+#include "tests/support/PumpUntil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qbtest::PumpUntil;
+
+class PublishForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
+        QDir().mkpath(m_home.dataFolder());
+        ASSERT_NO_THROW(m_ftp.start());
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetBoolean("usedictionary", false);
+        prefs.SetBoolean("haswizardbeenrun", true);
+        prefs.SetBoolean("loginautomatically", false);
+        prefs.SetString("pingserver", ""); // no ping service in tests
+        prefs.Save();
+        pubtest::WriteAccounts(m_home.dataFolder(), m_ftp.port(), m_ftp.user(), m_ftp.password());
+        pubtest::SavePosts(m_home.dataFolder(), "My Blog", 3);
+        pubtest::SavePosts(m_home.dataFolder(), "Hosted", 1, 10);
+    }
+
+    std::unique_ptr<TForm1> makeForm()
+    {
+        auto form = std::make_unique<TForm1>();
+        form->show();
+        EXPECT_TRUE(PumpUntil([&] { return form->Store() != nullptr || form->LoadFailed(); }, 10000));
+        return form;
+    }
+
+    mwtest::TempHome m_home;
+    plat::ScopedPrompter m_prompter;
+    qbtest::FtpTestServer m_ftp;
+};
+
+TEST_F(PublishForm, PublishBlogsSendsTheSiteAndSaysWhatItCouldNotPublish)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    QAction *command = form->findChild<QAction *>("aPublishBlogs");
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->text(), "Publish Blog(s)...");
+    QToolButton *button = form->frmMainToolBar->Button(6);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->defaultAction(), command);
+    EXPECT_TRUE(button->isEnabled());
+
+    bool seen = false, done = false;
+    int rows = 0;
+    QString status;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<TfrmPublishItems *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!seen) {
+            seen = true;
+            EXPECT_EQ(dialog->windowTitle(), "Publish Items");
+            rows = dialog->vrtlPublish->model()->rowCount();
+            QMetaObject::invokeMethod(dialog->btnPublish, "click", Qt::QueuedConnection);
+            return;
+        }
+        if (!done && !dialog->Running() && dialog->btnCancel->text() == "Close") {
+            done = true;
+            status = dialog->lblProgress->text();
+            dialog->btnCancel->click();
+        }
+    });
+    poll.start(20);
+    button->click(); // returns when the dialog closes
+    poll.stop();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(status, "Publish done, you can now click the close button");
+
+    // The FTP blog's site is on the server, its posts published; the hosted blog is reported.
+    EXPECT_TRUE(QFileInfo::exists(m_ftp.root() + "/www/blog/index.htm"));
+    EXPECT_TRUE(QFileInfo::exists(m_ftp.root() + "/www/blog/2008/03/Post 1.htm"));
+    TLocalXML store(m_home.dataFolder());
+    store.LoadAllItems();
+    int published = 0;
+    for (int i = 0; i < store.Items->Count(); ++i)
+        if (store.Items->GetItem(i)->Published) {
+            ++published;
+            EXPECT_EQ(store.Items->GetItem(i)->Blog->Name, "My Blog");
+        }
+    EXPECT_EQ(published, 3);
+    int hostedNotices = 0;
+    for (const auto &request : m_prompter->asked) {
+        EXPECT_FALSE(request.text.contains(m_ftp.password()) || request.text.contains("hosted-Secret"));
+        if (request.text.contains("not available") && request.text.contains("Hosted"))
+            ++hostedNotices;
+    }
+    EXPECT_EQ(hostedNotices, 1);
+}
+
+TEST_F(PublishForm, TheListTicksWhatChangedAndSortsByItsHeader)
+{
+    TLocalXML store(m_home.dataFolder());
+    store.LoadAllItems();
+    store.MarkPublished("Post 2", "My Blog", QString(), store.Items->GetItem(1)->Guid);
+    TLocalXML reloaded(m_home.dataFolder());
+    reloaded.LoadAllItems();
+    TqxPreferences prefs(m_home.dataFolder());
+    prefs.Load();
+    TfrmPublishItems dialog;
+    dialog.SetDataFolder(m_home.dataFolder());
+    dialog.SetPreferences(&prefs);
+    dialog.SetLocalXml(&reloaded);
+    dialog.show();
+    QAbstractItemModel *model = dialog.vrtlPublish->model();
+    ASSERT_EQ(model->rowCount(), 4);
+    // Sorted by date added, newest first (the stored default).
+    QStringList titles, ticks;
+    for (int r = 0; r < 4; ++r) {
+        titles << model->index(r, 2).data().toString();
+        ticks << (model->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked ? "x" : "-");
+    }
+    EXPECT_EQ(titles, QStringList({"Post 10", "Post 3", "Post 2", "Post 1"}));
+    EXPECT_EQ(ticks, QStringList({"x", "x", "-", "x"}));
+
+    dialog.btnSelectAllClick();
+    EXPECT_EQ(model->index(2, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    dialog.btnUnSelectClick();
+    EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    dialog.btnModifiedOnlyClick();
+    EXPECT_EQ(model->index(2, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(model->index(3, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    // A header click sorts by that column, the other way round, and is remembered.
+    dialog.vrtlPublishHeaderClick(3);
+    EXPECT_EQ(model->index(0, 3).data().toString(), "Hosted");
+    TqxPreferences saved(m_home.dataFolder());
+    saved.Load();
+    EXPECT_EQ(saved.GetPublishItemsSortInfo().Column, 3);
+    EXPECT_EQ(saved.GetPublishItemsSortInfo().SortDirection, 0);
+    // The status column has no order of its own.
+    dialog.vrtlPublishHeaderClick(1);
+    EXPECT_EQ(model->index(0, 3).data().toString(), "Hosted");
+}
+
+} // namespace
