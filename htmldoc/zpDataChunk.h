@@ -565,10 +565,13 @@ public:
     // values: the rest is resolved anew (the resolver is called with no sender); a tag left
     // without declarations loses its style attribute, or, when it has the new tag's name and no
     // other attribute, is unwrapped.
+    // With dropOverridden, inner tags lose every declaration of a property the new tag sets,
+    // whatever its value (so that the new style shows over the whole range); otherwise only
+    // those with equal values.
     void ApplyStyleToMarkedRange(const TzpHtmlTagCallbacks &callbacks, int32_t startId,
                                  int32_t endId, const QString &tagText,
                                  const TzpStyleSheet *sheet,
-                                 const TzpResolveInlineStyleEvent &resolver);
+                                 const TzpResolveInlineStyleEvent &resolver, bool dropOverridden = false);
     void WrapMarkedRangeInCustomTag(int32_t startId, int32_t endId,
                                     const TzpHtmlTagCallbacks &callbacks, const QString &rawText);
     // Un-applies formatting: splits the pairs of that HTML text at both markers and unwraps

@@ -203,7 +203,7 @@ void TzpDataChunk::WrapMarkedRangeInTag(const TzpHtmlTagCallbacks &callbacks, in
 void TzpDataChunk::ApplyStyleToMarkedRange(const TzpHtmlTagCallbacks &callbacks, int32_t startId,
                                            int32_t endId, const QString &tagText,
                                            const TzpStyleSheet *sheet,
-                                           const TzpResolveInlineStyleEvent &resolver)
+                                           const TzpResolveInlineStyleEvent &resolver, bool dropOverridden)
 {
     TzpChunkElement *start, *end;
     if (!findMarkerPair(startId, endId, start, end))
@@ -240,7 +240,8 @@ void TzpDataChunk::ApplyStyleToMarkedRange(const TzpHtmlTagCallbacks &callbacks,
                     const TzpStyle *style = sheet ? sheet->GetStyle(styleId) : nullptr;
                     const QString declarations =
                         style ? style->GetCssText() : q->Tag->GetAttribute(QStringLiteral("style"));
-                    const QString rest = StyleDeclarationsDifference(newStyle, declarations);
+                    const QString rest = dropOverridden ? StyleDeclarationsNotSetBy(newStyle, declarations)
+                                                       : StyleDeclarationsDifference(newStyle, declarations);
                     if (!rest.trimmed().isEmpty()) {
                         int32_t id = zpNoStyle;
                         if (resolver)

@@ -1102,6 +1102,16 @@ QString ClassSelectorName(const QString &name)
     return u'.' + name;
 }
 
+QString StyleDeclarationsNotSetBy(const QString &first, const QString &second)
+{
+    TzpStyle a(0, first);
+    TzpStyle b(0, second);
+    for (int i = 0; i < b.Attributes.SlotCount(); ++i)
+        if (a.Attributes.HasAttribute(i))
+            b.Attributes.DeleteAttribute(i);
+    return b.GetCssText();
+}
+
 QString StyleDeclarationsDifference(const QString &first, const QString &second)
 {
     TzpStyle a(0, first);

@@ -372,3 +372,5 @@ private:
 
 QString ClassSelectorName(const QString &name);
 QString StyleDeclarationsDifference(const QString &first, const QString &second);
+// The declarations of the second text for properties the first does not set at all.
+QString StyleDeclarationsNotSetBy(const QString &first, const QString &second);

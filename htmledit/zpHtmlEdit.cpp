@@ -70,7 +70,7 @@ TzpHTMLEditBase::TzpHTMLEditBase(IzpHtmlEditHost *host, std::unique_ptr<TzpCanva
     Canvas = std::make_unique<TzpScrollCanvas>(std::move(canvas));
     WindowManager = std::make_unique<TzpWindowManager>(Canvas.get());
     WindowManager->OnGetClientSize = TzpGetClientSizeEvent::Of<&TzpHTMLEditBase::getClientSize>(this);
-    ImageCache = std::make_unique<TzpImageCache>();
+    newImageCache();
     ColumnDrag = std::make_unique<TzpColumnDrag>();
     // A drag beyond the top or bottom edge scrolls every 50 ms.
     MouseScroller = std::make_unique<TzpMouseScrollManager>(host);
@@ -438,7 +438,9 @@ void TzpHTMLEditBase::runLoader(const QString &text, bool ignoreDocumentStyles)
         ~LoadingGuard() { flag = false; }
     } guard{LoadingFlag};
     LoadingFlag = true;
-    m_images.clear();
+    // Relative sources name other files in another document folder.
+    if (ImageFolder != m_imageCacheFolder)
+        newImageCache();
     Title.clear();
     MetaTags.Clear();
     LinkTags.Clear();
@@ -465,6 +467,8 @@ void TzpHTMLEditBase::runLoader(const QString &text, bool ignoreDocumentStyles)
         if (Document->GetStyleText(css) && !css.trimmed().isEmpty())
             ApplyCssText(css, true);
     }
+    AddImageSources(*body);
+    RequestAllImages();
     trimBlanksBeforeBreaks(*body);
     body->RemoveNbspFromEmptyBlocks();
     if (!body->HasCaret())
@@ -814,6 +818,21 @@ void TzpHTMLEditBase::ProcessPendingUpdates()
         PendingUpdates.SetFlag(0, false);
         changeNotification();
     }
+}
+
+void TzpHTMLEditBase::ProcessPendingUpdatesLater()
+{
+    if (m_updatesQueued)
+        return;
+    m_updatesQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_updatesQueued = false;
+            TzpDocumentLockGuard lock(DocumentLock);
+            ProcessPendingUpdates();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1211,6 +1230,8 @@ void TzpHTMLEditBase::insertHtml(const QString &html, bool inlineContent, bool s
             body->DeleteElement(e, true);
         e = next;
     }
+    AddImageSources(*body);
+    RequestAllImages();
     // One snapshot before the selection goes and the fragment comes: one undo step.
     if (snapshot)
         TakeSnapshot();
@@ -1278,11 +1299,11 @@ bool TzpHTMLEditBase::pasteText()
     std::unique_ptr<TStringList> lines = SplitPlainTextIntoParagraphs(text);
     if (!lines || lines->Count() == 0)
         return true;
-    // Each line keeps its CR when it ends a paragraph. An empty line makes no paragraph of its
-    // own: the text's paragraphs follow one another as the page shows them.
+    // Each line keeps its CR when it ends a paragraph. An empty line closes an empty paragraph,
+    // unless empty blocks may not pile up.
     QString joined;
     for (int i = 0; i < lines->Count(); ++i)
-        if (lines->Strings(i) != QLatin1String("\r"))
+        if (EditingOptions.AllowMultipleEmptyBlocks || lines->Strings(i) != QLatin1String("\r"))
             joined += lines->Strings(i);
     if (joined.isEmpty())
         return true;
@@ -1885,36 +1906,120 @@ bool insideFolder(const QString &path, const QString &folder)
            (path == canonicalFolder || path.startsWith(canonicalFolder + QLatin1Char('/')));
 }
 
-} // namespace
-
-const QImage &TzpHTMLEditBase::RequestImage(const QString &source)
+QImage loadLocalPicture(const QString &source, const QString &imageFolder)
 {
-    auto found = m_images.constFind(source);
-    if (found != m_images.constEnd())
-        return *found;
     QImage picture;
     const QUrl url(source);
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        DoRequestImage(source, picture);
-    } else if (scheme.isEmpty() || scheme == QLatin1String("file")) {
-        // Only regular files of the document's folder or the program's: never a device, a pipe
-        // or another user's file named by an address in the document.
-        const QString relative = scheme.isEmpty() ? source : url.toLocalFile();
-        const QString path = QDir(ImageFolder.isEmpty() ? QDir::currentPath() : ImageFolder).filePath(relative);
-        const QFileInfo info(path);
-        const QString canonical = info.canonicalFilePath();
-        if (info.isFile() && info.size() <= MaxPictureBytes && !canonical.isEmpty() &&
-            (insideFolder(canonical, ImageFolder) ||
-             insideFolder(canonical, QCoreApplication::applicationDirPath())))
-            picture.load(canonical);
+    if (!scheme.isEmpty() && scheme != QLatin1String("file"))
+        return picture;
+    // Only regular files of the document's folder or the program's: never a device, a pipe or
+    // another user's file named by an address in the document.
+    const QString relative = scheme.isEmpty() ? source : url.toLocalFile();
+    const QString path = QDir(imageFolder.isEmpty() ? QDir::currentPath() : imageFolder).filePath(relative);
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (info.isFile() && info.size() <= MaxPictureBytes && !canonical.isEmpty() &&
+        (insideFolder(canonical, imageFolder) || insideFolder(canonical, QCoreApplication::applicationDirPath())))
+        picture.load(canonical);
+    return picture;
+}
+
+const QImage nullPicture;
+
+} // namespace
+
+void TzpHTMLEditBase::newImageCache()
+{
+    ImageCache = std::make_unique<TzpImageCache>();
+    m_imageCacheFolder = ImageFolder;
+    ImageCache->OnCreateScaledGraphic =
+        TzpCreateScaledGraphicEvent::Of<&TzpHTMLEditBase::createScaledGraphic>(this);
+    m_requestSizes.clear();
+}
+
+void TzpHTMLEditBase::ClearImages() { newImageCache(); }
+
+void TzpHTMLEditBase::AddImageSources(TzpDataChunk &content)
+{
+    for (TzpChunkElement *e = content.First; e; e = e->Next) {
+        if (!TzpDataChunk::IsTagOfIdAndKind(e, zpTag::Img, zpTagEmpty))
+            continue;
+        const QString source = e->Tag->GetAttribute(QStringLiteral("src"));
+        if (source.isEmpty() || ImageCache->Contains(source))
+            continue;
+        const int32_t id = ImageCache->Add(source, nullptr, nullptr);
+        TzpHtmlTag &tag = *e->Tag;
+        m_requestSizes.insert(id, QSize(tag.HasValidWidth() ? std::max(tag.GetWidth(), 0) : 0,
+                                        tag.HasValidHeight() ? std::max(tag.GetHeight(), 0) : 0));
     }
-    return *m_images.insert(source, picture);
+}
+
+bool TzpHTMLEditBase::RequestAllImages()
+{
+    TImageIDArray ids;
+    ImageCache->GetIdsWithoutGraphic(ids);
+    if (ids.empty())
+        return false;
+    DoInitiateImageRequesting(ids);
+    for (int32_t id : ids) {
+        const QSize size = m_requestSizes.value(id, QSize(0, 0));
+        RequestImage(id, size.width(), size.height());
+    }
+    m_requestSizes.clear();
+    DoDoneRequestingImages();
+    return true;
+}
+
+void TzpHTMLEditBase::RequestImage(int32_t imageId, int32_t width, int32_t height)
+{
+    TzpImageCacheElement entry;
+    if (!ImageCache->FindById(imageId, entry))
+        return;
+    QImage picture;
+    std::shared_ptr<void> owner;
+    DoRequestImage(imageId, width, height, picture, owner);
+    if (picture.isNull())
+        picture = loadLocalPicture(entry.Source, ImageFolder);
+    // The handler may have dropped the entry (a new cache).
+    if (ImageCache->IndexOfId(imageId) < 0)
+        return;
+    if (!picture.isNull())
+        ImageCache->SetGraphicById(imageId, std::make_unique<QImage>(std::move(picture)));
+    ImageCache->SetGraphicOwner(imageId, std::move(owner));
+}
+
+const QImage &TzpHTMLEditBase::ImageOf(const QString &source)
+{
+    if (source.isEmpty())
+        return nullPicture;
+    if (!ImageCache->Contains(source)) {
+        const int32_t id = ImageCache->Add(source, nullptr, nullptr);
+        RequestImage(id);
+    }
+    const QImage *picture = ImageCache->GetGraphic(source);
+    return picture ? *picture : nullPicture;
+}
+
+void TzpHTMLEditBase::createScaledGraphic(TzpImageCache *, const QString &source, int32_t width, int32_t height,
+                                          std::unique_ptr<QImage> &picture)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    QImage scaled;
+    DoRequestResizedGraphic(source, width, height, scaled);
+    if (scaled.isNull()) {
+        const QImage *original = ImageCache->GetGraphic(source);
+        if (!original || original->isNull())
+            return;
+        scaled = original->scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    picture = std::make_unique<QImage>(std::move(scaled));
 }
 
 QSize TzpHTMLEditBase::ImageBoxSize(TzpHtmlTag &tag, int32_t room)
 {
-    const QImage &picture = RequestImage(tag.GetAttribute(QStringLiteral("src")));
+    const QImage &picture = ImageOf(tag.GetAttribute(QStringLiteral("src")));
     const int32_t tagWidth = tag.HasValidWidth() && tag.GetWidth() > 0 ? tag.GetWidth() : 0;
     const int32_t tagHeight = tag.HasValidHeight() && tag.GetHeight() > 0 ? tag.GetHeight() : 0;
     const bool known = picture.width() > 0 && picture.height() > 0;

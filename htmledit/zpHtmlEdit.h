@@ -110,9 +110,17 @@ using TzpParseCustomTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &, QStr
 using TzpEditParseTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &>;
 // (sender, source tag, inner html of what the document shows)
 using TzpRecreateCustomTagEvent = TzpMethod<TzpHTMLEditBase *, TzpMarkupTag &, const QString &>;
-// (sender, address, var picture): a picture from the network, fetched by the host's bounded
-// downloader; a picture left null is shown as a frame.
-using TzpRequestImageEvent = TzpMethod<TzpHTMLEditBase *, const QString &, QImage &>;
+// Pictures are asked for by their id in the image cache (ImageCache->FindById gives the source).
+// (sender, ids): before the pictures of newly read content are asked for, one by one.
+using TzpInitiateImageRequestingEvent = TzpMethod<TzpHTMLEditBase *, const TImageIDArray &>;
+// (sender, id, the tag's width, the tag's height, var picture, var owner of the picture's data):
+// a picture left null is read from the document's folder when the source names a file there,
+// else shown as a frame. Network addresses are the host's to fetch (with its bounded downloader).
+using TzpRequestImageEvent =
+    TzpMethod<TzpHTMLEditBase *, int32_t, int32_t, int32_t, QImage &, std::shared_ptr<void> &>;
+// (sender, source, width, height, var picture): the picture at another size; left null, the
+// control scales it itself.
+using TzpRequestResizedGraphicEvent = TzpMethod<TzpHTMLEditBase *, const QString &, int32_t, int32_t, QImage &>;
 // (sender, variable, var replacement)
 using TzpRuntimeVariableEvent = TzpMethod<TzpHTMLEditBase *, const QString &, QString &>;
 // (sender, class of the caret's block, where the caret stands in it, var class of the first
@@ -222,6 +230,9 @@ public:
     void RequestRelayout() { PendingUpdates.SetFlag(4, true); }
     void RequestRepaint() { PendingUpdates.SetFlag(5, true); }
     void ProcessPendingUpdates();
+    // ProcessPendingUpdates once the running event has returned (for changes made from inside
+    // a host's event handler, whose objects a new layout would free).
+    void ProcessPendingUpdatesLater();
 
     // ---- editing ----
     // Runs an edit bracket at the root: the message (owned by the caller) is sent between 550
@@ -386,20 +397,46 @@ public:
     TzpHandledEvent OnCanPasteFromClipboard;
 
     // ---- images ----
-    // The picture of an img tag's address, loaded once per document: a local file only when it
-    // lies in the document's folder (ImageFolder) or the program's and is a regular file, an
-    // http or https address only through OnRequestImage. None (null) otherwise.
-    const QImage &RequestImage(const QString &source);
+    // Every picture source of the content that the image cache does not know yet goes into it,
+    // without a picture; RequestAllImages then asks for them.
+    void AddImageSources(TzpDataChunk &content);
+    // The cache's entries without a picture, in cache order: OnInitiateImageRequesting with
+    // their ids, one request each, OnDoneRequestingImages. False when nothing was asked for.
+    bool RequestAllImages();
+    // One entry's picture: from the host (OnRequestImage), else, for a source without a scheme
+    // or a "file:" address, from a regular file of the document's folder (ImageFolder) or the
+    // program's, never from anywhere else. The cache keeps what came and its owner.
+    void RequestImage(int32_t imageId, int32_t width = 0, int32_t height = 0);
+    // The picture of a source as the cache holds it; a source the cache does not know is added
+    // and asked for at once. None (null) when there is no picture.
+    const QImage &ImageOf(const QString &source);
     // The size an image takes in the layout: the tag's width and height, or the picture's,
     // downsized to the room when the picture is wider and DownsizingEnabled is on.
     QSize ImageBoxSize(TzpHtmlTag &tag, int32_t room);
-    // Lets the resolution of addresses read files again (a new document folder).
-    void ClearImages() { m_images.clear(); }
-    virtual void DoRequestImage(const QString &source, QImage &picture)
+    // Forgets every picture, so that addresses are resolved and files read again (a new
+    // document folder).
+    void ClearImages();
+    virtual void DoInitiateImageRequesting(const TImageIDArray &ids)
+    {
+        if (OnInitiateImageRequesting)
+            OnInitiateImageRequesting(this, ids);
+    }
+    virtual void DoRequestImage(int32_t imageId, int32_t width, int32_t height, QImage &picture,
+                                std::shared_ptr<void> &owner)
     {
         if (OnRequestImage)
-            OnRequestImage(this, source, picture);
+            OnRequestImage(this, imageId, width, height, picture, owner);
     }
+    virtual void DoDoneRequestingImages() { if (OnDoneRequestingImages) OnDoneRequestingImages(this); }
+    virtual void DoRequestResizedGraphic(const QString &source, int32_t width, int32_t height, QImage &picture)
+    {
+        if (OnRequestResizedGraphic)
+            OnRequestResizedGraphic(this, source, width, height, picture);
+    }
+    TzpInitiateImageRequestingEvent OnInitiateImageRequesting;
+    TzpRequestImageEvent OnRequestImage;
+    TzpEditNotifyEvent OnDoneRequestingImages;
+    TzpRequestResizedGraphicEvent OnRequestResizedGraphic;
 
     // ---- picture selection, dragging and resizing (zpHtmlEditImages.cpp) ----
     void ImageClicked(TzpImage *image, int button, const TPoint &point, bool &select) override;
@@ -411,10 +448,12 @@ public:
     void LeaveImageMode();
     bool IsImageSelected() const { return SelectionMode == 1 && SelectedImage; }
     // A new picture before the caret; alignment 0 left, 1 right, 2 none; a side of 0 or less
-    // writes no size attribute.
+    // writes no size attribute. With a custom tag, the picture goes inside a pair of that tag
+    // (its text is what is saved in the picture's place); the tag is taken in every case.
     void InsertImage(const QString &source, int alignment, const QString &className,
                      const QString &inlineStyle, int32_t width,
-                     int32_t height, bool selectAfterwards, const QString &altText);
+                     int32_t height, bool selectAfterwards, const QString &altText,
+                     std::unique_ptr<TzpMarkupTag> customTag = nullptr);
     void DeleteSelectedImage();
     TzpImageNode *FindImageNode(int32_t elementId) const;
     // The picture under a document point, if any.
@@ -532,7 +571,6 @@ public:
     TzpEditParseTagEvent OnParseTag;
     TzpRecreateCustomTagEvent OnRecreateCustomTag;
     TzpRuntimeVariableEvent OnParseDocumentRuntimeVariable;
-    TzpRequestImageEvent OnRequestImage;
 
     // ---- tables, list indentation, selecting words, lines and blocks, and what surrounds the
     //      caret (zpTableCommands.cpp, zpListCommands.cpp, zpSpans.cpp) ----
@@ -696,7 +734,13 @@ private:
     int32_t m_scrollY = 0;
     int32_t m_desiredCaretX = -1;
     bool m_mouseSelecting = false;
-    QHash<QString, QImage> m_images;
+    // The tag sizes of the pictures waiting for their request (id: width, height).
+    QHash<int32_t, QSize> m_requestSizes;
+    QString m_imageCacheFolder; // the ImageFolder the cache's pictures were read for
+    bool m_updatesQueued = false;
+    void createScaledGraphic(TzpImageCache *cache, const QString &source, int32_t width, int32_t height,
+                             std::unique_ptr<QImage> &picture);
+    void newImageCache();
 };
 
 // Document messages of the bracket's edit step, handled by the node that holds the collected

@@ -351,7 +351,7 @@ void TzpHTMLEditBase::DropImageBesideBlock(int32_t elementId, TzpBlockNode *bloc
 
 void TzpHTMLEditBase::InsertImage(const QString &source, int alignment, const QString &className,
                                   const QString &inlineStyle, int32_t width, int32_t height, bool selectAfterwards,
-                                  const QString &altText)
+                                  const QString &altText, std::unique_ptr<TzpMarkupTag> customTag)
 {
     TzpDocumentLockGuard lock(DocumentLock);
     if (ReadOnly || !RootWindow)
@@ -367,8 +367,23 @@ void TzpHTMLEditBase::InsertImage(const QString &source, int alignment, const QS
     if (height > 0)
         tag->SetAttribute(QStringLiteral("height"), QString::number(height));
     tag->SetAttribute(QStringLiteral("alt"), altText);
+    std::unique_ptr<TzpHtmlTag> customOpen, customClose;
+    if (customTag) {
+        // The custom tag stands for the picture when the post is saved: its own text, nothing
+        // inside.
+        TzpMarkupTag stored(*customTag);
+        stored.OnChange = {};
+        stored.SetInnerText(QString());
+        TzpDataChunk::MakeCustomTagPair(stored.GetTagText(), StyleCallbacks, customOpen, customClose);
+    }
+    if (customOpen)
+        content->AppendTag(std::move(customOpen));
     TzpChunkElement *image = content->AppendTag(std::move(tag));
+    if (customClose)
+        content->AppendTag(std::move(customClose));
     const int32_t imageId = image->Id;
+    if (!source.isEmpty() && !ImageCache->Contains(source))
+        RequestImage(ImageCache->Add(source, nullptr, nullptr), std::max(width, 0), std::max(height, 0));
     TzpMessage edit(zpRouteDirect, zpEdit::InsertChunk, nullptr);
     edit.Chunk = content.get();
     EditDocument(edit, true);

@@ -29,6 +29,97 @@ QString TzpImage::GetAlt() const
     return t ? t->GetAttribute(QStringLiteral("alt")) : QString();
 }
 
+namespace {
+
+// The opening custom tag directly before the picture and its closing one directly after it.
+bool customPairAround(TzpChunkElement *image, TzpChunkElement *&open, TzpChunkElement *&close)
+{
+    open = image ? image->Prev : nullptr;
+    close = image ? image->Next : nullptr;
+    return open && close && TzpDataChunk::IsCustomOpenTag(open) && TzpDataChunk::IsCustomTag(close) &&
+           !TzpDataChunk::IsCustomOpenTag(close);
+}
+
+} // namespace
+
+void TzpImage::ForgetTagCopies()
+{
+    m_copiesMade = false;
+    m_imageTagCopy.reset();
+    m_customTagCopy.reset();
+}
+
+void TzpImage::makeTagCopies()
+{
+    if (m_copiesMade || !Editor)
+        return;
+    TzpDocumentLockGuard lock(Editor->DocumentLock);
+    TzpImageNode *node = Editor->FindImageNode(ElementId);
+    TzpChunkElement *element = node ? node->Element : nullptr;
+    if (!element || !element->Tag)
+        return;
+    m_copiesMade = true;
+    m_imageTagCopy = std::make_unique<TzpMarkupTag>(element->Tag->GetTagText());
+    m_imageTagCopy->OnChange = TNotifyEvent::Of<&TzpImage::tagCopyChanged>(this);
+    TzpChunkElement *open = nullptr, *close = nullptr;
+    if (customPairAround(element, open, close)) {
+        m_customTagCopy = std::make_unique<TzpMarkupTag>(open->Tag->CustomTagText);
+        m_customTagCopy->SetInnerText(open->Tag->CustomInnerText);
+        m_customTagCopy->OnChange = TNotifyEvent::Of<&TzpImage::tagCopyChanged>(this);
+    }
+}
+
+TzpMarkupTag *TzpImage::GetImageTag()
+{
+    makeTagCopies();
+    return m_imageTagCopy.get();
+}
+
+TzpMarkupTag *TzpImage::GetCustomTag()
+{
+    makeTagCopies();
+    return m_customTagCopy.get();
+}
+
+void TzpImage::tagCopyChanged(void *sender)
+{
+    if (!Editor || Editor->ReadOnly)
+        return;
+    TzpDocumentLockGuard lock(Editor->DocumentLock);
+    TzpImageNode *node = Editor->FindImageNode(ElementId);
+    TzpChunkElement *element = node ? node->Element : nullptr;
+    if (!element || !element->Tag)
+        return;
+    TzpChunkElement *open = nullptr, *close = nullptr;
+    if (sender == m_customTagCopy.get() && m_customTagCopy) {
+        if (!customPairAround(element, open, close))
+            return;
+        // Saving writes the custom tag from these texts in the picture's place.
+        TzpMarkupTag rendered(*m_customTagCopy);
+        rendered.OnChange = {};
+        Editor->TakeSnapshot();
+        open->Tag->CustomTagText = rendered.GetTagText();
+        open->Tag->CustomInnerText = m_customTagCopy->GetInnerText();
+        close->Tag->CustomTagText = open->Tag->CustomTagText;
+    } else if (sender == m_imageTagCopy.get() && m_imageTagCopy) {
+        // The document's tag takes the copy's attributes in place: the windows that show it
+        // keep a valid tag until the new layout.
+        Editor->TakeSnapshot();
+        TzpHtmlTag &target = *element->Tag;
+        target.ClearAttributes();
+        for (int i = 0; i < m_imageTagCopy->GetAttributeCount(); ++i)
+            target.SetAttribute(m_imageTagCopy->GetAttributeNameAt(i), m_imageTagCopy->GetAttributeValueAt(i));
+        target.ClassStyleId = zpStyleUnresolved;
+        target.InlineStyleId = zpStyleUnresolved;
+        Editor->RequestRelayout();
+    } else {
+        return;
+    }
+    Editor->RequestDocumentChanged();
+    Editor->RequestRepaint();
+    Editor->ProcessPendingUpdatesLater();
+}
+
 bool TzpImage::IsReadOnly() const { return !Editor || Editor->ReadOnly; }
 
 void TzpImage::SetAlt(const QString &text)
@@ -95,6 +186,7 @@ std::unique_ptr<TzpImage> TzpImageRecycler::GetImage(TzpHTMLEditBase *editor, Tz
         image->Editor = editor;
         image->Node = node;
         image->ElementId = elementId;
+        image->ForgetTagCopies();
         return image;
     }
     return std::make_unique<TzpImage>(editor, node, elementId);

@@ -4,6 +4,7 @@
 // A TzpImage names its picture by the element id of the img tag, so it stays valid across a
 // relayout that makes new image windows; every read or change goes through the control.
 #include "htmldoc/zpGeometry.h"
+#include "htmldoc/zpTagParser.h"
 #include "htmledit/zpObjectSelection.h"
 
 #include <QString>
@@ -31,6 +32,13 @@ public:
     void SetSize(int32_t width, int32_t height);
     // 0 float left, 1 float right, 2 none. Nothing in a read-only control.
     void SetAlignment(int alignment);
+    // Copies of the picture's tag and of the custom tag pair around the picture (none when
+    // there is none), for the host to read and change. A change of a copy is written to the
+    // document as one undo step; a new layout follows once the running event has returned.
+    TzpMarkupTag *GetImageTag();
+    TzpMarkupTag *GetCustomTag();
+    // The copies are made again from the document on the next request.
+    void ForgetTagCopies();
     TzpHTMLEditBase *GetEditor() const { return Editor; }
     int32_t GetElementId() const { return ElementId; }
     bool IsReadOnly() const;
@@ -42,6 +50,11 @@ public:
 
 private:
     TzpHtmlTag *tag() const;
+    void makeTagCopies();
+    void tagCopyChanged(void *sender);
+    bool m_copiesMade = false;
+    std::unique_ptr<TzpMarkupTag> m_imageTagCopy;
+    std::unique_ptr<TzpMarkupTag> m_customTagCopy;
 };
 
 // At most one object is kept for the next request while the keep flag is set, so that the object

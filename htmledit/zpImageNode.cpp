@@ -160,12 +160,24 @@ TzpImageNode::~TzpImageNode()
         editor->MouseImage = nullptr;
     if (editor && editor->HoverImage == this)
         editor->HoverImage = nullptr;
+    releaseScaled();
+    if (editor && editor->ImageCache && !CountedSource.isEmpty())
+        editor->ImageCache->Release(CountedSource);
     if (ImageObject) {
         ImageObject->Node = nullptr;
         if (editor && editor->ImageRecycler)
             editor->ImageRecycler->ReturnImage(ImageObject);
         ImageObject.reset();
     }
+}
+
+void TzpImageNode::releaseScaled()
+{
+    if (ScaledKey.isValid())
+        if (TzpHTMLEditBase *editor = Editor(); editor && editor->ImageCache)
+            editor->ImageCache->ReleaseScaledGraphic(CountedSource, ScaledKey.width(), ScaledKey.height());
+    ScaledKey = QSize();
+    ScaledGraphic = QImage();
 }
 
 void TzpImageNode::SetElement(TzpChunkElement *element)
@@ -192,8 +204,16 @@ void TzpImageNode::LayoutImage()
         alt = tag->GetAttribute(QStringLiteral("alt"));
         SourceUrl = tag->GetAttribute(QStringLiteral("src"));
     }
-    Graphic = editor && !SourceUrl.isEmpty() ? editor->RequestImage(SourceUrl) : QImage();
-    ScaledGraphic = QImage();
+    Graphic = editor && !SourceUrl.isEmpty() ? editor->ImageOf(SourceUrl) : QImage();
+    releaseScaled();
+    // One use of the cache entry while the node shows it: a shown picture is kept.
+    if (editor && CountedSource != SourceUrl) {
+        if (!CountedSource.isEmpty())
+            editor->ImageCache->Release(CountedSource);
+        CountedSource = SourceUrl;
+        if (!CountedSource.isEmpty())
+            editor->ImageCache->AddRef(CountedSource);
+    }
     HighlightBitmap = QImage();
 
     // Only the picture's own box style: nothing cascades into it from the blocks around it.
@@ -295,10 +315,21 @@ void TzpImageNode::Paint(TzpAbstractCanvas &canvas, bool paintChildren)
         canvas.GetBrush().Style = bsSolid;
         font = saved;
     } else {
-        if (ScaledGraphic.isNull() || ScaledGraphic.width() != w || ScaledGraphic.height() != h)
-            ScaledGraphic = Graphic.size() == QSize(w, h)
-                                ? Graphic
-                                : Graphic.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (ScaledGraphic.isNull() || ScaledGraphic.width() != w || ScaledGraphic.height() != h) {
+            releaseScaled();
+            // Nodes that show the picture at one size share the cache's copy.
+            QImage *shared = Graphic.size() == QSize(w, h) || !editor || SourceUrl.isEmpty()
+                                 ? nullptr
+                                 : editor->ImageCache->GetScaledGraphic(SourceUrl, w, h);
+            if (shared) {
+                ScaledGraphic = *shared;
+                ScaledKey = QSize(w, h);
+            } else {
+                ScaledGraphic = Graphic.size() == QSize(w, h)
+                                    ? Graphic
+                                    : Graphic.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            }
+        }
         if (Dragging && editor) {
             // The picture stays greyed out in its old place while it is dragged.
             if (auto grey = OverlayColor(ScaledGraphic, editor->ImageDragging.ImageDragGrayoutColor,

@@ -107,6 +107,8 @@ public:
     QString SourceUrl;
     QImage Graphic;          // null while there is no picture
     QImage ScaledGraphic;    // the picture at the inner size, made on first paint
+    QSize ScaledKey;         // the size of the cache's copy it holds, invalid when none
+    QString CountedSource;   // the source whose cache entry counts this node in
     QImage HighlightBitmap;  // the picture blended with the highlight colour
     int32_t NaturalWidth = 50, NaturalHeight = 50;
     uint8_t FloatSide = 2;
@@ -145,6 +147,7 @@ private:
     bool noRealMove(int alignment) const;
     TzpBlockNode *holdingBlock() const;
     void repaint();
+    void releaseScaled();
 };
 
 // Whether the window is the skin of a picture, and which.

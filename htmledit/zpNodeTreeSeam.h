@@ -21,9 +21,7 @@
 #include "htmledit/zpEditorControl.h"
 #include "htmledit/zpGraphics.h"
 #include "htmledit/zpImageCache.h"
-#include "htmledit/zpImageResizing.h"
 #include "htmledit/zpLineObjects.h"
-#include "htmledit/zpMovableBitmap.h"
 #include "htmledit/zpScrollCanvas.h"
 #include "htmledit/zpStyleStack.h"
 #include "htmledit/zpWindowManager.h"
@@ -211,17 +209,6 @@ inline std::optional<QImage> ScaledBitmap(const QImage &graphic, int width, int 
 {
     return CopyTo24BitBitmap(graphic, width, height);
 }
-inline std::unique_ptr<TzpVerticalResizingBar> MakeVerticalResizingBar(TzpCanvas *canvas,
-                                                                        int height, int width)
-{
-    return std::make_unique<TzpVerticalResizingBar>(canvas, width, height);
-}
-inline std::unique_ptr<TzpImageResizingObject>
-MakeImageResizingObject(TzpAbstractCanvas *canvas, int alphaPercent, const QImage *graphic)
-{
-    return std::make_unique<TzpImageResizingObject>(canvas, graphic, alphaPercent);
-}
-inline void SetRect(TzpImageResizingObject &resizing, const TRect &rect) { resizing.MoveTo(rect); }
 
 // ---- image cache ----
 inline int32_t AddImage(TzpImageCache &cache, const QString &url, std::unique_ptr<QImage> graphic,

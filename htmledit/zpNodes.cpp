@@ -816,7 +816,7 @@ bool TzpDocumentNode::handleEdit(TzpMessage &message)
                                            editor->StyleSheet.get(), resolver);
             } else if (message.Id == zpEdit::ApplyTag) {
                 chunk.ApplyStyleToMarkedRange(callbacks, id, id + 1, message.Text1,
-                                              editor->StyleSheet.get(), resolver);
+                                              editor->StyleSheet.get(), resolver, true);
             } else
                 chunk.RemoveTagFromMarkedRange(id, id + 1, editor->StyleSheet.get(), message.Text1);
             // A caret left in an emptied pair follows the range, and the pair goes.

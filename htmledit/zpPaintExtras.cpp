@@ -161,7 +161,7 @@ void TzpBodyNode::ReadBackgroundImage()
         return;
     BackgroundImageUrl = ExtractCssUrl(value);
     // Read like any picture of the document: only from the allowed places.
-    BackgroundGraphic = BackgroundImageUrl.isEmpty() ? QImage() : editor->RequestImage(BackgroundImageUrl);
+    BackgroundGraphic = BackgroundImageUrl.isEmpty() ? QImage() : editor->ImageOf(BackgroundImageUrl);
 }
 
 void TzpBodyNode::PaintBackgroundImage(TzpAbstractCanvas &canvas, int32_t left, int32_t top,

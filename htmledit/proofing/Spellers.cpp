@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "htmledit/proofing/Spellers.h"
 
 #include "htmledit/proofing/Langs.h"
@@ -169,8 +170,15 @@ TAbstractSpeller::TAbstractSpeller(TLanguage language, TSpellOptions options, TS
 
 // ---- TSpellChecker ----------------------------------------------------------------------------
 
+void TSpellChecker::SetDefaultFonts()
+{
+    Font = TSpellFont{QStringLiteral("Arial"), 10};
+    MisspellFont = TMisspellFont{QStringLiteral("Arial"), 0x0000FF, 0};
+}
+
 TSpellChecker::TSpellChecker() : Language(SystemDefaultLanguage())
 {
+    SetDefaultFonts();
     InitializeSpellTables();
     CreateSpeller = [](TLanguage language, TSpellerType type,
                        TSpellChecker *checker) -> std::unique_ptr<TAbstractSpeller> {
@@ -366,6 +374,17 @@ QStringList TSpellChecker::CurrentSuggestions()
         break;
     }
     return list;
+}
+
+void TSpellChecker::ResumeCheck()
+{
+    if (!m_target)
+        return;
+    const int length = int(m_target->Text().size());
+    m_rangeEnd = std::min(m_rangeEnd, length);
+    m_position = std::clamp(m_position, 0, m_rangeEnd);
+    m_flaggedLength = 0;
+    ContinueCheck();
 }
 
 void TSpellChecker::ContinueCheck()

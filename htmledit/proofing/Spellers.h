@@ -161,6 +161,21 @@ public:
     virtual void HideAndClose() = 0;
 };
 
+// The font of the dialog's text boxes.
+struct TSpellFont {
+    QString Name;
+    int Size = 0; // points
+    bool Bold = false, Italic = false, Underline = false;
+};
+
+// How the flagged word is shown in the dialog. MspColor is 0x00BBGGRR; MspStyle bits: 1 bold,
+// 2 italic, 4 underline, 8 strike-out.
+struct TMisspellFont {
+    QString MspName;
+    uint32_t MspColor = 0;
+    int MspStyle = 0;
+};
+
 class TSpellChecker {
 public:
     using TChangeTextEvent = std::function<void(TSpellChecker *sender, int bufPos, int len,
@@ -171,7 +186,7 @@ public:
         TLanguage language, TSpellerType type, TSpellChecker *checker)>;
 
     TSpellChecker();
-    ~TSpellChecker();
+    virtual ~TSpellChecker();
     TSpellChecker(const TSpellChecker &) = delete;
     TSpellChecker &operator=(const TSpellChecker &) = delete;
 
@@ -186,6 +201,11 @@ public:
     TGetDictEvent OnGetDictionary;
     QString Caption;
     bool ModalDialog = false;
+    TSpellFont Font;
+    TMisspellFont MisspellFont;
+    // Font: Arial 10 points, no style; MisspellFont: Arial, red, no style. Called by the
+    // constructor.
+    virtual void SetDefaultFonts();
     bool HTMLSupport = false;
     QString CustomDict;
     QString FinishMessage;
@@ -215,6 +235,8 @@ public:
     void CheckMemo(ISpellTarget *target, ISpellDialog *dialog);
     void StartCheck();
     void ContinueCheck();
+    // The check again from the flagged word on (the text may have changed meanwhile).
+    void ResumeCheck();
     void FinishCheck();
     void ChangeWord(const QString &newWord);
     void ChangeOnce(const QString &newWord);

@@ -1,6 +1,7 @@
 #include "htmledit/ui/SpellerDialog2.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -62,6 +63,7 @@ TSpellerDialog2::TSpellerDialog2(TSpellChecker *checker, QWidget *parent)
     connect(DelButton, &QPushButton::clicked, this, &TSpellerDialog2::DelButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TSpellerDialog2::CancelButtonClick);
     connect(CancelEdit, &QPushButton::clicked, this, &TSpellerDialog2::CancelEditClick);
+    connect(StartButton, &QPushButton::clicked, this, &TSpellerDialog2::StartButtonClick);
     // Only the flagged text may be edited: the dialog's own changes pass, others outside the range
     // are taken back.
     connect(Misspelling->document(), &QTextDocument::contentsChange, this, &TSpellerDialog2::misspellingChanged);
@@ -92,7 +94,10 @@ void TSpellerDialog2::preparePara()
     m_updating = true;
     Misspelling->setEnabled(true);
     Misspelling->clear();
-    QFont font(QStringLiteral("Arial"), 10);
+    QFont font(m_checker->Font.Name, m_checker->Font.Size > 0 ? m_checker->Font.Size : 10);
+    font.setBold(m_checker->Font.Bold);
+    font.setItalic(m_checker->Font.Italic);
+    font.setUnderline(m_checker->Font.Underline);
     Misspelling->setFont(font);
     Variants->setFont(font);
     ISpellTarget *target = m_checker->Target();
@@ -109,9 +114,15 @@ void TSpellerDialog2::preparePara()
     QTextCursor c(Misspelling->document());
     c.setPosition(m_editStart);
     c.setPosition(m_editEnd, QTextCursor::KeepAnchor);
+    const TMisspellFont &flagged = m_checker->MisspellFont;
     QTextCharFormat format;
-    format.setForeground(QColor(255, 0, 0));
-    format.setFontFamilies({QStringLiteral("Arial")});
+    format.setForeground(QColor(int(flagged.MspColor & 0xFF), int((flagged.MspColor >> 8) & 0xFF),
+                                int((flagged.MspColor >> 16) & 0xFF)));
+    format.setFontFamilies({flagged.MspName});
+    format.setFontWeight(flagged.MspStyle & 1 ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(flagged.MspStyle & 2);
+    format.setFontUnderline(flagged.MspStyle & 4);
+    format.setFontStrikeOut(flagged.MspStyle & 8);
     c.mergeCharFormat(format);
     c.clearSelection();
     Misspelling->setTextCursor(c);
@@ -206,6 +217,7 @@ void TSpellerDialog2::ShowRepeatedWord()
     DelButton->setEnabled(true);
     ChangeButton->hide();
     SkipButton->show();
+    SkipButton->setEnabled(true);
     for (QWidget *w : std::initializer_list<QWidget *>{ChangeAllButton, SkipAllButton, AddButton, Variants})
         w->setEnabled(false);
     Variants->clear();
@@ -312,4 +324,38 @@ void TSpellerDialog2::CancelEditClick()
         break;
     }
     CancelEdit->hide();
+}
+
+void TSpellerDialog2::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isVisible())
+        return;
+    if (isActiveWindow()) {
+        InfoMsg->setEnabled(true);
+        return;
+    }
+    // The paragraph view would go stale while the user edits elsewhere: everything waits for
+    // Start.
+    StartButton->show();
+    StartButton->setEnabled(true);
+    for (QPushButton *b : {ChangeButton, ChangeAllButton, SkipButton, SkipAllButton, AddButton, CancelButton,
+                           CancelEdit, DelButton})
+        b->setEnabled(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{Misspelling, Variants, InfoMsg, Label2})
+        w->setEnabled(false);
+    Variants->clear();
+    m_updating = true;
+    Misspelling->clear();
+    m_updating = false;
+}
+
+void TSpellerDialog2::StartButtonClick()
+{
+    // The check goes on from the flagged word in the text as it is now; the next view enables
+    // the dialog again.
+    StartButton->hide();
+    ChangeButton->show();
+    CancelButton->setEnabled(true);
+    m_checker->ResumeCheck();
 }

@@ -47,6 +47,12 @@ public:
     void DelButtonClick();
     void CancelButtonClick();
     void CancelEditClick();
+    void StartButtonClick();
+
+protected:
+    // Losing the focus leaves only Start usable (the text may change meanwhile); regaining it
+    // enables the message again.
+    void changeEvent(QEvent *event) override;
 
 private:
     void preparePara();

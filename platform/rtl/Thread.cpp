@@ -456,13 +456,23 @@ void plat::TakingOver(const void *) {}
 #endif
 
 #if defined(__SANITIZE_THREAD__)
-// Qt is not built with ThreadSanitizer: QThread::wait() hands over through Qt's futex-based mutex,
-// which the sanitizer cannot see, so destroying the finished QThread's wait condition looks like a
-// race with the worker's last wake-up. This is the program's one list of such suppressions.
+// The program's one list of suppressions; both entries lie wholly inside libraries we do not
+// build, whose own locks the sanitizer cannot see.
+// - QWaitCondition::~QWaitCondition (libQt6Core): QThreadPrivate::finish, on the worker after
+//   run() has returned, sets finished under QThreadPrivate::mutex (a futex-based QMutex, not
+//   intercepted) and then wakes QThreadPrivate::thread_done (pthread_cond_broadcast under the
+//   condition's own pthread mutex). QThread::wait() checks finished under that QMutex and, when
+//   the worker is already through, returns without touching thread_done, so the destruction of
+//   thread_done with the QThread (TThread's runner, after WaitFor or in ~TThread) has no edge
+//   the sanitizer sees to the worker's broadcast. The order is real: the QMutex gives it. Our
+//   own hand-over (Execute's end, OnTerminate, finished) is the dispatcher's std::mutex, which
+//   the sanitizer sees.
+// - tzset_internal (glibc): the C library's time conversions keep a copy of TZ (old_tz) that
+//   tzset_internal frees and allocates again, through the intercepted free and malloc, whenever
+//   TZ has changed, under glibc's internal tzset lock (not intercepted); two threads converting
+//   times then show that memory allocated in one and freed in the other with no visible edge.
 extern "C" const char *__tsan_default_suppressions()
 {
-    // The C library guards its time-zone state with a lock the sanitizer cannot see, so two
-    // threads reading the local time look like a race inside tzset.
     return "race:QWaitCondition::~QWaitCondition\n"
            "race:tzset_internal\n";
 }

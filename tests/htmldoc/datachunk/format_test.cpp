@@ -122,6 +122,12 @@ TEST(InlineFormatting, ApplyStyleToMarkedRange)
         // A declaration with another value stays.
         ROW("[1]<span style=\"color:blue\">x</span>[2]", OP(return apply(c, "<span style=\"color:red\">");),
             "<span style=\"color:red\">[1]<span style=\"color:blue;\">x</span>[2]</span>"),
+        // Dropping overridden declarations: another value goes too; other properties stay.
+        ROW("[1]<span style=\"color:blue;margin-left:2px\">x</span><b style=\"color:green\">y</b>[2]",
+            OP(c.ApplyStyleToMarkedRange(owner.Callbacks(), 1, 2, "<span style=\"color:red\">", &owner.sheet,
+                                         owner.Resolver(), true);
+               return D(c);),
+            "<span style=\"color:red\">[1]<span style=\"margin-left:2px;\">x</span><b>y</b>[2]</span>"),
         // A tag of the new tag's name that carries a class or an id keeps them and stays.
         ROW("[1]<span class=\"plain\" style=\"color:red\">x</span><span id=\"k\" style=\"color:red\">y</span>[2]",
             OP(return apply(c, "<span style=\"color:red\">");),

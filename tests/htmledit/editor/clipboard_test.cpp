@@ -90,7 +90,14 @@ TEST(Clipboard, PlainTextParagraphsBecomeParagraphs)
     f.Host.Html.clear();
     f.Host.Text = "first line\r\n\r\nsecond <line> & more\r\n";
     f.Edit->PasteFromClipboard();
-    // The caret stays in its own (empty) paragraph after them.
+    // The empty line is an empty paragraph; the caret stays in its own (empty) paragraph after
+    // them.
+    EXPECT_EQ(f.CaretBody(), "<p>first line</p><p></p><p>second &lt;line&gt; &amp; more</p><p>|</p>");
+
+    // Where empty blocks may not pile up, the empty line makes none.
+    f.Edit->EditingOptions.AllowMultipleEmptyBlocks = false;
+    f.LoadWithCaret("<p>|</p>");
+    f.Edit->PasteFromClipboard();
     EXPECT_EQ(f.CaretBody(), "<p>first line</p><p>second &lt;line&gt; &amp; more</p><p>|</p>");
 }
 

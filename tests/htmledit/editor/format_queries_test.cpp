@@ -24,6 +24,10 @@ TEST(ApplyTagToSelection, ApplyDropsOverriddenDeclarationsWrapKeepsThem)
         {"apply: an inner span keeps what the tag does not set",
          "<p>|a<span style=\"color: red; font-weight: bold\">bc</span>d</p>", true, "<span style=\"color: red\">",
          "<p><span style=\"color: red\">a<span style=\"font-weight:bold;\">bc</span>d</span></p>"},
+        // Apply means the new style shows over the whole selection: another value goes too.
+        {"apply: an inner span's other value of the property goes",
+         "<p>|a<span style=\"color: blue; font-weight: bold\">bc</span>d</p>", true, "<span style=\"color: red\">",
+         "<p><span style=\"color: red\">a<span style=\"font-weight:bold;\">bc</span>d</span></p>"},
         {"apply: a class keeps an inner span", "<p>|a<span class=\"k\" style=\"color: red\">bc</span></p>", true,
          "<span style=\"color: red\">", "<p><span style=\"color: red\">a<span class=\"k\">bc</span></span></p>"},
         {"wrap: the inner span stays as it was", "<p>|a<span style=\"color: red\">bc</span>d</p>", false,

@@ -10,6 +10,7 @@
 #include "htmledit/zpNodes.h"
 #include "tests/htmldoc/PrintQString.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <functional>
@@ -491,6 +492,62 @@ TEST(ImageWindows, InsertSelectAndDelete)
     f.Edit->ReadOnly = true;
     f.Edit->InsertImage("pic.png", 2, QString(), QString(), 0, 0, true, QString());
     EXPECT_EQ(f.Body(), before);
+}
+
+TEST(ImageWindows, APictureInsertedWithACustomTagIsSavedAsThatTag)
+{
+    PictureFixture f;
+    f.LoadWithCaret("<p>ab|cd</p>");
+    f.Edit->InsertImage("pic.png", 2, QString(), QString(), 0, 0, true, "x",
+                        std::make_unique<TzpMarkupTag>("<gallery id=\"7\">"));
+    EXPECT_EQ(f.Events, QStringList{"selected pic.png"});
+    EXPECT_EQ(f.Body(), "<p>ab<gallery id=\"7\"></gallery>cd</p>");
+    ASSERT_NE(f.Image(), nullptr);
+    EXPECT_EQ(f.Image()->InnerWidth(), 30); // the picture shows in the tag's place
+    f.Edit->DeleteSelectedImage(); // the pair goes with the picture
+    EXPECT_EQ(f.Body(), "<p>abcd</p>");
+    f.Edit->ReadOnly = true; // the tag is taken and freed here too
+    f.Edit->InsertImage("pic.png", 2, QString(), QString(), 0, 0, true, "x", std::make_unique<TzpMarkupTag>("<g>"));
+    EXPECT_EQ(f.Body(), "<p>abcd</p>");
+}
+
+TEST(ImageWindows, TheHostChangesThePicturesTagsThroughTheirCopies)
+{
+    PictureFixture f;
+    f.LoadWithCaret("<p>ab|cd</p>");
+    f.Edit->InsertImage("pic.png", 2, QString(), QString(), 0, 0, true, "x",
+                        std::make_unique<TzpMarkupTag>("<gallery id=\"7\">"));
+    int changes = 0;
+    f.Edit->OnDocumentChanged = TzpEditNotifyEvent([](void *data, TzpHTMLEditBase *) { ++*static_cast<int *>(data); }, &changes);
+    // The host writes the custom tag's content: here, as the page shows it.
+    f.Edit->OnRecreateCustomTag = TzpRecreateCustomTagEvent(
+        [](void *, TzpHTMLEditBase *, TzpMarkupTag &tag, const QString &inner) { tag.SetInnerText(inner); }, nullptr);
+    TzpImage *image = f.Edit->SelectedImage;
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->GetCustomTag(), nullptr);
+    EXPECT_EQ(image->GetCustomTag()->GetAttribute("id"), "7");
+    EXPECT_EQ(image->GetImageTag()->GetAttribute("src"), "pic.png");
+    image->GetCustomTag()->SetAttribute("id", "8");
+    image->GetImageTag()->SetAttribute("width", "60");
+    // Written at once; laid out again once the running event has returned.
+    EXPECT_EQ(f.Body(), "<p>ab<gallery id=\"8\"><img src=\"pic.png\" alt=\"x\" width=\"60\" /></gallery>cd</p>");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 1);
+    ASSERT_NE(f.Image(), nullptr);
+    EXPECT_EQ(f.Image()->InnerWidth(), 60);
+    f.Edit->Undo();
+    EXPECT_EQ(f.Body(), "<p>ab<gallery id=\"8\"><img src=\"pic.png\" alt=\"x\" /></gallery>cd</p>");
+    f.Edit->Undo();
+    EXPECT_EQ(f.Body(), "<p>ab<gallery id=\"7\"><img src=\"pic.png\" alt=\"x\" /></gallery>cd</p>");
+
+    // A picture without a custom tag pair has no such copy; read-only, a copy changes nothing.
+    f.Load("<p><img src=\"pic.png\" /></p>");
+    f.Click(20, 20);
+    ASSERT_NE(f.Edit->SelectedImage, nullptr);
+    EXPECT_EQ(f.Edit->SelectedImage->GetCustomTag(), nullptr);
+    f.Edit->ReadOnly = true;
+    f.Edit->SelectedImage->GetImageTag()->SetAttribute("alt", "y");
+    EXPECT_EQ(f.Body(), "<p><img src=\"pic.png\" /></p>");
 }
 
 TEST(ImageWindows, TheHostsPictureObjectChangesItsTag)

@@ -99,9 +99,10 @@ TEST(Paste, PlainText)
 {
     const TextCase cases[] = {
         {"one line", "word", false, 0, "<p>aword|b</p>"},
-        {"paragraphs", "word\r\n\r\nsecond", false, 0, "<p>aword</p><p>second|b</p>"},
-        {"line feeds alone", "word\n\nsecond\n", false, 0, "<p>aword</p><p>second</p><p>|b</p>"},
-        {"only empty lines", "\r\n\r\n", false, 0, "<p>a|b</p>"},
+        // An empty line is an empty paragraph (empty blocks may pile up by default).
+        {"paragraphs", "word\r\n\r\nsecond", false, 0, "<p>aword</p><p></p><p>second|b</p>"},
+        {"line feeds alone", "word\n\nsecond\n", false, 0, "<p>aword</p><p></p><p>second</p><p>|b</p>"},
+        {"only empty lines", "\r\n\r\n", false, 0, "<p>a</p><p>|b</p>"},
         {"a tab with four tab stops", "x\ty", false, 4, "<p>ax&nbsp;&nbsp;&nbsp;&nbsp;y|b</p>"},
         {"a tab with no tab stops", "x\ty", false, 0, "<p>ax&nbsp;y|b</p>"},
         {"runs of spaces collapse", "x   y", false, 0, "<p>ax y|b</p>"},

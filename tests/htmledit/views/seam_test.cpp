@@ -82,18 +82,6 @@ TEST(NodeSeam, CommonAncestorChildrenGiveTheAncestorLast)
     EXPECT_EQ(zpNode::FirstOfChildren(ancestor, childB, childA), a);
 }
 
-TEST(NodeSeam, ResizingBarTakesHeightBeforeWidthAndThePreviewAlphaBeforeThePicture)
-{
-    TzpCanvas canvas;
-    auto bar = zpNode::MakeVerticalResizingBar(&canvas, 90, 1);
-    EXPECT_EQ(bar->Image.size(), QSize(1, 90));
-
-    QImage picture(4, 4, QImage::Format_RGB32);
-    auto resizing = zpNode::MakeImageResizingObject(nullptr, 10, &picture);
-    EXPECT_EQ(resizing->Alpha, 26);
-    EXPECT_EQ(resizing->Graphic, &picture);
-}
-
 TEST(NodeSeam, HintAreaTakesTheRectangleFirstAndTheTextLast)
 {
     TzpWindow window(nullptr);

@@ -6,7 +6,9 @@
 
 #include "tests/support/Screens.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -105,6 +107,45 @@ TEST(EditorScreens, HintOverALink)
     f.edit.Edit().WindowManager->HintTimerTick();
     ASSERT_NE(f.edit.HintWindow(), nullptr);
     EXPECT_FALSE(SaveWithPopup(f.edit, f.edit.HintWindow(), QStringLiteral("TzpHTMLEdit_LinkHint")).isEmpty());
+}
+
+TEST(EditorScreens, DragScrollingPastTheBottomEdge)
+{
+    qbtest::PrepareScreens();
+    TzpHTMLEdit edit;
+    QString html;
+    for (int i = 0; i < 40; ++i)
+        html += QStringLiteral("<p>Line %1 of a long page that does not fit the window.</p>").arg(i + 1);
+    edit.Edit().LoadHtml(html, true, false);
+    edit.resize(480, 200);
+    edit.show();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    // The mouse as the user moves it: pressed on the first line, dragged below the window and
+    // held there while the page scrolls by itself.
+    const QPoint start = Character(edit, 0, 2);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, edit.viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(edit.viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(200, 150), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(200, 240), Qt::NoButton, Qt::LeftButton);
+    QElapsedTimer waited;
+    waited.start();
+    while (edit.Edit().GetScrollY() < 100 && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(edit.Edit().GetScrollY(), 100);
+    // The selection followed the page from the first line down past the lines scrolled in.
+    const QString selected = edit.Edit().GetSelectedText();
+    EXPECT_TRUE(selected.startsWith(QStringLiteral("ne 1 of"))) << selected.toStdString();
+    EXPECT_TRUE(selected.contains(QStringLiteral("Line 6 of"))) << selected.toStdString();
+    EXPECT_FALSE(SaveWithPopup(edit, nullptr, QStringLiteral("TzpHTMLEdit_DragScroll")).isEmpty());
+    send(QEvent::MouseButtonRelease, QPoint(200, 240), Qt::LeftButton, Qt::NoButton);
+    const int32_t released = edit.Edit().GetScrollY();
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(edit.Edit().GetScrollY(), released); // released: the scrolling stops
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QtTest/QTest>
 
 using namespace proofing_test;
 
@@ -123,6 +124,69 @@ TEST_F(SpellingDialog, UndoEditPutsTheFlaggedWordBack)
     EXPECT_TRUE(dialog.CancelEdit->isHidden());
     EXPECT_TRUE(dialog.AddButton->isEnabled());
     EXPECT_TRUE(dialog.ChangeButton->isEnabled());
+}
+
+TEST_F(SpellingDialog, TheCheckersFontsShowTheParagraphAndTheFlaggedWord)
+{
+    checker.Font = TSpellFont{QStringLiteral("DejaVu Sans"), 13, true};
+    checker.MisspellFont = TMisspellFont{QStringLiteral("DejaVu Serif"), 0x00FF0000, 2 | 4};
+    check(QStringLiteral("one teh two"));
+    EXPECT_EQ(dialog.Misspelling->font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(dialog.Misspelling->font().pointSize(), 13);
+    EXPECT_TRUE(dialog.Variants->font().bold());
+    QTextCursor c(dialog.Misspelling->document());
+    c.setPosition(5); // inside "teh"
+    const QTextCharFormat flagged = c.charFormat();
+    EXPECT_EQ(flagged.foreground().color(), QColor(0, 0, 255)); // 0x00BBGGRR
+    EXPECT_EQ(flagged.fontFamilies().toStringList(), QStringList{QStringLiteral("DejaVu Serif")});
+    EXPECT_TRUE(flagged.fontItalic());
+    EXPECT_TRUE(flagged.fontUnderline());
+    EXPECT_NE(flagged.fontWeight(), QFont::Bold);
+    c.setPosition(1);
+    EXPECT_NE(c.charFormat().foreground().color(), QColor(0, 0, 255));
+
+    TSpellChecker fresh; // the defaults: Arial 10, the flagged word red
+    EXPECT_EQ(fresh.Font.Name, QStringLiteral("Arial"));
+    EXPECT_EQ(fresh.Font.Size, 10);
+    EXPECT_EQ(fresh.MisspellFont.MspColor, 0x0000FFu);
+}
+
+TEST_F(SpellingDialog, LosingTheFocusLeavesOnlyStartWhichGoesOnWithTheTextAsItIsNow)
+{
+    check(QStringLiteral("one teh two wrd"));
+    ASSERT_TRUE(dialog.isVisible());
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_FALSE(dialog.StartButton->isHidden());
+    EXPECT_TRUE(dialog.StartButton->isEnabled());
+    for (QWidget *w : std::initializer_list<QWidget *>{dialog.ChangeButton, dialog.ChangeAllButton, dialog.SkipButton,
+                                                        dialog.SkipAllButton, dialog.AddButton, dialog.CancelButton,
+                                                        dialog.Misspelling, dialog.Variants, dialog.InfoMsg, dialog.Label2})
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    EXPECT_EQ(dialog.Misspelling->toPlainText(), QString());
+    EXPECT_EQ(dialog.Variants->count(), 0);
+
+    // Back: the message is enabled again, the buttons wait for Start.
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_TRUE(dialog.InfoMsg->isEnabled());
+    EXPECT_FALSE(dialog.SkipButton->isEnabled());
+
+    // Meanwhile the user mended the word in the text: the check goes on with the next one.
+    memo.setPlainText(QStringLiteral("one the two wrd"));
+    QTest::mouseClick(dialog.StartButton, Qt::LeftButton);
+    EXPECT_TRUE(dialog.StartButton->isHidden());
+    EXPECT_EQ(checker.ErrorWord(), QStringLiteral("wrd"));
+    EXPECT_EQ(dialog.Misspelling->toPlainText(), QStringLiteral("one the two wrd"));
+    EXPECT_TRUE(dialog.SkipButton->isEnabled());
+    EXPECT_TRUE(dialog.CancelButton->isEnabled());
+    EXPECT_TRUE(dialog.Misspelling->isEnabled());
+    dialog.SkipButtonClick();
+    EXPECT_EQ(finished, 1);
 }
 
 TEST_F(SpellingDialog, GermanTexts)
