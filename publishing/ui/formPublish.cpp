@@ -391,9 +391,13 @@ void TfrmPublish::wireEditor()
         [](void *, TzpHTMLEditBase *, const TzpMarkupTag &, bool &supported) { supported = true; }, nullptr);
     // Local pictures show when the user picked them for this post or they lie in the post store.
     e.OnRequestImage = TzpRequestImageEvent(
-        [](void *self, TzpHTMLEditBase *, const QString &source, QImage &picture) {
+        [](void *self, TzpHTMLEditBase *sender, int32_t imageId, int32_t, int32_t, QImage &picture,
+           std::shared_ptr<void> &) {
             auto *frame = static_cast<TfrmPublish *>(self);
-            const QString path = TPostPictures::LocalPathOf(source);
+            TzpImageCacheElement element;
+            if (!sender->ImageCache || !sender->ImageCache->FindById(imageId, element))
+                return;
+            const QString path = TPostPictures::LocalPathOf(element.Source);
             const QString canonical = QFileInfo(path).canonicalFilePath();
             const QString store = QFileInfo(frame->DataFolder() + QStringLiteral("publish")).canonicalFilePath();
             if (!canonical.isEmpty() && QFileInfo(canonical).isFile() &&
