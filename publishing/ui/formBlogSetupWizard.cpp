@@ -2,6 +2,7 @@
 
 #include "mainwindow/Prompter.h"
 #include "publishing/Blogs.h"
+#include "publishing/ui/formShowFtpDirectories.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -182,7 +183,15 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
     chkPassive = new QCheckBox(QStringLiteral("Passive"), pnlFtp3);
     chkPassive->setObjectName(QStringLiteral("chkPassive"));
     f7->addRow(QStringLiteral("Domain name:"), edtDomainName);
-    f7->addRow(QStringLiteral("Root directory:"), edtRootDirectory);
+    btnGetInitialDirectories = new QPushButton(QStringLiteral("Get"), pnlFtp3);
+    btnGetInitialDirectories->setObjectName(QStringLiteral("btnGetInitialDirectories"));
+    btnGetInitialDirectories->setAutoDefault(false);
+    auto *rootRow = new QWidget(pnlFtp3);
+    auto *rootLayout = new QHBoxLayout(rootRow);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    rootLayout->addWidget(edtRootDirectory, 1);
+    rootLayout->addWidget(btnGetInitialDirectories);
+    f7->addRow(QStringLiteral("Root directory:"), rootRow);
     f7->addRow(QStringLiteral("Port:"), edtPort);
     f7->addRow(QString(), chkPassive);
 
@@ -217,6 +226,7 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
     connect(btnPrevious, &QPushButton::clicked, this, &TfrmBlogSetupWizard::btnPreviousClick);
     connect(btnDone, &QPushButton::clicked, this, &TfrmBlogSetupWizard::btnDoneClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(btnGetInitialDirectories, &QPushButton::clicked, this, &TfrmBlogSetupWizard::btnGetInitialDirectoriesClick);
 
     edtAge->setText(QStringLiteral("0"));
     cmbxTemplates->addItem(QStringLiteral("default"), QStringLiteral("default"));
@@ -358,4 +368,22 @@ void TfrmBlogSetupWizard::btnDoneClick()
 {
     if (FKind == 0 && MakeFtpBlog())
         done(1);
+}
+
+void TfrmBlogSetupWizard::btnGetInitialDirectoriesClick()
+{
+    bool portOk = false;
+    const int port = edtPort->text().trimmed().toInt(&portOk);
+    if (!portOk) {
+        plat::ShowError(QStringLiteral("'%1' is not a valid integer value").arg(edtPort->text().trimmed()));
+        return;
+    }
+    TfrmShowFtpDirectories chooser(this);
+    chooser.SetPassive(chkPassive->isChecked());
+    chooser.SetUserName(edtUserName->text());
+    chooser.SetPassword(edtPassword->text());
+    chooser.SetHost(edtDomainName->text().trimmed());
+    chooser.SetPort(port);
+    if (chooser.exec() == QDialog::Accepted)
+        edtRootDirectory->setText(chooser.GetDirectory());
 }

@@ -4,8 +4,7 @@
 // which the caller takes over (TakeAccount); it writes no file.
 //
 // Kinds: 0, a static site published by FTP (steps 1, 6, 3, 7, 4, 5). The hosted kind (4) needs
-// the service's blog-creation client and is offered once that client is part of the program; the
-// folder chooser behind "Get" likewise.
+// the service's blog-creation client and is offered once that client is part of the program.
 #include <QDialog>
 #include <QList>
 #include <QMap>
@@ -41,6 +40,8 @@ public:
     void btnNextClick();
     void btnPreviousClick();
     void btnDoneClick();
+    // "Get": the folder chooser over the typed server and log-in; the chosen folder becomes the root.
+    void btnGetInitialDirectoriesClick();
     // The panel of a page number (null for none).
     QWidget *Page(int number) const;
 
@@ -60,6 +61,7 @@ public:
     QPlainTextEdit *mmFtpDescription = nullptr;
     QLineEdit *edtDomainName = nullptr, *edtRootDirectory = nullptr, *edtPort = nullptr;
     QCheckBox *chkPassive = nullptr;
+    QPushButton *btnGetInitialDirectories = nullptr;
     QPushButton *btnNext = nullptr, *btnPrevious = nullptr, *btnCancel = nullptr, *btnDone = nullptr;
 
 protected:

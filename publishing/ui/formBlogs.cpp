@@ -5,6 +5,7 @@
 #include "publishing/BlogSettings.h"
 #include "publishing/Blogs.h"
 #include "publishing/ui/formBlogSetupWizard.h"
+#include "publishing/ui/formShowFtpDirectories.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -259,7 +260,16 @@ void TfrmBlogs::buildPages()
         f->addRow(QStringLiteral("User name:"), edtFtpUserName);
         f->addRow(QStringLiteral("Password:"), edtFtpPassword);
         f->addRow(QStringLiteral("Domain name:"), edtFtpHost);
-        f->addRow(QStringLiteral("Root folder:"), edtFtpRootDir);
+        btnFtpGetInitialDirectory = new QPushButton(QStringLiteral("Get"), grpFtp);
+        btnFtpGetInitialDirectory->setObjectName(QStringLiteral("btnFtpGetInitialDirectory"));
+        btnFtpGetInitialDirectory->setAutoDefault(false);
+        auto *rootRow = new QWidget(grpFtp);
+        auto *rootLayout = new QHBoxLayout(rootRow);
+        rootLayout->setContentsMargins(0, 0, 0, 0);
+        rootLayout->addWidget(edtFtpRootDir, 1);
+        rootLayout->addWidget(btnFtpGetInitialDirectory);
+        f->addRow(QStringLiteral("Root folder:"), rootRow);
+        connect(btnFtpGetInitialDirectory, &QPushButton::clicked, this, &TfrmBlogs::btnFtpGetInitialDirectoryClick);
         f->addRow(QStringLiteral("Port:"), edtFtpPort);
         f->addRow(QString(), chkPassive);
         grpBlogger = new QGroupBox(QStringLiteral("Blogger"), tabConnection);
@@ -1090,4 +1100,22 @@ void TfrmBlogs::SaveBlogs()
     }
     QDir().mkpath(DataFolder);
     settings.SaveToFile(settings.SettingsFileName());
+}
+
+void TfrmBlogs::btnFtpGetInitialDirectoryClick()
+{
+    if (edtFtpUserName->text().isEmpty()) {
+        plat::ShowError(QStringLiteral("You need to specify a username, password and hostname before you can connect."));
+        tint(QStringLiteral("edtFtpUserName"));
+        tint(QStringLiteral("edtFtpHost"));
+        return;
+    }
+    TfrmShowFtpDirectories chooser(this);
+    chooser.SetPassive(chkPassive->isChecked());
+    chooser.SetUserName(edtFtpUserName->text());
+    chooser.SetPassword(edtFtpPassword->text());
+    chooser.SetHost(edtFtpHost->text().trimmed());
+    chooser.SetPort(LenientInt(edtFtpPort->text()));
+    if (chooser.exec() == QDialog::Accepted)
+        edtFtpRootDir->setText(chooser.GetDirectory());
 }

@@ -8,9 +8,8 @@
 // keeps owning them); accounts the dialog makes (New, the wizard, a kind changed on screen) are
 // owned by the dialog, so an account replaced in the list is never freed while something holds it.
 //
-// Not here yet: the FTP folder chooser ("Get"), the hosted-blog creation link ("here"), the
-// template catalogue with its details and editor, and the language-codes window come with their
-// own windows; the template box holds the account's stored template meanwhile.
+// Not here yet: the template catalogue with its details and editor, and the language-codes window
+// come with their own windows; the template box holds the account's stored template meanwhile.
 #include <QDialog>
 #include <QIcon>
 #include <QVector>
@@ -112,6 +111,7 @@ public:
     QLineEdit *edtFtpUserName = nullptr, *edtFtpPassword = nullptr, *edtFtpHost = nullptr, *edtFtpRootDir = nullptr;
     QLineEdit *edtFtpPort = nullptr, *edtBloggerUserName = nullptr, *edtBloggerPassword = nullptr;
     QCheckBox *chkPassive = nullptr;
+    QPushButton *btnFtpGetInitialDirectory = nullptr;
     // blog roll
     QTableWidget *stgBlogRoll = nullptr;
     QPushButton *btnRollUp = nullptr, *btnRollDown = nullptr, *btnRollDelete = nullptr;
@@ -131,6 +131,8 @@ public:
     // buttons
     QPushButton *btnNew = nullptr, *btnDelete = nullptr, *btnOk = nullptr, *btnCancel = nullptr;
 
+    // "Get": the folder chooser over the typed connection; the chosen folder becomes the root folder.
+    void btnFtpGetInitialDirectoryClick();
     void btnNewClick();
     void btnDeleteClick();
     void btnOkClick();
