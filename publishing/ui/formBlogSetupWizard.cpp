@@ -194,6 +194,9 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
     f7->addRow(QStringLiteral("Root directory:"), rootRow);
     f7->addRow(QStringLiteral("Port:"), edtPort);
     f7->addRow(QString(), chkPassive);
+    chkTls = new QCheckBox(QStringLiteral("Explicit TLS (AUTH TLS)"), pnlFtp3);
+    chkTls->setObjectName(QStringLiteral("chkTls"));
+    f7->addRow(QString(), chkTls);
 
     for (QWidget *page : {pnlChooseBlogType, pnlQuillbox1, pnlQuillbox3, pnlQuillbox4, pnlQuillbox5, pnlFtp2, pnlFtp3}) {
         static_cast<QVBoxLayout *>(page->layout())->addStretch(1);
@@ -343,6 +346,7 @@ bool TfrmBlogSetupWizard::MakeFtpBlog()
     blog->UserName = edtUserName->text();
     blog->Password = edtPassword->text();
     blog->Passive = chkPassive->isChecked();
+    blog->UseTls = chkTls->isChecked();
     blog->AuthorName = edtName->text();
     blog->AuthorEmail = edtEmail->text();
     blog->Name = edtFtpBlogName->text();
@@ -384,6 +388,7 @@ void TfrmBlogSetupWizard::btnGetInitialDirectoriesClick()
     chooser.SetPassword(edtPassword->text());
     chooser.SetHost(edtDomainName->text().trimmed());
     chooser.SetPort(port);
+    chooser.SetTls(chkTls->isChecked(), FtpCaFile);
     if (chooser.exec() == QDialog::Accepted)
         edtRootDirectory->setText(chooser.GetDirectory());
 }

@@ -27,6 +27,7 @@ public:
     ~TfrmBlogSetupWizard() override;
 
     QString DataFolder; // ends with "/"
+    QString FtpCaFile;  // certificates trusted for FTP over TLS; "" = the system's
 
     int Kind() const { return FKind; }
     int CurrentPage() const { return FPage; }
@@ -62,6 +63,7 @@ public:
     QLineEdit *edtDomainName = nullptr, *edtRootDirectory = nullptr, *edtPort = nullptr;
     QCheckBox *chkPassive = nullptr;
     QPushButton *btnGetInitialDirectories = nullptr;
+    QCheckBox *chkTls = nullptr;
     QPushButton *btnNext = nullptr, *btnPrevious = nullptr, *btnCancel = nullptr, *btnDone = nullptr;
 
 protected:

@@ -272,6 +272,9 @@ void TfrmBlogs::buildPages()
         connect(btnFtpGetInitialDirectory, &QPushButton::clicked, this, &TfrmBlogs::btnFtpGetInitialDirectoryClick);
         f->addRow(QStringLiteral("Port:"), edtFtpPort);
         f->addRow(QString(), chkPassive);
+        chkFtpTls = new QCheckBox(QStringLiteral("Explicit TLS (AUTH TLS)"), grpFtp);
+        chkFtpTls->setObjectName(QStringLiteral("chkFtpTls"));
+        f->addRow(QString(), chkFtpTls);
         grpBlogger = new QGroupBox(QStringLiteral("Blogger"), tabConnection);
         grpBlogger->setObjectName(QStringLiteral("grpBlogger"));
         QFormLayout *b = formOn(grpBlogger);
@@ -596,7 +599,7 @@ void TfrmBlogs::ClearEditor()
         edit->clear();
     edtFtpRootDir->setText(QStringLiteral("/"));
     edtFtpPort->setText(QStringLiteral("21"));
-    for (QCheckBox *box : {chkPassive, chkEnableComments, chkPingEnabled, chkPublishOpml, chkPublishFavorites,
+    for (QCheckBox *box : {chkPassive, chkFtpTls, chkEnableComments, chkPingEnabled, chkPublishOpml, chkPublishFavorites,
                            chkPublishMostRead})
         box->setChecked(false);
     grpComments->setEnabled(false);
@@ -712,6 +715,7 @@ void TfrmBlogs::LoadFtpBlog(TFtpBlog &blog)
     edtFtpPassword->setText(blog.Password);
     edtFtpPort->setText(QString::number(blog.Port));
     chkPassive->setChecked(blog.Passive);
+    chkFtpTls->setChecked(blog.UseTls);
     fillTemplates(blog.Template);
     udItemsOnIndex->setValue(blog.ItemsOnIndex);
     edtBlogName->setText(blog.Name);
@@ -816,6 +820,7 @@ void TfrmBlogs::StoreFtpBlog(TFtpBlog &blog)
     blog.Port = LenientInt(edtFtpPort->text());
     blog.InitialDir = NormaliseFtpDirectory(edtFtpRootDir->text());
     blog.Passive = chkPassive->isChecked();
+    blog.UseTls = chkFtpTls->isChecked();
     blog.Template = chosenTemplate();
     blog.ItemsOnIndex = udItemsOnIndex->value();
     storeBlogRoll(blog);
@@ -952,6 +957,7 @@ void TfrmBlogs::btnNewClick()
         return;
     TfrmBlogSetupWizard wizard(this);
     wizard.DataFolder = DataFolder;
+    wizard.FtpCaFile = FtpCaFile;
     const int result = OnShowWizard ? OnShowWizard(wizard) : wizard.exec();
     if (result != 1 || !wizard.HasAccount())
         return;
@@ -1116,6 +1122,7 @@ void TfrmBlogs::btnFtpGetInitialDirectoryClick()
     chooser.SetPassword(edtFtpPassword->text());
     chooser.SetHost(edtFtpHost->text().trimmed());
     chooser.SetPort(LenientInt(edtFtpPort->text()));
+    chooser.SetTls(chkFtpTls->isChecked(), FtpCaFile);
     if (chooser.exec() == QDialog::Accepted)
         edtFtpRootDir->setText(chooser.GetDirectory());
 }

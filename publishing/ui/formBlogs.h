@@ -55,6 +55,7 @@ public:
     void SetSelectedBlog(TCustomBlog *blog);
     void SetApiImages(const QVector<QIcon> &images);
     QString DataFolder; // ends with "/"
+    QString FtpCaFile;  // certificates trusted for FTP over TLS; "" = the system's
 
     // After OK: the pages into the selected account (a new one of the kind on screen when none is
     // selected), then SaveBlogs.
@@ -112,6 +113,7 @@ public:
     QLineEdit *edtFtpPort = nullptr, *edtBloggerUserName = nullptr, *edtBloggerPassword = nullptr;
     QCheckBox *chkPassive = nullptr;
     QPushButton *btnFtpGetInitialDirectory = nullptr;
+    QCheckBox *chkFtpTls = nullptr;
     // blog roll
     QTableWidget *stgBlogRoll = nullptr;
     QPushButton *btnRollUp = nullptr, *btnRollDown = nullptr, *btnRollDelete = nullptr;

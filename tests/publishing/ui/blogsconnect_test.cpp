@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +149,88 @@ TEST_F(BlogsConnect, GetInTheWizardsServerStepFillsTheRootDirectory)
     wizard.btnGetInitialDirectories->click();
     EXPECT_EQ(wizard.edtRootDirectory->text(), "/site/");
     EXPECT_EQ(prompter->asked.size(), 1u);
+}
+
+// The explicit-TLS tick: loaded from and stored into the account, and used by the chooser against a
+// server that demands TLS (without the tick the login is refused and said).
+TEST_F(BlogsConnect, TheTlsTickReachesTheAccountAndTheChooser)
+{
+    startFtp(true);
+    const QString data = dir.path() + u'/';
+    {
+        TBlogSettings file(data);
+        TFtpBlog blog;
+        blog.Name = "Boats";
+        blog.Link = blog.BlogUrl = "http://boats.example.org/";
+        blog.Description = "About boats";
+        blog.UserName = server->user();
+        blog.Password = server->password();
+        blog.HostName = "127.0.0.1";
+        blog.Port = server->port();
+        blog.Passive = true;
+        blog.UseTls = true;
+        file.AddBlog(blog);
+        file.SaveToFile(file.SettingsFileName());
+    }
+    TBlogSettings settings(data);
+    settings.Load();
+    TfrmBlogs dialog;
+    dialog.SetBlogSettings(&settings);
+    dialog.DataFolder = data;
+    dialog.FtpCaFile = server->caFile();
+    dialog.show();
+    ASSERT_TRUE(dialog.chkFtpTls->isChecked());
+
+    WhenModal<TfrmShowFtpDirectories>(Choose("old"));
+    dialog.btnFtpGetInitialDirectory->click();
+    EXPECT_EQ(dialog.edtFtpRootDir->text(), "/site/old/");
+    EXPECT_TRUE(prompter->asked.empty());
+
+    dialog.chkFtpTls->setChecked(false);
+    WhenModal<TfrmShowFtpDirectories>([this](TfrmShowFtpDirectories &chooser) {
+        PumpUntil([&] { return !prompter->asked.empty() && !chooser.Busy(); }, 20000);
+        chooser.btnCancel->click();
+    });
+    dialog.btnFtpGetInitialDirectory->click();
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(prompter->asked[0].kind, plat::PromptKind::Error);
+    EXPECT_FALSE(prompter->asked[0].text.contains(server->password()));
+
+    // Off and on again through the file.
+    for (bool tls : {false, true}) {
+        dialog.chkFtpTls->setChecked(tls);
+        dialog.btnOk->click();
+        ASSERT_EQ(dialog.result(), 1);
+        dialog.StoreEditorAndSave();
+        TBlogSettings after(data);
+        after.Load();
+        const auto *blog = dynamic_cast<const TFtpBlog *>(after.Blogs.GetItem(0));
+        ASSERT_TRUE(blog);
+        EXPECT_EQ(blog->UseTls, tls);
+        EXPECT_EQ(blog->InitialDir, "/site/old/");
+    }
+
+    // The wizard's tick: the chooser over TLS, and the account it makes.
+    TfrmBlogSetupWizard wizard;
+    wizard.FtpCaFile = server->caFile();
+    wizard.show();
+    wizard.edtUserName->setText(server->user());
+    wizard.edtPassword->setText(server->password());
+    wizard.edtDomainName->setText("127.0.0.1");
+    wizard.edtPort->setText(QString::number(server->port()));
+    wizard.chkPassive->setChecked(true);
+    wizard.chkTls->setChecked(true);
+    WhenModal<TfrmShowFtpDirectories>(Choose("www"));
+    wizard.btnGetInitialDirectories->click();
+    EXPECT_EQ(wizard.edtRootDirectory->text(), "/site/www/");
+    wizard.cmbxBlogTypes->setCurrentIndex(wizard.cmbxBlogTypes->findText("FTP"));
+    wizard.cmbxBlogToCreateChange(wizard.cmbxBlogTypes->currentIndex());
+    wizard.btnDoneClick();
+    std::unique_ptr<TCustomBlog> made = wizard.TakeAccount();
+    const auto *ftp = dynamic_cast<const TFtpBlog *>(made.get());
+    ASSERT_TRUE(ftp);
+    EXPECT_TRUE(ftp->UseTls);
+    EXPECT_EQ(ftp->InitialDir, "/site/www/");
 }
 
 } // namespace
