@@ -67,6 +67,7 @@ void TForm1::aBlogSettingsExecute()
     TfrmBlogs dialog(this);
     dialog.SetBlogSettings(&settings);
     dialog.DataFolder = GetDataFolder();
+    dialog.Service = TServiceSettings::FromPreferences(*FPreferences);
     dialog.SetSelectedBlog(FBlogToEdit.isEmpty() ? nullptr : settings.Blogs.FindByName(FBlogToEdit));
     FBlogToEdit.clear();
     // The service box's pictures by its image indexes: Blogger 0, FTP 1, the hosted blog 5.

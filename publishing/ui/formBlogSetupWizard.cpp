@@ -1,7 +1,9 @@
 #include "publishing/ui/formBlogSetupWizard.h"
 
 #include "mainwindow/Prompter.h"
+#include "mainwindow/ShutDown.h"
 #include "publishing/Blogs.h"
+#include "publishing/QuillboxNet.h"
 #include "publishing/ui/formShowFtpDirectories.h"
 
 #include <QCheckBox>
@@ -15,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -70,6 +74,7 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Setup blog wizard"));
     setModal(true);
     resize(520, 400);
+    FSteps.insert(QStringLiteral("4"), {1, 2, 3, 4, 5});
     FSteps.insert(QStringLiteral("0"), {1, 6, 3, 7, 4, 5});
 
     auto *outer = new QVBoxLayout(this);
@@ -99,6 +104,29 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
     f1->addRow(QStringLiteral("Password:"), edtPassword);
     f1->addRow(QStringLiteral("Name:"), edtName);
     f1->addRow(QStringLiteral("E-mail:"), edtEmail);
+
+    // 2: the hosted blog
+    pnlQuillbox2 = makePage(pages, "pnlQuillbox2", 2);
+    heading(pnlQuillbox2, QStringLiteral("Blog details"),
+            QStringLiteral("The blog is reachable under your user name in the domain you choose."));
+    QFormLayout *f2 = formOf(pnlQuillbox2);
+    edtBlogName = lineEdit(pnlQuillbox2, "edtBlogName");
+    lblBlogUrl = new QLabel(pnlQuillbox2);
+    lblBlogUrl->setObjectName(QStringLiteral("lblBlogUrl"));
+    lblBlogUrl->setTextFormat(Qt::PlainText);
+    cmbxDomains = new QComboBox(pnlQuillbox2);
+    cmbxDomains->setObjectName(QStringLiteral("cmbxDomains"));
+    cmbxDomains->setMinimumWidth(160);
+    auto *urlRow = new QWidget(pnlQuillbox2);
+    auto *urlLayout = new QHBoxLayout(urlRow);
+    urlLayout->setContentsMargins(0, 0, 0, 0);
+    urlLayout->addWidget(lblBlogUrl);
+    urlLayout->addWidget(cmbxDomains, 1);
+    mmDescription = new QPlainTextEdit(pnlQuillbox2);
+    mmDescription->setObjectName(QStringLiteral("mmDescription"));
+    f2->addRow(QStringLiteral("Blog name:"), edtBlogName);
+    f2->addRow(QStringLiteral("Blog url:"), urlRow);
+    f2->addRow(QStringLiteral("Description:"), mmDescription);
 
     // 3: the look
     pnlQuillbox3 = makePage(pages, "pnlQuillbox3", 3);
@@ -198,11 +226,16 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
     chkTls->setObjectName(QStringLiteral("chkTls"));
     f7->addRow(QString(), chkTls);
 
-    for (QWidget *page : {pnlChooseBlogType, pnlQuillbox1, pnlQuillbox3, pnlQuillbox4, pnlQuillbox5, pnlFtp2, pnlFtp3}) {
+    for (QWidget *page : {pnlChooseBlogType, pnlQuillbox1, pnlQuillbox2, pnlQuillbox3, pnlQuillbox4, pnlQuillbox5, pnlFtp2, pnlFtp3}) {
         static_cast<QVBoxLayout *>(page->layout())->addStretch(1);
         pagesLayout->addWidget(page);
         FPages.insert(page->property("tag").toInt(), page);
     }
+
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    outer->addWidget(lblStatus);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -233,6 +266,7 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
 
     edtAge->setText(QStringLiteral("0"));
     cmbxTemplates->addItem(QStringLiteral("default"), QStringLiteral("default"));
+    cmbxBlogTypes->addItem(QStringLiteral("Quillbox"), 4);
     cmbxBlogTypes->addItem(QStringLiteral("FTP"), 0);
     cmbxBlogTypes->setCurrentIndex(-1);
     ShowStep(0);
@@ -258,6 +292,32 @@ void TfrmBlogSetupWizard::cmbxBlogToCreateChange(int index)
     FKind = cmbxBlogTypes->itemData(index).toInt();
     FCurrentSteps = FSteps.value(QString::number(FKind));
     btnNext->setEnabled(!FCurrentSteps.isEmpty());
+    if (FKind != 4 || m_domainsAsked)
+        return;
+    if (!Service.Configured()) {
+        lblStatus->setText(plat::ServiceName() + QStringLiteral(" is not set up: the address of its service is empty "
+                                                                "in the settings, so no hosted blog can be created."));
+        return;
+    }
+    m_domainsAsked = true;
+    setWaiting(true, QStringLiteral("Reading the blog domains..."));
+    const TServiceSettings settings = Service;
+    m_tasks.Run<std::optional<QStringList>>([settings] { return TCreateQuillboxBlog(settings).GetDomains(); },
+                                            [this](std::optional<QStringList> &domains) {
+                                                setWaiting(false, QString());
+                                                if (!domains)
+                                                    return; // the box stays empty: Done sends nothing
+                                                cmbxDomains->clear();
+                                                cmbxDomains->addItems(*domains);
+                                                if (cmbxDomains->count() > 0)
+                                                    cmbxDomains->setCurrentIndex(0);
+                                            });
+}
+
+void TfrmBlogSetupWizard::setWaiting(bool waiting, const QString &text)
+{
+    lblStatus->setText(text);
+    btnDone->setEnabled(!waiting);
 }
 
 void TfrmBlogSetupWizard::ShowStep(int page)
@@ -265,6 +325,7 @@ void TfrmBlogSetupWizard::ShowStep(int page)
     FPage = page;
     for (auto it = FPages.cbegin(); it != FPages.cend(); ++it)
         it.value()->setVisible(it.key() == page);
+    lblBlogUrl->setText(edtUserName->text() + u'.');
     if (page == 5) {
         edtAge->setFocus();
         edtAge->setCursorPosition(0);
@@ -289,6 +350,9 @@ bool TfrmBlogSetupWizard::checkPage(int page)
     switch (page) {
     case 1:
         required = {edtUserName, edtPassword, edtEmail, edtName};
+        break;
+    case 2:
+        required = {edtBlogName};
         break;
     case 6:
         required = {edtFtpBlogUrl, edtFtpBlogName};
@@ -372,6 +436,110 @@ void TfrmBlogSetupWizard::btnDoneClick()
 {
     if (FKind == 0 && MakeFtpBlog())
         done(1);
+    else if (FKind == 4)
+        MakeQuillboxBlog();
+}
+
+namespace {
+struct TCreated {
+    int status = 0;
+    QString address, title, domain;
+};
+} // namespace
+
+void TfrmBlogSetupWizard::MakeQuillboxBlog()
+{
+    if (m_tasks.Busy())
+        return;
+    bool ageOk = false;
+    edtAge->text().trimmed().toInt(&ageOk);
+    if (!ageOk) {
+        plat::ShowError(QStringLiteral("'%1' is not a valid integer value").arg(edtAge->text().trimmed()));
+        return;
+    }
+    if (!Service.Configured()) {
+        lblStatus->setText(plat::ServiceName() + QStringLiteral(" is not set up: the address of its service is empty "
+                                                                "in the settings, so no hosted blog can be created."));
+        return;
+    }
+    const QString domain = cmbxDomains->currentIndex() >= 0 ? cmbxDomains->currentText() : QString();
+    if (domain.isEmpty()) {
+        lblStatus->setText(QStringLiteral("No blog domain could be read from the service, so no blog can be created."));
+        return;
+    }
+    const TServiceSettings settings = Service;
+    const QString user = edtUserName->text(), password = edtPassword->text(), title = edtBlogName->text(),
+                  email = edtEmail->text();
+    setWaiting(true, QStringLiteral("Creating the blog..."));
+    m_tasks.Run<TCreated>(
+        [=] {
+            TCreateQuillboxBlog create(settings);
+            TCreated r;
+            r.status = create.CreateBlog(user, password, title, domain, email, QString(), r.address);
+            r.title = create.Title;
+            r.domain = create.Domain;
+            return r;
+        },
+        [this](TCreated &r) {
+            setWaiting(false, QString());
+            if (isVisible()) // an answer after Cancel is dropped
+                created(r.status, r.address, r.title, r.domain);
+        });
+}
+
+void TfrmBlogSetupWizard::created(int status, const QString &address, const QString &title, const QString &domain)
+{
+    QString blogName = edtBlogName->text();
+    QString blogDomain = cmbxDomains->currentText();
+    if (status == 201) {
+        plat::ShowMessage(QStringLiteral("The Blog at ") + address + QStringLiteral(" was created successfully."));
+    } else if (status == 200) {
+        const int answer = plat::AskQuestion(QStringLiteral("Quillbox has found an existing blog for ") + edtUserName->text()
+                                                 + QStringLiteral(". Do you want to use these details?\n\n"
+                                                                  "NOTE: You can only have one blog per username"),
+                                             plat::pbYes | plat::pbNo, plat::pbYes, QString(), plat::PromptKind::Information);
+        if (answer == plat::mrYes) {
+            blogName = title;
+            blogDomain = domain;
+        }
+    } else if (status == 409) {
+        const int answer = plat::AskQuestion(QStringLiteral("This blog already exists, do you want to choose another username?"),
+                                             plat::pbYes | plat::pbNo, plat::pbYes, QString(), plat::PromptKind::Warning);
+        if (answer == plat::mrYes) {
+            FPosition = 0;
+            ShowStep(FCurrentSteps[0]);
+            edtUserName->setStyleSheet(RequiredTint);
+        }
+        return;
+    } else {
+        // Said on the window, so a refusal is not mistaken for nothing happening.
+        lblStatus->setText(status == 0 ? QStringLiteral("The service could not be reached; no blog was created.")
+                                       : QStringLiteral("The service refused to create the blog (%1).").arg(status));
+        return;
+    }
+    bool ageOk = false;
+    const int age = edtAge->text().trimmed().toInt(&ageOk);
+    auto blog = std::make_unique<TAtomQuillboxBlog>();
+    blog->UserName = edtUserName->text();
+    blog->Password = edtPassword->text();
+    blog->AuthorName = edtName->text();
+    blog->AuthorEmail = edtEmail->text();
+    blog->Name = blogName;
+    blog->BlogUrl = QStringLiteral("http://") + edtUserName->text() + u'.' + blogDomain;
+    blog->Link = address;
+    blog->Description = mmDescription->toPlainText();
+    const QString chosen = cmbxTemplates->currentIndex() >= 0 ? cmbxTemplates->currentData().toString() : QString();
+    blog->Template = chosen.isEmpty() ? QStringLiteral("default") : chosen;
+    blog->ItemsOnIndex = edtItemsOnIndex->text().toInt();
+    blog->PingEnabled = chkPingEnabled->isChecked();
+    blog->Profile.Age = ageOk ? age : 0;
+    blog->Profile.Interests = edtInterests->text();
+    blog->Profile.Location = edtLocation->text();
+    blog->Profile.Url = edtUrl->text();
+    blog->Profile.AboutMe = mmAboutMe->toPlainText();
+    blog->Profile.Gender = uint8_t(cmbxGender->currentIndex() >= 0 ? cmbxGender->currentData().toInt() : 2);
+    FAccount = std::move(blog);
+    done(1);
 }
 
 void TfrmBlogSetupWizard::btnGetInitialDirectoriesClick()

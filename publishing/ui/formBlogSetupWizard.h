@@ -3,8 +3,13 @@
 // It walks through the details of a new blog account step by step and produces one account object,
 // which the caller takes over (TakeAccount); it writes no file.
 //
-// Kinds: 0, a static site published by FTP (steps 1, 6, 3, 7, 4, 5). The hosted kind (4) needs
-// the service's blog-creation client and is offered once that client is part of the program.
+// Kinds: 4, a blog hosted by the maker's service (steps 1, 2, 3, 4, 5), created at the service by
+// Done; 0, a static site published by FTP (steps 1, 6, 3, 7, 4, 5). The service is asked off the
+// window's thread (the domains when the hosted kind is chosen, the creation on Done); with no
+// service configured the wizard says so and sends nothing.
+#include "publishing/ServiceClient.h"
+#include "publishing/ui/ServiceTasks.h"
+
 #include <QDialog>
 #include <QList>
 #include <QMap>
@@ -28,6 +33,7 @@ public:
 
     QString DataFolder; // ends with "/"
     QString FtpCaFile;  // certificates trusted for FTP over TLS; "" = the system's
+    TServiceSettings Service; // the maker's service, for a hosted blog
 
     int Kind() const { return FKind; }
     int CurrentPage() const { return FPage; }
@@ -35,6 +41,8 @@ public:
     // The account Done produced (null before); the caller owns it from then on.
     std::unique_ptr<TCustomBlog> TakeAccount();
     bool HasAccount() const { return FAccount != nullptr; }
+    // True while the service is being asked (domains or creation).
+    bool Waiting() const { return m_tasks.Busy(); }
 
     void cmbxBlogToCreateChange(int index);
     void ShowStep(int page);
@@ -47,6 +55,12 @@ public:
     QWidget *Page(int number) const;
 
     QWidget *pnlChooseBlogType = nullptr, *pnlQuillbox1 = nullptr, *pnlQuillbox3 = nullptr, *pnlQuillbox4 = nullptr;
+    QWidget *pnlQuillbox2 = nullptr;
+    QLineEdit *edtBlogName = nullptr;
+    QLabel *lblBlogUrl = nullptr; // the user name + "." before the domain box
+    QComboBox *cmbxDomains = nullptr;
+    QPlainTextEdit *mmDescription = nullptr;
+    QLabel *lblStatus = nullptr; // what the wizard waits for, or why it cannot create a blog
     QWidget *pnlQuillbox5 = nullptr, *pnlFtp2 = nullptr, *pnlFtp3 = nullptr;
     QComboBox *cmbxBlogTypes = nullptr;
     QLineEdit *edtUserName = nullptr, *edtPassword = nullptr, *edtName = nullptr, *edtEmail = nullptr;
@@ -72,6 +86,9 @@ protected:
 private:
     bool checkPage(int page);
     bool MakeFtpBlog();
+    void MakeQuillboxBlog();
+    void created(int status, const QString &address, const QString &title, const QString &domain);
+    void setWaiting(bool waiting, const QString &text);
 
     QMap<QString, QList<int>> FSteps; // kind as text -> page numbers
     QList<int> FCurrentSteps;
@@ -80,4 +97,6 @@ private:
     int FPosition = -1;
     int FPage = 0;
     std::unique_ptr<TCustomBlog> FAccount;
+    bool m_domainsAsked = false;
+    TServiceTasks m_tasks{this};
 };

@@ -5,6 +5,7 @@
 #include "publishing/BlogSettings.h"
 #include "publishing/Blogs.h"
 #include "publishing/ui/formBlogSetupWizard.h"
+#include "publishing/ui/formCreateQuillboxBlog.h"
 #include "publishing/ui/formShowFtpDirectories.h"
 
 #include <QCheckBox>
@@ -202,6 +203,13 @@ void TfrmBlogs::buildPages()
         edtQuillboxCopyright = lineEdit(tabGeneralQuillbox, "edtQuillboxCopyright");
         cmbxQuillboxLanguage = languageBox(tabGeneralQuillbox, "cmbxQuillboxLanguage");
         edtQuillboxCountryCode = lineEdit(tabGeneralQuillbox, "edtQuillboxCountryCode");
+        lblCreateBlog = new QLabel(QStringLiteral("No hosted blog yet? Create one <a href=\"create\">here</a>."),
+                                   tabGeneralQuillbox);
+        lblCreateBlog->setObjectName(QStringLiteral("lblCreateBlog"));
+        lblCreateBlog->setTextFormat(Qt::RichText);
+        lblCreateBlog->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(lblCreateBlog, &QLabel::linkActivated, this, [this] { lblCreateBlogClick(); });
+        f->addRow(QString(), lblCreateBlog);
         f->addRow(QStringLiteral("User name:"), edtQuillboxUserName);
         f->addRow(QStringLiteral("Password:"), edtQuillboxPassword);
         f->addRow(QStringLiteral("Blog url:"), edtQuillboxBlogUrl);
@@ -958,6 +966,7 @@ void TfrmBlogs::btnNewClick()
     TfrmBlogSetupWizard wizard(this);
     wizard.DataFolder = DataFolder;
     wizard.FtpCaFile = FtpCaFile;
+    wizard.Service = Service;
     const int result = OnShowWizard ? OnShowWizard(wizard) : wizard.exec();
     if (result != 1 || !wizard.HasAccount())
         return;
@@ -1125,4 +1134,17 @@ void TfrmBlogs::btnFtpGetInitialDirectoryClick()
     chooser.SetTls(chkFtpTls->isChecked(), FtpCaFile);
     if (chooser.exec() == QDialog::Accepted)
         edtFtpRootDir->setText(chooser.GetDirectory());
+}
+
+void TfrmBlogs::lblCreateBlogClick()
+{
+    TfrmCreateQuillboxBlog dialog(this, Service);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    edtQuillboxUserName->setText(dialog.UserName);
+    edtQuillboxAuthorName->setText(dialog.UserName);
+    edtQuillboxPassword->setText(dialog.Password);
+    edtQuillboxBlogUrl->setText(dialog.BlogUrl);
+    edtQuillboxBlogTitle->setText(dialog.BlogTitle);
+    edtQuillboxAuthorEmail->setText(dialog.Email);
 }

@@ -10,6 +10,8 @@
 //
 // Not here yet: the template catalogue with its details and editor, and the language-codes window
 // come with their own windows; the template box holds the account's stored template meanwhile.
+#include "publishing/ServiceClient.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <QVector>
@@ -56,6 +58,7 @@ public:
     void SetApiImages(const QVector<QIcon> &images);
     QString DataFolder; // ends with "/"
     QString FtpCaFile;  // certificates trusted for FTP over TLS; "" = the system's
+    TServiceSettings Service; // the maker's service: creating a hosted blog ("here", the wizard)
 
     // After OK: the pages into the selected account (a new one of the kind on screen when none is
     // selected), then SaveBlogs.
@@ -103,6 +106,8 @@ public:
     QLineEdit *edtQuillboxAuthorEmail = nullptr, *edtQuillboxCopyright = nullptr, *edtQuillboxCountryCode = nullptr;
     QComboBox *cmbxQuillboxLanguage = nullptr;
     QPushButton *btnHeaderImage = nullptr;
+    QLabel *lblCreateBlog = nullptr; // the "here" link: create a hosted blog
+
     // look
     QComboBox *cmbTemplates = nullptr;
     QLabel *lblTemplateInfo = nullptr;
@@ -135,6 +140,8 @@ public:
 
     // "Get": the folder chooser over the typed connection; the chosen folder becomes the root folder.
     void btnFtpGetInitialDirectoryClick();
+    // "here": the hosted-blog creation dialog; after OK its details fill the hosted page.
+    void lblCreateBlogClick();
     void btnNewClick();
     void btnDeleteClick();
     void btnOkClick();
