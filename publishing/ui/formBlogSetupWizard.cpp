@@ -93,7 +93,7 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
     // 1: the author and the log-in
     pnlQuillbox1 = makePage(pages, "pnlQuillbox1", 1);
     heading(pnlQuillbox1, QStringLiteral("Quillbox details"),
-            QStringLiteral("The user name and password of the FTP account, and your name and e-mail as the author."));
+            QStringLiteral("The user name and password of the blog account, and your name and e-mail as the author."));
     QFormLayout *f1 = formOf(pnlQuillbox1);
     edtUserName = lineEdit(pnlQuillbox1, "edtUserName");
     edtPassword = lineEdit(pnlQuillbox1, "edtPassword");

@@ -5,8 +5,11 @@
 #include "publishing/ui/formBlogSetupWizard.h"
 #include "publishing/ui/formBlogs.h"
 #include "publishing/ui/formComments.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/support/Screens.h"
+#include "tests/support/ServiceStandIn.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +43,7 @@ TEST(BlogsScreens, BlogsDialogPages)
     ftp->InitialDir = "/www/blog/";
     ftp->Port = 21;
     ftp->Passive = true;
+    ftp->UseTls = true;
     ftp->ItemsOnIndex = 10;
     ftp->PingEnabled = true;
     ftp->CommentsEnabled = true;
@@ -111,8 +115,8 @@ TEST(BlogsScreens, WizardSteps)
     qbtest::PrepareScreens();
     TfrmBlogSetupWizard wizard;
     wizard.show();
-    wizard.cmbxBlogTypes->setCurrentIndex(0);
-    wizard.cmbxBlogToCreateChange(0);
+    wizard.cmbxBlogTypes->setCurrentIndex(wizard.cmbxBlogTypes->findText("FTP"));
+    wizard.cmbxBlogToCreateChange(wizard.cmbxBlogTypes->currentIndex());
     EXPECT_FALSE(qbtest::SaveScreen(&wizard, "frmBlogSetupWizard_0_type", QSize(520, 400)).isEmpty());
     wizard.edtUserName->setText("ann");
     wizard.edtPassword->setText("secret");
@@ -122,6 +126,7 @@ TEST(BlogsScreens, WizardSteps)
     wizard.edtFtpBlogUrl->setText("http://boats.example.org/");
     wizard.mmFtpDescription->setPlainText("Notes from the harbour.");
     wizard.edtRootDirectory->setText("/www/blog/");
+    wizard.chkTls->setChecked(true);
     wizard.edtLocation->setText("Harbour town");
     const char *names[] = {"1_author", "6_blog", "3_look", "7_server", "4_ping", "5_profile"};
     for (const char *name : names) {
@@ -136,6 +141,39 @@ TEST(BlogsScreens, WizardSteps)
     wizard.edtDomainName->clear();
     wizard.btnNext->click();
     EXPECT_FALSE(qbtest::SaveScreen(&wizard, "frmBlogSetupWizard_7_missing", QSize(520, 400)).isEmpty());
+}
+
+// The hosted kind: its blog page with the service's domains (the stand-in), and without a service.
+TEST(BlogsScreens, WizardHostedSteps)
+{
+    qbtest::PrepareScreens();
+    qbtest::ServiceStandIn service;
+    service.start();
+    TServiceSettings settings;
+    settings.ServiceHost = service.base();
+    settings.BlogUser = service.blogUser;
+    settings.BlogPassword = service.blogPassword;
+    TfrmBlogSetupWizard wizard;
+    wizard.Service = settings;
+    wizard.show();
+    wizard.cmbxBlogTypes->setCurrentIndex(0);
+    wizard.cmbxBlogToCreateChange(0);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return wizard.cmbxDomains->count() > 0 && !wizard.Waiting(); }));
+    wizard.btnNext->click();
+    wizard.edtUserName->setText("annblog");
+    wizard.edtPassword->setText("secret");
+    wizard.edtName->setText("Ann Lee");
+    wizard.edtEmail->setText("ann@example.org");
+    wizard.btnNext->click();
+    wizard.edtBlogName->setText("Harbour notes");
+    wizard.mmDescription->setPlainText("Notes from the harbour.");
+    EXPECT_FALSE(qbtest::SaveScreen(&wizard, "frmBlogSetupWizard_2_hosted", QSize(520, 400)).isEmpty());
+
+    TfrmBlogSetupWizard none;
+    none.show();
+    none.cmbxBlogTypes->setCurrentIndex(0);
+    none.cmbxBlogToCreateChange(0);
+    EXPECT_FALSE(qbtest::SaveScreen(&none, "frmBlogSetupWizard_0_noservice", QSize(520, 400)).isEmpty());
 }
 
 TEST(BlogsScreens, CommentMailDialog)
