@@ -302,6 +302,7 @@ void TForm1::loadPosts()
 {
     TPostsWiring &w = *FPostsWiring;
     publisher->SetDataFolder(GetDataFolder());
+    publisher->SetPreferences(FPreferences.get());
     w.loadSettings();
     publisher->SetBlogs(&w.settings->Blogs);
     if (FPreferences) {
