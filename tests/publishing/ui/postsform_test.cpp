@@ -26,6 +26,8 @@
 #include "tests/support/PumpUntil.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
@@ -586,6 +588,14 @@ TEST_F(PostsForm, SnippetListShowsAllOrOneCategory)
     TGrabData *current = form->grabInfo->GetCurrentSnippet();
     ASSERT_TRUE(current);
     EXPECT_EQ(current->title, list->index(0, 0).data().toString());
+
+    // "Copy" puts the chosen snippet on the clipboard as a quotation, marked as an HTML fragment.
+    form->grabInfo->pmneGrabPopup(); // as the right click does
+    ASSERT_TRUE(form->grabInfo->Copy1->isEnabled());
+    form->grabInfo->Copy1->trigger();
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(copied->html(), "<!--StartFragment--><blockquote>\"" + current->text + "\"</blockquote><!--EndFragment-->");
+    EXPECT_EQ(copied->text(), "\"" + current->text + "\"");
 }
 
 } // namespace
