@@ -1,5 +1,5 @@
 #pragma once
-// What a copy of a piece of HTML puts on the clipboard: the HTML fragment between
+// What a copy of some HTML puts on the clipboard: the HTML fragment between
 // "<!--StartFragment-->" and "<!--EndFragment-->" as text/html (editors that paste HTML take the
 // part between the markers), and the text as plain text when there is any.
 #include <QString>
