@@ -1,6 +1,7 @@
 #include "mainwindow/browser/BrowserCommands.h"
 
 #include "core/qxPreferences.h"
+#include "mainwindow/HtmlClipboard.h"
 #include "platform/web/LinkPolicy.h"
 #include "platform/web/WebView.h"
 #include "reader/ui/cmBrowser2.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
-#include <QMimeData>
 #include <QTimer>
 
 using namespace browser_commands;
@@ -161,10 +161,8 @@ void TBrowserCommands::Copy1Click()
     const QString text = view ? view->selectedText() : QString();
     if (text.isEmpty())
         return;
-    auto *mime = new QMimeData;
-    mime->setText(text);
-    mime->setHtml(QStringLiteral("<!--StartFragment-->%1<!--EndFragment-->").arg(text.toHtmlEscaped()));
-    QApplication::clipboard()->setMimeData(mime);
+    // The selection's text is plain: escaped, it reads the same as HTML.
+    QApplication::clipboard()->setMimeData(HtmlClipboardData(text, text.toHtmlEscaped()));
 }
 
 void TBrowserCommands::Copylink1Click()

@@ -152,6 +152,8 @@ public:
     // The main program's folder ("desktop client/"), ending in "/"; tests may point it elsewhere.
     static QString ProgramFolder();
     static void SetProgramFolder(const QString &folder);
+    // Copied HTML: the fragment as HTML, the text (when not empty) as plain text.
+    static void CopyHtmlToClipboard(const QString &text, const QString &html);
 
     // Set when loading could not go on (the dictionary is missing): the program ends.
     bool LoadFailed() const { return FLoadFailed; }

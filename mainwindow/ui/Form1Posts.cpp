@@ -13,6 +13,7 @@
 #include "feeds/VocaBase.h"
 #include "feeds/VocaBaseAnalyser.h"
 #include "htmledit/ui/zpHtmlEditWidget.h"
+#include "mainwindow/HtmlClipboard.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
 #include "core/model/qxBaseSource.h"
@@ -30,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -111,6 +113,11 @@ struct TForm1::TPostsWiring : public QObject, public IPostEditorHost {
         return true;
     }
 };
+
+void TForm1::CopyHtmlToClipboard(const QString &text, const QString &html)
+{
+    QApplication::clipboard()->setMimeData(HtmlClipboardData(text, html));
+}
 
 TBlogEntriesModel *TForm1::BlogEntries() const
 {
@@ -302,6 +309,7 @@ void TForm1::loadPosts()
 {
     TPostsWiring &w = *FPostsWiring;
     publisher->SetDataFolder(GetDataFolder());
+    publisher->SetPreferences(FPreferences.get());
     w.loadSettings();
     publisher->SetBlogs(&w.settings->Blogs);
     if (FPreferences) {

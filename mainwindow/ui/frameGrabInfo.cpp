@@ -2,6 +2,7 @@
 
 #include "core/Stringutils.h"
 #include "mainwindow/Prompter.h"
+#include "mainwindow/ui/Form1.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -343,10 +344,7 @@ void TfrmGrabInfo::Copy1Click()
     const TGrabData *snippet = GetCurrentSnippet();
     if (!snippet)
         return;
-    auto *data = new QMimeData;
-    data->setHtml(TGrabInfo::CopyText(*snippet));
-    data->setText(QStringLiteral("\"") + snippet->text + QStringLiteral("\""));
-    QApplication::clipboard()->setMimeData(data);
+    TForm1::CopyHtmlToClipboard(QStringLiteral("\"") + snippet->text + QStringLiteral("\""), TGrabInfo::CopyText(*snippet));
 }
 
 void TfrmGrabInfo::FilterSnippets(const QString &searchText)

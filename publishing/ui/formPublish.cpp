@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/Stringutils.h"
+#include "core/qxPreferences.h"
 #include "htmledit/zpEditorQueries.h"
 #include "htmledit/zpImage.h"
 #include "htmledit/zpSpellSmartTags.h"
@@ -15,6 +16,8 @@
 #include "publishing/LocalXML.h"
 #include "publishing/PostContent.h"
 #include "publishing/PublishItem.h"
+#include "publishing/media/ui/formCaptureVideo.h"
+#include "publishing/media/ui/formRecordPodCast.h"
 #include "publishing/ui/formPostDialogs.h"
 
 #include <QApplication>
@@ -266,14 +269,15 @@ void TfrmPublish::buildToolBar()
     pmnFlashMenu->setObjectName(QStringLiteral("pmnFlashMenu"));
     pmnPodcast = new QMenu(this);
     pmnPodcast->setObjectName(QStringLiteral("pmnPodcast"));
+    // The button records (a camera video, a podcast); its arrow opens the menu of files.
     QToolButton *flash = own("tbFlash", QStringLiteral("Insert video"), 13, QStyle::SP_MediaPlay,
-                             [] {}, true);
+                             [this] { aCaptureVideoExecute(); }, true);
     flash->setMenu(pmnFlashMenu);
-    flash->setPopupMode(QToolButton::InstantPopup);
+    flash->setPopupMode(QToolButton::MenuButtonPopup);
     QToolButton *mp3 = own("tbMp3", QStringLiteral("Insert audio"), 14, QStyle::SP_MediaVolume,
-                           [] {}, true);
+                           [this] { aRecordSoundExecute(); }, true);
     mp3->setMenu(pmnPodcast);
-    mp3->setPopupMode(QToolButton::InstantPopup);
+    mp3->setPopupMode(QToolButton::MenuButtonPopup);
     pnlMenu->addSeparator();
     zpFontColor = new QAction(icon(15, QStyle::SP_DesktopIcon, s), QStringLiteral("Font color"), this);
     zpFontColor->setObjectName(QStringLiteral("zpFontColor"));
@@ -943,6 +947,59 @@ void TfrmPublish::BuildAudioMenu()
                 AddAudioFile(path);
         },
         [this](const QString &file) { AddAudioFile(file); });
+}
+
+void TfrmPublish::aCaptureVideoExecute()
+{
+    if (m_blogName.isEmpty() || m_dataFolder.isEmpty())
+        return; // no blog, no media folder
+    TfrmCaptureVideo window(this);
+    window.SetMediaFolder(mediaFolder());
+    if (window.exec() != QDialog::Accepted || window.ResultFile().isEmpty())
+        return;
+    UseCapturedVideo(window.ResultFile());
+}
+
+void TfrmPublish::UseCapturedVideo(const QString &file)
+{
+    bool insert = true;
+    bool showAgain = true;
+    if (!m_preferences || m_preferences->GetShowAddVideoDialog()) {
+        plat::PromptRequest question;
+        question.kind = plat::PromptKind::Question;
+        question.title = QStringLiteral("Insert video");
+        question.text = QStringLiteral("Do you want to use this video now?");
+        question.buttons = plat::pbYes | plat::pbNo;
+        question.defaultButton = plat::pbYes;
+        question.cancelButton = plat::pbNo;
+        question.hasShowAgain = true;
+        insert = plat::Prompter().Ask(question) == plat::mrYes;
+        showAgain = question.showAgain;
+    }
+    if (insert)
+        InsertVideoPlayer(post_content::FileAddress(file), 320, 266);
+    if (m_preferences) {
+        m_preferences->SetShowAddVideoDialog(showAgain);
+        try {
+            m_preferences->Save();
+        } catch (const std::exception &) {
+        }
+    }
+    BuildVideoMenu();
+}
+
+void TfrmPublish::aRecordSoundExecute()
+{
+    if (m_blogName.isEmpty() || m_dataFolder.isEmpty())
+        return;
+    TfrmRecordPodCast dialog(this);
+    dialog.SetPrefix(m_blogName);
+    dialog.SetFolder(mediaFolder());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    BuildAudioMenu();
+    if (!dialog.SavedFile().isEmpty() && QFileInfo(dialog.SavedFile()).isFile())
+        AddAudioFile(dialog.SavedFile());
 }
 
 void TfrmPublish::InsertVideoPlayer(const QString &address, int width, int height)

@@ -35,6 +35,7 @@ class TCustomBlog;
 class TPublishItem;
 class TPublishItems;
 class TRSSItemEnclosure;
+class TqxPreferences;
 class TzpHTMLEdit;
 class TzpHtmlEditActionList;
 class TzpSpellingSmartTagHandler;
@@ -66,6 +67,8 @@ public:
     void SetHost(IPostEditorHost *host) { m_host = host; }
     void SetDataFolder(const QString &folder) { m_dataFolder = folder; }
     QString DataFolder() const { return m_dataFolder; }
+    // The program's settings (the question before a captured video goes in); the caller keeps them.
+    void SetPreferences(TqxPreferences *preferences) { m_preferences = preferences; }
 
     // The blog chooser from the accounts (the caller keeps them).
     void SetBlogs(TBlogs *blogs);
@@ -118,6 +121,13 @@ public:
     QStringList ListMediaFiles(const QString &mask) const;
     void BuildVideoMenu();
     void BuildAudioMenu();
+    // tbFlash: the capture window; a saved video goes into the post when the user wants it now.
+    void aCaptureVideoExecute();
+    // A captured video file: asks "Do you want to use this video now?" unless the user turned the
+    // question off, inserts its player, and keeps the question's "Show this dialog again" box.
+    void UseCapturedVideo(const QString &file);
+    // tbMp3: the podcast recorder; a saved podcast goes into the post with its enclosure.
+    void aRecordSoundExecute();
 
     void SetFormattingEnabled(bool on);
     void ShowPreviewTab();
@@ -166,6 +176,7 @@ private:
     QToolButton *button(const QString &name, const QString &hint, QAction *action);
 
     IPostEditorHost *m_host = nullptr;
+    TqxPreferences *m_preferences = nullptr;
     TPublishItem *m_current = nullptr;          // ours when m_ownCurrent, else the caller's
     std::unique_ptr<TPublishItem> m_ownCurrent; // the fresh post of the construction
     std::unique_ptr<TPublishItems> m_saved;     // the records this frame saved

@@ -1,16 +1,40 @@
 // The skin's button file and the snippets file without a display.
 #include "mainwindow/CustomizeToolbars.h"
 #include "mainwindow/GrabInfo.h"
+#include "mainwindow/HtmlClipboard.h"
 #include "mainwindow/MenusFromData.h"
 #include "publishing/BlogSettings.h"
 #include "mainwindow/ToolBarRules.h"
 #include "platform/rtl/Exception.h"
 
 #include <QFile>
+#include <QMimeData>
+#include <memory>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
+
+TEST(HtmlClipboard, TheFragmentBetweenItsMarkersAndTheTextOnlyWhenThereIsAny)
+{
+    struct Case {
+        const char *text, *html, *expectedHtml;
+        bool hasText;
+    };
+    const Case cases[] = {
+        {"\"a < b\"", "<blockquote>\"a &lt; b\"</blockquote>",
+         "<!--StartFragment--><blockquote>\"a &lt; b\"</blockquote><!--EndFragment-->", true},
+        {"", "<b>only html</b>", "<!--StartFragment--><b>only html</b><!--EndFragment-->", false},
+        {"%1 stays", "%1 %2", "<!--StartFragment-->%1 %2<!--EndFragment-->", true},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<QMimeData> data(HtmlClipboardData(QString::fromUtf8(c.text), QString::fromUtf8(c.html)));
+        EXPECT_EQ(data->html(), QString::fromUtf8(c.expectedHtml));
+        EXPECT_EQ(data->hasText(), c.hasText) << c.html;
+        if (c.hasText)
+            EXPECT_EQ(data->text(), QString::fromUtf8(c.text));
+    }
+}
 
 void WriteFile(const QString &path, const QByteArray &text)
 {

@@ -118,7 +118,9 @@ TEST_F(SnippetList, PasteWithCancelledNoteStillAddsAndDeleteRemoves)
     EXPECT_TRUE(shown.contains("<div><p>pasted text</p></div>"));
 
     m_frame.Copy1Click();
-    EXPECT_EQ(QApplication::clipboard()->mimeData()->html(), "<blockquote>\"pasted text\"</blockquote>");
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->html(),
+              "<!--StartFragment--><blockquote>\"pasted text\"</blockquote><!--EndFragment-->");
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), "\"pasted text\"");
 
     m_frame.Delete1Click();
     EXPECT_EQ(m_frame.info->model()->rowCount(), 0);

@@ -18,12 +18,16 @@
 #include "publishing/PostContent.h"
 #include "publishing/ui/formPostDialogs.h"
 #include "publishing/ui/formPublish.h"
+#include "publishing/media/ui/formCaptureVideo.h"
+#include "publishing/media/ui/formRecordPodCast.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/PumpUntil.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
@@ -264,6 +268,138 @@ TEST_F(PostsForm, TypeAPostSaveReopenAndDelete)
     EXPECT_EQ(after.Items->Count(), 0);
 }
 
+// The recorder from the editor's audio button: the saved podcast lands in the blog's media folder,
+// in the post as its player and as the post's enclosure, and in the audio menu.
+TEST_F(PostsForm, ARecordedPodcastGoesIntoThePostWithItsEnclosure)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    TfrmPublish *frame = form->publisher;
+    form->aPublishAdd->trigger();
+    QTest::keyClicks(frame->edtBlogTitle, "On air");
+    const QString media = m_home.dataFolder() + "publish/My Blog/media/";
+    QString saved;
+    answerDialog<TfrmRecordPodCast>([&] { tool(frame, "tbMp3")->click(); },
+                                    [&](TfrmRecordPodCast &d) {
+                                        EXPECT_EQ(QDir(d.Folder()).absolutePath(), QDir(media).absolutePath());
+                                        // A recording made elsewhere stands in for the sound input's.
+                                        QFile working(d.WorkingFile());
+                                        ASSERT_TRUE(working.open(QIODevice::WriteOnly));
+                                        working.write(QByteArray(500, 'm'));
+                                        working.close();
+                                        QTest::keyClicks(d.fileNameMp3, "first show");
+                                        d.btnSave->click();
+                                        saved = d.SavedFile();
+                                    });
+    ASSERT_TRUE(QFileInfo(saved).isFile());
+    EXPECT_EQ(QFileInfo(saved).fileName(), "first show.mp3");
+    ASSERT_EQ(frame->lvEnclosure->count(), 1);
+    EXPECT_EQ(frame->lvEnclosure->item(0)->text(), "first show.mp3");
+    EXPECT_TRUE(frame->pnlEnclosure->isVisibleTo(frame));
+    QStringList audioMenu;
+    for (QAction *a : frame->pmnPodcast->actions())
+        audioMenu << a->text();
+    EXPECT_TRUE(audioMenu.contains("first show")) << audioMenu.join(",").toStdString();
+
+    // Cancelled, the recorder adds nothing.
+    answerDialog<TfrmRecordPodCast>([&] { tool(frame, "tbMp3")->click(); },
+                                    [](TfrmRecordPodCast &d) { d.btnCancel->click(); });
+    EXPECT_EQ(frame->lvEnclosure->count(), 1);
+
+    tool(frame, "tbSave")->click();
+    EXPECT_TRUE(m_prompter->asked.empty()) << askedTexts();
+    TLocalXML store(m_home.dataFolder());
+    store.LoadAllItems();
+    ASSERT_EQ(store.Items->Count(), 1);
+    TPublishItem *post = store.Items->GetItem(0);
+    EXPECT_EQ(post->Content.count("<audio "), 1) << post->Content.toStdString();
+    EXPECT_TRUE(post->Content.contains("/My%20Blog/media/first%20show.mp3\" controls=\"controls\"></audio>"))
+        << post->Content.toStdString();
+    ASSERT_TRUE(post->Enclosure);
+    EXPECT_EQ(post->Enclosure->Type, "audio/mpeg");
+    EXPECT_EQ(post->Enclosure->Length, QString::number(QFileInfo(saved).size()));
+    EXPECT_TRUE(post->Enclosure->Url.endsWith("/My%20Blog/media/first%20show.mp3"));
+}
+
+// The video button on a machine without a camera: the window says so, Save offers to record, No
+// closes it, and the post stays as it was.
+TEST_F(PostsForm, TheCaptureWindowWithoutACameraLeavesThePostAlone)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    TfrmPublish *frame = form->publisher;
+    form->aPublishAdd->trigger();
+    frame->editor->setFocus();
+    QTest::keyClicks(frame->editor, "Before");
+    const QString before = frame->editor->Edit().GetBodyHtml();
+    answerDialog<TfrmCaptureVideo>([&] { tool(frame, "tbFlash")->click(); },
+                                   [&](TfrmCaptureVideo &w) {
+                                       ASSERT_FALSE(w.CameraFound()) << "this test expects a machine without a camera";
+                                       EXPECT_EQ(w.windowTitle(), "Capture Video");
+                                       w.tmrCamera->setInterval(0);
+                                       w.tmrCamera->start();
+                                       ASSERT_TRUE(PumpUntil([&] { return !w.tmrCamera->isActive(); }));
+                                       EXPECT_TRUE(w.lblCameraState->text().contains("No camera was found"));
+                                       EXPECT_FALSE(w.btnRecord->isEnabled());
+                                       m_prompter->Queue(plat::mrNo);
+                                       w.btnSave->click();
+                                   });
+    ASSERT_EQ(m_prompter->asked.size(), 1u) << askedTexts();
+    EXPECT_EQ(m_prompter->asked[0].text, "Do you want to record a video before you close this dialog?");
+    EXPECT_EQ(frame->editor->Edit().GetBodyHtml(), before);
+    EXPECT_TRUE(QFileInfo(m_home.dataFolder() + "publish/My Blog/media").isDir());
+}
+
+// A video the capture window saved: asked before it goes in unless the user turned the question
+// off; the answer's "Show this dialog again" box is kept in the settings.
+TEST_F(PostsForm, ACapturedVideoIsInsertedAsTheUserAnswers)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    TfrmPublish *frame = form->publisher;
+    form->aPublishAdd->trigger();
+    const QString video = m_home.dataFolder() + "publish/My Blog/media/trip.mp4";
+    QDir().mkpath(QFileInfo(video).path());
+    QFile file(video);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mp4");
+    file.close();
+    struct Case {
+        bool settingBefore;
+        int answer;
+        bool tickAfter;
+        bool asked, inserted, settingAfter;
+    };
+    const Case cases[] = {
+        {true, plat::mrYes, true, true, true, true},
+        {true, plat::mrNo, false, true, false, false},
+        {false, plat::mrNo, true, false, true, true}, // not asked: inserted, and the question is back on
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.settingBefore << "/" << c.answer);
+        frame->NewPost(nullptr);
+        form->Preferences()->SetShowAddVideoDialog(c.settingBefore);
+        m_prompter->asked.clear();
+        m_prompter->answers.clear();
+        m_prompter->Queue(c.answer, c.tickAfter);
+        frame->UseCapturedVideo(video);
+        ASSERT_EQ(m_prompter->asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(m_prompter->asked[0].text, "Do you want to use this video now?");
+            EXPECT_EQ(m_prompter->asked[0].title, "Insert video");
+            EXPECT_TRUE(m_prompter->asked[0].hasShowAgain);
+        }
+        const QString body = frame->editor->Edit().GetBodyHtml();
+        EXPECT_EQ(body.contains("<video src=\"file://") && body.contains("/My%20Blog/media/trip.mp4\""), c.inserted)
+            << body.toStdString();
+        TqxPreferences stored(m_home.dataFolder());
+        stored.Load();
+        EXPECT_EQ(stored.GetShowAddVideoDialog(), c.settingAfter);
+    }
+    QStringList videoMenu;
+    for (QAction *a : frame->pmnFlashMenu->actions())
+        videoMenu << a->text();
+    EXPECT_TRUE(videoMenu.contains("trip"));
+}
+
 TEST_F(PostsForm, SaveAsksForATitleAndTheSourceTabFeedsTheEditor)
 {
     std::unique_ptr<TForm1> form = makeForm();
@@ -452,6 +588,14 @@ TEST_F(PostsForm, SnippetListShowsAllOrOneCategory)
     TGrabData *current = form->grabInfo->GetCurrentSnippet();
     ASSERT_TRUE(current);
     EXPECT_EQ(current->title, list->index(0, 0).data().toString());
+
+    // "Copy" puts the chosen snippet on the clipboard as a quotation, marked as an HTML fragment.
+    form->grabInfo->pmneGrabPopup(); // as the right click does
+    ASSERT_TRUE(form->grabInfo->Copy1->isEnabled());
+    form->grabInfo->Copy1->trigger();
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(copied->html(), "<!--StartFragment--><blockquote>\"" + current->text + "\"</blockquote><!--EndFragment-->");
+    EXPECT_EQ(copied->text(), "\"" + current->text + "\"");
 }
 
 } // namespace
