@@ -6,15 +6,18 @@
 #include "core/qxPreferences.h"
 #include "mainwindow/MenusFromData.h"
 #include "mainwindow/Prompter.h"
+#include "mainwindow/ShutDown.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "publishing/MessagingRules.h"
 #include "publishing/QuillboxJabber.h"
+#include "publishing/QuillboxNet.h"
 #include "publishing/ui/formMessaging.h"
 #include "reader/ui/formBrowser.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -22,6 +25,7 @@
 #include <QLocale>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -128,6 +132,34 @@ QStringList emailsOf(const TqxFriends *friends)
         if (!out.contains(friends->GetFriend(i)->email, Qt::CaseInsensitive))
             out << friends->GetFriend(i)->email;
     return out;
+}
+
+// Runs a call to the maker's service on a worker thread; the window goes on painting while it
+// waits, but takes no input, so the dialog that asked cannot be pressed again meanwhile.
+template <class T>
+T callService(std::function<T()> call)
+{
+    T result{};
+    QEventLoop loop;
+    QThread *worker = QThread::create([&result, &call] { result = call(); });
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    return result;
+}
+
+// The service's user names registered under an e-mail address; none when the lookup fails.
+// Without a service nothing is sent, and the user is told why no name can be found.
+QStringList lookupUserNames(const TServiceSettings &settings, const QString &email)
+{
+    if (!settings.Configured()) {
+        plat::ShowMessage(plat::ServiceName() + QStringLiteral(" is not set up: the address of its service is empty in "
+                                                               "the settings, so user names cannot be looked up."));
+        return {};
+    }
+    return callService<QStringList>([settings, email] { return TQuillboxNet(settings).GetUserNames(email); });
 }
 
 // The message as the history page shows it.
@@ -649,6 +681,9 @@ void TForm1::Logout1Click()
 void TForm1::EditFriend(TqxFriend *person)
 {
     TfrmAddContact dialog(this, FPreferences->GetXmppDomain());
+    dialog.OnLookupUserNames = [settings = TServiceSettings::FromPreferences(*FPreferences)](const QString &email) {
+        return lookupUserNames(settings, email);
+    };
     if (person) {
         dialog.SetFriend(*person);
     } else if (TBlogTreeNode *node = frmBlogTree1->GetChosenNode(); node && node->data.kind == nkFriendGroup && node->data.source) {
