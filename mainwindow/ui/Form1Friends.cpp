@@ -12,6 +12,7 @@
 #include "publishing/MessagingRules.h"
 #include "publishing/QuillboxJabber.h"
 #include "publishing/QuillboxNet.h"
+#include "publishing/ui/ServiceTasks.h"
 #include "publishing/ui/formMessaging.h"
 #include "reader/ui/formBrowser.h"
 
@@ -43,6 +44,7 @@ struct TForm1::TFriendsWiring {
     QPointer<TfrmSendQuillboxMessage> frmSendMessage;
     QString currentUser;
     QStringList shownContacts; // the friends whose messages the message list shows
+    std::unique_ptr<TServiceTasks> relay; // messages to e-mail addresses, sent by the service one after the other
 
     void addAutoAuthorise(const QString &address)
     {
@@ -182,6 +184,7 @@ void TForm1::buildFriendCommands()
     TFriendsWiring &w = *FFriendsWiring;
     TQuillboxJabber &j = w.jabber;
     j.ArchiveEnabled = true;
+    w.relay = std::make_unique<TServiceTasks>(this);
 
     // --- status bar: the login state ---
     const auto popup = [this](QPoint at) { FFriendsWiring->pmnLogin->popup(at); };
@@ -799,9 +802,32 @@ void TForm1::OpenSendMessage(const QStringList &recipients, const QString &html)
                 w.jabber.SendMessage(address, form->GetBodyHtml(), form->GetSubject(), QStringLiteral("en"), 4);
                 messageListChanged(address);
             } else {
-                SetStatusText(2, QStringLiteral("Messages to e-mail addresses need the Quillbox service: not sent to ") + recipient);
+                relayMessage(recipient, form->GetSubject(), form->GetBodyHtml(), form->GetBodyText());
             }
         }
     });
     form->show();
+}
+
+void TForm1::relayMessage(const QString &recipient, const QString &subject, const QString &html, const QString &plain)
+{
+    const TServiceSettings settings = TServiceSettings::FromPreferences(*FPreferences);
+    if (!settings.Configured()) {
+        SetStatusText(2, QStringLiteral("Messages to e-mail addresses need the Quillbox service: not sent to ") + recipient);
+        return;
+    }
+    // The service knows the sender by the user name and the stored password digest.
+    const QString user = FPreferences->GetUserName();
+    const QString digest = FPreferences->GetPassword();
+    SetStatusText(2, QStringLiteral("Sending the message to ") + recipient + QStringLiteral("..."));
+    FFriendsWiring->relay->Run<int>(
+        [=] { return TQuillboxNet(settings).SendMessage(user, digest, recipient, html, plain, subject); },
+        [this, recipient](int &status) {
+            // Only an answer that took the message counts as sent.
+            if (status >= 200 && status < 300)
+                SetStatusText(2, QStringLiteral("Message sent to ") + recipient);
+            else
+                SetStatusText(2, QStringLiteral("The Quillbox service did not take the message: not sent to ") + recipient
+                                     + (status ? QStringLiteral(" (%1)").arg(status) : QStringLiteral(" (no answer)")));
+        });
 }

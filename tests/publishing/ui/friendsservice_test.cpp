@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QTreeView>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -201,6 +203,67 @@ TEST_F(FriendsService, AnUnknownAddressOrNoServiceAsksForAnEmailOnlyFriend)
         TqxFriend *person = stored(c.address);
         ASSERT_TRUE(person);
         EXPECT_FALSE(person->quillboxuser);
+    }
+}
+
+// "Send Message" to an e-mail-only friend: the message goes through the service's relay, and
+// the status line says "sent" only when the service took it.
+TEST_F(FriendsService, MessagesToEmailAddressesGoThroughTheService)
+{
+    const struct {
+        const char *name;
+        std::function<void(TForm1 &)> prepare;
+        int relayed;
+        const char *status;
+    } cases[] = {
+        {"taken", [](TForm1 &) {}, 1, "Message sent to reader@mail.example"},
+        {"refused",
+         [this](TForm1 &) { service.force("/sendmessage.php", HttpResponse::withStatus(500, "down")); }, 0,
+         "The Quillbox service did not take the message: not sent to reader@mail.example (500)"},
+        {"no service", [](TForm1 &form) { form.Preferences()->SetString("servicehost", ""); }, 0,
+         "Messages to e-mail addresses need the Quillbox service: not sent to reader@mail.example"},
+    };
+    std::unique_ptr<TForm1> form = makeForm();
+    QLabel *in = form->findChild<QLabel *>("imgLoggedIn");
+    form->BlogMenuAction(miLogin)->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return in->isVisible(); }));
+    m_prompter->Queue(plat::mrYes); // an "email only" friend
+    addFriend(*form, {type("reader@mail.example")});
+    const auto nodes = form->frmBlogTree1->FindFriendNodes("reader@mail.example");
+    ASSERT_FALSE(nodes.empty());
+    QLabel *status = form->findChild<QLabel *>("StatusBar1");
+    ASSERT_TRUE(status);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = service.messages().size();
+        service.clearRequests();
+        c.prepare(*form);
+        QTreeView *view = form->frmBlogTree1->GetTree();
+        view->setCurrentIndex(form->frmBlogTree1->Model()->IndexOf(nodes.front()));
+        form->pmnBlogPopup();
+        form->BlogMenuAction(miSendMessage)->trigger();
+        QPointer<QDialog> send = form->findChild<QDialog *>("frmSendQuillboxMessage");
+        ASSERT_TRUE(send);
+        auto *composer = static_cast<TfrmSendQuillboxMessage *>(send.data());
+        EXPECT_EQ(composer->edtEmailOrJID->text(), "reader@mail.example");
+        composer->edtSubject->setText("A & B");
+        composer->wbMessage->setHtml("<p><b>Worth</b> a look</p>");
+        composer->btnSend->click();
+        ASSERT_TRUE(PumpUntil([&] { return status->text() == c.status; })) << status->text().toStdString();
+        PumpUntil([&] { return send.isNull(); });
+        EXPECT_EQ(service.messages().size() - before, c.relayed);
+        if (c.relayed) {
+            const QMap<QString, QString> m = service.messages().last();
+            EXPECT_EQ(m["messageusername"], "me");
+            EXPECT_EQ(m["messagefrom"], "secret"); // the stored password setting, as the service expects
+            EXPECT_EQ(m["messageto"], "reader@mail.example");
+            EXPECT_EQ(m["messagesubject"], "A & B");
+            EXPECT_TRUE(m["messagebodyhtml"].contains("font-weight:700;\">Worth</span> a look")) << m["messagebodyhtml"].toStdString();
+            EXPECT_EQ(m["messagebodyplain"].trimmed(), "Worth a look");
+        }
+        if (QString(c.name) == "no service") {
+            EXPECT_TRUE(service.requestsTo("/sendmessage.php").isEmpty());
+        }
     }
 }
 
