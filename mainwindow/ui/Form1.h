@@ -964,6 +964,9 @@ private:
     void addMessageRow(const xmpp::TqxMessage &message);
     QList<TqxMessage> fillMessageList();
     void messageListChanged(const QString &contact);
+    // A message to an e-mail address, handed to the maker's service off the window's thread; the
+    // status line says how it went.
+    void relayMessage(const QString &recipient, const QString &subject, const QString &html, const QString &plain);
     void buildBlogCommands();
     bool FCheckingComments = false;
     void buildPublishCommands();

@@ -6,15 +6,19 @@
 #include "core/qxPreferences.h"
 #include "mainwindow/MenusFromData.h"
 #include "mainwindow/Prompter.h"
+#include "mainwindow/ShutDown.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "publishing/MessagingRules.h"
 #include "publishing/QuillboxJabber.h"
+#include "publishing/QuillboxNet.h"
+#include "publishing/ui/ServiceTasks.h"
 #include "publishing/ui/formMessaging.h"
 #include "reader/ui/formBrowser.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -22,6 +26,7 @@
 #include <QLocale>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -39,6 +44,7 @@ struct TForm1::TFriendsWiring {
     QPointer<TfrmSendQuillboxMessage> frmSendMessage;
     QString currentUser;
     QStringList shownContacts; // the friends whose messages the message list shows
+    std::unique_ptr<TServiceTasks> relay; // messages to e-mail addresses, sent by the service one after the other
 
     void addAutoAuthorise(const QString &address)
     {
@@ -130,6 +136,34 @@ QStringList emailsOf(const TqxFriends *friends)
     return out;
 }
 
+// Runs a call to the maker's service on a worker thread; the window goes on painting while it
+// waits, but takes no input, so the dialog that asked cannot be pressed again meanwhile.
+template <class T>
+T callService(std::function<T()> call)
+{
+    T result{};
+    QEventLoop loop;
+    QThread *worker = QThread::create([&result, &call] { result = call(); });
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    return result;
+}
+
+// The service's user names registered under an e-mail address; none when the lookup fails.
+// Without a service nothing is sent, and the user is told why no name can be found.
+QStringList lookupUserNames(const TServiceSettings &settings, const QString &email)
+{
+    if (!settings.Configured()) {
+        plat::ShowMessage(plat::ServiceName() + QStringLiteral(" is not set up: the address of its service is empty in "
+                                                               "the settings, so user names cannot be looked up."));
+        return {};
+    }
+    return callService<QStringList>([settings, email] { return TQuillboxNet(settings).GetUserNames(email); });
+}
+
 // The message as the history page shows it.
 TqxMessage pageMessage(const xmpp::TqxMessage &message)
 {
@@ -150,6 +184,7 @@ void TForm1::buildFriendCommands()
     TFriendsWiring &w = *FFriendsWiring;
     TQuillboxJabber &j = w.jabber;
     j.ArchiveEnabled = true;
+    w.relay = std::make_unique<TServiceTasks>(this);
 
     // --- status bar: the login state ---
     const auto popup = [this](QPoint at) { FFriendsWiring->pmnLogin->popup(at); };
@@ -649,6 +684,9 @@ void TForm1::Logout1Click()
 void TForm1::EditFriend(TqxFriend *person)
 {
     TfrmAddContact dialog(this, FPreferences->GetXmppDomain());
+    dialog.OnLookupUserNames = [settings = TServiceSettings::FromPreferences(*FPreferences)](const QString &email) {
+        return lookupUserNames(settings, email);
+    };
     if (person) {
         dialog.SetFriend(*person);
     } else if (TBlogTreeNode *node = frmBlogTree1->GetChosenNode(); node && node->data.kind == nkFriendGroup && node->data.source) {
@@ -764,9 +802,32 @@ void TForm1::OpenSendMessage(const QStringList &recipients, const QString &html)
                 w.jabber.SendMessage(address, form->GetBodyHtml(), form->GetSubject(), QStringLiteral("en"), 4);
                 messageListChanged(address);
             } else {
-                SetStatusText(2, QStringLiteral("Messages to e-mail addresses need the Quillbox service: not sent to ") + recipient);
+                relayMessage(recipient, form->GetSubject(), form->GetBodyHtml(), form->GetBodyText());
             }
         }
     });
     form->show();
+}
+
+void TForm1::relayMessage(const QString &recipient, const QString &subject, const QString &html, const QString &plain)
+{
+    const TServiceSettings settings = TServiceSettings::FromPreferences(*FPreferences);
+    if (!settings.Configured()) {
+        SetStatusText(2, QStringLiteral("Messages to e-mail addresses need the Quillbox service: not sent to ") + recipient);
+        return;
+    }
+    // The service knows the sender by the user name and the stored password digest.
+    const QString user = FPreferences->GetUserName();
+    const QString digest = FPreferences->GetPassword();
+    SetStatusText(2, QStringLiteral("Sending the message to ") + recipient + QStringLiteral("..."));
+    FFriendsWiring->relay->Run<int>(
+        [=] { return TQuillboxNet(settings).SendMessage(user, digest, recipient, html, plain, subject); },
+        [this, recipient](int &status) {
+            // Only an answer that took the message counts as sent.
+            if (status >= 200 && status < 300)
+                SetStatusText(2, QStringLiteral("Message sent to ") + recipient);
+            else
+                SetStatusText(2, QStringLiteral("The Quillbox service did not take the message: not sent to ") + recipient
+                                     + (status ? QStringLiteral(" (%1)").arg(status) : QStringLiteral(" (no answer)")));
+        });
 }
