@@ -5,6 +5,7 @@
 #include "core/Md5.h"
 #include "core/qxPreferences.h"
 #include "mainwindow/Prompter.h"
+#include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "publishing/BlogSettings.h"
@@ -223,10 +224,22 @@ TEST_F(ServiceForm, SynchronizeBringsTheHostedBlogsPostsIntoTheStore)
     TBlogTreeNode *blogs = form->frmBlogTree1->TopNode(nkMyBlogs);
     ASSERT_NE(blogs, nullptr);
     form->frmBlogTree1->SetFocusedNode(blogs);
+    EXPECT_EQ(form->BlogEntries()->PostCount(), 0);
     form->BlogMenuAction(miSynchronize)->trigger();
     ASSERT_TRUE(form->ServiceBusy());
     ASSERT_TRUE(PumpUntil([&] { return !form->ServiceBusy(); }));
     EXPECT_TRUE(m_prompter->asked.empty());
+
+    // The post list and the tree show the synchronised posts at once.
+    TBlogEntriesModel *list = form->BlogEntries();
+    ASSERT_EQ(list->PostCount(), 3);
+    QStringList titles;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (TPublishItem *post = list->PostAt(list->index(r, TBlogEntriesModel::colTitle)))
+            titles << post->Title;
+    titles.sort();
+    EXPECT_EQ(titles, QStringList({"Post 0", "Post 1", "Post 2"}));
+    EXPECT_TRUE(form->frmBlogTree1->FindBlogPath("Hosted/Post 1"));
 
     TBlogSettings accounts(m_home.dataFolder());
     accounts.Load();
