@@ -259,9 +259,9 @@ void TForm1::SynchronizeChosenBlog()
         TServiceWiring &sw = *FServiceWiring;
         if (!sw.sync)
             return; // the window is closing
-        // The list and the tree show what the synchronisation stored.
+        // The list and the tree show what the synchronisation stored (the tree keeps its nodes and
+        // the user's place; new posts join it).
         BlogEntries()->Clear();
-        frmBlogTree1->ClearBlogs();
         ReloadPosts();
         sw.syncProgress->hide();
         const QString error = sw.sync->Error;
