@@ -1,6 +1,8 @@
 #include "publishing/PublishRun.h"
 
+#include "core/Stringutils.h"
 #include "platform/net/HttpClient.h"
+#include "publishing/AtomPP.h"
 #include "publishing/BlogSettings.h"
 #include "publishing/Blogs.h"
 #include "publishing/FTPPublish.h"
@@ -8,7 +10,10 @@
 #include "publishing/PublishItem.h"
 #include "publishing/XMLRPCPing.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QMap>
 
 #include <algorithm>
@@ -156,13 +161,153 @@ TPublishBlogResult TPublishRun::PublishStaticSite(TCustomBlog &blog, const std::
     return result;
 }
 
-TPublishBlogResult TPublishRun::PublishHostedBlog(TCustomBlog &blog, const std::vector<TStaticSite::TPost> &)
+TPublishBlogResult TPublishRun::PublishHostedBlog(TCustomBlog &blog, const std::vector<TStaticSite::TPost> &posts)
 {
+    auto &hosted = static_cast<TAtomQuillboxBlog &>(blog);
     TPublishBlogResult result;
-    result.Error = QStringLiteral("Publishing to a blog hosted by the Quillbox service is not available in this "
-                                  "version yet: nothing of \"%1\" was sent.")
-                       .arg(blog.Name);
+    std::vector<TPublishItem *> ticked;
+    for (const auto &p : posts)
+        if (p.Ticked && sameBlog(p.Item->Blog, &blog))
+            ticked.push_back(p.Item);
+    const int steps = int(ticked.size()) + 2;
+    const TDateTime started = plat::Now();
+
+    TqxAtomPP atom(hosted.UserName, hosted.Password);
+    atom.CaFile = Service.CaFile;
+    atom.OnProgress = [this](TqxAtomPP *, int kbDone, const QString &label, int kbTotal) {
+        if (OnItem)
+            OnItem(QStringLiteral("Uploading ") + label, qint64(kbDone) * 1024, qint64(kbTotal) * 1024);
+    };
+
+    if (OnOverall)
+        OnOverall(QStringLiteral("Updating blog information"), 1, steps);
+    if (Service.Configured()) {
+        TqxQuillbox settings(Service);
+        settings.OnProgress = [this](TqxQuillbox *, int kbDone, const QString &label, int kbTotal) {
+            if (OnItem)
+                OnItem(QStringLiteral("Uploading ") + label, qint64(kbDone) * 1024, qint64(kbTotal) * 1024);
+        };
+        // A failed settings upload does not keep the posts back.
+        settings.UpdateBlog(hosted);
+        settings.UploadHeaderImage(hosted.HeaderImage, hosted.UserName, hosted.Password);
+        settings.UploadTemplates(HostedTemplates(DataFolder), hosted.UserName, hosted.Password);
+    }
+    if (OnOverall)
+        OnOverall(QStringLiteral("Updated blog information"), 2, steps);
+
+    bool allSent = true;
+    for (int k = 0; k < int(ticked.size()); ++k) {
+        if (m_abort.load()) {
+            allSent = false;
+            break;
+        }
+        TPublishItem &post = *ticked[k];
+        if (OnOverall)
+            OnOverall(QStringLiteral("Processing ") + post.Title, k + 3, steps);
+        TqxAtomEntry entry;
+        entry.Title.Text = post.Title;
+        entry.Content.Type = QStringLiteral("html");
+        entry.Content.Text = UploadLocalMedia(atom, hosted, HostedEntryContent(post.Content));
+        TqxAtomPerson author;
+        author.Name = hosted.AuthorName;
+        author.Email = hosted.AuthorEmail;
+        entry.Authors.push_back(author);
+        QString address = post.Url.trimmed();
+        if (address.endsWith(u'/'))
+            address.chop(1);
+        address = address.trimmed();
+        int status;
+        if (address.isEmpty()) {
+            QString location;
+            status = atom.PostEntry(hosted.Link, entry, location);
+            address = location;
+        } else {
+            status = atom.PutEntry(address, entry);
+        }
+        if (status == 200 || status == 201) {
+            result.PublishedGuids << post.Guid;
+            result.EntryAddresses.insert(post.Guid, address);
+        } else {
+            result.Statuses.insert(post.Guid, QString::number(status));
+            allSent = false;
+        }
+    }
+    if (OnOverall)
+        OnOverall(QStringLiteral("All selected items have been uploaded."), 1, 1);
+    result.Published = allSent;
+    if (allSent)
+        result.PublishedAt = started;
+    else
+        result.Error = QStringLiteral("%1 of the posts of %2 could not be sent; they stay unpublished.")
+                           .arg(ticked.size() - result.PublishedGuids.size())
+                           .arg(blog.Name);
     return result;
+}
+
+QString TPublishRun::HostedEntryContent(const QString &content)
+{
+    QString text = content;
+    text.remove(u'\r');
+    text.replace(u'\n', u' ');
+    // The service's templates would otherwise end the page's script at the first "]]>".
+    text.replace(QStringLiteral("<![CDATA["), QStringLiteral("/*<![CDATA[*/"), Qt::CaseInsensitive);
+    text.replace(QStringLiteral("]]>"), QStringLiteral("/*]]>*/"), Qt::CaseInsensitive);
+    return text;
+}
+
+QString TPublishRun::HostedMediaAddress(const QString &blogLink)
+{
+    QString link = blogLink.trimmed();
+    if (!link.endsWith(u'/'))
+        link += u'/';
+    return link + QStringLiteral("media/");
+}
+
+QString TPublishRun::UploadLocalMedia(TqxAtomPP &atom, const TCustomBlog &blog, const QString &content)
+{
+    QString text = content;
+    const TStringList refs = TStringutils::ExtractLocalFilePaths(content);
+    for (int i = 0; i < refs.Count(); ++i) {
+        const QString ref = refs[i].trimmed();
+        QString path = ref;
+        if (path.startsWith(QStringLiteral("file:///"), Qt::CaseInsensitive))
+            path = path.mid(7); // keeps the leading "/" of the local path
+        path = QUrl::fromPercentEncoding(path.toUtf8());
+        // Only pictures and media the post refers to as regular files go up; anything else stays.
+        const QFileInfo info(path);
+        if (!info.isFile())
+            continue;
+        QString location;
+        const int status = atom.PostMedia(info.fileName(), HostedMediaAddress(blog.Link), path, location);
+        if ((status == 200 || status == 201) && !location.isEmpty())
+            text.replace(ref, location);
+    }
+    return text;
+}
+
+QList<TqxQuillbox::TTemplateFile> TPublishRun::HostedTemplates(const QString &dataFolder)
+{
+    QList<TqxQuillbox::TTemplateFile> list;
+    const QDir folder(dataFolder + QStringLiteral("publish/templates"));
+    for (const QFileInfo &info : folder.entryInfoList({QStringLiteral("*.templ")}, QDir::Files, QDir::Name)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // The describing header at the top names the kind: "<type>xslt</type>" marks a hosted-blog one.
+        const QString head = QString::fromUtf8(file.read(4096));
+        const int close = int(head.indexOf(QStringLiteral("-->")));
+        const QString header = close < 0 ? QString() : head.left(close);
+        if (!header.trimmed().startsWith(QStringLiteral("<!--QUILLBOX"), Qt::CaseInsensitive))
+            continue;
+        static const QRegularExpression type(QStringLiteral("<type>\\s*xslt\\s*</type>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (!type.match(header).hasMatch())
+            continue;
+        static const QRegularExpression name(QStringLiteral("<name>([^<]*)</name>"), QRegularExpression::CaseInsensitiveOption);
+        const auto m = name.match(header);
+        list.append({m.hasMatch() ? m.captured(1).trimmed() : info.completeBaseName(), info.filePath()});
+    }
+    return list;
 }
 
 void TPublishRun::Finish(const std::vector<TPublishBlogResult> &results, TLocalXML &store, TBlogSettings &settings)
@@ -173,7 +318,7 @@ void TPublishRun::Finish(const std::vector<TPublishBlogResult> &results, TLocalX
             continue;
         for (const QString &guid : r.PublishedGuids) {
             const TPublishItem *item = store.FindItemByGuid(guid);
-            store.MarkPublished(item ? item->Title : QString(), r.Blog->Name, QString(), guid);
+            store.MarkPublished(item ? item->Title : QString(), r.Blog->Name, r.EntryAddresses.value(guid), guid);
         }
         if (r.Published && r.PublishedAt > 0) {
             r.Blog->LastPublished = r.PublishedAt;

@@ -11,6 +11,10 @@
 #include "platform/rtl/DateTime.h"
 #include "publishing/StaticSite.h"
 
+#include "publishing/AtomPP.h"
+#include "publishing/ServiceClient.h"
+
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +34,8 @@ struct TPublishBlogResult {
     QString Error;                 // the message for the user when something failed
     QStringList FailedFiles;       // files of the site that were not sent
     QStringList PublishedGuids;    // posts whose page (or entry) went up
+    QMap<QString, QString> EntryAddresses; // hosted blog: post key -> its entry's address
+    QMap<QString, QString> Statuses;       // hosted blog: post key -> the HTTP status of a refused entry
     TDateTime PublishedAt = 0;     // the moment to store as LastPublished (when Published)
     bool Pinged = false;
     bool PingAccepted = false;
@@ -60,6 +66,7 @@ public:
     int PingPort = 80;
     QString PingEndPoint = QStringLiteral("/rpc2");
     QString FtpCaFile; // certificates to trust for FTP over TLS in place of the system's
+    TServiceSettings Service; // the maker's service, for a hosted blog's settings and templates
     std::function<QList<QPair<QString, QString>>(int count)> MostVisited;
 
     // Progress, called on the running thread: the overall step and the bytes of the file.
@@ -67,9 +74,20 @@ public:
     std::function<void(const QString &text, qint64 done, qint64 total)> OnItem;
 
 protected:
-    // The hosted blog's step (its settings, header image, templates and the ticked posts sent as
-    // Atom entries). Not available in this version: the result says so plainly and nothing is sent.
+    // The hosted blog's step: its settings, header image and templates refreshed on the service
+    // (their answers are not looked at), then each ticked post sent as an Atom entry, its local
+    // media uploaded first; a post with an entry address is replaced, one without is created. Only a
+    // post answered 200 or 201 counts as published.
     virtual TPublishBlogResult PublishHostedBlog(TCustomBlog &blog, const std::vector<TStaticSite::TPost> &posts);
+    // The post's HTML as a hosted entry carries it: one line, character data kept out of the
+    // service's page scripts.
+    static QString HostedEntryContent(const QString &content);
+    // The media collection of a hosted blog (its feed address + "media/").
+    static QString HostedMediaAddress(const QString &blogLink);
+    // Uploads each local file the content refers to and puts the address it got in its place.
+    static QString UploadLocalMedia(TqxAtomPP &atom, const TCustomBlog &blog, const QString &content);
+    // The hosted-blog (XSLT) templates under dataFolder + "publish/templates/", by file name.
+    static QList<TqxQuillbox::TTemplateFile> HostedTemplates(const QString &dataFolder);
     TPublishBlogResult PublishStaticSite(TCustomBlog &blog, const std::vector<TStaticSite::TPost> &posts);
 
 private:

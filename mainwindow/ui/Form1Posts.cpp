@@ -20,6 +20,7 @@
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "platform/rtl/DateTime.h"
+#include "publishing/AtomPP.h"
 #include "publishing/BlogSettings.h"
 #include "publishing/LocalXML.h"
 #include "publishing/PostContent.h"
@@ -40,6 +41,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -59,6 +61,12 @@ bool isPictureFile(const QString &path)
 
 struct TForm1::TPostsWiring : public QObject, public IPostEditorHost {
     explicit TPostsWiring(TForm1 &f) : form(f) {}
+    ~TPostsWiring() override
+    {
+        // A fetch or delete under way on the service ends before the window's state goes.
+        for (QThread *t : findChildren<QThread *>())
+            t->wait();
+    }
 
     TForm1 &form;
     std::unique_ptr<TLocalXML> store;
@@ -92,6 +100,34 @@ struct TForm1::TPostsWiring : public QObject, public IPostEditorHost {
         }
     }
     TCustomBlog *blogNamed(const QString &name) const { return settings ? settings->Blogs.FindByName(name) : nullptr; }
+
+    // Network work of the post commands on a thread of its own; `done` runs on the window's thread
+    // afterwards (not at all when the window has gone).
+    void offThread(std::function<void()> work, std::function<void()> done)
+    {
+        QThread *thread = QThread::create(std::move(work));
+        thread->setParent(this);
+        connect(thread, &QThread::finished, this, [thread, done = std::move(done)] {
+            thread->deleteLater();
+            done();
+        });
+        thread->start();
+    }
+    bool busy() const
+    {
+        for (QThread *t : findChildren<QThread *>())
+            if (t->isRunning())
+                return true;
+        return false;
+    }
+
+    void openForEdit(TPublishItem *post)
+    {
+        form.mainBrowser->brwsrMessage->ShowFirstTab();
+        form.publisher->NewPost(nullptr);
+        form.publisher->EditPost(post);
+        form.mainBrowser->brwsrMessage->SetEditMode(true);
+    }
 
     // The drop target on the editor: picture files as pictures, then plain text as HTML.
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -434,10 +470,52 @@ void TForm1::aPublishEditExecute()
     TPublishItem *post = BlogEntries()->PostAt(row);
     if (!post || !ConfirmUnsavedPost())
         return;
-    mainBrowser->brwsrMessage->ShowFirstTab();
-    publisher->NewPost(nullptr);
-    publisher->EditPost(post);
-    mainBrowser->brwsrMessage->SetEditMode(true);
+    TPostsWiring &w = *FPostsWiring;
+    const TBlogKind kind = post->Blog ? post->Blog->Kind() : TBlogKind::Ftp;
+    const bool hosted = kind == TBlogKind::Quillbox || kind == TBlogKind::AtomQuillbox;
+    if (!hosted || !post->Published || post->Url.trimmed().isEmpty() || w.busy()
+        || plat::AskQuestion(QStringLiteral("If you have changed the item outside Quillbox, you can now update the local "
+                                            "item.\r Do you want to do that?"),
+                             plat::pbYes | plat::pbNo, plat::pbYes, QString(), plat::PromptKind::Information)
+               != plat::mrYes) {
+        w.openForEdit(post);
+        return;
+    }
+    // The entry comes from the service on a thread of its own; the post is found again by its key
+    // when it arrives, as the list may have been reloaded meanwhile.
+    struct Fetch {
+        QString url, user, password;
+        std::unique_ptr<TqxAtomEntry> entry;
+        QString error;
+    };
+    auto fetch = std::make_shared<Fetch>();
+    fetch->url = post->Url.trimmed();
+    fetch->user = post->Blog->UserName;
+    fetch->password = post->Blog->Password;
+    const QString guid = post->Guid;
+    w.offThread(
+        [fetch] {
+            try {
+                TqxAtomPP atom(fetch->user, fetch->password);
+                fetch->entry = atom.GetEntry(fetch->url);
+            } catch (const std::exception &e) {
+                fetch->error = QString::fromUtf8(e.what());
+            }
+        },
+        [this, fetch, guid] {
+            TPublishItem *again = FPostsWiring->store ? FPostsWiring->store->FindItemByGuid(guid) : nullptr;
+            if (!again)
+                return;
+            if (fetch->entry) {
+                again->Title = fetch->entry->Title.Text;
+                again->Content = fetch->entry->Content.Text;
+            } else {
+                plat::ShowError(QStringLiteral("The item could not be read from your blog; you edit the local item.\r")
+                                + fetch->error);
+            }
+            if (ConfirmUnsavedPost())
+                FPostsWiring->openForEdit(again);
+        });
 }
 
 void TForm1::Editblogitem1Click()
@@ -471,6 +549,12 @@ void TForm1::aPublishDeleteExecute()
     for (const QModelIndex &index : selected)
         if (TPublishItem *post = BlogEntries()->PostAt(index))
             victims.push_back({post, BlogEntries()->CommentAt(index)});
+    // Hosted posts are deleted on the service first, on a thread of their own.
+    struct Remote {
+        QString guid, title, url, user, password;
+        int status = 0;
+    };
+    auto remote = std::make_shared<std::vector<Remote>>();
     TLocalXML store(GetDataFolder());
     for (const Victim &v : victims) {
         if (v.comment) {
@@ -492,11 +576,42 @@ void TForm1::aPublishDeleteExecute()
                                                                  made.month(), v.post->Title);
             if (!page.isEmpty() && QFileInfo(page).isFile())
                 QFile::remove(page);
+        } else if (v.post->Blog && v.post->Blog->Kind() == TBlogKind::AtomQuillbox) {
+            remote->push_back({v.post->Guid, v.post->Title, v.post->Url.trimmed(), v.post->Blog->UserName,
+                               v.post->Blog->Password});
         }
-        // Posts of the hosted, Atom and Blogger blogs stay: they live on their servers.
+        // Posts of the Atom API and Blogger blogs stay: they live on their servers.
     }
     frmBlogTree1->ClearBlogs();
     ReloadPosts();
+    if (remote->empty())
+        return;
+    FPostsWiring->offThread(
+        [remote] {
+            for (Remote &r : *remote) {
+                if (r.url.isEmpty())
+                    continue; // never published: nothing on the service
+                TqxAtomPP atom(r.user, r.password);
+                r.status = atom.DeleteEntry(r.url);
+            }
+        },
+        [this, remote] {
+            // A post the service still holds stays in the list, so that it can be deleted again.
+            TLocalXML after(GetDataFolder());
+            QStringList kept;
+            for (const Remote &r : *remote) {
+                if (r.url.isEmpty() || (r.status >= 200 && r.status < 300) || r.status == 404)
+                    after.DeleteItemByGuid(r.guid);
+                else
+                    kept << QStringLiteral("%1 (%2)").arg(r.title, r.status ? QString::number(r.status)
+                                                                           : QStringLiteral("no answer"));
+            }
+            frmBlogTree1->ClearBlogs();
+            ReloadPosts();
+            if (!kept.isEmpty())
+                plat::ShowError(QStringLiteral("These items could not be deleted on your blog and stay here:\r")
+                                + kept.join(u'\r'));
+        });
 }
 
 void TForm1::PublishViewbydateClick()

@@ -4,6 +4,7 @@
 #include "core/qxPreferences.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ShutDown.h"
+#include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formProgress.h"
@@ -258,6 +259,10 @@ void TForm1::SynchronizeChosenBlog()
         TServiceWiring &sw = *FServiceWiring;
         if (!sw.sync)
             return; // the window is closing
+        // The list and the tree show what the synchronisation stored (the tree keeps its nodes and
+        // the user's place; new posts join it).
+        BlogEntries()->Clear();
+        ReloadPosts();
         sw.syncProgress->hide();
         const QString error = sw.sync->Error;
         SetStatusText(2, QStringLiteral("%1 posts synchronized").arg(sw.synchronised));

@@ -266,8 +266,10 @@ void TfrmPublishItems::SetDataFolder(const QString &folder)
 void TfrmPublishItems::SetPreferences(TqxPreferences *preferences)
 {
     m_preferences = preferences;
-    if (preferences)
+    if (preferences) {
         m_run->PingHost = preferences->GetPingServer();
+        m_run->Service = TServiceSettings::FromPreferences(*preferences);
+    }
 }
 
 void TfrmPublishItems::SetLocalXml(TLocalXML *store)
@@ -395,6 +397,10 @@ void TfrmPublishItems::runFinished(std::vector<TPublishBlogResult> results)
             for (auto &row : m_model->rows)
                 if (row.item->Guid.compare(guid, Qt::CaseInsensitive) == 0)
                     row.item->PublishStatus = QStringLiteral("Ok");
+        for (auto it = r.Statuses.begin(); it != r.Statuses.end(); ++it)
+            for (auto &row : m_model->rows)
+                if (row.item->Guid.compare(it.key(), Qt::CaseInsensitive) == 0)
+                    row.item->PublishStatus = it.value();
         if (r.Published && r.Blog && r.Blog->Kind() == TBlogKind::AtomQuillbox)
             hostedPublished = true;
         if (!r.Error.isEmpty())

@@ -1,7 +1,7 @@
 // Publishing blog by blog against real peers: the static site of an FTP blog mirrored to
 // pyftpdlib (500 posts, then a changed-only run, then a run with a file that fails), the posts
-// marked published by key and blog, LastPublished kept after a failure; the hosted blog's step
-// said to be unavailable; weblog pings against Python's xmlrpc.server (fault and time-out).
+// marked published by key and blog, LastPublished kept after a failure; the hosted blog's posts
+// sent as Atom entries to the stand-in service; weblog pings against Python's xmlrpc.server (fault and time-out).
 #include "platform/net/HttpClient.h"
 #include "publishing/BlogSettings.h"
 #include "publishing/LocalXML.h"
@@ -11,8 +11,10 @@
 #include "tests/publishing/PublishFixtures.h"
 #include "tests/support/FtpTestServer.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ServiceStandIn.h"
 
 #include <QDirIterator>
+#include <QUrl>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -192,14 +194,172 @@ TEST_F(PublishRunTest, AWrongPasswordIsReportedWithoutItAndNothingIsMarked)
     EXPECT_EQ(lastPublished(), 0);
 }
 
-TEST_F(PublishRunTest, TheHostedBlogSaysPlainlyThatItIsNotPublished)
+// The hosted blog against the stand-in service: its account points at the stand-in's collection.
+class HostedPublishTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_data = m_dir.path() + "/data/";
+        pubtest::WriteAccounts(m_data, 21, "ftp-user", "ftp-pass");
+        QFile::copy(QStringLiteral(QB_SOURCE_DIR "/data/publish/templates/Hosted.templ"),
+                    m_data + "publish/templates/Hosted.templ");
+        m_service.addUser("ann", "hosted-Secret", "ann@example.org");
+        m_service.start();
+        TBlogSettings settings(m_data);
+        settings.Load();
+        TAtomQuillboxBlog hosted;
+        hosted.Name = "Hosted";
+        hosted.Link = m_service.blogFeed("ann");
+        hosted.UserName = "ann";
+        hosted.Password = "hosted-Secret";
+        hosted.AuthorName = "Ann";
+        hosted.AuthorEmail = "ann@example.org";
+        settings.DeleteBlog("Hosted");
+        settings.AddQuillboxBlog(hosted);
+        settings.SaveToFile(settings.SettingsFileName());
+        pubtest::SavePosts(m_data, "Hosted", 2);
+        pubtest::SavePosts(m_data, "My Blog", 1); // "Post 1" of another blog: never marked here
+        QFile pic(m_dir.path() + "/my pic.png");
+        ASSERT_TRUE(pic.open(QIODevice::WriteOnly));
+        pic.write("\x89PNG picture bytes");
+    }
+
+    // One run over the hosted blog's posts of a fresh store, as the dialog makes it; `edit` changes
+    // the loaded posts first (the dialog's memory copies).
+    std::vector<TPublishBlogResult> publish(const std::function<void(TPublishItem &)> &edit = {})
+    {
+        TLocalXML store(m_data);
+        store.LoadAllItems();
+        std::vector<TStaticSite::TPost> posts;
+        for (int i = 0; i < store.Items->Count(); ++i) {
+            TPublishItem *item = store.Items->GetItem(i);
+            if (edit)
+                edit(*item);
+            posts.push_back({item, item->Blog && item->Blog->Name == "Hosted"});
+        }
+        TPublishRun run;
+        run.DataFolder = m_data;
+        run.Service.ServiceHost = m_service.base();
+        run.Service.BlogUser = m_service.blogUser;
+        run.Service.BlogPassword = m_service.blogPassword;
+        run.Service.Salt = m_service.salt;
+        run.OnOverall = [&](const QString &text, int, int) { m_progress << text; };
+        auto all = run.Run(posts);
+        TBlogSettings settings(m_data);
+        settings.Load();
+        TPublishRun::Finish(all, store, settings);
+        // Only the hosted blog's result: the FTP blog has no ticked post and so no result of its own.
+        std::vector<TPublishBlogResult> results;
+        for (const auto &r : all)
+            if (r.Blog->Name == "Hosted")
+                results.push_back(r);
+            else
+                EXPECT_TRUE(r.PublishedGuids.isEmpty() && r.Error.isEmpty());
+        return results;
+    }
+
+    const TPublishItem *stored(const QString &title, const QString &blog)
+    {
+        m_store = std::make_unique<TLocalXML>(m_data);
+        m_store->LoadAllItems();
+        for (int i = 0; i < m_store->Items->Count(); ++i) {
+            const TPublishItem *item = m_store->Items->GetItem(i);
+            if (item->Title == title && item->Blog && item->Blog->Name == blog)
+                return item;
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_data;
+    qbtest::ServiceStandIn m_service;
+    std::unique_ptr<TLocalXML> m_store;
+    QStringList m_progress;
+};
+
+TEST_F(HostedPublishTest, CreatesEntriesWithTheirMediaThenReplacesThemAtTheirAddress)
 {
-    pubtest::SavePosts(m_data, "Hosted", 1);
-    auto results = publish();
+    const QString pic = "file://" + QUrl::toPercentEncoding(m_dir.path() + "/my pic.png", "/");
+    auto results = publish([&](TPublishItem &post) {
+        if (post.Title == "Post 1" && post.Blog->Name == "Hosted")
+            post.Content = "<p>One\r\nline <img src=\"" + pic + "\"></p><script>//<![CDATA[\nx()\n//]]></script>";
+    });
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_FALSE(results[0].Published);
-    EXPECT_TRUE(results[0].Error.contains("not available")) << results[0].Error.toStdString();
-    EXPECT_EQ(publishedCount(), 0);
+    EXPECT_TRUE(results[0].Published) << results[0].Error.toStdString();
+    EXPECT_TRUE(results[0].Error.isEmpty());
+    EXPECT_GT(results[0].PublishedAt, 0);
+
+    // The blog's settings and its XSLT template went up first (the plain FTP template did not).
+    ASSERT_EQ(m_service.user("ann").blogSettings.value("u"), "ann");
+    QStringList files;
+    for (const auto &f : m_service.blogFiles())
+        files << f.title;
+    EXPECT_TRUE(files.contains("Hosted.xsl")) << files.join(',').toStdString();
+    EXPECT_FALSE(files.contains("Plain.xsl"));
+
+    // The picture went to the media collection and the entry refers to its new address.
+    ASSERT_EQ(m_service.media().size(), 1);
+    EXPECT_EQ(m_service.media()[0].title, "my pic.png");
+    auto onService = m_service.posts("ann");
+    ASSERT_EQ(onService.size(), 2);
+    const auto &first = onService[0].title == "Post 1" ? onService[0] : onService[1];
+    EXPECT_FALSE(first.content.contains("file:")) << first.content.toStdString();
+    EXPECT_TRUE(first.content.contains(m_service.blogFeed("ann") + "media/1/")) << first.content.toStdString();
+    EXPECT_TRUE(first.content.contains("<p>One line ")) << first.content.toStdString();
+    EXPECT_TRUE(first.content.contains("/*<![CDATA[*/ x() ///*]]>*/")) << first.content.toStdString();
+    EXPECT_EQ(first.authorName, "Ann");
+
+    // Marked published with the entry's address, by key and blog: the FTP blog's "Post 1" is not.
+    const TPublishItem *post1 = stored("Post 1", "Hosted");
+    ASSERT_TRUE(post1);
+    EXPECT_TRUE(post1->Published);
+    EXPECT_EQ(post1->Url, m_service.blogFeed("ann") + "entry/" + first.id);
+    EXPECT_FALSE(stored("Post 1", "My Blog")->Published);
+    EXPECT_TRUE(m_progress.contains("Updating blog information"));
+    EXPECT_TRUE(m_progress.contains("Processing Post 2"));
+
+    // A second run replaces the entries at their addresses; nothing new is created.
+    m_service.clearRequests();
+    results = publish([](TPublishItem &post) {
+        if (post.Title == "Post 2")
+            post.Content = "<p>Changed</p>";
+    });
+    EXPECT_TRUE(results[0].Published);
+    onService = m_service.posts("ann");
+    ASSERT_EQ(onService.size(), 2);
+    EXPECT_TRUE(onService[0].content == "<p>Changed</p>" || onService[1].content == "<p>Changed</p>");
+    int puts = 0, posts = 0;
+    for (const auto &r : m_service.requests()) {
+        puts += r.method == "PUT" ? 1 : 0;
+        posts += r.method == "POST" && r.path == "/atom/blog/ann/" ? 1 : 0;
+    }
+    EXPECT_EQ(puts, 2);
+    EXPECT_EQ(posts, 0);
+    EXPECT_EQ(stored("Post 2", "Hosted")->Url, m_service.blogFeed("ann") + "entry/"
+                                                   + (onService[0].title == "Post 2" ? onService[0].id : onService[1].id));
+}
+
+TEST_F(HostedPublishTest, ARefusedEntryKeepsItsStatusAndStaysUnpublished)
+{
+    struct Case {
+        int status;
+    };
+    for (const Case c : {Case{500}, Case{401}, Case{403}}) {
+        SCOPED_TRACE(c.status);
+        m_service.force("/atom/blog/ann/", qbtest::HttpResponse::withStatus(c.status, "no"), -1);
+        auto results = publish();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_FALSE(results[0].Published);
+        EXPECT_EQ(results[0].PublishedAt, 0);
+        EXPECT_TRUE(results[0].PublishedGuids.isEmpty());
+        ASSERT_EQ(results[0].Statuses.size(), 2);
+        EXPECT_EQ(results[0].Statuses.first(), QString::number(c.status));
+        EXPECT_FALSE(results[0].Error.contains("hosted-Secret"));
+        EXPECT_FALSE(stored("Post 1", "Hosted")->Published);
+        EXPECT_TRUE(stored("Post 1", "Hosted")->Url.isEmpty());
+        EXPECT_TRUE(m_service.posts("ann").isEmpty());
+        m_service.force("/atom/blog/ann/", qbtest::HttpResponse::withStatus(c.status, "no"), 0);
+    }
 }
 
 TEST(PublishRunBlogs, OneBlogPerNameInNameOrder)

@@ -24,6 +24,7 @@
 #include "reader/ui/formBrowser.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/support/ServiceStandIn.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -46,6 +47,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -596,6 +599,175 @@ TEST_F(PostsForm, SnippetListShowsAllOrOneCategory)
     const QMimeData *copied = QApplication::clipboard()->mimeData();
     EXPECT_EQ(copied->html(), "<!--StartFragment--><blockquote>\"" + current->text + "\"</blockquote><!--EndFragment-->");
     EXPECT_EQ(copied->text(), "\"" + current->text + "\"");
+}
+
+} // namespace
+
+namespace {
+
+// A hosted blog on the stand-in service next to the local blogs: editing a published post offers
+// to fetch it again from the service; deleting a post removes its entry there, then locally.
+class HostedPostsForm : public PostsForm {
+protected:
+    struct Local {
+        QString title;
+        bool published;
+        QString entryId; // on the stand-in; "" = never sent
+    };
+
+    void SetUp() override
+    {
+        PostsForm::SetUp();
+        m_service.addUser("ann", "hosted-Secret", "ann@example.org");
+        m_service.start();
+        TBlogSettings accounts(m_home.dataFolder());
+        accounts.Load();
+        TAtomQuillboxBlog hosted;
+        hosted.Name = "Hosted";
+        hosted.Link = m_service.blogFeed("ann");
+        hosted.UserName = "ann";
+        hosted.Password = "hosted-Secret";
+        accounts.AddQuillboxBlog(hosted);
+        accounts.SaveToFile(accounts.SettingsFileName());
+
+        qbtest::StandInPost outside;
+        outside.title = "Changed outside";
+        outside.content = "<p>Written on the web</p>";
+        m_editedId = m_service.addPost("ann", outside);
+        qbtest::StandInPost second;
+        second.title = "Second";
+        m_secondId = m_service.addPost("ann", second);
+
+        accounts.Load();
+        TPublishItems items;
+        items.Folder = m_home.dataFolder();
+        const Local posts[] = {{"Local title", true, m_editedId}, {"Second", true, m_secondId}, {"Never sent", false, ""}};
+        double day = 0;
+        for (const Local &l : posts) {
+            TPublishItem *post = items.Add();
+            post->Title = l.title;
+            post->Content = "<p>Local text of " + l.title + "</p>";
+            post->DateCreated = plat::Now() - ++day * 0.01; // within the list's date range
+            post->Published = l.published;
+            post->Url = l.entryId.isEmpty() ? QString() : m_service.blogFeed("ann") + "entry/" + l.entryId;
+            post->Blog = accounts.Blogs.FindByName("Hosted");
+            post->Guid = TPublishItem::NewGuid();
+            TLocalXML store(m_home.dataFolder()); // as stored after publishing
+            store.AddItem(post);
+        }
+    }
+
+    QModelIndex rowOf(TForm1 &form, const QString &title)
+    {
+        TBlogEntriesModel *list = form.BlogEntries();
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QModelIndex index = list->index(r, TBlogEntriesModel::colTitle);
+            if (TPublishItem *post = list->PostAt(index); post && post->Title == title && !list->CommentAt(index))
+                return index;
+        }
+        return {};
+    }
+
+    QStringList storedTitles()
+    {
+        TLocalXML store(m_home.dataFolder());
+        store.LoadAllItems();
+        QStringList titles;
+        for (int i = 0; i < store.Items->Count(); ++i)
+            titles << store.Items->GetItem(i)->Title;
+        titles.sort();
+        return titles;
+    }
+
+    qbtest::ServiceStandIn m_service;
+    QString m_editedId, m_secondId;
+};
+
+TEST_F(HostedPostsForm, EditingAPublishedPostOffersToFetchItFromTheBlog)
+{
+    const QString question =
+        "If you have changed the item outside Quillbox, you can now update the local item.\r Do you want to do that?";
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    TfrmPublish *frame = form->publisher;
+    TqxBrowser *browser = form->mainBrowser->brwsrMessage;
+    const QString entryPath = "/atom/blog/ann/entry/" + m_editedId;
+
+    // A post never sent is opened without a question.
+    form->vrtlBlogEntries->setCurrentIndex(rowOf(*form, "Never sent"));
+    form->aPublishEdit->trigger();
+    EXPECT_TRUE(m_prompter->asked.empty()) << askedTexts();
+    EXPECT_EQ(frame->edtBlogTitle->text(), "Never sent");
+    browser->SetEditMode(false);
+
+    // No: the local post as it is, nothing fetched.
+    m_prompter->Queue(plat::mrNo);
+    form->vrtlBlogEntries->setCurrentIndex(rowOf(*form, "Local title"));
+    form->aPublishEdit->trigger();
+    ASSERT_EQ(m_prompter->asked.size(), 1u);
+    EXPECT_EQ(m_prompter->asked[0].text, question);
+    EXPECT_EQ(frame->edtBlogTitle->text(), "Local title");
+    EXPECT_TRUE(m_service.requestsTo(entryPath).isEmpty());
+    browser->SetEditMode(false);
+
+    // Yes: the entry's title and content replace the local ones in the editor.
+    m_prompter->asked.clear();
+    m_prompter->Queue(plat::mrYes);
+    form->vrtlBlogEntries->setCurrentIndex(rowOf(*form, "Local title"));
+    form->aPublishEdit->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return frame->edtBlogTitle->text() == "Changed outside"; }, 10000)) << askedTexts();
+    EXPECT_TRUE(browser->EditMode());
+    EXPECT_TRUE(frame->editor->Edit().GetBodyHtml().contains("Written on the web"));
+    EXPECT_FALSE(m_service.requestsTo(entryPath).isEmpty());
+    EXPECT_EQ(m_prompter->asked.size(), 1u) << askedTexts();
+    browser->SetEditMode(false);
+
+    // A fetch the service refuses says so and opens the local post.
+    m_prompter->asked.clear();
+    m_prompter->Queue(plat::mrYes);
+    m_service.force(entryPath, qbtest::HttpResponse::withStatus(500, "down"), -1);
+    form->vrtlBlogEntries->setCurrentIndex(rowOf(*form, "Changed outside"));
+    form->aPublishEdit->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return m_prompter->asked.size() == 2u; }, 10000)) << askedTexts();
+    EXPECT_TRUE(m_prompter->asked[1].text.startsWith("The item could not be read from your blog")) << askedTexts();
+    EXPECT_FALSE(m_prompter->asked[1].text.contains("hosted-Secret"));
+    EXPECT_EQ(frame->edtBlogTitle->text(), "Changed outside");
+}
+
+TEST_F(HostedPostsForm, DeletingAHostedPostRemovesItsEntryThenTheLocalPost)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    auto select = [&](const QStringList &titles) {
+        form->vrtlBlogEntries->selectionModel()->clearSelection();
+        for (const QString &t : titles)
+            form->vrtlBlogEntries->selectionModel()->select(rowOf(*form, t), QItemSelectionModel::Select
+                                                                                 | QItemSelectionModel::Rows);
+    };
+
+    // The published one goes from the service and the store; the one never sent from the store.
+    select({"Second", "Never sent"});
+    m_prompter->Queue(plat::mrYes);
+    form->aPublishDelete->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return form->BlogEntries()->PostCount() == 1; }, 10000));
+    ASSERT_EQ(m_service.posts("ann").size(), 1);
+    EXPECT_EQ(m_service.posts("ann")[0].id, m_editedId);
+    EXPECT_EQ(storedTitles(), QStringList({"Local title"}));
+    const auto deletes = m_service.requestsTo("/atom/blog/ann/entry/" + m_secondId);
+    EXPECT_TRUE(std::any_of(deletes.begin(), deletes.end(), [](const auto &r) { return r.method == "DELETE"; }));
+    EXPECT_EQ(m_prompter->asked.size(), 1u) << askedTexts();
+
+    // A delete the service refuses keeps the post here, and says so.
+    m_service.force("/atom/blog/ann/entry/" + m_editedId, qbtest::HttpResponse::withStatus(500, "down"), -1);
+    m_prompter->asked.clear();
+    select({"Local title"});
+    m_prompter->Queue(plat::mrYes);
+    form->aPublishDelete->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return m_prompter->asked.size() == 2u; }, 10000)) << askedTexts();
+    EXPECT_EQ(m_prompter->asked[1].text, "These items could not be deleted on your blog and stay here:\rLocal title (500)");
+    EXPECT_EQ(storedTitles(), QStringList({"Local title"}));
+    EXPECT_EQ(form->BlogEntries()->PostCount(), 1);
+    EXPECT_EQ(m_service.posts("ann").size(), 1);
 }
 
 } // namespace

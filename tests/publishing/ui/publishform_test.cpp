@@ -1,8 +1,8 @@
 // "Publish Blog(s)..." on the main window as the program builds it: the menu command and its tool
 // button open the publish dialog over the post store; Publish sends the ticked posts' site to a
 // real FTP server (pyftpdlib) on the dialog's worker thread while the window keeps running, marks
-// the posts published and reports a hosted blog as not published. The dialog's selection commands
-// and sort.
+// the posts published, and sends the hosted blog's post as an Atom entry to the stand-in service
+// (then shows the hosted-blog notice). The dialog's selection commands and sort.
 #include "core/qxPreferences.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/browser/frameToolBar.h"
@@ -13,6 +13,7 @@
 #include "tests/publishing/PublishFixtures.h"
 #include "tests/support/FtpTestServer.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/support/ServiceStandIn.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,14 +36,31 @@ protected:
         TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
         QDir().mkpath(m_home.dataFolder());
         ASSERT_NO_THROW(m_ftp.start());
+        m_service.addUser("ann", "hosted-Secret", "ann@example.org");
+        m_service.start();
         TqxPreferences prefs(m_home.dataFolder());
         prefs.Load();
         prefs.SetBoolean("usedictionary", false);
         prefs.SetBoolean("haswizardbeenrun", true);
         prefs.SetBoolean("loginautomatically", false);
         prefs.SetString("pingserver", ""); // no ping service in tests
+        prefs.SetServiceHost(m_service.base());
+        prefs.SetBlogCreationUser(m_service.blogUser);
+        prefs.SetBlogCreationPassword(m_service.blogPassword);
+        prefs.SetServiceSalt(m_service.salt);
         prefs.Save();
         pubtest::WriteAccounts(m_home.dataFolder(), m_ftp.port(), m_ftp.user(), m_ftp.password());
+        // The hosted account lives on the stand-in.
+        TBlogSettings settings(m_home.dataFolder());
+        settings.Load();
+        TAtomQuillboxBlog hosted;
+        hosted.Name = "Hosted";
+        hosted.Link = m_service.blogFeed("ann");
+        hosted.UserName = "ann";
+        hosted.Password = "hosted-Secret";
+        settings.DeleteBlog("Hosted");
+        settings.AddQuillboxBlog(hosted);
+        settings.SaveToFile(settings.SettingsFileName());
         pubtest::SavePosts(m_home.dataFolder(), "My Blog", 3);
         pubtest::SavePosts(m_home.dataFolder(), "Hosted", 1, 10);
     }
@@ -58,9 +76,10 @@ protected:
     mwtest::TempHome m_home;
     plat::ScopedPrompter m_prompter;
     qbtest::FtpTestServer m_ftp;
+    qbtest::ServiceStandIn m_service;
 };
 
-TEST_F(PublishForm, PublishBlogsSendsTheSiteAndSaysWhatItCouldNotPublish)
+TEST_F(PublishForm, PublishBlogsSendsTheSiteAndTheHostedPosts)
 {
     std::unique_ptr<TForm1> form = makeForm();
     ASSERT_FALSE(form->LoadFailed());
@@ -101,22 +120,28 @@ TEST_F(PublishForm, PublishBlogsSendsTheSiteAndSaysWhatItCouldNotPublish)
     EXPECT_EQ(rows, 4);
     EXPECT_EQ(status, "Publish done, you can now click the close button");
 
-    // The FTP blog's site is on the server, its posts published; the hosted blog is reported.
+    // The FTP blog's site is on the server; the hosted post is an entry of the service; all four
+    // are published, the hosted one with its entry's address.
     EXPECT_TRUE(QFileInfo::exists(m_ftp.root() + "/www/blog/index.htm"));
     EXPECT_TRUE(QFileInfo::exists(m_ftp.root() + "/www/blog/2008/03/Post 1.htm"));
+    const auto entries = m_service.posts("ann");
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].title, "Post 10");
     TLocalXML store(m_home.dataFolder());
     store.LoadAllItems();
     int published = 0;
-    for (int i = 0; i < store.Items->Count(); ++i)
-        if (store.Items->GetItem(i)->Published) {
-            ++published;
-            EXPECT_EQ(store.Items->GetItem(i)->Blog->Name, "My Blog");
-        }
-    EXPECT_EQ(published, 3);
+    for (int i = 0; i < store.Items->Count(); ++i) {
+        const TPublishItem *item = store.Items->GetItem(i);
+        published += item->Published ? 1 : 0;
+        if (item->Blog->Name == "Hosted")
+            EXPECT_EQ(item->Url, m_service.blogFeed("ann") + "entry/" + entries[0].id);
+    }
+    EXPECT_EQ(published, 4);
     int hostedNotices = 0;
     for (const auto &request : m_prompter->asked) {
         EXPECT_FALSE(request.text.contains(m_ftp.password()) || request.text.contains("hosted-Secret"));
-        if (request.text.contains("not available") && request.text.contains("Hosted"))
+        EXPECT_FALSE(request.text.contains("not available"));
+        if (request.title == "Quillbox info" && request.text.contains("10-15 minutes"))
             ++hostedNotices;
     }
     EXPECT_EQ(hostedNotices, 1);

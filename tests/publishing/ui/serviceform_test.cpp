@@ -5,6 +5,7 @@
 #include "core/Md5.h"
 #include "core/qxPreferences.h"
 #include "mainwindow/Prompter.h"
+#include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "publishing/BlogSettings.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -216,6 +218,8 @@ TEST_F(ServiceForm, SynchronizeBringsTheHostedBlogsPostsIntoTheStore)
         qbtest::StandInPost p;
         p.title = QString("Post %1").arg(i);
         p.content = "<p>text</p>";
+        // Written today: the post list shows the posts of the calendar's range.
+        p.created = p.updated = QDateTime::currentDateTimeUtc().addSecs(-3600 * (i + 1)).toString(Qt::ISODate);
         service.addPost("reader", p);
     }
     std::unique_ptr<TForm1> form = makeForm();
@@ -223,26 +227,39 @@ TEST_F(ServiceForm, SynchronizeBringsTheHostedBlogsPostsIntoTheStore)
     TBlogTreeNode *blogs = form->frmBlogTree1->TopNode(nkMyBlogs);
     ASSERT_NE(blogs, nullptr);
     form->frmBlogTree1->SetFocusedNode(blogs);
+    EXPECT_EQ(form->BlogEntries()->PostCount(), 0);
     form->BlogMenuAction(miSynchronize)->trigger();
     ASSERT_TRUE(form->ServiceBusy());
     ASSERT_TRUE(PumpUntil([&] { return !form->ServiceBusy(); }));
     EXPECT_TRUE(m_prompter->asked.empty());
 
+    // The post list and the tree show the synchronised posts at once.
+    TBlogEntriesModel *list = form->BlogEntries();
+    ASSERT_EQ(list->PostCount(), 3);
+    QStringList titles;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (TPublishItem *post = list->PostAt(list->index(r, TBlogEntriesModel::colTitle))) {
+            titles << post->Title;
+            EXPECT_TRUE(form->frmBlogTree1->HasPost(post->Guid));
+        }
+    titles.sort();
+    EXPECT_EQ(titles, QStringList({"Post 0", "Post 1", "Post 2"}));
+
     TBlogSettings accounts(m_home.dataFolder());
     accounts.Load();
     std::unique_ptr<TLocalXML> store = TLocalXML::CreateWithBlogs(&accounts.Blogs);
     store->Folder = m_home.dataFolder();
-    store->Clock = [] { return plat::EncodeDate(2024, 12, 31); };
     store->LoadAllItems();
     ASSERT_EQ(store->Items->Count(), 3);
     EXPECT_TRUE(store->Items->GetItem(0)->Published);
 
     // A refused feed is reported.
     service.force("/atom/blog/reader/", qbtest::HttpResponse::withStatus(500), -1);
+    form->frmBlogTree1->SetFocusedNode(form->frmBlogTree1->TopNode(nkMyBlogs)); // chosen again after the reload
     form->BlogMenuAction(miSynchronize)->trigger();
     ASSERT_TRUE(PumpUntil([&] { return !form->ServiceBusy(); }));
     ASSERT_EQ(m_prompter->asked.size(), 1u);
-    EXPECT_TRUE(m_prompter->asked[0].text.startsWith("The blog could not be synchronized: "));
+    EXPECT_TRUE(m_prompter->asked[0].text.startsWith("The blog could not be synchronized: ")) << m_prompter->asked[0].text.toStdString();
 }
 
 } // namespace
