@@ -139,9 +139,12 @@ void TForm1::SetTrayState(const QString &hint, int imageIndex)
         pmnTray->setDefaultAction(show);
         pmnTray->addAction(QStringLiteral("Hide"), this, &TForm1::Hide1Click);
         pmnTray->addSeparator();
-        // The update and comment commands join here with the update cycle.
+        // The update and comment commands, made with the form before the tray shows.
         if (aRSSDownload)
             pmnTray->addAction(aRSSDownload);
+        if (aPublishCheckComments)
+            pmnTray->addAction(aPublishCheckComments);
+        pmnTray->addSeparator();
         pmnTray->addAction(QStringLiteral("About"), this, &TForm1::aAboutExecute);
         pmnTray->addSeparator();
         pmnTray->addAction(QStringLiteral("Exit"), this, &TForm1::aAppExitExecute);

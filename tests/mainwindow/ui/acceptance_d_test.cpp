@@ -22,6 +22,7 @@
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/PumpUntil.h"
 
+#include <QMenu>
 #include <QAction>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -206,6 +207,17 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
 }
 
 // ---- layout and panels across a restart ----
+
+TEST_F(FormD, TrayMenuHoldsTheUpdateAndCommentCommandsInItsOrder)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_NE(form->pmnTray, nullptr);
+    QStringList entries;
+    for (QAction *action : form->pmnTray->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text().remove(u'&'));
+    EXPECT_EQ(entries, (QStringList{"Show", "Hide", "-", "Update All", "Check Comments", "-", "About", "-", "Exit"}));
+    EXPECT_EQ(form->pmnTray->defaultAction()->text(), "Show");
+}
 
 TEST_F(FormD, PanesAndPanelsAreKeptAcrossARestart)
 {
