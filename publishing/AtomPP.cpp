@@ -95,11 +95,8 @@ svc::TAnswer TqxAtomPP::exchange(const QString &method, const QString &url, cons
                                  const QString &contentType, const QList<QPair<QString, QString>> &headers,
                                  bool withProgress)
 {
-    svc::TAnswer a = digestExchange([this, withProgress] { return newClient(withProgress); }, UserName, Password, method,
-                                    url, body, contentType, headers);
-    if (withProgress && OnTransferEnd)
-        OnTransferEnd(this);
-    return a;
+    return digestExchange([this, withProgress] { return newClient(withProgress); }, UserName, Password, method, url,
+                          body, contentType, headers);
 }
 
 svc::TAnswer TqxAtomPP::read(const QString &url)

@@ -81,7 +81,6 @@ public:
     QString ProgressLabel;
     int ProgressTotal = 0;
     std::function<void(TqxAtomPP *sender, int kbDone, const QString &label, int kbTotal)> OnProgress;
-    std::function<void(TqxAtomPP *sender)> OnTransferEnd;
 
     // One entry per entry of the feed, each read from its own address (the entry's link whose rel
     // is absent, empty or "alternate"). Raises EAtomError when the feed cannot be read.
