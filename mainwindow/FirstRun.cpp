@@ -68,6 +68,8 @@ void CopyDefaultFiles(const FirstRunFolders &folders)
                     folders.dataFolder + QStringLiteral("setting.xml"));
     copyWhenMissing(folders.programFolder + QStringLiteral("engines_default.xml"),
                     folders.dataFolder + QStringLiteral("engines.xml"));
+    copyWhenMissing(folders.programFolder + QStringLiteral("languagecodes.rtf"),
+                    folders.dataFolder + QStringLiteral("languagecodes.rtf"));
     for (const QString &folder : {QStringLiteral("dictionary"), QStringLiteral("skins"), QStringLiteral("styles"),
                                   QStringLiteral("publish/templates")})
         copyTreeWhenMissing(folders.programFolder + folder + u'/', folders.dataFolder + folder + u'/');

@@ -256,11 +256,14 @@ TGrabData TGrabInfo::NewSnippet(const QString &html, const QString &text, const 
 
 QString TGrabInfo::QuotationText(const TGrabData &snippet)
 {
-    QString result = QStringLiteral("<blockquote>") + snippet.note + QStringLiteral("<br /><br />\"") + snippet.text +
-                     QStringLiteral("\"<br />");
+    // The text, the address and the page's title come from a web page and go into a post that is
+    // published as it stands: they are text, never markup (the note is the user's own).
+    QString result = QStringLiteral("<blockquote>") + snippet.note + QStringLiteral("<br /><br />\"") +
+                     snippet.text.toHtmlEscaped() + QStringLiteral("\"<br />");
     if (snippet.link.length() > 5)
-        result += QStringLiteral("<a href=\"") + snippet.link + QStringLiteral("\">") +
-                  (snippet.pagetitle.isEmpty() ? snippet.link : snippet.pagetitle) + QStringLiteral("</a>");
+        result += QStringLiteral("<a href=\"") + snippet.link.toHtmlEscaped() + QStringLiteral("\">") +
+                  (snippet.pagetitle.isEmpty() ? snippet.link : snippet.pagetitle).toHtmlEscaped() +
+                  QStringLiteral("</a>");
     return result + QStringLiteral("</blockquote>");
 }
 

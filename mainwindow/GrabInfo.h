@@ -67,7 +67,8 @@ public:
     // Adds a category unless listed (ignoring case); empty names are not listed.
     void AddCategory(const QString &category);
 
-    // "<blockquote>note<br /><br />"text"<br /><a href="link">page title</a></blockquote>".
+    // "<blockquote>note<br /><br />"text"<br /><a href="link">page title</a></blockquote>", with the
+    // text, link and title HTML-escaped.
     static QString QuotationText(const TGrabData &snippet);
     // What "Copy" puts on the clipboard as HTML.
     static QString CopyText(const TGrabData &snippet);

@@ -1,10 +1,14 @@
 // The main window's publishing commands: "Publish Blog(s)..." (its tool button too) opens the
 // publish dialog over the post store; at exit the unpublished posts are counted and, when the
-// user agrees, published the same way.
+// user agrees, published the same way. The snippet list's "Quick Publish..." turns the chosen
+// snippets into unpublished posts of one blog, which the publish dialog then sends.
 #include "core/qxPreferences.h"
+#include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
+#include "mainwindow/ui/frameGrabInfo.h"
 #include "publishing/LocalXML.h"
 #include "publishing/ui/formPublishItems.h"
+#include "publishing/ui/formQuickPublish.h"
 #include "reader/BrowsingHistory.h"
 #include "reader/ui/formBrowser.h"
 
@@ -23,6 +27,29 @@ void TForm1::buildPublishCommands()
     addAction(aPublishBlogs);
 
     OnPublishBlogs = [this] { aPublishBlogsExecute(); };
+
+    grabInfo->QuickPublish = [this](const QStringList &quotations, const QList<TGrabData> &snippets) {
+        if (snippets.isEmpty())
+            return;
+        TfrmQuickPublish dialog(this);
+        dialog.DataFolder = GetDataFolder();
+        for (int i = 0; i < snippets.size(); ++i)
+            dialog.Snippets.append({quotations.value(i), snippets[i]});
+        const int result = dialog.exec();
+        if (dialog.BlogSettingsWanted()) {
+            aBlogSettings->trigger();
+            return;
+        }
+        if (result != QDialog::Accepted)
+            return;
+        try {
+            dialog.PublishSnippets();
+        } catch (const std::exception &error) {
+            plat::ShowError(QStringLiteral("The snippets could not be added to the blog: ")
+                            + QString::fromUtf8(error.what()));
+        }
+        ReloadPosts(); // the new posts in the tree and the post list
+    };
 }
 
 void TForm1::aPublishBlogsExecute()

@@ -6,11 +6,16 @@
 #include "publishing/Blogs.h"
 #include "publishing/ui/formBlogSetupWizard.h"
 #include "publishing/ui/formCreateQuillboxBlog.h"
+#include "publishing/ui/formEditTemplate.h"
+#include "publishing/ui/formLanguageCodes.h"
 #include "publishing/ui/formShowFtpDirectories.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QSignalBlocker>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -79,7 +84,7 @@ QFormLayout *formOn(QWidget *widget)
     return form;
 }
 
-QWidget *languageRow(QWidget *parent, QComboBox *box, QLineEdit *country)
+QWidget *languageRow(QWidget *parent, QComboBox *box, QLineEdit *country, QLabel *codesLink)
 {
     auto *row = new QWidget(parent);
     row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -89,7 +94,17 @@ QWidget *languageRow(QWidget *parent, QComboBox *box, QLineEdit *country)
     layout->addWidget(new QLabel(QStringLiteral("Country code:"), row));
     country->setMaximumWidth(50);
     layout->addWidget(country);
+    layout->addWidget(codesLink);
     return row;
+}
+
+QLabel *languageCodesLink(QWidget *parent, const char *name)
+{
+    auto *link = new QLabel(QStringLiteral("<a href=\"codes\">language codes</a>"), parent);
+    link->setObjectName(QString::fromLatin1(name));
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    return link;
 }
 
 } // namespace
@@ -165,7 +180,9 @@ void TfrmBlogs::buildPages()
         f->addRow(QStringLiteral("Author name:"), edtAuthorName);
         f->addRow(QStringLiteral("Author email:"), edtAuthorEmail);
         f->addRow(QStringLiteral("Copyright:"), edtCopyright);
-        f->addRow(QStringLiteral("Language:"), languageRow(tabGeneralFTP, cmbxLanguage, edtCountryCode));
+        lblLanguageCodes = languageCodesLink(tabGeneralFTP, "lblLanguageCodes");
+        f->addRow(QStringLiteral("Language:"),
+                  languageRow(tabGeneralFTP, cmbxLanguage, edtCountryCode, lblLanguageCodes));
     }
     // General: Blogger
     tabGeneralBlogger = page(pgBlogs, "tabGeneralBlogger", QStringLiteral("  General  "));
@@ -219,7 +236,8 @@ void TfrmBlogs::buildPages()
         f->addRow(QStringLiteral("Author email:"), edtQuillboxAuthorEmail);
         f->addRow(QStringLiteral("Copyright:"), edtQuillboxCopyright);
         f->addRow(QStringLiteral("Language:"),
-                  languageRow(tabGeneralQuillbox, cmbxQuillboxLanguage, edtQuillboxCountryCode));
+                  languageRow(tabGeneralQuillbox, cmbxQuillboxLanguage, edtQuillboxCountryCode,
+                              lblQuillboxLanguageCodes = languageCodesLink(tabGeneralQuillbox, "lblQuillboxLanguageCodes")));
         connect(btnHeaderImage, &QPushButton::clicked, this, [this] {
             const QString file = QFileDialog::getOpenFileName(
                 this, QStringLiteral("Choose an image for header"), QString(),
@@ -237,18 +255,35 @@ void TfrmBlogs::buildPages()
         cmbTemplates->setObjectName(QStringLiteral("cmbTemplates"));
         lblTemplateInfo = new QLabel(tabLook);
         lblTemplateInfo->setObjectName(QStringLiteral("lblTemplateInfo"));
-        lblTemplateInfo->setTextFormat(Qt::PlainText);
+        lblTemplateInfo->setTextFormat(Qt::RichText);
         lblTemplateInfo->setWordWrap(true);
+        lblTemplateInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        imgTemplatePreview = new QLabel(tabLook);
+        imgTemplatePreview->setObjectName(QStringLiteral("imgTemplatePreview"));
+        imgTemplatePreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        btnEditTemplate = new QPushButton(QStringLiteral("Edit"), tabLook);
+        btnEditTemplate->setObjectName(QStringLiteral("btnEditTemplate"));
         udItemsOnIndex = new QSpinBox(tabLook);
         udItemsOnIndex->setObjectName(QStringLiteral("udItemsOnIndex"));
         udItemsOnIndex->setRange(1, 50);
         udItemsOnIndex->setValue(10);
-        f->addRow(QStringLiteral("Template:"), cmbTemplates);
-        f->addRow(QString(), lblTemplateInfo);
+        auto *templateRow = new QWidget(tabLook);
+        auto *templateLayout = new QHBoxLayout(templateRow);
+        templateLayout->setContentsMargins(0, 0, 0, 0);
+        templateLayout->addWidget(cmbTemplates, 1);
+        templateLayout->addWidget(btnEditTemplate);
+        auto *details = new QWidget(tabLook);
+        auto *detailsLayout = new QHBoxLayout(details);
+        detailsLayout->setContentsMargins(0, 0, 0, 0);
+        detailsLayout->addWidget(lblTemplateInfo, 1);
+        detailsLayout->addWidget(imgTemplatePreview);
+        f->addRow(QStringLiteral("Template:"), templateRow);
+        f->addRow(QString(), details);
         f->addRow(QStringLiteral("No. of items on index page"), udItemsOnIndex);
-        connect(cmbTemplates, &QComboBox::currentIndexChanged, this, [this](int index) {
-            lblTemplateInfo->setText(index < 0 ? QString() : cmbTemplates->itemData(index).toString());
-        });
+        connect(cmbTemplates, &QComboBox::currentIndexChanged, this, [this](int index) { ShowTemplateInfo(index); });
+        connect(btnEditTemplate, &QPushButton::clicked, this, &TfrmBlogs::btnEditTemplateClick);
+        connect(lblLanguageCodes, &QLabel::linkActivated, this, [this] { lblLanguageCodesClick(); });
+        connect(lblQuillboxLanguageCodes, &QLabel::linkActivated, this, [this] { lblLanguageCodesClick(); });
     }
     // Connection
     tabConnection = page(pgBlogs, "tabConnection", QStringLiteral("  Connection  "));
@@ -532,24 +567,87 @@ void TfrmBlogs::setTabs(bool ftp, bool blogger, bool hosted)
     grpBlogger->setVisible(blogger || !ftp);
 }
 
-void TfrmBlogs::fillTemplates(const QString &stored)
+void TfrmBlogs::fillTemplates(bool xslt)
 {
-    // The template catalogue of the templates folder comes with the template windows; until then
-    // the box offers the account's own template and the default one.
+    // The templates of the kind; an account's template is kept by its file name, which the
+    // publishing run looks up in the templates folder.
+    const QSignalBlocker quiet(cmbTemplates);
     cmbTemplates->clear();
-    cmbTemplates->addItem(QStringLiteral("default"), QStringLiteral("default"));
-    if (!stored.isEmpty() && stored.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0) {
-        cmbTemplates->addItem(QFileInfo(stored).completeBaseName(), stored);
-        cmbTemplates->setCurrentIndex(1);
-    } else {
-        cmbTemplates->setCurrentIndex(0);
+    FTemplates = FTemplateUtil.GetTemplates(TemplatesFolder(), xslt);
+    for (const auto &entry : FTemplates)
+        cmbTemplates->addItem(entry.Name, QFileInfo(entry.Template->FilePath).fileName());
+    cmbTemplates->setCurrentIndex(FTemplates.empty() ? -1 : 0);
+    ShowTemplateInfo(cmbTemplates->currentIndex());
+}
+
+void TfrmBlogs::selectTemplate(const QString &stored)
+{
+    const QSignalBlocker quiet(cmbTemplates);
+    const QString fileName = QFileInfo(stored.trimmed()).fileName();
+    int found = -1;
+    for (int i = 0; i < cmbTemplates->count() && found < 0; ++i)
+        if (cmbTemplates->itemData(i).toString().compare(fileName, Qt::CaseInsensitive) == 0)
+            found = i;
+    // A template that is no longer listed (deleted, or of the other kind) stays the account's
+    // until another is chosen; "default" selects nothing.
+    if (found < 0 && !fileName.isEmpty() && fileName.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0) {
+        cmbTemplates->addItem(fileName, fileName);
+        found = cmbTemplates->count() - 1;
     }
+    cmbTemplates->setCurrentIndex(found);
+    ShowTemplateInfo(found);
+}
+
+QString TfrmBlogs::TemplatesFolder() const { return DataFolder + QStringLiteral("publish/templates/"); }
+
+const TqxBlogTemplate *TfrmBlogs::templateAt(int index) const
+{
+    return index >= 0 && index < int(FTemplates.size()) ? FTemplates[size_t(index)].Template.get() : nullptr;
+}
+
+void TfrmBlogs::ShowTemplateInfo(int index)
+{
+    const TqxBlogTemplate *shown = templateAt(index);
+    btnEditTemplate->setEnabled(shown != nullptr);
+    imgTemplatePreview->clear();
+    if (!shown) {
+        lblTemplateInfo->clear();
+        return;
+    }
+    lblTemplateInfo->setText(QStringLiteral("Author: ") + shown->Author.toHtmlEscaped() + QStringLiteral("<br><b>")
+                             + shown->Name.toHtmlEscaped() + QStringLiteral("</b><br>Created: ")
+                             + shown->DateCreated.toHtmlEscaped() + QStringLiteral("<br>")
+                             + shown->Description.toHtmlEscaped());
+    const QPixmap preview(shown->Thumbnail);
+    if (!shown->Thumbnail.isEmpty() && !preview.isNull())
+        imgTemplatePreview->setPixmap(preview.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TfrmBlogs::btnEditTemplateClick()
+{
+    const TqxBlogTemplate *chosen = templateAt(cmbTemplates->currentIndex());
+    if (!chosen)
+        return;
+    // Modeless, as a window of this dialog so that it takes input while the dialog runs; it
+    // deletes itself when closed.
+    auto *editor = new TfrmEditTemplate(this);
+    editor->setWindowFlag(Qt::Window);
+    editor->FilePath = chosen->FilePath;
+    editor->TemplatesFolder = TemplatesFolder();
+    editor->show();
+}
+
+void TfrmBlogs::lblLanguageCodesClick()
+{
+    auto *codes = new TfrmLanguageCodes(DataFolder, this);
+    codes->setWindowFlag(Qt::Window);
+    codes->show();
 }
 
 QString TfrmBlogs::chosenTemplate() const
 {
-    const QString path = cmbTemplates->currentIndex() >= 0 ? cmbTemplates->currentData().toString() : QString();
-    return path.isEmpty() ? QStringLiteral("default") : path;
+    const QString name = cmbTemplates->currentIndex() >= 0 ? cmbTemplates->currentData().toString() : QString();
+    return name.isEmpty() ? QStringLiteral("default") : name;
 }
 
 void TfrmBlogs::ShowFtpPages()
@@ -558,7 +656,7 @@ void TfrmBlogs::ShowFtpPages()
     pgBlogs->setCurrentWidget(tabGeneralFTP);
     FKind = KindFtp;
     cmbPublishApi->setCurrentIndex(0);
-    fillTemplates(QString());
+    fillTemplates(false);
     FEdited = adopt(std::make_unique<TFtpBlog>());
 }
 
@@ -577,7 +675,7 @@ void TfrmBlogs::ShowQuillboxPages()
     pgBlogs->setCurrentWidget(tabGeneralQuillbox);
     FKind = KindQuillbox;
     cmbPublishApi->setCurrentIndex(2);
-    fillTemplates(QString());
+    fillTemplates(true);
     FEdited = adopt(std::make_unique<TAtomQuillboxBlog>());
 }
 
@@ -600,11 +698,13 @@ void TfrmBlogs::cmbPublishApiChange(int index)
 
 void TfrmBlogs::ClearEditor()
 {
+    // The pages' boxes only: an open template editor is a window of this dialog too.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
-        if (edit->parent() != cmbTemplates && !qobject_cast<QSpinBox *>(edit->parentWidget()))
+        if (edit->window() == this && edit->parent() != cmbTemplates && !qobject_cast<QSpinBox *>(edit->parentWidget()))
             edit->clear();
     for (QPlainTextEdit *edit : findChildren<QPlainTextEdit *>())
-        edit->clear();
+        if (edit->window() == this)
+            edit->clear();
     edtFtpRootDir->setText(QStringLiteral("/"));
     edtFtpPort->setText(QStringLiteral("21"));
     for (QCheckBox *box : {chkPassive, chkFtpTls, chkEnableComments, chkPingEnabled, chkPublishOpml, chkPublishFavorites,
@@ -724,7 +824,7 @@ void TfrmBlogs::LoadFtpBlog(TFtpBlog &blog)
     edtFtpPort->setText(QString::number(blog.Port));
     chkPassive->setChecked(blog.Passive);
     chkFtpTls->setChecked(blog.UseTls);
-    fillTemplates(blog.Template);
+    selectTemplate(blog.Template);
     udItemsOnIndex->setValue(blog.ItemsOnIndex);
     edtBlogName->setText(blog.Name);
     edtBlogUrl->setText(blog.BlogUrl.isEmpty() ? blog.Link : blog.BlogUrl);
@@ -745,7 +845,7 @@ void TfrmBlogs::LoadQuillboxBlog(TAtomQuillboxBlog &blog)
     edtQuillboxCopyright->setText(blog.Copyright);
     edtQuillboxUserName->setText(blog.UserName);
     edtQuillboxPassword->setText(blog.Password);
-    fillTemplates(blog.Template);
+    selectTemplate(blog.Template);
     edtQuillboxBlogTitle->setText(blog.Name);
     edtQuillboxBlogUrl->setText(blog.Link);
     loadProfile(blog, true);

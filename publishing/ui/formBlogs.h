@@ -8,9 +8,11 @@
 // keeps owning them); accounts the dialog makes (New, the wizard, a kind changed on screen) are
 // owned by the dialog, so an account replaced in the list is never freed while something holds it.
 //
-// Not here yet: the template catalogue with its details and editor, and the language-codes window
-// come with their own windows; the template box holds the account's stored template meanwhile.
+// The Look page lists the templates of the kind on screen (publish/templates/ of the data folder)
+// with their details and opens the template editor; the "language codes" links open the table of
+// language codes. Both windows are modeless windows of this dialog.
 #include "publishing/ServiceClient.h"
+#include "publishing/Template.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -111,6 +113,9 @@ public:
     // look
     QComboBox *cmbTemplates = nullptr;
     QLabel *lblTemplateInfo = nullptr;
+    QLabel *imgTemplatePreview = nullptr;
+    QPushButton *btnEditTemplate = nullptr;
+    QLabel *lblLanguageCodes = nullptr, *lblQuillboxLanguageCodes = nullptr;
     QSpinBox *udItemsOnIndex = nullptr;
     // connection
     QGroupBox *grpFtp = nullptr, *grpBlogger = nullptr;
@@ -147,6 +152,12 @@ public:
     void btnOkClick();
     void btnCancelClick();
     void cmbPublishApiChange(int index);
+    // "Edit": the template editor for the chosen template's file, modeless.
+    void btnEditTemplateClick();
+    // "language codes": the language-codes window, modeless.
+    void lblLanguageCodesClick();
+    void ShowTemplateInfo(int index);
+    QString TemplatesFolder() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -156,7 +167,9 @@ private:
     void FormShow();
     void buildPages();
     void setTabs(bool ftp, bool blogger, bool hosted);
-    void fillTemplates(const QString &stored);
+    void fillTemplates(bool xslt);
+    void selectTemplate(const QString &stored);
+    const TqxBlogTemplate *templateAt(int index) const;
     QString chosenTemplate() const;
     void LoadFtpBlog(TFtpBlog &blog);
     void LoadQuillboxBlog(TAtomQuillboxBlog &blog);
@@ -187,4 +200,6 @@ private:
     bool FShowing = false;
     std::vector<std::unique_ptr<TCustomBlog>> FOwned;
     QVector<QIcon> FImages;
+    TqxTemplateUtil FTemplateUtil;
+    std::vector<TqxTemplateUtil::TEntry> FTemplates; // the template box's listed entries, in order
 };

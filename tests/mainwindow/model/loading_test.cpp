@@ -171,6 +171,7 @@ protected:
         writeFile(m_folders.programFolder + QStringLiteral("dictionary/dictionary.dat"), "words");
         writeFile(m_folders.programFolder + QStringLiteral("skins/black/main.skn"), "[colours]");
         writeFile(m_folders.programFolder + QStringLiteral("publish/templates/Plain.templ"), "<!--QUILLBOX");
+        writeFile(m_folders.programFolder + QStringLiteral("languagecodes.rtf"), "{\\rtf1 codes}");
     }
     QTemporaryDir m_dir;
     plat::FirstRunFolders m_folders;
@@ -187,6 +188,7 @@ TEST_F(FirstRunFiles, CopiesWhatIsMissingAndNeverOverwrites)
     EXPECT_EQ(readFile(m_folders.dataFolder + QStringLiteral("dictionary/dictionary.dat")), "words");
     EXPECT_EQ(readFile(m_folders.dataFolder + QStringLiteral("skins/black/main.skn")), "[colours]");
     EXPECT_EQ(readFile(m_folders.dataFolder + QStringLiteral("publish/templates/Plain.templ")), "<!--QUILLBOX");
+    EXPECT_EQ(readFile(m_folders.dataFolder + QStringLiteral("languagecodes.rtf")), "{\\rtf1 codes}");
     EXPECT_FALSE(QFileInfo::exists(m_folders.dataFolder + QStringLiteral("engines.xml"))); // none installed
 }
 

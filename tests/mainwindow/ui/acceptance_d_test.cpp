@@ -165,8 +165,6 @@ TEST_F(FormD, SeamsLeftEmptyAreOnlyThoseOfWindowsNotBuiltYet)
 {
     std::unique_ptr<TForm1> form = makeForm();
     const QStringList expected = {
-        QStringLiteral("grabInfo.QuickPublish"),
-
         // Empty by design: the window runs modally on its own; only tests answer through these.
         QStringLiteral("Form1.OnShowTodaysWords"),
         QStringLiteral("Form1.OnShowTraining"),
