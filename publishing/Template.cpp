@@ -131,6 +131,13 @@ bool TqxTemplateUtil::IsSafeTemplatePath(const QString &folder, const QString &p
     return !templates.isEmpty() && parent == templates;
 }
 
+QString TemplateDetailsHtml(const TqxBlogTemplate &shown)
+{
+    return QStringLiteral("Author: ") + shown.Author.toHtmlEscaped() + QStringLiteral("<br><b>")
+           + shown.Name.toHtmlEscaped() + QStringLiteral("</b><br>Created: ") + shown.DateCreated.toHtmlEscaped()
+           + QStringLiteral("<br>") + shown.Description.toHtmlEscaped();
+}
+
 // ---- RTF ----
 
 namespace {

@@ -49,6 +49,10 @@ public:
     QString Folder; // ends in "/"
 };
 
+// The details the template boxes show beside a template, as rich text with every value escaped:
+// "Author: ", the name in bold, "Created: ", the description.
+QString TemplateDetailsHtml(const TqxBlogTemplate &shown);
+
 // The text of an RTF document without its mark-up: paragraphs and line breaks as line feeds, tabs
 // as tabs, "\'hh" and "\uN" as their characters; font, colour and style tables, pictures and other
 // hidden groups dropped. Text that does not begin with "{\rtf" comes back as it is (UTF-8).

@@ -7,6 +7,8 @@
 #include "publishing/ui/formShowFtpDirectories.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -136,7 +138,7 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
     cmbxTemplates->setObjectName(QStringLiteral("cmbxTemplates"));
     lblTemplateInfo = new QLabel(QStringLiteral("The default template is used."), pnlQuillbox3);
     lblTemplateInfo->setObjectName(QStringLiteral("lblTemplateInfo"));
-    lblTemplateInfo->setTextFormat(Qt::PlainText);
+    lblTemplateInfo->setTextFormat(Qt::RichText);
     lblTemplateInfo->setWordWrap(true);
     edtItemsOnIndex = lineEdit(pnlQuillbox3, "edtItemsOnIndex");
     edtItemsOnIndex->setText(QStringLiteral("10"));
@@ -263,6 +265,10 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
     connect(btnDone, &QPushButton::clicked, this, &TfrmBlogSetupWizard::btnDoneClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
     connect(btnGetInitialDirectories, &QPushButton::clicked, this, &TfrmBlogSetupWizard::btnGetInitialDirectoriesClick);
+    connect(cmbxTemplates, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index < int(FTemplates.size()))
+            lblTemplateInfo->setText(TemplateDetailsHtml(*FTemplates[size_t(index)].Template));
+    });
 
     edtAge->setText(QStringLiteral("0"));
     cmbxTemplates->addItem(QStringLiteral("default"), QStringLiteral("default"));
@@ -273,6 +279,25 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
 }
 
 TfrmBlogSetupWizard::~TfrmBlogSetupWizard() = default;
+
+void TfrmBlogSetupWizard::fillTemplates()
+{
+    // The templates of the kind (hosted ones for a hosted blog, static-site ones for FTP); the
+    // account keeps the chosen one's file name. Without any, "default" stays.
+    const QSignalBlocker quiet(cmbxTemplates);
+    FTemplates = TqxTemplateUtil().GetTemplates(DataFolder + QStringLiteral("publish/templates/"), FKind == 4);
+    cmbxTemplates->clear();
+    if (FTemplates.empty()) {
+        cmbxTemplates->addItem(QStringLiteral("default"), QStringLiteral("default"));
+        cmbxTemplates->setCurrentIndex(0);
+        lblTemplateInfo->setText(QStringLiteral("The default template is used."));
+        return;
+    }
+    for (const auto &entry : FTemplates)
+        cmbxTemplates->addItem(entry.Name, QFileInfo(entry.Template->FilePath).fileName());
+    cmbxTemplates->setCurrentIndex(0);
+    lblTemplateInfo->setText(TemplateDetailsHtml(*FTemplates.front().Template));
+}
 
 std::unique_ptr<TCustomBlog> TfrmBlogSetupWizard::TakeAccount() { return std::move(FAccount); }
 
@@ -292,6 +317,7 @@ void TfrmBlogSetupWizard::cmbxBlogToCreateChange(int index)
     FKind = cmbxBlogTypes->itemData(index).toInt();
     FCurrentSteps = FSteps.value(QString::number(FKind));
     btnNext->setEnabled(!FCurrentSteps.isEmpty());
+    fillTemplates();
     if (FKind != 4 || m_domainsAsked)
         return;
     if (!Service.Configured()) {

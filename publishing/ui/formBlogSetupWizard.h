@@ -8,6 +8,7 @@
 // window's thread (the domains when the hosted kind is chosen, the creation on Done); with no
 // service configured the wizard says so and sends nothing.
 #include "publishing/ServiceClient.h"
+#include "publishing/Template.h"
 #include "publishing/ui/ServiceTasks.h"
 
 #include <QDialog>
@@ -94,6 +95,8 @@ private:
     QList<int> FCurrentSteps;
     QMap<int, QWidget *> FPages;
     int FKind = -1;
+    std::vector<TqxTemplateUtil::TEntry> FTemplates; // the template box's entries, for their details
+    void fillTemplates();
     int FPosition = -1;
     int FPage = 0;
     std::unique_ptr<TCustomBlog> FAccount;

@@ -589,8 +589,12 @@ void TfrmBlogs::selectTemplate(const QString &stored)
         if (cmbTemplates->itemData(i).toString().compare(fileName, Qt::CaseInsensitive) == 0)
             found = i;
     // A template that is no longer listed (deleted, or of the other kind) stays the account's
-    // until another is chosen; "default" selects nothing.
-    if (found < 0 && !fileName.isEmpty() && fileName.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0) {
+    // until another is chosen. "default" names no file, and a site cannot be built from it: such
+    // an account is shown with the first template, which OK then stores.
+    const bool none = fileName.isEmpty() || fileName.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0;
+    if (found < 0 && none && cmbTemplates->count() > 0) {
+        found = 0;
+    } else if (found < 0 && !none) {
         cmbTemplates->addItem(fileName, fileName);
         found = cmbTemplates->count() - 1;
     }
@@ -614,10 +618,7 @@ void TfrmBlogs::ShowTemplateInfo(int index)
         lblTemplateInfo->clear();
         return;
     }
-    lblTemplateInfo->setText(QStringLiteral("Author: ") + shown->Author.toHtmlEscaped() + QStringLiteral("<br><b>")
-                             + shown->Name.toHtmlEscaped() + QStringLiteral("</b><br>Created: ")
-                             + shown->DateCreated.toHtmlEscaped() + QStringLiteral("<br>")
-                             + shown->Description.toHtmlEscaped());
+    lblTemplateInfo->setText(TemplateDetailsHtml(*shown));
     const QPixmap preview(shown->Thumbnail);
     if (!shown->Thumbnail.isEmpty() && !preview.isNull())
         imgTemplatePreview->setPixmap(preview.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -23,6 +23,7 @@ TfrmEditTemplate::TfrmEditTemplate(QWidget *parent) : QDialog(parent)
     mTemplate->setObjectName(QStringLiteral("mTemplate"));
     mTemplate->setLineWrapMode(QPlainTextEdit::NoWrap);
     mTemplate->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    mTemplate->setTabStopDistance(4 * mTemplate->fontMetrics().horizontalAdvance(u' '));
     layout->addWidget(mTemplate, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

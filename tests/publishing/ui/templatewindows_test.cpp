@@ -7,6 +7,7 @@
 #include "mainwindow/ui/Form1.h"
 #include "publishing/BlogSettings.h"
 #include "publishing/Blogs.h"
+#include "publishing/ui/formBlogSetupWizard.h"
 #include "publishing/ui/formBlogs.h"
 #include "publishing/ui/formEditTemplate.h"
 #include "publishing/ui/formLanguageCodes.h"
@@ -109,9 +110,10 @@ TEST_F(TemplateWindows, TheLookPageListsTheTemplatesOfTheKindAndKeepsTheAccounts
     EXPECT_EQ(boxItems(d->cmbTemplates), QStringList({"Hosted plain", "Gone.templ"}));
     EXPECT_EQ(d->cmbTemplates->currentText(), "Gone.templ");
     EXPECT_FALSE(d->btnEditTemplate->isEnabled()) << "no file to edit";
+    // "default" names no file: the first template is shown, and OK would store it.
     d->ShowBlog(2);
-    EXPECT_EQ(d->cmbTemplates->currentIndex(), -1) << "\"default\" names no listed template";
-    EXPECT_TRUE(d->lblTemplateInfo->text().isEmpty());
+    EXPECT_EQ(d->cmbTemplates->currentText(), "Plain");
+    EXPECT_TRUE(d->lblTemplateInfo->text().contains("<b>Plain</b>"));
 
     // OK on the hosted account keeps its template, listed or not.
     d->ShowBlog(1);
@@ -139,6 +141,23 @@ TEST_F(TemplateWindows, TheLookPageListsTheTemplatesOfTheKindAndKeepsTheAccounts
     after.Load();
     ASSERT_TRUE(after.Blogs.FindByName("Fresh"));
     EXPECT_EQ(static_cast<TQuillboxBlog *>(after.Blogs.FindByName("Fresh"))->Template, "Plain.templ");
+}
+
+TEST_F(TemplateWindows, TheWizardOffersTheTemplatesOfTheKindChosen)
+{
+    TfrmBlogSetupWizard wizard;
+    wizard.DataFolder = folder();
+    const int ftp = wizard.cmbxBlogTypes->findData(0);
+    const int hosted = wizard.cmbxBlogTypes->findData(4);
+    wizard.cmbxBlogTypes->setCurrentIndex(ftp);
+    wizard.cmbxBlogToCreateChange(ftp);
+    EXPECT_EQ(boxItems(wizard.cmbxTemplates), QStringList({"Plain"}));
+    EXPECT_EQ(wizard.cmbxTemplates->currentData().toString(), "Plain.templ");
+    EXPECT_TRUE(wizard.lblTemplateInfo->text().contains("<b>Plain</b>"));
+    wizard.cmbxBlogTypes->setCurrentIndex(hosted);
+    wizard.cmbxBlogToCreateChange(hosted);
+    EXPECT_EQ(boxItems(wizard.cmbxTemplates), QStringList({"Hosted plain"}));
+    EXPECT_TRUE(wizard.lblTemplateInfo->text().contains("<b>Hosted plain</b>"));
 }
 
 TEST_F(TemplateWindows, TheEditorLoadsSavesAndWritesNothingOutsideTheTemplatesFolder)

@@ -74,6 +74,12 @@ TEST(BlogsScreens, BlogsDialogPages)
     hosted->AuthorName = "Ann Lee";
     hosted->Language = "de-AT";
 
+    // The shipped templates, for the Look page's list and details.
+    QDir().mkpath(dir.path() + "/publish/templates");
+    for (const char *name : {"Plain.templ", "Hosted.templ"})
+        QFile::copy(QStringLiteral(QB_SOURCE_DIR "/data/publish/templates/") + name,
+                    dir.path() + "/publish/templates/" + name);
+
     TfrmBlogs dialog;
     dialog.SetBlogSettings(&settings);
     dialog.DataFolder = dir.path() + u'/';
@@ -113,7 +119,12 @@ TEST(BlogsScreens, BlogsDialogPages)
 TEST(BlogsScreens, WizardSteps)
 {
     qbtest::PrepareScreens();
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/publish/templates");
+    QFile::copy(QStringLiteral(QB_SOURCE_DIR "/data/publish/templates/Plain.templ"),
+                dir.path() + "/publish/templates/Plain.templ");
     TfrmBlogSetupWizard wizard;
+    wizard.DataFolder = dir.path() + u'/';
     wizard.show();
     wizard.cmbxBlogTypes->setCurrentIndex(wizard.cmbxBlogTypes->findText("FTP"));
     wizard.cmbxBlogToCreateChange(wizard.cmbxBlogTypes->currentIndex());
