@@ -836,7 +836,7 @@ TEST_F(PostEditorPictures, StoredPicturesShowAsTheSaveShrinksThem)
     QImage plain(64, 64, QImage::Format_RGB32);
     plain.fill(Qt::yellow);
     ASSERT_TRUE(plain.save(m_images + "plain.png", "PNG"));
-    storePost("Two pictures", "<p><img src=\"" + address("noise.png") + "\" width=\"300\" height=\"200\"> and <img src=\"" +
+    storePost("Two pictures", "<p><img src=\"" + address("noise.png") + "\" width=\"450\" height=\"300\"> and <img src=\"" +
                                   address("plain.png") + "\"></p>");
 
     std::unique_ptr<TForm1> form = makeForm();
@@ -849,13 +849,13 @@ TEST_F(PostEditorPictures, StoredPicturesShowAsTheSaveShrinksThem)
     EXPECT_EQ(cache.GetGraphic(address("noise.png"))->size(), QSize(1200, 800));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    // Drawn at 300 by 200: the copy the editor shows is the save's area average.
+    // Drawn at 450 by 300: the copy the editor shows is the save's area average.
     editor->viewport()->grab();
     TzpImageCacheElement entry;
     ASSERT_TRUE(cache.FindBySource(address("noise.png"), entry));
-    auto *shown = entry.ScaledVersions->FindBySize(300, 200);
+    auto *shown = entry.ScaledVersions->FindBySize(450, 300);
     ASSERT_TRUE(shown) << "the picture was not drawn at its tag's size";
-    const QImage expected = TPostPictures::DownscaleBitmap(*cache.GetGraphic(address("noise.png")), 300);
+    const QImage expected = TPostPictures::DownscaleBitmap(*cache.GetGraphic(address("noise.png")), 450);
     EXPECT_TRUE(shown->Graphic->convertToFormat(QImage::Format_RGB32) == expected);
 }
 
