@@ -545,9 +545,12 @@ bool TfrmPublish::pastePictures()
         if (!copy.isEmpty())
             stored << copy;
     }
-    // Not selected: the caret stays after the pictures, for typing or pasting on.
-    for (const QString &copy : stored)
+    // Not selected: the caret stays after the pictures, for typing or pasting on. Picked as well:
+    // saved to another blog, the post takes them along into that blog's folder.
+    for (const QString &copy : stored) {
+        pictures.AddPicked(copy);
         editor->Edit().InsertImage(post_content::FileAddress(copy), 2, QString(), QString(), 0, 0, false, QString());
+    }
     return !stored.isEmpty();
 }
 
@@ -570,8 +573,10 @@ void TfrmPublish::pasteImageTag(TzpMarkupTag &tag)
         if (!path.isEmpty())
             copy = TPostPictures::StorePastedFile(path, m_dataFolder, m_blogName);
     }
-    if (!copy.isEmpty())
-        tag.SetAttribute(QStringLiteral("src"), post_content::FileAddress(copy));
+    if (copy.isEmpty())
+        return;
+    pictures.AddPicked(copy);
+    tag.SetAttribute(QStringLiteral("src"), post_content::FileAddress(copy));
 }
 
 // ---------------------------------------------------------------- blogs
