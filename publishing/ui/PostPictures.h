@@ -5,9 +5,9 @@
 // post's HTML is rewritten to the copies. No window; the editor's document is not touched.
 //
 // Which files are read: only regular files (no device, pipe or folder), and only those the user
-// picked for this post (the picture dialog, a drop) or that already lie in the blog's pictures
-// folder; any other local address stays as it is. Remote addresses stay as they are: nothing is
-// fetched on save.
+// picked for this post (the picture dialog, a drop, a paste) or that already lie in the blog's
+// pictures folder; any other local address stays as it is. Remote addresses stay as they are:
+// nothing is fetched on save.
 //
 // A copy never replaces another picture of the folder: a second picture of the same file name (from
 // another folder) gets a name of its own ("photo_2.jpg"), and the first keeps its name, so that the
