@@ -976,6 +976,9 @@ private:
     std::unique_ptr<TServiceWiring, void (*)(TServiceWiring *)> FServiceWiring{nullptr, nullptr};
     void buildPostCommands(); // Form1Posts.cpp: after the browser, the list area and the tree menu
     void loadPosts();         // once the settings are loaded
+    // The post and snippet lists' odd rows in the colour of "gridalternatecolor" (after a change too).
+    QColor listAlternateColour() const;
+    void applyListColours();
     void buildSnippetList();  // Form1Lists.cpp, from buildPostCommands
     QString FShownGrabCategory; // the category the snippet list shows; empty: all
     std::unique_ptr<TPostsWiring, void (*)(TPostsWiring *)> FPostsWiring{nullptr, nullptr};

@@ -101,8 +101,7 @@ void TForm1::ShowGrabCategory(const QString &category)
     } catch (const std::exception &) {
     }
     auto *model = grabModel(vrtlGrabItems);
-    if (FPreferences)
-        model->AlternateColor = QColor(0xFF, 0xFF, 0xFF);
+    model->AlternateColor = listAlternateColour();
     model->SetSnippets(rows);
     const QHeaderView *header = vrtlGrabItems->header();
     model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());

@@ -16,6 +16,8 @@
 #include "mainwindow/HtmlClipboard.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
+#include "mainwindow/ui/GrabItemsModel.h"
+#include "platform/rtl/Color.h"
 #include "core/model/qxBaseSource.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/frameGrabInfo.h"
@@ -348,11 +350,38 @@ void TForm1::loadPosts()
     publisher->SetPreferences(FPreferences.get());
     w.loadSettings();
     publisher->SetBlogs(&w.settings->Blogs);
-    if (FPreferences) {
+    if (FPreferences)
         BlogMenuAction(miPublishViewByDate)->setChecked(FPreferences->GetViewPublishByDate());
-        w.model->AlternateColor = QColor(0xFF, 0xFF, 0xFF);
-    }
+    applyListColours();
     ReloadPosts();
+}
+
+QColor TForm1::listAlternateColour() const
+{
+    const QColor fallback(0xFF, 0xFF, 0xFF);
+    if (!FPreferences)
+        return fallback;
+    try {
+        const TColor rgb = ColorToRGB(StringToColor(FPreferences->GetGridAlternateColor()));
+        return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+    } catch (...) {
+        return fallback;
+    }
+}
+
+void TForm1::applyListColours()
+{
+    const QColor colour = listAlternateColour();
+    if (TBlogEntriesModel *posts = BlogEntries(); posts && posts->AlternateColor != colour) {
+        posts->AlternateColor = colour;
+        vrtlBlogEntries->viewport()->update();
+    }
+    if (vrtlGrabItems)
+        if (auto *snippets = dynamic_cast<TGrabItemsModel *>(vrtlGrabItems->model());
+            snippets && snippets->AlternateColor != colour) {
+            snippets->AlternateColor = colour;
+            vrtlGrabItems->viewport()->update();
+        }
 }
 
 void TForm1::LearnPostText(const QString &text)

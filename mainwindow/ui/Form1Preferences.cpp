@@ -55,6 +55,7 @@ void TForm1::ApplyPreferences()
     TqxPreferences &prefs = *FPreferences;
     prefs.Load();
     applyArticleSettings();
+    applyListColours();
     ApplyGridFont();
     ShowFocusBorders(prefs.GetShowFocus());
     if (mainBrowser) {

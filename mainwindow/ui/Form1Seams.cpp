@@ -16,7 +16,9 @@
 #include "mainwindow/ui/formProgress.h"
 #include "mainwindow/ui/formRSSNavigation.h"
 #include "mainwindow/ui/frameGrabInfo.h"
+#include "htmledit/ui/zpHtmlEditWidget.h"
 #include "platform/web/WebView.h"
+#include "publishing/ui/formPublish.h"
 #include "publishing/media/ui/mediaplayer.h"
 #include "reader/ArticleListModel.h"
 #include "reader/ui/cmBrowser2.h"
@@ -140,6 +142,23 @@ QStringList TForm1::EmptySeams() const
 
     // The post list.
     SEAM(BlogEntries(), OnTitleEdited);
+
+    // The post editor's control: its pictures, the clipboard and the menus of a right click.
+    TzpHTMLEdit *editor = publisher ? publisher->editor : nullptr;
+    TzpHTMLEditBase *editorControl = editor ? &editor->Edit() : nullptr;
+    SEAM(editorControl, OnInitiateImageRequesting);
+    SEAM(editorControl, OnRequestImage);
+    SEAM(editorControl, OnDoneRequestingImages);
+    SEAM(editorControl, OnRequestResizedGraphic);
+    SEAM(editorControl, OnCanPasteFromClipboard);
+    SEAM(editorControl, OnPasteFromClipboard);
+    SEAM(editorControl, OnPasteImageFromClipboard);
+    SEAM(editorControl, OnImageSelected);
+    SEAM(editorControl, OnSupportedCustomTag);
+    SEAM(editor, PopupMenu);
+    SEAM(editor, LinkPopupMenu);
+    SEAM(editor, ImagePopupMenu);
+    SEAM(editor, TablePopupMenu);
 
     // The subscription tree.
     SEAM(frmBlogTree1, FindStyleFamily);

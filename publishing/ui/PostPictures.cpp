@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -29,6 +30,44 @@ bool insideFolder(const QString &canonical, const QString &folder)
 {
     const QString root = QFileInfo(folder).canonicalFilePath();
     return !root.isEmpty() && canonical.startsWith(root + u'/');
+}
+
+// The folder's own file, named below the folder as the caller wrote it.
+QString inFolder(const QString &folder, const QString &canonical)
+{
+    return folder + QDir(QFileInfo(folder).canonicalFilePath()).relativeFilePath(canonical);
+}
+
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile first(a), second(b);
+    if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
+        return false;
+    while (!first.atEnd()) {
+        if (first.read(1 << 16) != second.read(1 << 16))
+            return false;
+    }
+    return true;
+}
+
+bool isPictureName(const QString &path)
+{
+    static const QStringList suffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                         QStringLiteral("gif"), QStringLiteral("bmp")};
+    return suffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
+// A file name of the folder that nothing holds yet: the name itself, else "base_2.ext", ...
+QString freePath(const QString &folder, const QString &fileName, const std::function<bool(const QString &)> &usable)
+{
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    for (int n = 1;; ++n) {
+        const QString path = folder + (n == 1 ? fileName : base + QStringLiteral("_%1").arg(n) + suffix);
+        if (usable(path))
+            return path;
+    }
 }
 
 } // namespace
@@ -79,15 +118,72 @@ QString TPostPictures::PrepareContentForSave(const QString &html, const QString 
         if (!Picked.contains(canonical) && !insideFolder(canonical, folder))
             continue; // never copied out of a place the user did not pick
         QDir().mkpath(folder);
-        QString copy = folder + info.fileName();
-        if (QFileInfo(copy).canonicalFilePath() != canonical) {
-            QFile::remove(copy);
-            QFile::copy(canonical, copy);
+        QString copy;
+        if (insideFolder(canonical, folder)) {
+            copy = inFolder(folder, canonical); // already the blog's own picture
+        } else {
+            const QString key = folder + u'|' + canonical;
+            copy = m_copies.value(key);
+            if (copy.isEmpty())
+                copy = CopyPathFor(folder, canonical);
+            m_copies.insert(key, copy);
+            if (!QFileInfo::exists(copy) || !sameBytes(canonical, copy)) {
+                QFile::remove(copy);
+                QFile::copy(canonical, copy);
+            }
         }
         copy = ResizeImageFile(copy, 600, true);
         out.replace(address, post_content::FileAddress(copy), Qt::CaseInsensitive);
     }
     return out;
+}
+
+QString TPostPictures::CopyPathFor(const QString &folder, const QString &source)
+{
+    const QFileInfo info(source);
+    const bool bmp = info.suffix() == QLatin1String("bmp");
+    return freePath(folder, info.fileName(), [&](const QString &path) {
+        if (QFileInfo::exists(path) && !sameBytes(source, path))
+            return false;
+        // The shrunk ".jpg" of a ".bmp" must not replace another picture either.
+        if (bmp) {
+            const QString jpeg = path.left(path.size() - 4) + QStringLiteral(".jpg");
+            if (QFileInfo::exists(jpeg) && !QFileInfo::exists(path))
+                return false;
+        }
+        return true;
+    });
+}
+
+QString TPostPictures::StorePastedPicture(const QImage &picture, const QString &dataFolder, const QString &blogName)
+{
+    if (picture.isNull() || blogName.trimmed().isEmpty())
+        return QString();
+    const QString folder = PicturesFolder(dataFolder, blogName);
+    if (!QDir().mkpath(folder))
+        return QString();
+    const QString path = freePath(folder, QStringLiteral("pasted.png"),
+                                  [](const QString &candidate) { return !QFileInfo::exists(candidate); });
+    return picture.save(path, "PNG") ? path : QString();
+}
+
+QString TPostPictures::StorePastedFile(const QString &path, const QString &dataFolder, const QString &blogName)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    // Only a regular file that is a picture: a pasted address never reads anything else.
+    if (blogName.trimmed().isEmpty() || canonical.isEmpty() || !QFileInfo(canonical).isFile() ||
+        !isPictureName(canonical) || QImageReader(canonical).format().isEmpty())
+        return QString();
+    const QString folder = PicturesFolder(dataFolder, blogName);
+    if (!QDir().mkpath(folder))
+        return QString();
+    if (insideFolder(canonical, folder))
+        return inFolder(folder, canonical);
+    const QString copy = CopyPathFor(folder, canonical);
+    if (QFileInfo::exists(copy))
+        return copy; // the same picture is there already
+    return QFile::copy(canonical, copy) ? copy : QString();
 }
 
 QString TPostPictures::ResizeImageFile(const QString &path, int width, bool inPlace)

@@ -5,9 +5,14 @@
 // post's HTML is rewritten to the copies. No window; the editor's document is not touched.
 //
 // Which files are read: only regular files (no device, pipe or folder), and only those the user
-// picked for this post (the picture dialog, a drop) or that already lie in the blog's pictures
-// folder; any other local address stays as it is. Remote addresses stay as they are: nothing is
-// fetched on save.
+// picked for this post (the picture dialog, a drop, a paste) or that already lie in the blog's
+// pictures folder; any other local address stays as it is. Remote addresses stay as they are:
+// nothing is fetched on save.
+//
+// A copy never replaces another picture of the folder: a second picture of the same file name (from
+// another folder) gets a name of its own ("photo_2.jpg"), and the first keeps its name, so that the
+// posts stored with it still show it. Saving the same post again reuses its own copies.
+#include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QString>
@@ -35,7 +40,24 @@ public:
     // it names no local file (a web address, another scheme).
     static QString LocalPathOf(const QString &address);
 
+    // The path in the folder that a copy of the source file takes: the file's own name when that
+    // is free or already holds the same bytes, otherwise the name with "_2", "_3"... before its
+    // extension. A ".bmp" also needs its ".jpg" free, which the shrunk copy becomes.
+    static QString CopyPathFor(const QString &folder, const QString &source);
+
+    // Pictures that a paste brings, stored in the blog's pictures folder at once (the post then
+    // points at that copy): a picture of the clipboard as PNG ("pasted.png", a free name), a local
+    // picture file as a copy under a free name. Empty when nothing could be stored: no blog, a file
+    // that is no regular picture file, a folder that cannot be written.
+    static QString StorePastedPicture(const QImage &picture, const QString &dataFolder, const QString &blogName);
+    static QString StorePastedFile(const QString &path, const QString &dataFolder, const QString &blogName);
+
     // Canonical paths of the files the user picked.
     QSet<QString> Picked;
     void AddPicked(const QString &path);
+
+private:
+    // The copy each source file got in a folder (folder + "|" + canonical source -> copy path):
+    // the next save of the post writes the same copy again instead of a new one.
+    mutable QHash<QString, QString> m_copies;
 };

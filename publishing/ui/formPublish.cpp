@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTabWidget>
@@ -357,6 +358,21 @@ void TfrmPublish::buildMenus()
     pmLink->addAction(QStringLiteral("Remove Url"), this, [this] { RemoveUrl1Click(); })
         ->setObjectName(QStringLiteral("RemoveUrl1"));
 
+    // In a table: the editor's own clipboard and formatting actions, as the tool bar has them.
+    pmTable = new QMenu(this);
+    pmTable->setObjectName(QStringLiteral("pmTable"));
+    const char *tableActions[] = {"zpClipboardCutAction1", "zpClipboardCopyAction1", "zpClipboardPasteAction1", nullptr,
+                                  "zpBoldAction1",         "zpItalicAction1",        "zpUnderlineAction1",      nullptr,
+                                  "zpAlignLeft1",          "zpAlignCenter1",         "zpAlignRight1"};
+    for (const char *name : tableActions) {
+        if (!name)
+            pmTable->addSeparator();
+        else if (QAction *a = findChild<QAction *>(QLatin1String(name)))
+            pmTable->addAction(a);
+    }
+    // Their states as at the caret now (the right click moved it).
+    connect(pmTable, &QMenu::aboutToShow, this, [this] { actions->UpdateActions(); });
+
     pmnEnclosure = new QMenu(this);
     pmnEnclosure->setObjectName(QStringLiteral("pmnEnclosure"));
     pmnEnclosure->addAction(QStringLiteral("Play"), this, [this] {
@@ -383,6 +399,7 @@ void TfrmPublish::wireEditor()
     editor->PopupMenu = pmnVisualEdit;
     editor->LinkPopupMenu = pmLink;
     editor->ImagePopupMenu = pm_Image;
+    editor->TablePopupMenu = pmTable;
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A picture can be moved and resized once it has an address.
     e.OnImageSelected = TzpImageSelectedEvent(
@@ -394,19 +411,44 @@ void TfrmPublish::wireEditor()
     e.OnSupportedCustomTag = TzpSupportedCustomTagEvent(
         [](void *, TzpHTMLEditBase *, const TzpMarkupTag &, bool &supported) { supported = true; }, nullptr);
     // Local pictures show when the user picked them for this post or they lie in the post store.
+    e.OnInitiateImageRequesting = TzpInitiateImageRequestingEvent(
+        [](void *self, TzpHTMLEditBase *, const TImageIDArray &) { static_cast<TfrmPublish *>(self)->beginImageBatch(); },
+        this);
     e.OnRequestImage = TzpRequestImageEvent(
         [](void *self, TzpHTMLEditBase *sender, int32_t imageId, int32_t, int32_t, QImage &picture,
-           std::shared_ptr<void> &) {
-            auto *frame = static_cast<TfrmPublish *>(self);
-            TzpImageCacheElement element;
-            if (!sender->ImageCache || !sender->ImageCache->FindById(imageId, element))
+           std::shared_ptr<void> &) { static_cast<TfrmPublish *>(self)->requestImage(*sender, imageId, picture); },
+        this);
+    e.OnDoneRequestingImages = TzpEditNotifyEvent(
+        [](void *self, TzpHTMLEditBase *) { static_cast<TfrmPublish *>(self)->endImageBatch(); }, this);
+    // A picture shown smaller than it is: the same area average that shrinks it on save, so the
+    // editor shows what the post will show. Larger sizes and pictures with transparency are the
+    // control's own scaling.
+    e.OnRequestResizedGraphic = TzpRequestResizedGraphicEvent(
+        [](void *, TzpHTMLEditBase *sender, const QString &source, int32_t width, int32_t height, QImage &picture) {
+            const QImage *original = sender->ImageCache ? sender->ImageCache->GetGraphic(source) : nullptr;
+            if (!original || original->isNull() || original->hasAlphaChannel() || width <= 0 || height <= 0 ||
+                width >= original->width())
                 return;
-            const QString path = TPostPictures::LocalPathOf(element.Source);
-            const QString canonical = QFileInfo(path).canonicalFilePath();
-            const QString store = QFileInfo(frame->DataFolder() + QStringLiteral("publish")).canonicalFilePath();
-            if (!canonical.isEmpty() && QFileInfo(canonical).isFile() &&
-                (frame->pictures.Picked.contains(canonical) || (!store.isEmpty() && canonical.startsWith(store + u'/'))))
-                picture.load(canonical);
+            QImage shrunk = TPostPictures::DownscaleBitmap(*original, width);
+            if (shrunk.isNull())
+                return;
+            if (shrunk.height() != height)
+                shrunk = shrunk.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            picture = std::move(shrunk);
+        },
+        nullptr);
+    // The clipboard: a picture or picture files paste as pictures of the blog.
+    e.OnCanPasteFromClipboard = TzpHandledEvent(
+        [](void *self, TzpHTMLEditBase *, bool &canPaste) {
+            canPaste = canPaste || static_cast<TfrmPublish *>(self)->clipboardHasPictures();
+        },
+        this);
+    e.OnPasteFromClipboard = TzpHandledEvent(
+        [](void *self, TzpHTMLEditBase *, bool &handled) { handled = static_cast<TfrmPublish *>(self)->pastePictures(); },
+        this);
+    e.OnPasteImageFromClipboard = TzpPasteImageEvent(
+        [](void *self, TzpHTMLEditBase *, TzpMarkupTag &tag, QString &) {
+            static_cast<TfrmPublish *>(self)->pasteImageTag(tag);
         },
         this);
     try {
@@ -414,6 +456,127 @@ void TfrmPublish::wireEditor()
     } catch (const std::exception &) {
         m_spelling = nullptr; // no speller: the editor works without marks
     }
+}
+
+// ---------------------------------------------------------------- pictures of the editor
+
+void TfrmPublish::beginImageBatch()
+{
+    if (m_imageBatch)
+        return;
+    m_imageBatch = true;
+    m_batchStore = QFileInfo(m_dataFolder + QStringLiteral("publish")).canonicalFilePath();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TfrmPublish::endImageBatch()
+{
+    if (!m_imageBatch)
+        return;
+    m_imageBatch = false;
+    m_batchStore.clear();
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmPublish::requestImage(TzpHTMLEditBase &sender, int32_t imageId, QImage &picture)
+{
+    TzpImageCacheElement element;
+    if (!sender.ImageCache || !sender.ImageCache->FindById(imageId, element))
+        return;
+    const QString path = TPostPictures::LocalPathOf(element.Source);
+    const QString canonical = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty() || !QFileInfo(canonical).isFile())
+        return;
+    const QString store =
+        m_imageBatch ? m_batchStore : QFileInfo(m_dataFolder + QStringLiteral("publish")).canonicalFilePath();
+    if (pictures.Picked.contains(canonical) || (!store.isEmpty() && canonical.startsWith(store + u'/')))
+        picture.load(canonical);
+}
+
+namespace {
+
+bool isPictureFileUrl(const QUrl &url)
+{
+    static const QStringList suffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                         QStringLiteral("gif"), QStringLiteral("bmp")};
+    return url.isLocalFile() && suffixes.contains(QFileInfo(url.toLocalFile()).suffix().toLower()) &&
+           QFileInfo(url.toLocalFile()).isFile();
+}
+
+// Picture files of the clipboard (a file manager's copy): all of its addresses must be pictures.
+QList<QUrl> pictureFiles(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->hasHtml())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls)
+        if (!isPictureFileUrl(url))
+            return {};
+    return urls;
+}
+
+} // namespace
+
+bool TfrmPublish::clipboardHasPictures() const
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!data || m_blogName.isEmpty())
+        return false;
+    return (data->hasImage() && !data->hasHtml()) || !pictureFiles(data).isEmpty();
+}
+
+bool TfrmPublish::pastePictures()
+{
+    // Pasted HTML is the editor's; its pictures come through pasteImageTag.
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!data || data->hasHtml() || m_blogName.isEmpty())
+        return false;
+    QStringList stored;
+    const QList<QUrl> files = pictureFiles(data);
+    if (!files.isEmpty()) {
+        for (const QUrl &url : files) {
+            const QString copy = TPostPictures::StorePastedFile(url.toLocalFile(), m_dataFolder, m_blogName);
+            if (!copy.isEmpty())
+                stored << copy;
+        }
+    } else if (data->hasImage()) {
+        const QString copy =
+            TPostPictures::StorePastedPicture(qvariant_cast<QImage>(data->imageData()), m_dataFolder, m_blogName);
+        if (!copy.isEmpty())
+            stored << copy;
+    }
+    // Not selected: the caret stays after the pictures, for typing or pasting on. Picked as well:
+    // saved to another blog, the post takes them along into that blog's folder.
+    for (const QString &copy : stored) {
+        pictures.AddPicked(copy);
+        editor->Edit().InsertImage(post_content::FileAddress(copy), 2, QString(), QString(), 0, 0, false, QString());
+    }
+    return !stored.isEmpty();
+}
+
+void TfrmPublish::pasteImageTag(TzpMarkupTag &tag)
+{
+    // A picture of pasted HTML that lies on this computer or in the HTML itself goes into the blog's
+    // pictures folder now; a web address stays as it is (nothing is fetched).
+    if (m_blogName.isEmpty())
+        return;
+    const QString source = tag.GetAttribute(QStringLiteral("src"));
+    QString copy;
+    if (source.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive)) {
+        const int comma = source.indexOf(u',');
+        if (comma < 0 || !source.left(comma).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+            return;
+        const QImage picture = QImage::fromData(QByteArray::fromBase64(source.mid(comma + 1).toLatin1()));
+        copy = TPostPictures::StorePastedPicture(picture, m_dataFolder, m_blogName);
+    } else {
+        const QString path = TPostPictures::LocalPathOf(source);
+        if (!path.isEmpty())
+            copy = TPostPictures::StorePastedFile(path, m_dataFolder, m_blogName);
+    }
+    if (copy.isEmpty())
+        return;
+    pictures.AddPicked(copy);
+    tag.SetAttribute(QStringLiteral("src"), post_content::FileAddress(copy));
 }
 
 // ---------------------------------------------------------------- blogs

@@ -37,6 +37,8 @@ class TPublishItems;
 class TRSSItemEnclosure;
 class TqxPreferences;
 class TzpHTMLEdit;
+class TzpHTMLEditBase;
+class TzpMarkupTag;
 class TzpHtmlEditActionList;
 class TzpSpellingSmartTagHandler;
 
@@ -147,6 +149,7 @@ public:
     QMenu *pmnVisualEdit = nullptr;
     QMenu *pm_Image = nullptr;
     QMenu *pmLink = nullptr;
+    QMenu *pmTable = nullptr; // right click in a table: the editor's clipboard and formatting actions
     QMenu *pmnFlashMenu = nullptr;
     QMenu *pmnPodcast = nullptr;
     QMenu *pmnEnclosure = nullptr;
@@ -167,6 +170,15 @@ private:
     void buildToolBar();
     void buildMenus();
     void wireEditor();
+    // The editor's picture requests: a batch of pictures read from disk, one picture, one picture
+    // at a smaller size.
+    void beginImageBatch();
+    void endImageBatch();
+    void requestImage(TzpHTMLEditBase &sender, int32_t imageId, QImage &picture);
+    // The clipboard: pictures and picture files paste into the blog's pictures folder.
+    bool clipboardHasPictures() const;
+    bool pastePictures();
+    void pasteImageTag(TzpMarkupTag &tag);
     void pcEditorChange(int index);
     void BlogChanged();
     void LoadPost(TPublishItem *post);
@@ -189,4 +201,8 @@ private:
     QList<QToolButton *> m_formatting;
     TzpSpellingSmartTagHandler *m_spelling = nullptr;
     std::vector<std::unique_ptr<std::shared_ptr<TRSSItemEnclosure>>> m_enclosureHolders;
+    // While the editor asks for a batch of pictures: the post store's folder, resolved once, and
+    // the wait cursor shown.
+    bool m_imageBatch = false;
+    QString m_batchStore;
 };

@@ -2,6 +2,7 @@
 // the post editor's three dialogs and the style chooser.
 #include "core/qxPreferences.h"
 #include "htmledit/ui/zpHtmlEditWidget.h"
+#include "htmledit/zpNodes.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/Form1.h"
@@ -20,6 +21,9 @@
 #include "tests/support/Screens.h"
 
 #include <QComboBox>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
 #include <QImage>
 #include <QLineEdit>
 #include <QTreeView>
@@ -110,6 +114,39 @@ TEST_F(PostScreens, MainWindowEditingAPost)
     ASSERT_TRUE(f->mainBrowser->brwsrMessage->EditMode());
     const QString file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-editpost"), QSize(1100, 700));
     ASSERT_FALSE(file.isEmpty());
+}
+
+// The post editor with its table menu open after a right click in a cell; the menu is a window of
+// its own, drawn onto the frame's picture where it stands.
+TEST_F(PostScreens, PostEditorTableMenu)
+{
+    auto f = form();
+    f->resize(1100, 700);
+    f->ShowListPanel(nkMyBlogs);
+    f->vrtlBlogEntries->setCurrentIndex(f->BlogEntries()->index(0, 1));
+    f->aPublishEdit->trigger();
+    TfrmPublish *frame = f->publisher;
+    TzpHTMLEdit *editor = frame->editor;
+    editor->Edit().LoadHtml("<p>Crossings this week:</p><table border=\"1\"><tr><td>Monday</td><td>8:15</td></tr>"
+                            "<tr><td>Tuesday</td><td>9:40</td></tr></table><p>Tickets at the pier.</p>",
+                            true, false);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    TzpTextNode *cell = editor->Edit().TextNodes().at(1);
+    const QPoint at(cell->AbsoluteLeft() + cell->Boxes.TextBox(2)->X + 2,
+                    cell->AbsoluteTop() - editor->Edit().GetScrollY() + cell->Height / 2);
+    QTest::mouseClick(editor->viewport(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(frame->pmTable->isVisible());
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QPixmap picture = frame->grab();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(frame->pmTable->pos() - frame->mapToGlobal(QPoint(0, 0)), frame->pmTable->grab());
+    }
+    frame->pmTable->hide();
+    QDir().mkpath(qbtest::ScreensFolder());
+    EXPECT_TRUE(picture.save(qbtest::ScreensFolder() + "/TfrmPublish-tablemenu.png"));
 }
 
 TEST_F(PostScreens, PostEditorDialogs)

@@ -2,6 +2,7 @@
 // cancelled dialog changes nothing.
 #include "core/qxPreferences.h"
 #include "mainwindow/Prompter.h"
+#include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/Form1.h"
 #include "reader/ArticleListModel.h"
 #include "reader/ui/ColorBox.h"
@@ -85,6 +86,7 @@ TEST_F(Preferences, OkTakesTheTimersColoursAndIntervalsOver)
     EXPECT_EQ(m_form->tMarkRead->interval(), 100) << "0 seconds gives the shortest delay";
     EXPECT_FALSE(m_form->tmrCheckForComments->isActive()) << "0 minutes stops comment checks";
     EXPECT_EQ(m_form->frmItems1->GetItemTree()->AlternateColor, QColor(Qt::red));
+    EXPECT_EQ(m_form->BlogEntries()->AlternateColor, QColor(Qt::red)) << "the post list follows at once";
     EXPECT_EQ(storedUpdateInterval(), 15) << "the dialog saved the settings";
 
     // The switch panel of the View menu stays as the user set it: the dialog has no say in it.

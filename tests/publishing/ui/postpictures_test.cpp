@@ -123,6 +123,75 @@ TEST_F(PostPictures, AnUnreadablePictureStopsTheSave)
     EXPECT_THROW(m_post.PrepareContentForSave(img(broken), m_data, "Blog"), std::runtime_error);
 }
 
+TEST_F(PostPictures, SameNameFromAnotherFolderGetsANameOfItsOwn)
+{
+    QDir().mkpath(m_pictures + "trip");
+    const QString home = picture("photo.jpg", 300, 200, "JPEG", Qt::red);
+    const QString trip = picture("trip/photo.jpg", 300, 200, "JPEG", Qt::blue);
+    const QString homeBmp = picture("scan.jpg", 300, 200, "JPEG", Qt::red);
+    const QString tripBmp = picture("trip/scan.bmp", 900, 200, "BMP", Qt::blue);
+    const auto colourOf = [](const QString &path) { return QColor(QImage(path).pixel(5, 5)); };
+
+    // The first post keeps the plain names.
+    TPostPictures first;
+    first.AddPicked(home);
+    first.AddPicked(homeBmp);
+    EXPECT_EQ(first.PrepareContentForSave(img(home) + img(homeBmp), m_data, "Blog"),
+              img(copyOf("photo.jpg")) + img(copyOf("scan.jpg")));
+
+    // The second post's pictures of the same names go beside them; the first post's stay red.
+    TPostPictures second;
+    second.AddPicked(trip);
+    second.AddPicked(tripBmp);
+    const QString html = img(trip) + img(tripBmp);
+    const QString expected = img(copyOf("photo_2.jpg")) + img(copyOf("scan_2.jpg"));
+    EXPECT_EQ(second.PrepareContentForSave(html, m_data, "Blog"), expected);
+    EXPECT_GT(colourOf(copyOf("photo.jpg")).red(), 200);
+    EXPECT_GT(colourOf(copyOf("scan.jpg")).red(), 200) << "the shrunk BMP must not replace it";
+    EXPECT_GT(colourOf(copyOf("photo_2.jpg")).blue(), 200);
+    EXPECT_EQ(QImageReader(copyOf("scan_2.jpg")).size(), QSize(600, 133));
+
+    // Saving the second post again writes the same copies, no third one.
+    EXPECT_EQ(second.PrepareContentForSave(html, m_data, "Blog"), expected);
+    EXPECT_FALSE(QFile::exists(copyOf("photo_3.jpg")));
+    EXPECT_FALSE(QFile::exists(copyOf("scan_3.jpg")));
+
+    // The same picture again in another post (same bytes) is the copy already there.
+    TPostPictures third;
+    third.AddPicked(home);
+    EXPECT_EQ(third.PrepareContentForSave(img(home), m_data, "Blog"), img(copyOf("photo.jpg")));
+    EXPECT_FALSE(QFile::exists(copyOf("photo_3.jpg")));
+}
+
+TEST_F(PostPictures, PastedPicturesAreStoredInTheBlogsFolderAtOnce)
+{
+    QImage shot(40, 30, QImage::Format_RGB32);
+    shot.fill(Qt::green);
+    EXPECT_EQ(TPostPictures::StorePastedPicture(shot, m_data, "Blog"), copyOf("pasted.png"));
+    EXPECT_EQ(TPostPictures::StorePastedPicture(shot, m_data, "Blog"), copyOf("pasted_2.png"));
+    EXPECT_EQ(QImage(copyOf("pasted_2.png")).size(), QSize(40, 30));
+    EXPECT_TRUE(TPostPictures::StorePastedPicture(shot, m_data, "").isEmpty()) << "no blog: nowhere to keep it";
+
+    const QString photo = picture("photo.png", 50, 20, "PNG");
+    EXPECT_EQ(TPostPictures::StorePastedFile(photo, m_data, "Blog"), copyOf("photo.png"));
+    EXPECT_EQ(TPostPictures::StorePastedFile(photo, m_data, "Blog"), copyOf("photo.png")) << "the same picture";
+    EXPECT_EQ(TPostPictures::StorePastedFile(copyOf("photo.png"), m_data, "Blog"), copyOf("photo.png"));
+
+    // Only regular files that are pictures are read.
+    const QString fake = m_pictures + "fake.jpg";
+    QFile text(fake);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("secret words");
+    text.close();
+    const QString fifo = m_pictures + "pipe.png";
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString notes = m_pictures + "notes.txt";
+    QFile::copy(photo, notes);
+    for (const QString &refused : {fake, fifo, notes, m_pictures + "gone.png", m_pictures})
+        EXPECT_TRUE(TPostPictures::StorePastedFile(refused, m_data, "Blog").isEmpty()) << refused.toStdString();
+    EXPECT_EQ(QDir(m_data + "publish/Blog/images").entryList(QDir::Files).size(), 3);
+}
+
 TEST_F(PostPictures, BlogNameCannotLeaveThePublishFolder)
 {
     EXPECT_EQ(TPostPictures::PicturesFolder("/d/", "../../x"), "/d/publish/.._.._x/images/");

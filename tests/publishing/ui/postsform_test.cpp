@@ -18,6 +18,9 @@
 #include "publishing/PostContent.h"
 #include "publishing/ui/formPostDialogs.h"
 #include "publishing/ui/formPublish.h"
+#include "publishing/ui/PostPictures.h"
+#include "htmledit/zpNodes.h"
+#include "htmledit/zpImageCache.h"
 #include "publishing/media/ui/formCaptureVideo.h"
 #include "publishing/media/ui/formRecordPodCast.h"
 #include "reader/ui/cmBrowser2.h"
@@ -27,6 +30,8 @@
 #include "tests/support/ServiceStandIn.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QUrl>
 #include <QClipboard>
 #include <QMimeData>
 #include <QComboBox>
@@ -768,6 +773,239 @@ TEST_F(HostedPostsForm, DeletingAHostedPostRemovesItsEntryThenTheLocalPost)
     EXPECT_EQ(storedTitles(), QStringList({"Local title"}));
     EXPECT_EQ(form->BlogEntries()->PostCount(), 1);
     EXPECT_EQ(m_service.posts("ann").size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The editor's pictures, the clipboard and the table menu on the post editor the program builds.
+class PostEditorPictures : public PostsForm {
+protected:
+    void SetUp() override
+    {
+        PostsForm::SetUp();
+        m_images = m_home.dataFolder() + "publish/My Blog/images/";
+        QDir().mkpath(m_images);
+    }
+    // A post of "My Blog" in the post store, as the editor stores one.
+    void storePost(const QString &title, const QString &content)
+    {
+        TBlogSettings accounts(m_home.dataFolder());
+        accounts.Load();
+        TPublishItems items;
+        items.Folder = m_home.dataFolder();
+        TPublishItem *post = items.Add();
+        post->Title = title;
+        post->Content = content;
+        post->DateCreated = plat::Now() - 0.01 * items.Count();
+        post->Blog = accounts.Blogs.FindByName("My Blog");
+        post->Guid = TPublishItem::NewGuid();
+        TLocalXML store(m_home.dataFolder());
+        store.AddItem(post);
+    }
+    // Opens the stored post from the post list as the user does.
+    void openPost(TForm1 &form, const QString &title)
+    {
+        TBlogEntriesModel *list = form.BlogEntries();
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->data(list->index(r, TBlogEntriesModel::colTitle)).toString() == title)
+                form.vrtlBlogEntries->setCurrentIndex(list->index(r, TBlogEntriesModel::colTitle));
+        form.aPublishEdit->trigger();
+        ASSERT_TRUE(PumpUntil([&] { return form.publisher->isVisible(); }));
+        ASSERT_EQ(form.publisher->edtBlogTitle->text(), title);
+    }
+    static void paste(TzpHTMLEdit *editor)
+    {
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    }
+    QString address(const QString &name) const { return post_content::FileAddress(m_images + name); }
+
+    QString m_images;
+};
+
+TEST_F(PostEditorPictures, StoredPicturesShowAsTheSaveShrinksThem)
+{
+    // A picture of fine detail: the editor's own smooth scaling and the save's area average differ.
+    QImage noise(1200, 800, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * x + y) % 256, (x ^ y) % 256));
+    ASSERT_TRUE(noise.save(m_images + "noise.png", "PNG"));
+    QImage plain(64, 64, QImage::Format_RGB32);
+    plain.fill(Qt::yellow);
+    ASSERT_TRUE(plain.save(m_images + "plain.png", "PNG"));
+    storePost("Two pictures", "<p><img src=\"" + address("noise.png") + "\" width=\"450\" height=\"300\"> and <img src=\"" +
+                                  address("plain.png") + "\"></p>");
+
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    openPost(*form, "Two pictures");
+    TzpHTMLEdit *editor = form->publisher->editor;
+    TzpImageCache &cache = *editor->Edit().ImageCache;
+    // Both pictures came, and the reading of the batch is over (no wait cursor left behind).
+    ASSERT_TRUE(cache.GetGraphic(address("noise.png")) && cache.GetGraphic(address("plain.png")));
+    EXPECT_EQ(cache.GetGraphic(address("noise.png"))->size(), QSize(1200, 800));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Drawn at 450 by 300: the copy the editor shows is the save's area average.
+    editor->viewport()->grab();
+    TzpImageCacheElement entry;
+    ASSERT_TRUE(cache.FindBySource(address("noise.png"), entry));
+    auto *shown = entry.ScaledVersions->FindBySize(450, 300);
+    ASSERT_TRUE(shown) << "the picture was not drawn at its tag's size";
+    const QImage expected = TPostPictures::DownscaleBitmap(*cache.GetGraphic(address("noise.png")), 450);
+    EXPECT_TRUE(shown->Graphic->convertToFormat(QImage::Format_RGB32) == expected);
+}
+
+TEST_F(PostEditorPictures, APictureOnTheClipboardIsStoredWithTheBlog)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    TfrmPublish *frame = form->publisher;
+    form->aPublishAdd->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return frame->isVisible(); }));
+
+    // A screenshot: no text, no HTML, only the picture.
+    QImage shot(80, 50, QImage::Format_RGB32);
+    shot.fill(Qt::green);
+    QApplication::clipboard()->setImage(shot);
+    EXPECT_TRUE(tool(frame, "tbPaste")->isEnabled());
+    paste(frame->editor);
+    QString body = frame->editor->Edit().GetBodyHtml();
+    EXPECT_TRUE(body.contains(address("pasted.png"))) << body.toStdString();
+    EXPECT_EQ(QImage(m_images + "pasted.png").pixel(3, 3), QColor(Qt::green).rgb());
+    ASSERT_TRUE(frame->editor->Edit().ImageCache->GetGraphic(address("pasted.png"))) << "the editor shows it";
+
+    // A file manager's copy of a picture file: copied beside it under its own name.
+    auto *files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile(m_photo)});
+    QApplication::clipboard()->setMimeData(files);
+    paste(frame->editor);
+    body = frame->editor->Edit().GetBodyHtml();
+    EXPECT_TRUE(body.contains(address("photo.jpg"))) << body.toStdString();
+    EXPECT_TRUE(QFile::exists(m_images + "photo.jpg"));
+
+    // Saved: the post points at the blog's copies; the wide photo is shrunk there, the user's stays.
+    QTest::keyClicks(frame->edtBlogTitle, "Pasted");
+    tool(frame, "tbSave")->click();
+    TLocalXML store(m_home.dataFolder());
+    store.LoadAllItems();
+    ASSERT_EQ(store.Items->Count(), 1);
+    const QString stored = store.Items->GetItem(0)->Content;
+    EXPECT_TRUE(stored.contains(address("pasted.png")) && stored.contains(address("photo.jpg"))) << stored.toStdString();
+    EXPECT_EQ(QImageReader(m_images + "photo.jpg").size(), QSize(600, 400));
+    EXPECT_EQ(QImageReader(m_photo).size(), QSize(1200, 800));
+}
+
+TEST_F(PostEditorPictures, PicturesOfPastedHtmlComeHomeButWebAddressesStay)
+{
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    TfrmPublish *frame = form->publisher;
+    form->aPublishAdd->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return frame->isVisible(); }));
+
+    QImage dot(6, 4, QImage::Format_RGB32);
+    dot.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    dot.save(&buffer, "PNG");
+    // A file that only calls itself a picture is not read.
+    const QString fake = m_home.path() + "/Pictures/secret.jpg";
+    QFile text(fake);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not for the blog");
+    text.close();
+    auto *data = new QMimeData;
+    data->setHtml("<p>one <img src=\"data:image/png;base64," + QString::fromLatin1(png.toBase64()) +
+                  "\" alt=\"dot\"> two <img src=\"" + post_content::FileAddress(m_photo) + "\"> three <img src=\"" +
+                  post_content::FileAddress(fake) + "\"> four <img src=\"http://example.org/far.png\"></p>");
+    data->setText("one two three four");
+    QApplication::clipboard()->setMimeData(data);
+    paste(frame->editor);
+
+    const QString body = frame->editor->Edit().GetBodyHtml();
+    EXPECT_TRUE(body.contains(address("pasted.png"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(address("photo.jpg"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(post_content::FileAddress(fake))) << "left as it was, not copied";
+    EXPECT_TRUE(body.contains("http://example.org/far.png"));
+    EXPECT_FALSE(body.contains("data:image"));
+    EXPECT_EQ(QImage(m_images + "pasted.png").size(), QSize(6, 4));
+    EXPECT_EQ(QDir(m_images).entryList(QDir::Files), QStringList({"pasted.png", "photo.jpg"}));
+}
+
+TEST_F(PostEditorPictures, RightClickInATableOffersTheEditorsCommands)
+{
+    storePost("Table", "<p>Before</p><table><tr><td>cell</td></tr></table>");
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    openPost(*form, "Table");
+    TfrmPublish *frame = form->publisher;
+    TzpHTMLEdit *editor = frame->editor;
+    const auto at = [&](size_t line) {
+        TzpTextNode *node = editor->Edit().TextNodes().at(line);
+        return QPoint(node->AbsoluteLeft() + node->Boxes.TextBox(2)->X + 1,
+                      node->AbsoluteTop() - editor->Edit().GetScrollY() + node->Height / 2);
+    };
+    ASSERT_EQ(editor->Edit().TextNodes().size(), 2u);
+
+    // Outside the table the editing menu, inside it the table's.
+    QTest::mouseClick(editor->viewport(), Qt::RightButton, {}, at(0));
+    EXPECT_TRUE(frame->pmnVisualEdit->isVisible());
+    EXPECT_FALSE(frame->pmTable->isVisible());
+    frame->pmnVisualEdit->hide();
+    QTest::mouseClick(editor->viewport(), Qt::RightButton, {}, at(1));
+    ASSERT_TRUE(frame->pmTable->isVisible());
+    QStringList captions;
+    for (QAction *a : frame->pmTable->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    EXPECT_EQ(captions.size(), 9) << captions.join(", ").toStdString();
+    QAction *bold = nullptr;
+    for (QAction *a : frame->pmTable->actions())
+        if (a->objectName() == "zpBoldAction1")
+            bold = a;
+    ASSERT_TRUE(bold);
+    EXPECT_TRUE(bold->isEnabled()) << "the caret is in the cell";
+
+    // Bold from the menu, then typing: the cell's new text is bold.
+    bold->trigger();
+    frame->pmTable->hide();
+    QTest::keyClicks(editor, "X");
+    const QString cell = flat(editor->Edit().GetBodyHtml());
+    EXPECT_TRUE(cell.contains(QRegularExpression("<td>ce<b>X</b>ll</td>"))) << cell.toStdString();
+}
+
+TEST_F(PostEditorPictures, PostAndSnippetListsTakeTheAlternateRowColour)
+{
+    {
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetGridAlternateColor("clRed");
+        prefs.Save();
+    }
+    storePost("One", "<p>1</p>");
+    storePost("Two", "<p>2</p>");
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    TBlogEntriesModel *list = form->BlogEntries();
+    ASSERT_EQ(list->PostCount(), 2);
+    EXPECT_EQ(list->data(list->index(1, TBlogEntriesModel::colTitle), Qt::BackgroundRole).value<QColor>(),
+              QColor(Qt::red));
+    EXPECT_EQ(list->data(list->index(0, TBlogEntriesModel::colTitle), Qt::BackgroundRole).value<QColor>(),
+              QColor(0xF0, 0xF0, 0xF0));
+    TGrabInfo &grabs = form->grabInfo->Grabs();
+    for (const char *title : {"first", "second"}) {
+        TGrabData s = grabs.NewSnippet(title, title, QString(), -1, QString(), plat::EncodeDate(2026, 12, 1));
+        grabs.AddSnippetRecord(s, true);
+    }
+    form->frmBlogTree1->OpenNode(form->frmBlogTree1->TopNode(nkGrabs), nullptr);
+    auto *snippets = form->vrtlGrabItems->model();
+    ASSERT_EQ(snippets->rowCount(), 2);
+    EXPECT_EQ(snippets->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
 }
 
 } // namespace
