@@ -18,6 +18,7 @@
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "platform/web/WebView.h"
 #include "publishing/media/ui/mediaplayer.h"
+#include "publishing/ui/frameComments.h"
 #include "reader/ArticleListModel.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"
@@ -166,6 +167,7 @@ QStringList TForm1::EmptySeams() const
     SEAM(frmBlogTree1, OnSnippetCategoryRenamed);
 
     // The browser area and its tabbed frame.
+    SEAM(frmComment, OnUserCreated);
     SEAM(mainBrowser, OnOpenItem);
     SEAM(mainBrowser, OnArticleShown);
     SEAM(mainBrowser, OnSourceStyle);

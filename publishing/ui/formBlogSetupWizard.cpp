@@ -4,6 +4,7 @@
 #include "mainwindow/ShutDown.h"
 #include "publishing/Blogs.h"
 #include "publishing/QuillboxNet.h"
+#include "publishing/ui/formBlogs.h"
 #include "publishing/ui/formShowFtpDirectories.h"
 
 #include <QCheckBox>
@@ -134,9 +135,14 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
     QFormLayout *f3 = formOf(pnlQuillbox3);
     cmbxTemplates = new QComboBox(pnlQuillbox3);
     cmbxTemplates->setObjectName(QStringLiteral("cmbxTemplates"));
-    lblTemplateInfo = new QLabel(QStringLiteral("The default template is used."), pnlQuillbox3);
+    lblTemplateInfo = new QLabel(pnlQuillbox3);
     lblTemplateInfo->setObjectName(QStringLiteral("lblTemplateInfo"));
-    lblTemplateInfo->setTextFormat(Qt::PlainText);
+    lblTemplateInfo->setTextFormat(Qt::RichText);
+    lblTemplateInfo->setMinimumHeight(70);
+    lblTemplateInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    imgTemplatePreview = new QLabel(pnlQuillbox3);
+    imgTemplatePreview->setObjectName(QStringLiteral("imgTemplatePreview"));
+    imgTemplatePreview->hide();
     lblTemplateInfo->setWordWrap(true);
     edtItemsOnIndex = lineEdit(pnlQuillbox3, "edtItemsOnIndex");
     edtItemsOnIndex->setText(QStringLiteral("10"));
@@ -144,6 +150,10 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
     edtItemsOnIndex->setMaximumWidth(60);
     f3->addRow(QStringLiteral("Template:"), cmbxTemplates);
     f3->addRow(QString(), lblTemplateInfo);
+    f3->addRow(QString(), imgTemplatePreview);
+    connect(cmbxTemplates, &QComboBox::currentIndexChanged, this, [this](int index) {
+        TfrmBlogs::ShowTemplateInfo(cmbxTemplates, lblTemplateInfo, imgTemplatePreview, DataFolder, index);
+    });
     f3->addRow(QStringLiteral("No. of items on index page"), edtItemsOnIndex);
 
     // 4: ping
@@ -265,7 +275,6 @@ TfrmBlogSetupWizard::TfrmBlogSetupWizard(QWidget *owner) : QDialog(owner)
     connect(btnGetInitialDirectories, &QPushButton::clicked, this, &TfrmBlogSetupWizard::btnGetInitialDirectoriesClick);
 
     edtAge->setText(QStringLiteral("0"));
-    cmbxTemplates->addItem(QStringLiteral("default"), QStringLiteral("default"));
     cmbxBlogTypes->addItem(QStringLiteral("Quillbox"), 4);
     cmbxBlogTypes->addItem(QStringLiteral("FTP"), 0);
     cmbxBlogTypes->setCurrentIndex(-1);
@@ -292,6 +301,8 @@ void TfrmBlogSetupWizard::cmbxBlogToCreateChange(int index)
     FKind = cmbxBlogTypes->itemData(index).toInt();
     FCurrentSteps = FSteps.value(QString::number(FKind));
     btnNext->setEnabled(!FCurrentSteps.isEmpty());
+    // The look: the templates of the kind (XSLT ones for a hosted blog), the first chosen.
+    TfrmBlogs::FillTemplateBox(cmbxTemplates, DataFolder, FKind == 4, QString());
     if (FKind != 4 || m_domainsAsked)
         return;
     if (!Service.Configured()) {

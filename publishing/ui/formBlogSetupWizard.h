@@ -66,6 +66,7 @@ public:
     QLineEdit *edtUserName = nullptr, *edtPassword = nullptr, *edtName = nullptr, *edtEmail = nullptr;
     QComboBox *cmbxTemplates = nullptr;
     QLabel *lblTemplateInfo = nullptr;
+    QLabel *imgTemplatePreview = nullptr;
     QLineEdit *edtItemsOnIndex = nullptr;
     QCheckBox *chkPingEnabled = nullptr;
     QListWidget *lstPingServices = nullptr;

@@ -1,5 +1,7 @@
 #include "publishing/ui/formBlogs.h"
 
+#include "publishing/BlogTemplates.h"
+
 #include "mainwindow/Prompter.h"
 #include "publishing/BlogAccountRules.h"
 #include "publishing/BlogSettings.h"
@@ -11,6 +13,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QSignalBlocker>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -237,17 +242,23 @@ void TfrmBlogs::buildPages()
         cmbTemplates->setObjectName(QStringLiteral("cmbTemplates"));
         lblTemplateInfo = new QLabel(tabLook);
         lblTemplateInfo->setObjectName(QStringLiteral("lblTemplateInfo"));
-        lblTemplateInfo->setTextFormat(Qt::PlainText);
+        lblTemplateInfo->setTextFormat(Qt::RichText);
         lblTemplateInfo->setWordWrap(true);
+        lblTemplateInfo->setMinimumHeight(70);
+        lblTemplateInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        imgTemplatePreview = new QLabel(tabLook);
+        imgTemplatePreview->setObjectName(QStringLiteral("imgTemplatePreview"));
+        imgTemplatePreview->hide();
         udItemsOnIndex = new QSpinBox(tabLook);
         udItemsOnIndex->setObjectName(QStringLiteral("udItemsOnIndex"));
         udItemsOnIndex->setRange(1, 50);
         udItemsOnIndex->setValue(10);
         f->addRow(QStringLiteral("Template:"), cmbTemplates);
         f->addRow(QString(), lblTemplateInfo);
+        f->addRow(QString(), imgTemplatePreview);
         f->addRow(QStringLiteral("No. of items on index page"), udItemsOnIndex);
         connect(cmbTemplates, &QComboBox::currentIndexChanged, this, [this](int index) {
-            lblTemplateInfo->setText(index < 0 ? QString() : cmbTemplates->itemData(index).toString());
+            ShowTemplateInfo(cmbTemplates, lblTemplateInfo, imgTemplatePreview, DataFolder, index);
         });
     }
     // Connection
@@ -534,16 +545,62 @@ void TfrmBlogs::setTabs(bool ftp, bool blogger, bool hosted)
 
 void TfrmBlogs::fillTemplates(const QString &stored)
 {
-    // The template catalogue of the templates folder comes with the template windows; until then
-    // the box offers the account's own template and the default one.
-    cmbTemplates->clear();
-    cmbTemplates->addItem(QStringLiteral("default"), QStringLiteral("default"));
-    if (!stored.isEmpty() && stored.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0) {
-        cmbTemplates->addItem(QFileInfo(stored).completeBaseName(), stored);
-        cmbTemplates->setCurrentIndex(1);
-    } else {
-        cmbTemplates->setCurrentIndex(0);
+    // The templates of the kind on screen in the data folder's templates folder; the account keeps
+    // the chosen one's file name (the publishers read it from that folder).
+    FillTemplateBox(cmbTemplates, DataFolder, FKind == KindQuillbox, stored);
+}
+
+void TfrmBlogs::FillTemplateBox(QComboBox *box, const QString &dataFolder, bool xslt, const QString &stored)
+{
+    QSignalBlocker quiet(box);
+    box->clear();
+    TqxTemplateUtil util;
+    for (const auto &t : util.GetTemplates(dataFolder + QStringLiteral("publish/templates/"), xslt)) {
+        const int row = box->count();
+        box->addItem(t->Name.isEmpty() ? t->FileName() : t->Name, t->FileName());
+        box->setItemData(row, TemplateInfoText(*t), Qt::UserRole + 1);
     }
+    int chosen = box->count() > 0 ? 0 : -1;
+    const QString storedName = QFileInfo(stored.trimmed()).fileName();
+    if (!storedName.isEmpty() && storedName.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0) {
+        chosen = -1;
+        for (int i = 0; i < box->count() && chosen < 0; ++i)
+            if (box->itemData(i).toString().compare(storedName, Qt::CaseInsensitive) == 0)
+                chosen = i;
+        if (chosen < 0) {
+            // A template the folder no longer holds stays the account's until another is chosen.
+            box->addItem(QFileInfo(storedName).completeBaseName(), storedName);
+            chosen = box->count() - 1;
+        }
+    }
+    box->setCurrentIndex(chosen);
+    quiet.unblock();
+    emit box->currentIndexChanged(chosen); // the details of the chosen one, even when it was already current
+}
+
+void TfrmBlogs::ShowTemplateInfo(QComboBox *box, QLabel *info, QLabel *preview, const QString &dataFolder, int index)
+{
+    info->setText(index < 0 ? QString() : box->itemData(index, Qt::UserRole + 1).toString());
+    if (!preview)
+        return;
+    QString picture;
+    if (index >= 0) {
+        if (auto t = TqxTemplateUtil::LoadTemplate(dataFolder + QStringLiteral("publish/templates/")
+                                                   + box->itemData(index).toString()))
+            picture = QFileInfo(t->Thumbnail).isFile() ? t->Thumbnail : QString();
+    }
+    const QPixmap pixmap(picture);
+    preview->setPixmap(pixmap.isNull() ? QPixmap() : pixmap.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    preview->setVisible(!pixmap.isNull());
+}
+
+QString TfrmBlogs::TemplateInfoText(const TqxBlogTemplate &t)
+{
+    // Rich text for the bold name; every value from the file escaped.
+    QString info = QStringLiteral("Author: ") + t.Author.toHtmlEscaped() + QStringLiteral("<br><b>")
+                   + t.Name.toHtmlEscaped() + QStringLiteral("</b><br>Created: ") + t.DateCreated.toHtmlEscaped()
+                   + QStringLiteral("<br>") + t.Description.toHtmlEscaped();
+    return info;
 }
 
 QString TfrmBlogs::chosenTemplate() const

@@ -8,8 +8,7 @@
 // keeps owning them); accounts the dialog makes (New, the wizard, a kind changed on screen) are
 // owned by the dialog, so an account replaced in the list is never freed while something holds it.
 //
-// Not here yet: the template catalogue with its details and editor, and the language-codes window
-// come with their own windows; the template box holds the account's stored template meanwhile.
+// Not here yet: the template editor and the language-codes window come with their own windows.
 #include "publishing/ServiceClient.h"
 
 #include <QDialog>
@@ -35,6 +34,7 @@ class QWidget;
 class QGroupBox;
 class QListWidget;
 class TBlogSettings;
+class TqxBlogTemplate;
 class TfrmBlogSetupWizard;
 class TBloggerBlog;
 class TCustomBlog;
@@ -80,6 +80,12 @@ public:
     void MoveBlogRollRow(int step);
     void DeleteGridRow();
     static QString NormaliseFtpDirectory(const QString &typed);
+    // A template box filled with the templates of one kind (XSLT for hosted blogs) of the data
+    // folder's "publish/templates/": the name shown, the file name as the item's value; the stored
+    // file name (compared without regard to case) chosen, else the first.
+    static void FillTemplateBox(QComboBox *box, const QString &dataFolder, bool xslt, const QString &stored);
+    static QString TemplateInfoText(const TqxBlogTemplate &t);
+    static void ShowTemplateInfo(QComboBox *box, QLabel *info, QLabel *preview, const QString &dataFolder, int index);
 
     // How the set-up wizard after New is shown: modal (exec) unless a test answers it here.
     std::function<int(TfrmBlogSetupWizard &wizard)> OnShowWizard;
@@ -111,6 +117,7 @@ public:
     // look
     QComboBox *cmbTemplates = nullptr;
     QLabel *lblTemplateInfo = nullptr;
+    QLabel *imgTemplatePreview = nullptr; // the template's preview picture, when it has one
     QSpinBox *udItemsOnIndex = nullptr;
     // connection
     QGroupBox *grpFtp = nullptr, *grpBlogger = nullptr;

@@ -7,6 +7,7 @@
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/Form1.h"
 #include "publishing/BlogSettings.h"
+#include "publishing/BlogTemplates.h"
 #include "publishing/Blogs.h"
 #include "publishing/ui/formBlogSetupWizard.h"
 #include "publishing/ui/formBlogs.h"
@@ -17,7 +18,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -519,3 +523,124 @@ TEST_F(BlogsForm, OfferBlogSetupWithoutABlog)
 }
 
 } // namespace
+
+namespace {
+
+void writeText(const QString &name, const QByteArray &text)
+{
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+// A template folder: the two templates that ship, and the cases the listing must judge.
+void templateFolder(const QString &dataFolder)
+{
+    const QString folder = dataFolder + "publish/templates/";
+    QDir().mkpath(folder);
+    for (const char *name : {"Plain.templ", "Hosted.templ"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QB_SOURCE_DIR "/data/publish/templates/") + QString::fromLatin1(name),
+                                folder + QString::fromLatin1(name)));
+    writeText(folder + "Untyped.templ",
+              "before\n<!--quillbox\n\t<style>\n\t\t<name>No &lt;type&gt; here</name>\n\t\t<author>Bo</author>\n"
+              "\t</style>\n-->\n<html/>");
+    writeText(folder + "Upper.templ", "<!--QUILLBOX\n<style><type>XSLT</type><name>Shouting</name></style>\n-->\nx");
+    writeText(folder + "NoHeader.templ", "<html><$BlogTitle$></html>");
+    writeText(folder + "Broken.templ", "<!--QUILLBOX\n<style><name>Broken</style>\n-->\n");
+    writeText(folder + "Unclosed.templ", "<!--QUILLBOX\n<style><name>Unclosed</name></style>\n  -->\n");
+    writeText(folder + "notes.txt", "<!--QUILLBOX\n<style><name>Not a template</name></style>\n-->\n");
+}
+
+QStringList boxItems(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i) + "=" + box->itemData(i).toString();
+    return items;
+}
+
+} // namespace
+
+TEST_F(BlogsDialog, TemplateCatalogueOfEachKind)
+{
+    templateFolder(folder());
+    TqxTemplateUtil util;
+    const auto names = [&](bool xslt) {
+        QStringList out;
+        for (const auto &t : util.GetTemplates(folder() + "publish/templates/", xslt))
+            out << t->Name;
+        return out;
+    };
+    EXPECT_EQ(names(false), QStringList({"Plain", "No <type> here"}));
+    EXPECT_EQ(names(true), QStringList({"Hosted plain", "Shouting"}));
+    const auto plain = TqxTemplateUtil::LoadTemplate(folder() + "publish/templates/Plain.templ");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->Author, "Quillbox");
+    EXPECT_EQ(plain->Thumbnail, folder() + "publish/templates/thumbnails/plain.png");
+    EXPECT_FALSE(TqxTemplateUtil::LoadTemplate(folder() + "publish/templates/Missing.templ"));
+
+    // The dialog: FTP pages offer the static-site ones, hosted pages the XSLT ones; the stored
+    // file name is chosen whatever its letter case; the details are shown as text.
+    TFtpBlog ftp;
+    ftp.Name = "Boats";
+    ftp.Link = "http://boats.example.org/";
+    ftp.BlogUrl = "http://boats.example.org/";
+    ftp.Description = "Boats";
+    ftp.UserName = "ann";
+    ftp.HostName = "ftp.example.org";
+    ftp.Port = 21;
+    ftp.Template = "untyped.TEMPL";
+    TAtomQuillboxBlog hosted;
+    hosted.Name = "Hosted";
+    hosted.UserName = "ann";
+    hosted.Link = "http://hosted.example/ann/";
+    writeAccounts({&ftp, &hosted});
+    std::unique_ptr<TBlogSettings> settings = readAccounts();
+    auto d = open(*settings, "Boats");
+    EXPECT_EQ(boxItems(d->cmbTemplates), QStringList({"Plain=Plain.templ", "No <type> here=Untyped.templ"}));
+    EXPECT_EQ(d->cmbTemplates->currentIndex(), 1);
+    EXPECT_TRUE(d->lblTemplateInfo->text().contains("No &lt;type&gt; here")) << d->lblTemplateInfo->text().toStdString();
+    EXPECT_TRUE(d->lblTemplateInfo->text().contains("Author: Bo"));
+    d->cmbTemplates->setCurrentIndex(0);
+    EXPECT_TRUE(d->lblTemplateInfo->text().contains("<b>Plain</b>"));
+    d->btnOk->click();
+    ASSERT_EQ(d->result(), 1);
+    d->StoreEditorAndSave();
+    settings = readAccounts();
+    EXPECT_EQ(dynamic_cast<TFtpBlog *>(settings->Blogs.FindByName("Boats"))->Template, "Plain.templ");
+
+    d = open(*settings, "Hosted");
+    EXPECT_EQ(boxItems(d->cmbTemplates), QStringList({"Hosted plain=Hosted.templ", "Shouting=Upper.templ"}));
+    d->cmbTemplates->setCurrentIndex(1);
+    d->btnOk->click();
+    ASSERT_EQ(d->result(), 1);
+    d->StoreEditorAndSave();
+    settings = readAccounts();
+    EXPECT_EQ(dynamic_cast<TAtomQuillboxBlog *>(settings->Blogs.FindByName("Hosted"))->Template, "Upper.templ");
+
+    // A stored template the folder no longer holds stays the account's.
+    auto *kept = dynamic_cast<TFtpBlog *>(settings->Blogs.FindByName("Boats"));
+    kept->Template = "gone.templ";
+    writeAccounts({kept});
+    settings = readAccounts();
+    d = open(*settings, "Boats");
+    EXPECT_EQ(d->cmbTemplates->currentData().toString(), "gone.templ");
+}
+
+TEST_F(BlogsDialog, WizardOffersTheTemplatesOfTheKind)
+{
+    templateFolder(folder());
+    for (const bool hostedKind : {false, true}) {
+        TfrmBlogSetupWizard wizard;
+        wizard.DataFolder = folder();
+        wizard.show();
+        const int index = wizard.cmbxBlogTypes->findText(hostedKind ? "Quillbox" : "FTP");
+        wizard.cmbxBlogTypes->setCurrentIndex(index);
+        wizard.cmbxBlogToCreateChange(index);
+        EXPECT_EQ(boxItems(wizard.cmbxTemplates),
+                  hostedKind ? QStringList({"Hosted plain=Hosted.templ", "Shouting=Upper.templ"})
+                             : QStringList({"Plain=Plain.templ", "No <type> here=Untyped.templ"}));
+        EXPECT_EQ(wizard.cmbxTemplates->currentIndex(), 0);
+        EXPECT_TRUE(wizard.lblTemplateInfo->text().contains(hostedKind ? "<b>Hosted plain</b>" : "<b>Plain</b>"));
+    }
+}

@@ -5,11 +5,16 @@
 #include "publishing/ui/formBlogSetupWizard.h"
 #include "publishing/ui/formBlogs.h"
 #include "publishing/ui/formComments.h"
+#include "publishing/ui/frameComments.h"
+#include "mainwindow/Prompter.h"
+#include "tests/support/CommentsBoard.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/support/Screens.h"
 #include "tests/support/ServiceStandIn.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,16 +23,27 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
+// The templates the installation ships, in the data folder's templates folder.
+void copyTemplates(const QString &dataFolder)
+{
+    QDir().mkpath(dataFolder + "publish/templates");
+    for (const char *name : {"Plain.templ", "Hosted.templ"})
+        QFile::copy(QStringLiteral(QB_SOURCE_DIR "/data/publish/templates/") + QString::fromLatin1(name),
+                    dataFolder + "publish/templates/" + QString::fromLatin1(name));
+}
+
 TEST(BlogsScreens, BlogsDialogPages)
 {
     qbtest::PrepareScreens();
     QTemporaryDir dir;
+    copyTemplates(dir.path() + u'/');
     TBlogSettings settings(dir.path() + u'/');
     auto *ftp = settings.Blogs.Add<TFtpBlog>();
     ftp->Name = "Boats and harbours";
@@ -45,6 +61,7 @@ TEST(BlogsScreens, BlogsDialogPages)
     ftp->Passive = true;
     ftp->UseTls = true;
     ftp->ItemsOnIndex = 10;
+    ftp->Template = "Plain.templ";
     ftp->PingEnabled = true;
     ftp->CommentsEnabled = true;
     ftp->CommentsEmail = "comments@example.org";
@@ -101,6 +118,8 @@ TEST(BlogsScreens, BlogsDialogPages)
     dialog.lstbxBlogs->setCurrentRow(2);
     dialog.ShowBlog(2);
     EXPECT_FALSE(qbtest::SaveScreen(&dialog, "frmBlogs_hosted_general", QSize(800, 560)).isEmpty());
+    dialog.pgBlogs->setCurrentWidget(dialog.tabLook);
+    EXPECT_FALSE(qbtest::SaveScreen(&dialog, "frmBlogs_hosted_look", QSize(800, 560)).isEmpty());
 
     // No account yet: every page until a service is chosen.
     TBlogSettings none(dir.path() + u'/');
@@ -113,7 +132,10 @@ TEST(BlogsScreens, BlogsDialogPages)
 TEST(BlogsScreens, WizardSteps)
 {
     qbtest::PrepareScreens();
+    QTemporaryDir dir;
+    copyTemplates(dir.path() + u'/');
     TfrmBlogSetupWizard wizard;
+    wizard.DataFolder = dir.path() + u'/';
     wizard.show();
     wizard.cmbxBlogTypes->setCurrentIndex(wizard.cmbxBlogTypes->findText("FTP"));
     wizard.cmbxBlogToCreateChange(wizard.cmbxBlogTypes->currentIndex());
@@ -153,8 +175,11 @@ TEST(BlogsScreens, WizardHostedSteps)
     settings.ServiceHost = service.base();
     settings.BlogUser = service.blogUser;
     settings.BlogPassword = service.blogPassword;
+    QTemporaryDir dir;
+    copyTemplates(dir.path() + u'/');
     TfrmBlogSetupWizard wizard;
     wizard.Service = settings;
+    wizard.DataFolder = dir.path() + u'/';
     wizard.show();
     wizard.cmbxBlogTypes->setCurrentIndex(0);
     wizard.cmbxBlogToCreateChange(0);
@@ -168,6 +193,8 @@ TEST(BlogsScreens, WizardHostedSteps)
     wizard.edtBlogName->setText("Harbour notes");
     wizard.mmDescription->setPlainText("Notes from the harbour.");
     EXPECT_FALSE(qbtest::SaveScreen(&wizard, "frmBlogSetupWizard_2_hosted", QSize(520, 400)).isEmpty());
+    wizard.btnNext->click();
+    EXPECT_FALSE(qbtest::SaveScreen(&wizard, "frmBlogSetupWizard_3_hosted_look", QSize(520, 400)).isEmpty());
 
     TfrmBlogSetupWizard none;
     none.show();
@@ -188,6 +215,53 @@ TEST(BlogsScreens, CommentMailDialog)
     dialog.tmrCheckEmail->setInterval(3600000);
     EXPECT_FALSE(qbtest::SaveScreen(&dialog, "frmComments").isEmpty());
     dialog.tmrCheckEmail->stop();
+}
+
+} // namespace
+
+namespace {
+
+// The comments panel under a page with three comments (one holding mark-up, shown as text), its
+// add tab and its new-user tab.
+TEST(BlogsScreens, CommentsPanel)
+{
+    qbtest::PrepareScreens();
+    qbtest::ServiceStandIn service;
+    qbtest::CommentsBoard board(service);
+    const QString page = "http://example.org/harbour/boats.html";
+    service.addUser("reader", "secret");
+    board.add(page, {1, "Fine boats", "The blue one in the second picture is a real beauty.\nWhere was it built?",
+                     "ann", "20070115103000"});
+    board.add(page, {2, "<b>Not bold</b>", "<script>alert('no')</script> stays text.", "bob", "20070116090000"});
+    board.add(page, {3, "Knots", "A reef knot would hold better.", "cid", "20070117120000"});
+    service.start();
+    TfrmComment frame;
+    frame.Service.ServiceHost = service.base();
+    frame.SetUserName("reader");
+    frame.SetPassword("secret");
+    frame.resize(760, 240);
+    frame.show();
+    frame.SetItemUrl(page);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return !frame.Busy(); }));
+    ASSERT_EQ(frame.ShownComments().size(), 3);
+    emit frame.trComments->itemClicked(frame.trComments->topLevelItem(1), 0);
+    EXPECT_FALSE(qbtest::SaveScreen(&frame, "frmComment_list", QSize(760, 240)).isEmpty());
+    frame.pgTabs->setCurrentWidget(frame.tabAddComment);
+    frame.edtTitle->setText("Lovely");
+    frame.mComment->setPlainText("I sailed in one of these last summer.");
+    EXPECT_FALSE(qbtest::SaveScreen(&frame, "frmComment_add", QSize(760, 240)).isEmpty());
+
+    plat::ScopedPrompter prompter;
+    prompter->Queue(plat::mrYes);
+    TfrmComment none;
+    none.SetUserName(QString());
+    none.resize(760, 240);
+    none.show();
+    none.SetItemUrl(page);
+    none.pgTabs->setCurrentWidget(none.tabAddComment);
+    none.edtUsername->setText("newreader");
+    none.edtPassword->setText("secret");
+    EXPECT_FALSE(qbtest::SaveScreen(&none, "frmComment_newuser", QSize(760, 240)).isEmpty());
 }
 
 } // namespace
