@@ -8,6 +8,8 @@
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/Form1.h"
 #include "publishing/ui/frameComments.h"
+#include "core/model/BlogItem.h"
+#include "reader/ui/formBrowser.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/CommentsBoard.h"
 #include "tests/support/PumpUntil.h"
@@ -374,6 +376,21 @@ TEST_F(CommentPanelForm, ShowCommentsPutsThePanelUnderTheWebPage)
     EXPECT_EQ(panel->ItemUrl(), Other);
     ASSERT_TRUE(PumpUntil([&] { return !panel->Busy(); }, 10000));
     EXPECT_EQ(panel->ShownComments().size(), 0);
+
+    // An article of a feed shown alone: its link is what the panel reads and writes about.
+    TBlogItem article;
+    article.id = 42;
+    article.title = "Knots for beginners";
+    article.url = "http://example.org/articles/knots.html";
+    article.description = "Three knots every sailor needs.";
+    form->mainBrowser->ShowArticle(article, QString());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(form->mainBrowser->CurrentPageText().isEmpty());
+    EXPECT_EQ(panel->ItemUrl(), article.url);
+    EXPECT_EQ(panel->SourceType, "feed");
+    EXPECT_EQ(panel->CurrentItem.Title, "Knots for beginners");
+    EXPECT_TRUE(pnlComment->isVisible());
+    ASSERT_TRUE(PumpUntil([&] { return !panel->Busy(); }, 10000));
 
     // Off again.
     show->trigger();
