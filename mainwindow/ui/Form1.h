@@ -110,6 +110,7 @@ class TqxEmailSource;
 class TfrmCalendar;
 class TfrmBlogs;
 class TfrmComments;
+class TfrmComment;
 class TPublishItem;
 class TBlogComment;
 class TfrmPreferences;
@@ -239,6 +240,22 @@ public:
     // How the blogs dialog and the comment-mail dialog are shown: modal unless a test answers here.
     std::function<int(TfrmBlogs &dialog)> OnShowBlogs;
     std::function<int(TfrmComments &dialog)> OnShowComments;
+
+    // --- the comments panel under the page (Form1Comments.cpp) ---
+    // pnlComment holds the panel below the browser, split by splComment; "Show comments" shows or
+    // hides it (the setting "showcommentsection").
+    TfrmComment *frmComment = nullptr;
+    QWidget *pnlComment = nullptr;
+    QSplitter *splComment = nullptr;
+    QAction *aShowComment = nullptr;
+    void aShowCommentExecute();
+    // After a page was shown: a web page gives the panel its address ("webpage"); an article page
+    // of one article its link ("feed"); any other page hides the panel.
+    void ShowCommentsFor(const QString &address, int tab);
+    QString FCommentPage; // the address ShowCommentsFor was last given
+    int FCommentTab = 0;
+    // The service account of the settings into the panel.
+    void SetCommentAccount();
 
     // --- media player and text size (Form1Media.cpp) ---
     TTqxMediaPlayer *largeMediaPlayer = nullptr;
@@ -968,6 +985,8 @@ private:
     // status line says how it went.
     void relayMessage(const QString &recipient, const QString &subject, const QString &html, const QString &plain);
     void buildBlogCommands();
+    void buildCommentsPanel();
+    void showCommentPanel(bool shown);
     bool FCheckingComments = false;
     void buildPublishCommands();
     std::unique_ptr<TFriendsWiring, void (*)(TFriendsWiring *)> FFriendsWiring{nullptr, nullptr};

@@ -56,6 +56,8 @@ void TForm1::buildBlogCommands()
         FBlogToEdit = node && node->post ? node->post->blogName : QString();
         aBlogSettings->trigger();
     };
+
+    buildCommentsPanel();
 }
 
 void TForm1::aBlogSettingsExecute()

@@ -153,6 +153,7 @@ void TForm1::BrowserNavigated(const QString &address, const QString &, int tab)
         // Pages the program builds and blank pages have no address worth showing.
         edtAddress->clear();
     }
+    ShowCommentsFor(shown, tab);
     UpdateHistoryButtons();
 }
 

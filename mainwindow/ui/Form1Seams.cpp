@@ -20,6 +20,7 @@
 #include "platform/web/WebView.h"
 #include "publishing/ui/formPublish.h"
 #include "publishing/media/ui/mediaplayer.h"
+#include "publishing/ui/frameComments.h"
 #include "reader/ArticleListModel.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"
@@ -185,6 +186,7 @@ QStringList TForm1::EmptySeams() const
     SEAM(frmBlogTree1, OnSnippetCategoryRenamed);
 
     // The browser area and its tabbed frame.
+    SEAM(frmComment, OnUserCreated);
     SEAM(mainBrowser, OnOpenItem);
     SEAM(mainBrowser, OnArticleShown);
     SEAM(mainBrowser, OnSourceStyle);

@@ -142,6 +142,7 @@ ServiceStandIn::~ServiceStandIn() = default;
 
 void ServiceStandIn::start()
 {
+    installLast();
     m_server->start();
 }
 
@@ -704,8 +705,24 @@ void ServiceStandIn::install()
              }
              return HttpResponse::withStatus(404, "Not Found");
          }));
-    // Paths of nobody: only a forced answer, else 404.
-    r.onPrefix(QStringLiteral("/"), [](const HttpRequest &) { return HttpResponse::withStatus(404, "Not Found"); });
+}
+
+void ServiceStandIn::installLast()
+{
+    // Paths of nobody: only a forced answer, else 404. Registered at start, after the endpoints a
+    // test added through server(), which would never be reached behind it.
+    m_server->onPrefix(QStringLiteral("/"), [this](const HttpRequest &req) -> HttpResponse {
+        {
+            std::lock_guard<std::mutex> lock(d->mutex);
+            auto it = d->forced.find(req.path);
+            if (it != d->forced.end() && it->times != 0) {
+                if (it->times > 0)
+                    --it->times;
+                return it->answer;
+            }
+        }
+        return HttpResponse::withStatus(404, "Not Found");
+    });
 }
 
 } // namespace qbtest

@@ -162,6 +162,7 @@ public:
 
 private:
     void install();
+    void installLast();
     struct State;
     std::unique_ptr<HttpTestServer> m_server;
     std::unique_ptr<State> d;
