@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -86,6 +87,9 @@ TEST_F(PublishForm, PublishBlogsSendsTheSiteAndTheHostedPosts)
     QAction *command = form->findChild<QAction *>("aPublishBlogs");
     ASSERT_TRUE(command);
     EXPECT_EQ(command->text(), "Publish Blog(s)...");
+    QMenu *blogMenu = form->findChild<QMenu *>("mnuBlog");
+    ASSERT_TRUE(blogMenu);
+    EXPECT_TRUE(blogMenu->actions().contains(command));
     QToolButton *button = form->frmMainToolBar->Button(6);
     ASSERT_TRUE(button);
     EXPECT_EQ(button->defaultAction(), command);
