@@ -149,7 +149,8 @@ using TPrefLinkType = TOpenLinkType;
     X(String, RW, BlogCreationUser, "blogcreationuser", "")                                            \
     X(String, RW, BlogCreationPassword, "blogcreationpassword", "")                                    \
     X(String, RW, ServiceSalt, "servicesalt", "")                                                      \
-    X(String, RW, HttpCaFile, "httpcafile", "")
+    X(String, RW, HttpCaFile, "httpcafile", "")                                                        \
+    X(String, RW, FtpCaFile, "ftpcafile", "")
 
 #define QX_PREF_DECLARE_RW(Type, Name)                                                                 \
     TPref##Type Get##Name() const;                                                                     \

@@ -246,6 +246,7 @@ void TForm1::buildWindow()
     buildServiceCommands();
     buildPostCommands();
     buildPublishCommands();
+    buildBloggerCommands();
 }
 
 void TForm1::SetContentWidget(QWidget *widget)

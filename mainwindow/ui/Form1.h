@@ -339,6 +339,11 @@ public:
     void GrabsNodeShown(uint8_t kind, TBlogTreeNode *node);
     // --- publishing (Form1Publish.cpp) ---
     void aPublishBlogsExecute();
+    // --- the Blogger download (Form1Blogger.cpp) ---
+    QAction *aPublishDownloadBloggerItems = nullptr;
+    // The posts of every Blogger account into the post store, fetched on a thread of their own;
+    // the list reloads when they are in.
+    void aPublishDownloadBloggerItemsExecute();
     void ShowNotice(const QString &text, int buttons, bool stays);
     void AddNoticeButton(int button, int left);
     void btnCloseMiniAlertClick();
@@ -1001,6 +1006,10 @@ private:
     void buildSnippetList();  // Form1Lists.cpp, from buildPostCommands
     QString FShownGrabCategory; // the category the snippet list shows; empty: all
     std::unique_ptr<TPostsWiring, void (*)(TPostsWiring *)> FPostsWiring{nullptr, nullptr};
+    // After the posts' wiring: a download under way ends before the post list goes.
+    struct TBloggerWiring;
+    void buildBloggerCommands();
+    std::unique_ptr<TBloggerWiring, void (*)(TBloggerWiring *)> FBloggerWiring{nullptr, nullptr};
     std::unique_ptr<TVocaBase> FVocaBase;
     std::unique_ptr<TLoadDictionary> FDictionary;
     std::unique_ptr<TQuillboxFavorites> FFavorites;

@@ -1,6 +1,7 @@
 // The main window's side of the blog accounts and the comments: "Blog Settings..." with the blogs
 // dialog, the offer to set a blog up when there is none, the tree's "Properties" on a blog, and
 // the comment commands ("Check Comments", its timer, "Delete comment").
+#include "core/qxPreferences.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/IconTheme.h"
@@ -70,6 +71,7 @@ void TForm1::aBlogSettingsExecute()
     dialog.SetBlogSettings(&settings);
     dialog.DataFolder = GetDataFolder();
     dialog.Service = TServiceSettings::FromPreferences(*FPreferences);
+    dialog.FtpCaFile = FPreferences->GetFtpCaFile().trimmed();
     dialog.SetSelectedBlog(FBlogToEdit.isEmpty() ? nullptr : settings.Blogs.FindByName(FBlogToEdit));
     FBlogToEdit.clear();
     // The service box's pictures by its image indexes: Blogger 0, FTP 1, the hosted blog 5.

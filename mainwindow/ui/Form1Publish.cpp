@@ -21,9 +21,9 @@ void TForm1::buildPublishCommands()
     aPublishBlogs->setObjectName(QStringLiteral("aPublishBlogs"));
     aPublishBlogs->setToolTip(QStringLiteral("Publish what you have written"));
     connect(aPublishBlogs, &QAction::triggered, this, &TForm1::aPublishBlogsExecute);
-    // The Blog menu (the blog accounts commands made it before).
-    if (mnuBlog)
-        mnuBlog->addAction(aPublishBlogs);
+    // The Blog menu (made by the post commands before; the blog accounts commands come later).
+    if (QMenu *blogMenu = mnuBlog ? mnuBlog : findChild<QMenu *>(QStringLiteral("mnuBlog")))
+        blogMenu->addAction(aPublishBlogs);
     addAction(aPublishBlogs);
 
     OnPublishBlogs = [this] { aPublishBlogsExecute(); };

@@ -269,6 +269,7 @@ void TfrmPublishItems::SetPreferences(TqxPreferences *preferences)
     if (preferences) {
         m_run->PingHost = preferences->GetPingServer();
         m_run->Service = TServiceSettings::FromPreferences(*preferences);
+        m_run->FtpCaFile = preferences->GetFtpCaFile().trimmed();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/Form1.h"
 #include "publishing/LocalXML.h"
+#include "publishing/ui/formBlogs.h"
 #include "publishing/ui/formPublishItems.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/publishing/PublishFixtures.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -86,6 +88,9 @@ TEST_F(PublishForm, PublishBlogsSendsTheSiteAndTheHostedPosts)
     QAction *command = form->findChild<QAction *>("aPublishBlogs");
     ASSERT_TRUE(command);
     EXPECT_EQ(command->text(), "Publish Blog(s)...");
+    QMenu *blogMenu = form->findChild<QMenu *>("mnuBlog");
+    ASSERT_TRUE(blogMenu);
+    EXPECT_TRUE(blogMenu->actions().contains(command));
     QToolButton *button = form->frmMainToolBar->Button(6);
     ASSERT_TRUE(button);
     EXPECT_EQ(button->defaultAction(), command);
@@ -145,6 +150,80 @@ TEST_F(PublishForm, PublishBlogsSendsTheSiteAndTheHostedPosts)
             ++hostedNotices;
     }
     EXPECT_EQ(hostedNotices, 1);
+}
+
+// An FTP account with TLS reaches a server whose certificate comes from a private authority when the
+// "ftpcafile" setting names it; without the setting the certificate is refused and nothing is sent.
+// The blogs dialog (whose "Get" lists the server's folders) is given the same file.
+TEST_F(PublishForm, ATlsAccountTrustsTheAuthorityOfTheFtpCaFileSetting)
+{
+    qbtest::FtpTestServer tls(/*tls=*/true);
+    ASSERT_NO_THROW(tls.start());
+    // Only the FTP blog, now over TLS.
+    TBlogSettings settings(m_home.dataFolder());
+    settings.Load();
+    settings.DeleteBlog("My Blog");
+    settings.DeleteBlog("Hosted");
+    TFtpBlog site;
+    site.Name = "My Blog";
+    site.Link = "http://blog.example/ann/";
+    site.Template = "Plain.templ";
+    site.ItemsOnIndex = 10;
+    site.HostName = "127.0.0.1";
+    site.Port = tls.port();
+    site.Passive = true;
+    site.UseTls = true;
+    site.InitialDir = "www/blog";
+    site.UserName = tls.user();
+    site.Password = tls.password();
+    settings.AddFtpBlog(site);
+    settings.SaveToFile(settings.SettingsFileName());
+
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "with the setting" : "without the setting");
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetFtpCaFile(trusted ? tls.caFile() : QString());
+        prefs.Save();
+        std::unique_ptr<TForm1> form = makeForm();
+        ASSERT_FALSE(form->LoadFailed());
+
+        QString status;
+        bool done = false, clicked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<TfrmPublishItems *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (!clicked) {
+                clicked = true;
+                QMetaObject::invokeMethod(dialog->btnPublish, "click", Qt::QueuedConnection);
+            } else if (!done && !dialog->Running() && dialog->btnCancel->text() == "Close") {
+                done = true;
+                status = dialog->lblProgress->text();
+                dialog->btnCancel->click();
+            }
+        });
+        poll.start(20);
+        form->findChild<QAction *>("aPublishBlogs")->trigger();
+        poll.stop();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(QFileInfo::exists(tls.root() + "/www/blog/index.htm"), trusted) << status.toStdString();
+        if (trusted)
+            EXPECT_EQ(status, "Publish done, you can now click the close button");
+        for (const auto &request : m_prompter->asked)
+            EXPECT_FALSE(request.text.contains(tls.password()));
+
+        QString dialogCaFile = "unset";
+        QTimer::singleShot(0, [&] {
+            if (auto *blogs = qobject_cast<TfrmBlogs *>(QApplication::activeModalWidget())) {
+                dialogCaFile = blogs->FtpCaFile;
+                blogs->btnCancel->click();
+            }
+        });
+        form->aBlogSettings->trigger();
+        EXPECT_EQ(dialogCaFile, trusted ? tls.caFile() : QString());
+    }
 }
 
 TEST_F(PublishForm, TheListTicksWhatChangedAndSortsByItsHeader)
