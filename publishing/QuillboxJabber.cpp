@@ -263,12 +263,18 @@ void TqxMessages::SaveAll(bool markPublished)
 
 QString TqxMessages::ExportXml() const
 {
+    // Friends' texts are outside input: addresses are escaped, and a "]]>" inside a text is split
+    // over two sections so that it cannot end the section early.
+    const auto cdata = [](const QString &text) {
+        return QStringLiteral("<![CDATA[") + QString(text).replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>")) +
+               QStringLiteral("]]>");
+    };
     QString out = QStringLiteral("<messages>\r\n");
     for (const auto &m : m_items) {
-        out += QStringLiteral("<message to=\"") + m->To + QStringLiteral("\" from=\"") + m->From + QStringLiteral("\" added=\"") +
-               TqxDateUtils::DateTimeToIso(m->Added) + QStringLiteral("\">\r\n");
-        out += QStringLiteral("<subject><![CDATA[") + m->Subject + QStringLiteral("]]></subject>\r\n");
-        out += QStringLiteral("<body><![CDATA[") + m->Body + QStringLiteral("]]></body>\r\n");
+        out += QStringLiteral("<message to=\"") + xmlAttribute(m->To) + QStringLiteral("\" from=\"") + xmlAttribute(m->From) +
+               QStringLiteral("\" added=\"") + TqxDateUtils::DateTimeToIso(m->Added) + QStringLiteral("\">\r\n");
+        out += QStringLiteral("<subject>") + cdata(m->Subject) + QStringLiteral("</subject>\r\n");
+        out += QStringLiteral("<body>") + cdata(m->Body) + QStringLiteral("</body>\r\n");
         out += QStringLiteral("</message>\r\n");
     }
     out += QStringLiteral("</messages>\r\n");
