@@ -421,6 +421,11 @@ TQuillboxJabber::TQuillboxJabber()
     SetResource(QStringLiteral("quillbox"));
 }
 
+TQuillboxJabber::~TQuillboxJabber()
+{
+    FlushArchive();
+}
+
 QString TQuillboxJabber::ForceServiceDomain(const QString &jid) const
 {
     const int at = int(jid.indexOf(QLatin1Char('@')));

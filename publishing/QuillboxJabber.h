@@ -80,6 +80,7 @@ private:
 class TQuillboxJabber : public TqxJabberClient {
 public:
     TQuillboxJabber();
+    ~TQuillboxJabber() override; // returns once its messages are archived
 
     bool ArchiveEnabled = false;
     QString ArchiveFolder;  // "" = TqxHelper::GetArchiveFolder()
