@@ -12,6 +12,11 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
 namespace {
 
 const char *const kindNames[] = {"chat", "error", "groupchat", "headline", "normal"};
@@ -63,7 +68,19 @@ QString TqxHelper::StripResource(const QString &jid)
 
 QString TqxHelper::NewMessageUuid(const QString &jid)
 {
-    QString now = QString::number(plat::Now(), 'g', 15);
+    // The time's 15 digits tell apart only moments some microseconds apart: messages archived in a
+    // row would share their identity (and marking one would mark the other), so a time already
+    // given out is moved on to the next one that reads differently.
+    static std::mutex lock;
+    static double last = 0;
+    std::lock_guard<std::mutex> g(lock);
+    double moment = std::max(plat::Now(), last);
+    QString now = QString::number(moment, 'g', 15);
+    while (last != 0 && now == QString::number(last, 'g', 15)) {
+        moment = std::nextafter(moment + moment * 1e-15, std::numeric_limits<double>::max());
+        now = QString::number(moment, 'g', 15);
+    }
+    last = moment;
     now.remove(QLatin1Char('.'));
     return QStringLiteral("urn:") + Md5DigestToHex(Md5OfString(jid)) + QLatin1Char(':') + now;
 }

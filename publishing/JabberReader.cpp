@@ -39,6 +39,7 @@ TReadResponse::~TReadResponse()
 
 void TReadResponse::ToMain(const std::function<void()> &fn)
 {
+    flushMessages(); // what came before goes first
     try {
         TThread::Synchronize(fn);
     } catch (...) {
@@ -81,7 +82,33 @@ void TReadResponse::Execute()
     ToMain([&] { m_client->HandleDisconnected(); });
 }
 
+void TReadResponse::flushMessages()
+{
+    if (m_messages.empty())
+        return;
+    std::vector<PendingMessage> batch;
+    batch.swap(m_messages);
+    try {
+        TThread::Synchronize([&] {
+            for (const PendingMessage &m : batch) {
+                try {
+                    m_client->IncomingMessage(m.body, m.subject, m.from, m.to, m.language, m.kind);
+                } catch (...) {
+                    // A failing handler of the application does not end the conversation.
+                }
+            }
+        });
+    } catch (...) {
+    }
+}
+
 void TReadResponse::Feed(const QByteArray &bytes)
+{
+    feedElements(bytes);
+    flushMessages();
+}
+
+void TReadResponse::feedElements(const QByteArray &bytes)
 {
     m_xml.addData(bytes);
     for (;;) {
@@ -156,6 +183,8 @@ void TReadResponse::Feed(const QByteArray &bytes)
 
 void TReadResponse::Route(const TXmppElement &e)
 {
+    if (e.Name != QLatin1String("message"))
+        flushMessages(); // the log-in steps run here and now: messages before them go first
     if (e.Name == QLatin1String("features")) {
         const TXmppElement *starttls = e.Child(QStringLiteral("starttls"));
         if (starttls && !m_client->m_socket->IsTls()) {
@@ -327,7 +356,9 @@ void TReadResponse::ReadMessage(const TXmppElement &m)
     const TXmppElement *b = m.Child(QStringLiteral("body"));
     const QString subject = s ? s->Text : QString();
     const QString body = b ? b->Text : QString();
-    ToMain([&] { m_client->IncomingMessage(body, subject, from, to, language, kind); });
+    m_messages.push_back({body, subject, from, to, language, kind});
+    if (m_messages.size() >= 100)
+        flushMessages();
 }
 
 void TReadResponse::ReadError(const TXmppElement &error, int &kind, QString &condition, QString &text)

@@ -4,6 +4,9 @@
 // several stanzas in one read are each handled whole, once, in order. Each top-level element of the
 // stream is routed when its end tag arrives: the log-in steps to the client's handlers on this
 // thread, everything for the application to the main thread (Synchronize: the reader waits).
+// Messages that arrive together (one read) are handed over together, up to 100 at a time, in
+// their order and before anything that follows them: one wait for the main thread per batch, not
+// per message.
 //
 // Owned by the client; stopped and waited for by Logout and the client's destructor.
 #include "platform/rtl/Thread.h"
@@ -40,6 +43,15 @@ private:
     void RouteIq(const TXmppElement &iq);
     void ReadMessage(const TXmppElement &message);
     void ToMain(const std::function<void()> &fn);
+    void feedElements(const QByteArray &bytes);
+    // Hands the messages read so far to the main thread (IncomingMessage each) and waits.
+    void flushMessages();
+
+    struct PendingMessage {
+        QString body, subject, from, to, language;
+        int kind = 4;
+    };
+    std::vector<PendingMessage> m_messages;
 
     TqxJabberClient *m_client;
     QString m_serverHost;

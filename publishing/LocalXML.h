@@ -26,14 +26,19 @@
 #include "platform/rtl/StringList.h"
 #include "publishing/PublishItem.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QObject;
 class TBlogs;
 class TBlogSettings;
 class TCustomBlog;
 class TDateFilter;
+class TPostBatch;
 
 class TLocalXML : public TCustomXML {
 public:
@@ -107,6 +112,7 @@ public:
     std::function<TDateTime()> Clock;
 
 private:
+    friend class TPostBatch;
     struct NoSettings {};
     explicit TLocalXML(NoSettings);
     TDateTime now() const;
@@ -121,4 +127,51 @@ private:
     // Removes the blogitems of every month from June 2004 that the test picks; saves each month
     // that changed.
     void removeStored(const std::function<bool(const plat::XmlNode &)> &match, bool append);
+};
+
+// Many posts stored at once (a synchronisation of a hosted blog): the month files end exactly as
+// DeleteItemByGuid and then AddItem for each post in turn would leave them, but each month file is
+// read and written once, and without reading its posts into Items. One month is stored per step,
+// so a caller on the window's thread can let the window paint between steps.
+//
+// Unlike those calls, a month holding a post that does not read (a date that is no number) stops
+// nothing: only the posts with a key of the batch are taken out of it.
+class TPostBatch {
+public:
+    explicit TPostBatch(TLocalXML &store) : m_store(store) {}
+
+    void Add(std::unique_ptr<TPublishItem> post);
+    int Count() const { return int(m_posts.size()); }
+    // The posts handed over less those of months that could not be stored.
+    int Stored() const { return Count() - m_failed; }
+
+    // Stores the next month file; false once every month is done. The months are planned at the
+    // first step. A month that cannot be read or written is passed over, its reason in Errors.
+    bool StoreNextMonth();
+    int MonthCount() const { return int(m_months.size()); }
+    int MonthsDone() const { return m_next; }
+    // Every month at once (tests, and callers off the window's thread).
+    void StoreAll();
+    // One month per turn of the calling thread's event loop, then done (on that thread). The batch
+    // must outlive the steps; they stop when context goes.
+    void StoreInSteps(QObject *context, std::function<void()> done);
+
+    QStringList Errors;
+
+private:
+    struct Month {
+        QString path;
+        bool walked = false;     // the walks of the store visit it: its stored copies of a key go
+        std::vector<int> posts;  // indexes of the posts it takes, in their order
+    };
+    void plan();
+    void storeMonth(const Month &month);
+
+    TLocalXML &m_store;
+    std::vector<std::unique_ptr<TPublishItem>> m_posts;
+    std::vector<Month> m_months;
+    QSet<QString> m_keys; // the posts' keys, case folded
+    bool m_planned = false;
+    int m_next = 0;
+    int m_failed = 0;
 };

@@ -5,7 +5,11 @@
 #include "publishing/LocalXML.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTimer>
 
 using plat::XmlNode;
 
@@ -267,4 +271,139 @@ bool TLocalXML::DeleteCommentOfItem(const QString &guid, const TBlogComment &com
             Document.save(path);
     });
     return removed;
+}
+
+// ---- many posts at once ----
+
+void TPostBatch::Add(std::unique_ptr<TPublishItem> post)
+{
+    if (post)
+        m_posts.push_back(std::move(post));
+}
+
+void TPostBatch::plan()
+{
+    m_planned = true;
+    if (m_posts.empty())
+        return; // nothing to add, and no key to take out
+    const TDateTime current = m_store.now();
+    QHash<QString, int> byPath;
+    // The month files the walks visit, as they would find them.
+    for (TDateTime walkDate = june2004(); walkDate < current; walkDate = nextMonth(walkDate)) {
+        const QString path = m_store.MonthFileName(walkDate);
+        if (!QFileInfo(path).isFile())
+            continue;
+        byPath.insert(path, int(m_months.size()));
+        m_months.push_back({path, true, {}});
+    }
+    // A post replaces the copies stored before it; of posts sharing a key only the last stays,
+    // unless the walks never come to its month (before June 2004, or a month not begun yet).
+    QHash<QString, int> lastOfKey;
+    for (int i = 0; i < int(m_posts.size()); ++i) {
+        lastOfKey.insert(m_posts[size_t(i)]->Guid.toCaseFolded(), i);
+        m_keys.insert(m_posts[size_t(i)]->Guid.toCaseFolded());
+    }
+    for (int i = 0; i < int(m_posts.size()); ++i) {
+        const TPublishItem &post = *m_posts[size_t(i)];
+        const QDate day = QDate(1899, 12, 30).addDays(plat::Trunc(post.DateCreated));
+        const TDateTime monthStart = firstOfMonth(day.year(), day.month());
+        const bool walked = monthStart >= june2004() && monthStart < current;
+        if (walked && lastOfKey.value(post.Guid.toCaseFolded()) != i)
+            continue;
+        const QString path = m_store.MonthFileName(post.DateCreated);
+        auto it = byPath.find(path);
+        if (it == byPath.end()) {
+            it = byPath.insert(path, int(m_months.size()));
+            m_months.push_back({path, walked, {}});
+        }
+        m_months[size_t(*it)].posts.push_back(i);
+    }
+}
+
+void TPostBatch::storeMonth(const Month &month)
+{
+    const QSet<QString> &keys = m_keys;
+    const auto hasKey = [&](const XmlNode &item) {
+        for (XmlNode child = item.firstChild(); !child.isNull(); child = child.nextSibling())
+            if (isElement(child, QStringLiteral("guid")) && keys.contains(child.text().toCaseFolded()))
+                return true;
+        return false;
+    };
+
+    plat::XmlDocument document;
+    XmlNode root;
+    bool changed = false;
+    if (QFileInfo(month.path).isFile()) {
+        document.setPreserveWhiteSpace(true); // the post's HTML keeps its blanks and line breaks
+        document.load(month.path);
+        root = document.selectSingleNode(QStringLiteral("/blogitems"));
+        if (month.walked) {
+            const plat::XmlNodeList items = document.selectNodes(QStringLiteral("/blogitems/blogitem"));
+            for (int i = 0; i < items.length(); ++i) {
+                const XmlNode item = items.item(i);
+                if (hasKey(item)) {
+                    item.parentNode().removeChild(item);
+                    changed = true;
+                }
+            }
+        }
+    } else if (!month.posts.empty()) {
+        TCustomXML::AddXmlDeclaration(document);
+        root = document.appendChild(document.createElement(QStringLiteral("blogitems")));
+    }
+    if (!month.posts.empty()) {
+        if (root.isNull()) {
+            // A damaged month is left as it is.
+            Errors << QStringLiteral("The post file %1 cannot be read; it is left as it is and its posts are not added")
+                          .arg(month.path);
+            m_failed += int(month.posts.size());
+            return;
+        }
+        m_store.Document = document;
+        m_store.FileName = month.path;
+        m_store.Root = root;
+        for (int index : month.posts)
+            root.appendChild(m_store.writeBlogItem(*m_posts[size_t(index)]));
+        changed = true;
+    }
+    if (changed) {
+        QDir().mkpath(QFileInfo(month.path).path());
+        document.save(month.path);
+    }
+}
+
+bool TPostBatch::StoreNextMonth()
+{
+    if (!m_planned)
+        plan();
+    if (m_next >= int(m_months.size()))
+        return false;
+    const Month &month = m_months[size_t(m_next++)];
+    try {
+        storeMonth(month);
+    } catch (const std::exception &e) {
+        Errors << QString::fromUtf8(e.what());
+        m_failed += int(month.posts.size());
+    }
+    return m_next < int(m_months.size());
+}
+
+void TPostBatch::StoreAll()
+{
+    while (StoreNextMonth()) {
+    }
+}
+
+void TPostBatch::StoreInSteps(QObject *context, std::function<void()> done)
+{
+    QTimer::singleShot(0, context, [this, context, done = std::move(done)]() mutable {
+        if (!m_planned) {
+            plan(); // a turn of its own: it looks at every month file's presence
+            StoreInSteps(context, std::move(done));
+        } else if (StoreNextMonth()) {
+            StoreInSteps(context, std::move(done));
+        } else if (done) {
+            done();
+        }
+    });
 }

@@ -11,6 +11,11 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 using Attributes = QList<QPair<QString, QString>>;
@@ -156,6 +161,130 @@ QString withSlash(const QString &folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+// Adds the entries (oldest first) to the front of a contact's file, newest first. A file that does
+// not parse is moved aside first and never overwritten.
+void prependToArchive(const QString &path, const std::vector<ArchiveEntry> &added)
+{
+    std::vector<ArchiveEntry> entries;
+    QString reason;
+    if (QFile::exists(path) && !readArchive(path, entries, reason)) {
+        // Kept for the user to look at; the archive goes on in a new file.
+        const QString aside = path + QStringLiteral(".unreadable-") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+        if (!QFile::rename(path, aside))
+            return; // never overwrite what could not be kept aside
+        entries.clear();
+    }
+    entries.insert(entries.begin(), added.rbegin(), added.rend());
+    writeArchive(path, entries);
+}
+
+// The archive's writer: messages are archived as they arrive, but their files are rewritten on a
+// thread of its own, several messages of a contact in one go, so that the window does not wait
+// for a large archive to be read and written again for every message. Every other read or write
+// of an archive file first waits until what was handed over is written (Flush) and holds Files
+// meanwhile. One writer serves all clients of the process (the reading-log upload reads the
+// archive from a thread of its own).
+class ArchiveWriter {
+public:
+    static ArchiveWriter &instance()
+    {
+        static ArchiveWriter writer;
+        return writer;
+    }
+    ~ArchiveWriter()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join(); // what was handed over is written first
+    }
+
+    void Add(const QString &path, ArchiveEntry entry)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_queue.emplace_back(path, std::move(entry));
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_all();
+    }
+
+    // Returns once every message handed over so far is in its file.
+    void Flush()
+    {
+        std::unique_lock<std::mutex> g(m_lock);
+        m_idle.wait(g, [this] { return m_queue.empty() && !m_busy; });
+    }
+
+    std::mutex Files; // held around every read and write of an archive file
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> g(m_lock);
+        for (;;) {
+            m_wake.wait(g, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return; // stopping, and nothing left to write
+            std::deque<std::pair<QString, ArchiveEntry>> batch;
+            batch.swap(m_queue);
+            m_busy = true;
+            g.unlock();
+            // Each contact's file once, its messages in the order they came.
+            std::vector<QString> paths;
+            std::vector<std::vector<ArchiveEntry>> perPath;
+            for (auto &item : batch) {
+                size_t at = 0;
+                while (at < paths.size() && paths[at] != item.first)
+                    ++at;
+                if (at == paths.size()) {
+                    paths.push_back(item.first);
+                    perPath.emplace_back();
+                }
+                perPath[at].push_back(std::move(item.second));
+            }
+            {
+                std::lock_guard<std::mutex> files(Files);
+                for (size_t i = 0; i < paths.size(); ++i)
+                    prependToArchive(paths[i], perPath[i]);
+            }
+            g.lock();
+            m_busy = false;
+            if (m_queue.empty())
+                m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<std::pair<QString, ArchiveEntry>> m_queue;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+// Waits for the writer, then holds the archive's files for the caller.
+class ArchiveFiles {
+public:
+    ArchiveFiles() : m_writer(ArchiveWriter::instance())
+    {
+        m_writer.Flush();
+        m_writer.Files.lock();
+    }
+    ~ArchiveFiles() { m_writer.Files.unlock(); }
+    ArchiveFiles(const ArchiveFiles &) = delete;
+    ArchiveFiles &operator=(const ArchiveFiles &) = delete;
+
+private:
+    ArchiveWriter &m_writer;
+};
+
 } // namespace
 
 namespace xmpp {
@@ -196,12 +325,15 @@ QString TqxMessages::DecodeText(const QString &text)
 
 void TqxMessages::LoadFile(const QString &path, bool unpublishedOnly, TDateTime lower, TDateTime upper)
 {
-    if (!QFile::exists(path))
-        return;
     std::vector<ArchiveEntry> entries;
-    QString reason;
-    if (!readArchive(path, entries, reason))
-        throw EArchiveError(reason);
+    {
+        const ArchiveFiles files;
+        if (!QFile::exists(path))
+            return;
+        QString reason;
+        if (!readArchive(path, entries, reason))
+            throw EArchiveError(reason);
+    }
     for (const ArchiveEntry &e : entries) {
         TDateTime added = 0;
         if (!readNumber(e.attribute(QStringLiteral("added")), added))
@@ -225,6 +357,7 @@ void TqxMessages::LoadFile(const QString &path, bool unpublishedOnly, TDateTime 
 
 void TqxMessages::SaveMessage(const TqxMessage &message)
 {
+    const ArchiveFiles files;
     for (const QString &jid : {message.From, message.To}) {
         const QString path = ArchiveFileOf(jid);
         std::vector<ArchiveEntry> entries;
@@ -263,12 +396,18 @@ void TqxMessages::SaveAll(bool markPublished)
 
 QString TqxMessages::ExportXml() const
 {
+    // Friends' texts are outside input: addresses are escaped, and a "]]>" inside a text is split
+    // over two sections so that it cannot end the section early.
+    const auto cdata = [](const QString &text) {
+        return QStringLiteral("<![CDATA[") + QString(text).replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>")) +
+               QStringLiteral("]]>");
+    };
     QString out = QStringLiteral("<messages>\r\n");
     for (const auto &m : m_items) {
-        out += QStringLiteral("<message to=\"") + m->To + QStringLiteral("\" from=\"") + m->From + QStringLiteral("\" added=\"") +
-               TqxDateUtils::DateTimeToIso(m->Added) + QStringLiteral("\">\r\n");
-        out += QStringLiteral("<subject><![CDATA[") + m->Subject + QStringLiteral("]]></subject>\r\n");
-        out += QStringLiteral("<body><![CDATA[") + m->Body + QStringLiteral("]]></body>\r\n");
+        out += QStringLiteral("<message to=\"") + xmlAttribute(m->To) + QStringLiteral("\" from=\"") + xmlAttribute(m->From) +
+               QStringLiteral("\" added=\"") + TqxDateUtils::DateTimeToIso(m->Added) + QStringLiteral("\">\r\n");
+        out += QStringLiteral("<subject>") + cdata(m->Subject) + QStringLiteral("</subject>\r\n");
+        out += QStringLiteral("<body>") + cdata(m->Body) + QStringLiteral("</body>\r\n");
         out += QStringLiteral("</message>\r\n");
     }
     out += QStringLiteral("</messages>\r\n");
@@ -280,6 +419,11 @@ QString TqxMessages::ExportXml() const
 TQuillboxJabber::TQuillboxJabber()
 {
     SetResource(QStringLiteral("quillbox"));
+}
+
+TQuillboxJabber::~TQuillboxJabber()
+{
+    FlushArchive();
 }
 
 QString TQuillboxJabber::ForceServiceDomain(const QString &jid) const
@@ -315,7 +459,7 @@ void TQuillboxJabber::SendMessage(const QString &to, const QString &body, const 
     const QString encodedSubject = StrToBase64(subject);
     const QString encodedBody = StrToBase64(body);
     if (ArchiveEnabled)
-        ArchiveMessage(encodedBody, encodedSubject, QString(), to, 0);
+        archive(encodedBody, encodedSubject, QString(), to, 0, true);
     TqxJabberClient::SendMessage(to, encodedBody, encodedSubject, language, kind);
 }
 
@@ -323,7 +467,7 @@ void TQuillboxJabber::IncomingMessage(const QString &body, const QString &subjec
                                       const QString &to, const QString &language, int kind)
 {
     if (ArchiveEnabled)
-        ArchiveMessage(body, subject, from, to, 1);
+        archive(body, subject, from, to, 1, true);
     TqxJabberClient::IncomingMessage(xmpp::TqxMessages::DecodeText(body), xmpp::TqxMessages::DecodeText(subject), from,
                                      to, language, kind);
 }
@@ -335,8 +479,14 @@ QString TQuillboxJabber::EnsureArchiveFolder()
     return folder;
 }
 
-void TQuillboxJabber::ArchiveMessage(const QString &body, const QString &subject, const QString &fromIn,
-                                     const QString &toIn, int status)
+void TQuillboxJabber::ArchiveMessage(const QString &body, const QString &subject, const QString &from,
+                                     const QString &to, int status)
+{
+    archive(body, subject, from, to, status, false);
+}
+
+void TQuillboxJabber::archive(const QString &body, const QString &subject, const QString &fromIn,
+                              const QString &toIn, int status, bool queued)
 {
     if (subject.length() <= 4 && body.length() <= 4)
         return;
@@ -350,17 +500,6 @@ void TQuillboxJabber::ArchiveMessage(const QString &body, const QString &subject
         from = bareOf(from);
         contact = from;
     }
-    const QString path = archiveFileIn(folder, contact);
-    std::vector<ArchiveEntry> entries;
-    QString reason;
-    if (QFile::exists(path) && !readArchive(path, entries, reason)) {
-        // Kept for the user to look at; the archive goes on in a new file.
-        const QString aside = path + QStringLiteral(".unreadable-") +
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-        if (!QFile::rename(path, aside))
-            return; // never overwrite what could not be kept aside
-        entries.clear();
-    }
     ArchiveEntry e;
     e.attributes = {{QStringLiteral("published"), QStringLiteral("false")},
                     {QStringLiteral("uuid"), TqxHelper::NewMessageUuid(from)},
@@ -370,8 +509,14 @@ void TQuillboxJabber::ArchiveMessage(const QString &body, const QString &subject
                     {QStringLiteral("added"), numberText(plat::Now())}};
     e.subject = subject;
     e.body = body;
-    entries.insert(entries.begin(), std::move(e));
-    writeArchive(path, entries);
+    ArchiveWriter::instance().Add(archiveFileIn(folder, contact), std::move(e));
+    if (!queued)
+        ArchiveWriter::instance().Flush();
+}
+
+void TQuillboxJabber::FlushArchive()
+{
+    ArchiveWriter::instance().Flush();
 }
 
 std::unique_ptr<xmpp::TqxMessages> TQuillboxJabber::LoadMessagesFrom(const QStringList *contacts, bool unpublishedOnly,
@@ -384,6 +529,7 @@ std::unique_ptr<xmpp::TqxMessages> TQuillboxJabber::LoadMessagesFrom(const QStri
         for (const QString &c : *contacts)
             messages->LoadFile(archiveFileIn(folder, c), unpublishedOnly, lower, upper);
     } else {
+        ArchiveWriter::instance().Flush(); // a contact's first message makes its file
         QStringList files;
         QDirIterator it(folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -403,6 +549,9 @@ std::unique_ptr<xmpp::TqxMessages> TQuillboxJabber::LoadMessagesBetween(const QS
 
 std::unique_ptr<xmpp::TqxMessages> TQuillboxJabber::LoadArchive(const QStringList *contacts)
 {
+    // "Now" once the messages handed over are written: a message archived a moment ago is not
+    // later than it (its time is written to 15 digits, which may round it up).
+    FlushArchive();
     return LoadMessagesBetween(contacts, plat::EncodeDate(2006, 1, 1), plat::Now());
 }
 

@@ -11,7 +11,10 @@
 // with "." whatever the locale. An archive file that does not parse is moved aside (a name ending
 // in ".unreadable-<time>") before a new one is started, never overwritten.
 //
-// All archive work runs on the main thread.
+// Messages sent and received are archived without waiting: their files are written by a thread of
+// the archive's own, several messages of a contact at a time. Every read of the archive (and
+// ArchiveMessage itself) first waits until what was handed over is written, so it sees every
+// message archived before it.
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "publishing/JabberClient.h"
@@ -77,6 +80,7 @@ private:
 class TQuillboxJabber : public TqxJabberClient {
 public:
     TQuillboxJabber();
+    ~TQuillboxJabber() override; // returns once its messages are archived
 
     bool ArchiveEnabled = false;
     QString ArchiveFolder;  // "" = TqxHelper::GetArchiveFolder()
@@ -96,9 +100,12 @@ public:
                          const QString &language, int kind) override;
 
     // Adds one message to its contact's file (nothing when neither text is longer than 4
-    // characters). from "" means an outgoing message (from becomes the user's JID).
+    // characters) and returns once it is written. from "" means an outgoing message (from becomes
+    // the user's JID).
     void ArchiveMessage(const QString &body, const QString &subject, const QString &from, const QString &to,
                         int status);
+    // Returns once every message archived so far is in its file.
+    static void FlushArchive();
     QString EnsureArchiveFolder();
 
     // Messages of the contacts (all archive files for none) from 2006-01-01 up to now.
@@ -107,4 +114,9 @@ public:
     std::unique_ptr<xmpp::TqxMessages> LoadMessagesFrom(const QStringList *contacts, bool unpublishedOnly,
                                                         TDateTime lower, TDateTime upper);
     std::unique_ptr<xmpp::TqxMessages> LoadContactMessages(const QString &jid, bool unpublishedOnly);
+
+private:
+    // queued: handed to the archive's writer without waiting for the file.
+    void archive(const QString &body, const QString &subject, const QString &from, const QString &to, int status,
+                 bool queued);
 };

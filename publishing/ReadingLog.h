@@ -4,8 +4,8 @@
 // their messages not sent yet, as one <alldata> document (lines end in a single CR). The document
 // is well-formed XML: every value is escaped and weights are written with a '.'.
 //
-// TUploadItems builds and uploads it on a worker thread after an update; the messages it includes
-// are marked sent only after the service has accepted the upload.
+// TUploadItems builds and uploads it on a worker thread after an update; the articles and messages
+// it includes are marked sent only after the service has accepted the upload.
 #include "platform/rtl/Thread.h"
 #include "publishing/ServiceClient.h"
 

@@ -40,8 +40,8 @@ public:
     static std::unique_ptr<TPublishItem> PostOf(const TqxAtomEntry &entry, const std::vector<const TqxAtomEntry *> &comments,
                                                 TCustomBlog *blog);
 
-    // What the main window does with each post: the stored post of the same key goes, the new one
-    // is added.
+    // One post stored: the stored post of the same key goes, the new one is added. The main window
+    // stores a synchronisation's posts together, with the same result (TPostBatch, LocalXML.h).
     static void StorePost(TLocalXML &store, const TPublishItem &post);
 
 protected:

@@ -1,9 +1,13 @@
 // A hosted blog of 1,000 posts (every tenth with two comments) synchronised from the stand-in
 // service into a post store, the way the main window does it: the synchroniser thread reads the
-// Atom collection, and each post is stored on the main thread. Measured on the main thread:
+// Atom collection and hands each post to the main thread, which collects them; once the thread is
+// done the posts are stored month by month, one month file per turn of the event loop. Measured on
+// the main thread:
 //   max_stall_ms   the longest time the main thread's event loop did not come round (a 5 ms timer
-//                  notes every gap); goal: never more than 50 ms.
-//   max_store_ms   the longest single store call made for a post on the main thread.
+//                  notes every gap); goal: never more than 50 ms. Split into the posts' hand-over
+//                  (stall_receiving_ms) and their storing (stall_storing_ms).
+//   max_item_ms    the longest hand-over of one post on the main thread.
+//   store_ms       from the thread's end to the last month stored.
 // Run by hand: build/bench/sync_bench.
 #include "platform/rtl/DateTime.h"
 #include "publishing/Blogs.h"
@@ -40,7 +44,8 @@ void SyncThousandPosts(benchmark::State &state)
                 service.addComment("ann", {"", id, "Reader", "r@example.org", "", "Nice post.", "2024-05-08T10:00:00Z"});
     }
     service.start();
-    double maxStall = 0, maxStore = 0;
+    double maxStall = 0, maxItem = 0, storeMs = 0, stallReceiving = 0, stallStoring = 0;
+    bool storingPhase = false;
     for (auto _ : state) {
         QTemporaryDir dir;
         TBlogs blogs;
@@ -57,31 +62,46 @@ void SyncThousandPosts(benchmark::State &state)
         QTimer ticker;
         ticker.setInterval(5);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            maxStall = std::max(maxStall, double(sinceTick.nsecsElapsed()) / 1e6);
+            const double gap = double(sinceTick.nsecsElapsed()) / 1e6;
+            maxStall = std::max(maxStall, gap);
+            double &phase = storingPhase ? stallStoring : stallReceiving;
+            phase = std::max(phase, gap);
             sinceTick.restart();
         });
         ticker.start();
-        int stored = 0;
+        TPostBatch batch(*store);
         TSynchronizeQuillboxBlog thread(blog);
         thread.OnItem = [&](TSynchronizeQuillboxBlog *, std::unique_ptr<TPublishItem> post, int, int) {
             QElapsedTimer t;
             t.start();
-            TSynchronizeQuillboxBlog::StorePost(*store, *post);
-            maxStore = std::max(maxStore, double(t.nsecsElapsed()) / 1e6);
-            ++stored;
+            batch.Add(std::move(post));
+            maxItem = std::max(maxItem, double(t.nsecsElapsed()) / 1e6);
         };
         bool done = false;
-        thread.OnTerminate = [&](TThread *) { done = true; };
+        QElapsedTimer storing;
+        QObject context;
+        thread.OnTerminate = [&](TThread *) {
+            storingPhase = true;
+            storing.start();
+            batch.StoreInSteps(&context, [&] {
+                storeMs = double(storing.nsecsElapsed()) / 1e6;
+                done = true;
+            });
+        };
         thread.Start();
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         thread.WaitFor();
         ticker.stop();
-        if (stored != Posts)
-            state.SkipWithError("not every post arrived");
+        store->LoadAllItems();
+        if (batch.Count() != Posts || store->Items->Count() != Posts || !batch.Errors.isEmpty())
+            state.SkipWithError("not every post was stored");
     }
     state.counters["max_stall_ms"] = maxStall;
-    state.counters["max_store_ms"] = maxStore;
+    state.counters["stall_receiving_ms"] = stallReceiving;
+    state.counters["stall_storing_ms"] = stallStoring;
+    state.counters["max_item_ms"] = maxItem;
+    state.counters["store_ms"] = storeMs;
     state.counters["posts"] = Posts;
 }
 BENCHMARK(SyncThousandPosts)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -17,6 +17,7 @@
 #include "platform/rtl/StringList.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -136,7 +137,10 @@ public:
     virtual std::unique_ptr<TObjectStringList<TqxMediaType>> GetMediaItems(const TStringList &sourceIds,
                                                                            TDateTime from, TDateTime to) = 0;
     virtual void LogReading(int32_t itemId, int seconds, uint8_t interest) = 0;
-    virtual void ExportReadItems(QString &text) = 0;
+    // The reading-log export of the articles read and not yet uploaded; answers their ids, which
+    // are marked uploaded (MarkItemsUploaded) only once the service has accepted the log.
+    virtual QList<int32_t> ExportReadItems(QString &text) = 0;
+    virtual void MarkItemsUploaded(const QList<int32_t> &itemIds) = 0;
     // Answers whether the read lists were saved to their file afterwards.
     virtual bool RefreshReadLists(IReadLists &readLists, uint8_t rebuild, bool all) = 0;
     virtual void LoadReadListMembership() = 0;

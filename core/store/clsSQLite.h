@@ -100,7 +100,8 @@ public:
     std::unique_ptr<TObjectStringList<TqxMediaType>> GetMediaItems(const TStringList &sourceIds, TDateTime from,
                                                                    TDateTime to) override;
     void LogReading(int32_t itemId, int seconds, uint8_t interest) override;
-    void ExportReadItems(QString &text) override;
+    QList<int32_t> ExportReadItems(QString &text) override;
+    void MarkItemsUploaded(const QList<int32_t> &itemIds) override;
     bool RefreshReadLists(IReadLists &readLists, uint8_t rebuild, bool all) override;
     void LoadReadListMembership() override;
     void PurgeOrphanItems() override;

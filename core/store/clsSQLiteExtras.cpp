@@ -251,7 +251,7 @@ QString element(const QString &name, const QString &content)
 
 } // namespace
 
-void TqxSQLite::ExportReadItems(QString &text)
+QList<int32_t> TqxSQLite::ExportReadItems(QString &text)
 {
     maxScore = 0;
     connection->CancelRunning();
@@ -317,8 +317,11 @@ void TqxSQLite::ExportReadItems(QString &text)
             exported << *id;
     }
     text += QStringLiteral("</items>") + LineEnd;
+    return exported;
+}
 
-    // Only what went into the document counts as uploaded.
-    if (!exported.isEmpty())
-        run(storesql::MarkExportedUploaded(exported));
+void TqxSQLite::MarkItemsUploaded(const QList<int32_t> &itemIds)
+{
+    if (!itemIds.isEmpty())
+        run(storesql::MarkExportedUploaded(itemIds));
 }

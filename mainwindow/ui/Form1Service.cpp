@@ -31,6 +31,9 @@ struct TForm1::TServiceWiring {
     std::unique_ptr<TSynchronizeQuillboxBlog> sync;
     std::unique_ptr<TBlogSettings> syncAccounts;
     std::unique_ptr<TLocalXML> syncStore;
+    // The posts handed over, stored month by month once the thread has ended (one month file
+    // written per turn of the event loop, not every month file per post).
+    std::unique_ptr<TPostBatch> syncPosts;
     TfrmSmallProgress *syncProgress = nullptr;
     int synchronised = 0;
 
@@ -233,6 +236,7 @@ void TForm1::SynchronizeChosenBlog()
         w.sync->CaFile = FPreferences->GetHttpCaFile();
     w.syncStore = TLocalXML::CreateWithBlogs(&w.syncAccounts->Blogs);
     w.syncStore->Folder = GetDataFolder();
+    w.syncPosts = std::make_unique<TPostBatch>(*w.syncStore);
     w.synchronised = 0;
     if (!w.syncProgress) {
         w.syncProgress = new TfrmSmallProgress(this);
@@ -244,39 +248,41 @@ void TForm1::SynchronizeChosenBlog()
 
     w.sync->OnItem = [this](TSynchronizeQuillboxBlog *, std::unique_ptr<TPublishItem> post, int count, int index) {
         TServiceWiring &sw = *FServiceWiring;
-        if (!sw.sync || !sw.syncStore)
+        if (!sw.sync || !sw.syncPosts)
             return; // the window is closing
         sw.syncProgress->SetText(QStringLiteral("Synchronizing articles..."));
         sw.syncProgress->SetProgress(count, index + 1);
-        try {
-            TSynchronizeQuillboxBlog::StorePost(*sw.syncStore, *post);
-            ++sw.synchronised;
-        } catch (const std::exception &e) {
-            qWarning("Quillbox: a synchronised post could not be stored: %s", e.what());
-        }
+        sw.syncPosts->Add(std::move(post));
     };
     w.sync->OnTerminate = [this](TThread *) {
         TServiceWiring &sw = *FServiceWiring;
         if (!sw.sync)
             return; // the window is closing
-        // The list and the tree show what the synchronisation stored (the tree keeps its nodes and
-        // the user's place; new posts join it).
-        BlogEntries()->Clear();
-        ReloadPosts();
-        sw.syncProgress->hide();
         const QString error = sw.sync->Error;
-        SetStatusText(2, QStringLiteral("%1 posts synchronized").arg(sw.synchronised));
-        if (!error.isEmpty())
-            plat::ShowWarning(QStringLiteral("The blog could not be synchronized: ") + error);
-        QTimer::singleShot(0, this, [this] {
-            TServiceWiring &later = *FServiceWiring;
-            if (later.sync) {
-                later.sync->WaitFor(); // it is past its last step
-                later.sync.reset();
-                later.syncStore.reset();
-                later.syncAccounts.reset();
+        const auto finished = [this, error] {
+            TServiceWiring &done = *FServiceWiring;
+            for (const QString &reason : done.syncPosts->Errors)
+                qWarning("Quillbox: synchronised posts could not be stored: %s", qPrintable(reason));
+            done.synchronised = done.syncPosts->Stored();
+            // The list and the tree show what the synchronisation stored (the tree keeps its nodes
+            // and the user's place; new posts join it).
+            BlogEntries()->Clear();
+            ReloadPosts();
+            done.syncProgress->hide();
+            SetStatusText(2, QStringLiteral("%1 posts synchronized").arg(done.synchronised));
+            if (!error.isEmpty())
+                plat::ShowWarning(QStringLiteral("The blog could not be synchronized: ") + error);
+            if (done.sync) {
+                done.sync->WaitFor(); // it is past its last step
+                done.sync.reset();
+                done.syncPosts.reset();
+                done.syncStore.reset();
+                done.syncAccounts.reset();
             }
-        });
+        };
+        // The posts go into the store once the thread is done: one month file per step, so the
+        // window paints between them.
+        sw.syncPosts->StoreInSteps(this, finished);
     };
     w.sync->Start();
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -234,6 +235,7 @@ TEST_F(ArchiveTest, NewestFirstInTheFileOfTheBareContact)
     jabber.IncomingMessage("!!not base64!!", StrToBase64("S3"), "friend@localhost", "me@localhost", "en", 4);
     EXPECT_EQ(delivered, (QStringList{"friend@localhost/home|S1|first <b>", "friend@localhost|S3|"}));
 
+    TQuillboxJabber::FlushArchive(); // the file is written off the caller's thread
     const QList<QByteArray> lines = readFile(file("friend@localhost.xml")).split('\n');
     ASSERT_EQ(lines.size(), 7); // declaration, root, three messages, end, and the last line end
     EXPECT_TRUE(lines[2].contains("status=\"unread\"") && lines[2].contains("from=\"friend@localhost\"")) << lines[2].constData();
@@ -303,12 +305,56 @@ TEST_F(ArchiveTest, UnreadableFileIsKeptAside)
     f.close();
     EXPECT_THROW(jabber.LoadContactMessages("f@localhost", false), xmpp::EArchiveError);
     jabber.IncomingMessage(StrToBase64("new one"), "", "f@localhost", "me@localhost", "en", 4);
+    TQuillboxJabber::FlushArchive();
     const QStringList aside = QDir(dir.path()).entryList({"f@localhost.xml.unreadable-*"});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(file(aside[0])), broken);
     auto messages = jabber.LoadContactMessages("f@localhost", false);
     ASSERT_EQ(messages->Count(), 1);
     EXPECT_EQ(messages->GetItem(0)->Body, "new one");
+}
+
+// Messages arriving faster than their files are written: each file ends as archiving them one at a
+// time leaves it (newest first, one line each), whatever reads it in between.
+TEST_F(ArchiveTest, ManyMessagesInARowEndNewestFirst)
+{
+    int delivered = 0;
+    jabber.OnMessage = [&](const QString &, const QString &, const QString &, const QString &, const QString &, int) {
+        ++delivered;
+    };
+    for (int i = 0; i < 300; ++i) {
+        const QString from = i % 3 == 0 ? "b@localhost/r" : "a@localhost/r";
+        jabber.IncomingMessage(StrToBase64(QString("body %1").arg(i)), StrToBase64(QString("s%1").arg(i)), from,
+                               "me@localhost", "en", 4);
+        if (i == 150) {
+            // A read in the middle sees every message handed over before it.
+            EXPECT_EQ(jabber.LoadContactMessages("a@localhost", false)->Count(), 100);
+        }
+    }
+    jabber.SendMessage("a@localhost", "the answer", "re", "en", 4);
+    EXPECT_EQ(delivered, 300);
+    const auto a = jabber.LoadContactMessages("a@localhost", false);
+    ASSERT_EQ(a->Count(), 201);
+    EXPECT_EQ(a->GetItem(0)->Body, "the answer");
+    EXPECT_EQ(a->GetItem(1)->Body, "body 299");
+    EXPECT_EQ(a->GetItem(200)->Body, "body 1");
+    QSet<QString> uuids;
+    for (int i = 0; i < a->Count(); ++i) {
+        uuids << a->GetItem(i)->Uuid;
+        if (i > 0)
+            ASSERT_GE(a->GetItem(i - 1)->Added, a->GetItem(i)->Added) << i;
+    }
+    EXPECT_EQ(uuids.size(), 201); // each message is found by its own identity when marked
+    const auto b = jabber.LoadContactMessages("b@localhost", false);
+    ASSERT_EQ(b->Count(), 100);
+    EXPECT_EQ(b->GetItem(0)->Body, "body 297");
+    EXPECT_EQ(b->GetItem(99)->Body, "body 0");
+    const QList<QByteArray> lines = readFile(file("a@localhost.xml")).split('\n');
+    ASSERT_EQ(lines.size(), 205);
+    EXPECT_EQ(lines[0], "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r");
+    EXPECT_EQ(lines[1], "<messages>\r");
+    EXPECT_TRUE(lines[2].startsWith("<message published=\"false\" uuid=\"urn:")) << lines[2].constData();
+    EXPECT_EQ(lines[203], "</messages>\r");
 }
 
 TEST(Messages, LanguageLimitAndExport)

@@ -1,6 +1,10 @@
 // The reading-log document and its upload: well-formed whatever the values, weights with '.', and
 // messages marked sent only after the service accepted the upload.
+#include "core/model/qxBaseSource.h"
+#include "core/model/qxCategoryCollection.h"
 #include "core/qxFriends.h"
+#include "core/store/QuillboxStoreServices.h"
+#include "core/store/clsSQLite.h"
 #include "publishing/QuillboxJabber.h"
 #include "publishing/ReadingLog.h"
 #include "tests/support/ServiceStandIn.h"
@@ -117,6 +121,109 @@ TEST_F(ReadingLogTest, MessagesAreMarkedSentOnlyAfterAnAcceptedUpload)
     // Nothing more to send: the next log names no message.
     EXPECT_EQ(upload(database), 200);
     EXPECT_FALSE(service.uploads().last().body.contains("<message "));
+}
+
+// A store with one article read long enough to be shared.
+QString storeWithOneReadArticle(const QString &path)
+{
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(QB_DIST_DIR "/clean.db"), path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    TqxSQLite::SetServices(std::make_shared<TQuillboxStoreServices>());
+    TqxSQLite store(path);
+    TqxCategory category;
+    category.categoryName = "News";
+    store.SaveCategory(&category);
+    TqxBlogSource feed;
+    feed.title = "Daily";
+    feed.url = "http://news.example/daily.xml";
+    feed.categoryID = category.categoryID;
+    int32_t sourceId = 0;
+    store.SaveSource(&feed, sourceId);
+    TqxRSSItem item;
+    item.guid = item.title = "Harbour news";
+    item.url = "http://news.example/harbour";
+    item.description = "The ferry runs again.";
+    item.sourceID = feed.ID;
+    item.crawlID = -1;
+    item.score = 60;
+    store.SaveItem(&item, false);
+    store.LogReading(1, 45, 1); // the first article of a fresh store
+
+    return path;
+}
+
+TEST_F(ReadingLogTest, ArticlesAreMarkedUploadedOnlyAfterAnAcceptedUpload)
+{
+    const QString database = storeWithOneReadArticle(dir.filePath("quillbox.db"));
+    ASSERT_FALSE(database.isEmpty()) << "the template database " QB_DIST_DIR "/clean.db is missing";
+    qbtest::ServiceStandIn service;
+    service.start();
+    TServiceSettings settings;
+    settings.ServiceHost = service.base();
+    friends.FileName = dir.filePath("friends.xml");
+    friends.Save();
+    const auto upload = [&] {
+        TUploadItems thread(database, {}, "ann", settings);
+        thread.FriendsFile = friends.FileName;
+        thread.ArchiveFolder = archive.ArchiveFolder;
+        thread.Start();
+        thread.WaitFor();
+        return std::make_pair(thread.Status, thread.Document);
+    };
+    const QString article = "<permalink><![CDATA[http://news.example/harbour]]></permalink>";
+
+    // Refused: the article stays to be shared with the next log.
+    service.force("/sdk/upload.php", qbtest::HttpResponse::withStatus(500), 1);
+    auto [refused, first] = upload();
+    EXPECT_EQ(refused, 500);
+    EXPECT_TRUE(first.contains(article)) << first.toStdString();
+    auto [accepted, second] = upload();
+    EXPECT_EQ(accepted, 200);
+    EXPECT_TRUE(second.contains(article)) << second.toStdString();
+    ASSERT_EQ(service.uploads().size(), 1);
+    EXPECT_TRUE(service.uploads()[0].body.contains(article.toUtf8()));
+    // Accepted once: not sent again.
+    auto [again, third] = upload();
+    EXPECT_EQ(again, 200);
+    EXPECT_FALSE(third.contains("<permalink>")) << third.toStdString();
+}
+
+TEST(ReadingLogMessages, ExportIsWellFormedWhateverTheTexts)
+{
+    xmpp::TqxMessages messages;
+    xmpp::TqxMessage *m = messages.Add();
+    m->To = "me@service.example";
+    m->From = "pal\"<&>'@service.example";
+    m->Subject = "Ends ]]> here";
+    m->Body = "<p>Code: a[b[0]]>c and ]]]]> twice</p>";
+    m->Added = plat::EncodeDate(2024, 5, 6) + plat::EncodeTime(7, 8, 9);
+    const QString xml = messages.ExportXml();
+    QXmlStreamReader r(xml);
+    QString from, subject, body, added, current;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            current = r.name().toString();
+            if (current == u"message") {
+                from = r.attributes().value("from").toString();
+                added = r.attributes().value("added").toString();
+            }
+        } else if (r.isCharacters() && current == u"subject") {
+            subject += r.text();
+        } else if (r.isCharacters() && current == u"body") {
+            body += r.text();
+        } else if (r.isEndElement()) {
+            current.clear();
+        }
+    }
+    ASSERT_FALSE(r.hasError()) << r.errorString().toStdString() << "\n" << xml.toStdString();
+    EXPECT_EQ(from, m->From);
+    EXPECT_EQ(subject, m->Subject);
+    EXPECT_EQ(body, m->Body);
+    EXPECT_EQ(added, "2024-05-06 07:08:09");
+    EXPECT_TRUE(xml.startsWith("<messages>\r\n<message to=\"me@service.example\" from=\"")) << xml.toStdString();
 }
 
 TEST(ReadingLogFile, UserNameCannotLeaveTheFolder)

@@ -287,6 +287,97 @@ TEST_F(WalksTest, SavePostKeepsOneCopyInTheMonthOfItsMaking)
     EXPECT_TRUE(stored(2009, 1).contains("Other Blog|From the editor|" + outside.Guid + "|false"));
 }
 
+// A synchronisation stores its posts in one batch: the month files must end exactly as storing the
+// posts one by one (each post's stored copies of its key removed, then the post added) leaves them.
+TEST_F(WalksTest, PostBatchLeavesTheFilesThatPostByPostStoringLeaves)
+{
+    QTemporaryDir second;
+    const QString other = second.path() + "/";
+    QDirIterator it(folder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = other + file.mid(folder().size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    TLocalXML batchStore(other);
+    batchStore.Clock = m_store->Clock;
+
+    TCustomBlog *mine = m_store->FindBlog("My Blog");
+    ASSERT_NE(mine, nullptr);
+    const auto post = [&](const QString &key, TDateTime made, const QString &title) {
+        auto p = std::make_unique<TPublishItem>();
+        p->Guid = key;
+        p->Title = title;
+        p->Content = "<p>" + title + " &amp; more\r\n  kept   blanks</p>";
+        p->DateCreated = made;
+        p->DateModified = made + 1;
+        p->Published = true;
+        p->Blog = mine;
+        return p;
+    };
+    const auto posts = [&] {
+        std::vector<std::unique_ptr<TPublishItem>> list;
+        list.push_back(post(kShared.toLower(), at(2008, 12, 20), "Shared, moved")); // both stored copies go
+        list.push_back(post(kOld, at(2004, 5, 3), "Old again"));        // a month the walks never visit
+        list.push_back(post(kSame1, at(2008, 3, 9), "First of two"));   // replaced by the next one
+        list.push_back(post(kSame1, at(2009, 1, 9), "Second of two"));
+        list.push_back(post("{D0000000-0000-0000-0000-000000000001}", at(2009, 3, 2), "Ahead"));
+        list.push_back(post("{D0000000-0000-0000-0000-000000000001}", at(2009, 3, 3), "Ahead again"));
+        list.push_back(post("{D0000000-0000-0000-0000-000000000002}", at(2008, 6, 5), "Into the damaged month"));
+        list.push_back(post(kYearEnd, at(2008, 12, 31, 23), "Year end, edited"));
+        auto withExtras = post("{D0000000-0000-0000-0000-000000000003}", at(2007, 11, 1), "New month");
+        withExtras->EnsureComments()->AddComment("Reader", "r@example.org", "http://r.example/", true, 7,
+                                                 "2007-11-02T10:00:00Z", "http://s/c/1", "Nice <b>post</b>");
+        withExtras->Enclosure = std::make_shared<TRSSItemEnclosure>();
+        withExtras->Enclosure->SetValues("http://s/a.mp3", "1234", "audio/mpeg");
+        list.push_back(std::move(withExtras));
+        return list;
+    };
+
+    int refused = 0;
+    for (const auto &p : posts()) {
+        try {
+            m_store->DeleteItemByGuid(p->Guid);
+            m_store->AddItem(p.get());
+        } catch (const std::exception &) {
+            ++refused; // the damaged month takes no post
+        }
+    }
+    TPostBatch batch(batchStore);
+    for (auto &p : posts())
+        batch.Add(std::move(p));
+    batch.StoreAll();
+    EXPECT_EQ(refused, 1);
+    ASSERT_EQ(batch.Errors.size(), 1) << batch.Errors.join("\n").toStdString();
+    EXPECT_TRUE(batch.Errors[0].contains("2008/06")) << batch.Errors[0].toStdString();
+    EXPECT_EQ(batch.Stored(), 8);
+
+    QStringList files;
+    QDirIterator walk(folder() + "publish", QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        files << walk.next().mid(folder().size());
+    files.sort();
+    QStringList batchFiles;
+    QDirIterator batchWalk(other + "publish", QDir::Files, QDirIterator::Subdirectories);
+    while (batchWalk.hasNext())
+        batchFiles << batchWalk.next().mid(other.size());
+    batchFiles.sort();
+    ASSERT_EQ(batchFiles, files);
+    for (const QString &file : files)
+        EXPECT_EQ(readFile(other + file).toStdString(), readFile(folder() + file).toStdString()) << file.toStdString();
+
+    // What the two ways agree on is what a synchronisation means.
+    EXPECT_EQ(stored(2004, 5).size(), 2);
+    EXPECT_EQ(stored(2009, 3), (QStringList{"My Blog|Ahead|{D0000000-0000-0000-0000-000000000001}|true",
+                                            "My Blog|Ahead again|{D0000000-0000-0000-0000-000000000001}|true"}));
+    EXPECT_FALSE(stored(2008, 3).join(",").contains(kShared));
+    EXPECT_TRUE(stored(2009, 1).join(",").contains("Second of two"));
+    EXPECT_FALSE(stored(2009, 1).join(",").contains(kShared));
+    EXPECT_EQ(stored(2008, 12).join(",").count("Shared, moved"), 1);
+}
+
 TEST(PublishItems, NewPostsAndKeys)
 {
     TPublishItems items;

@@ -57,6 +57,7 @@ public:
 
     void start(); // logs in; throws std::runtime_error when it cannot
     // Commands: {"cmd": "message", "to", "subject", "body", "type"}, {"cmd": "raw", "xml"},
+    // {"cmd": "burst", "to", "count", "body"} (count chat messages in a row, Base64 texts),
     // {"cmd": "subscribe"|"subscribed"|"unsubscribe", "to"}, {"cmd": "presence"}.
     void command(const QJsonObject &cmd);
     // Pumps the event loop until an event matching pred arrives (true), or the time runs out.

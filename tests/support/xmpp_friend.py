@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # The friend on the other side of the messaging tests: a slixmpp client that logs in with CRAM-MD5,
 # prints what it receives as JSON lines and does what it reads from stdin (JSON lines).
-import asyncio, json, os, sys
+import asyncio, base64, json, os, sys
 import slixmpp
 
 jid, password, host, port, cafile = sys.argv[1:6]
@@ -56,6 +56,12 @@ class Friend(slixmpp.ClientXMPP):
         if c == "message":
             self.send_message(mto=cmd["to"], msubject=cmd.get("subject") or None, mbody=cmd.get("body"),
                               mtype=cmd.get("type", "normal"))
+        elif c == "burst":
+            # count messages in a row, their texts numbered and in Base64 as the program sends them
+            for i in range(int(cmd["count"])):
+                text = "%s %d" % (cmd.get("body", ""), i)
+                self.send_message(mto=cmd["to"], mbody=base64.b64encode(text.encode("utf-8")).decode("ascii"),
+                                  msubject=base64.b64encode(b"Burst").decode("ascii"), mtype="chat")
         elif c == "raw":
             self.send_raw(cmd["xml"])
         elif c in ("subscribe", "subscribed", "unsubscribe", "unsubscribed"):

@@ -200,7 +200,7 @@ TEST_F(ExportTest, NothingToExportGivesAnEmptyDocumentAndMarksNothing)
 {
     addItemRow(1, 1, {"readtime=0", "score=50"});
     QString text;
-    store->ExportReadItems(text);
+    EXPECT_TRUE(store->ExportReadItems(text).isEmpty());
     EXPECT_EQ(text, "<items>\r</items>\r");
     EXPECT_EQ(count("tblItem", "WHERE uploaded=1"), 0);
 }
@@ -215,7 +215,7 @@ TEST_F(ExportTest, ExportedArticlesAreTheBestReadOnesAndOnlyTheyAreMarked)
     addItemRow(6, 2, {"readtime=30", "score=80"});           // private source
     addItemRow(7, 1, {"readtime=30", "score=80", "uploaded=1"}); // already uploaded
     QString text;
-    store->ExportReadItems(text);
+    const QList<int32_t> exported = store->ExportReadItems(text);
     QStringList permalinks;
     for (const QString &line : lines(text))
         if (line.startsWith("<permalink>"))
@@ -225,6 +225,10 @@ TEST_F(ExportTest, ExportedArticlesAreTheBestReadOnesAndOnlyTheyAreMarked)
                                        "<permalink><![CDATA[http://a/1]]></permalink>"}));
     EXPECT_TRUE(text.contains("<item id=\"1\">\r") && text.contains("<item id=\"3\">\r"));
     EXPECT_FALSE(text.contains("<item id=\"4\">"));
+    EXPECT_EQ(exported, (QList<int32_t>{2, 3, 1}));
+    // Nothing is marked by the export itself: the upload may still fail.
+    EXPECT_EQ(rows("SELECT ID FROM tblItem WHERE uploaded=1 ORDER BY ID"), (QList<QStringList>{{"7"}}));
+    store->MarkItemsUploaded(exported);
     EXPECT_EQ(rows("SELECT ID FROM tblItem WHERE uploaded=1 ORDER BY ID"),
               (QList<QStringList>{{"1"}, {"2"}, {"3"}, {"7"}}));
 }
