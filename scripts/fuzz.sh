@@ -40,13 +40,14 @@ mkdir -p "$build"
   cmake --build "$build" --target "fuzz_${target}" -j "${QB_FUZZ_BUILD_JOBS:-4}"
 ) 9>"$build/.build.lock"
 
-corpus=$build/corpus/$target
-artifacts=$build/artifacts/$target
+# Absolute: a target may change the current folder while it runs.
+corpus=$PWD/$build/corpus/$target
+artifacts=$PWD/$build/artifacts/$target
 mkdir -p "$corpus" "$artifacts" "tests/fuzz/corpus/$target"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:allocator_may_return_null=1}
 # Memory that system libraries keep to the end on purpose (Qt's font caches) is no finding.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan-suppressions.txt}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-exec "$build/tests/fuzz/fuzz_${target}" "$corpus" "tests/fuzz/corpus/$target" \
+exec "$build/tests/fuzz/fuzz_${target}" "$corpus" "$PWD/tests/fuzz/corpus/$target" \
   -max_total_time="$seconds" -max_len=65536 -len_control=0 -timeout=30 -rss_limit_mb=4096 \
   -artifact_prefix="$artifacts/" -print_final_stats=1 "$@"
