@@ -583,7 +583,7 @@ public:
     struct TListLoad;
     void setUpShowItems(TListLoad &load, TBlogTreeNode *node, const QString &style, bool pageReady, bool readList,
                         TMarloFilter *filter, bool query, bool overview);
-    void listLoaded(TListLoad &load, int databaseLoads);
+    void listLoaded(TListLoad &load, int databaseLoads, int listLoads);
     void ItemsShown(TShowItems &run);
     void ItemsPageReady(const QString &pageText, const TBlogItem *row);
     void NoticeAnswered(int result);
@@ -673,6 +673,7 @@ public:
     int FTrayImage = 0;
     int FUpdateCount = 0;
     int FDatabaseLoads = 0;
+    int FListLoads = 0; // loads of the article list in the window, to drop one from the worker shown later
     QString FStatusText;
 
     // --- subscription tree, database commands, quick search, calendar ---

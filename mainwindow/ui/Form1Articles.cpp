@@ -608,6 +608,7 @@ void TForm1::ShowItems(TBlogTreeNode *node, const QString &style, bool pageReady
     if (!FStore)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++FListLoads;
     try {
         TListLoad load;
         setUpShowItems(load, node, style, pageReady, readList, filter, query, overview);
@@ -668,7 +669,8 @@ void TForm1::RefreshShownArticlesOffThread()
     };
     load->databasePath = FDatabasePath;
     const int databaseLoads = FDatabaseLoads;
-    offMainThread([this, load, databaseLoads]() mutable {
+    const int listLoads = FListLoads;
+    offMainThread([this, load, databaseLoads, listLoads]() mutable {
         try {
             load->store = std::make_unique<TqxSQLite>(load->databasePath);
             load->store->LoadSources();
@@ -684,16 +686,19 @@ void TForm1::RefreshShownArticlesOffThread()
             qWarning("Quillbox: the articles could not be read: %s", e.what());
             load->failed = true;
         }
-        backOnMainThread([this, load = std::move(load), databaseLoads]() mutable {
-            listLoaded(*load, databaseLoads);
+        backOnMainThread([this, load = std::move(load), databaseLoads, listLoads]() mutable {
+            listLoaded(*load, databaseLoads, listLoads);
             // What the window had before goes with the load, freed on the worker.
             offMainThread([load = std::move(load)]() mutable { load.reset(); });
         });
     });
 }
 
-void TForm1::listLoaded(TListLoad &load, int databaseLoads)
+void TForm1::listLoaded(TListLoad &load, int databaseLoads, int listLoads)
 {
+    // The user chose another node meanwhile: the list loaded then is the newer one.
+    if (listLoads != FListLoads)
+        return;
     // The nodes were taken from a tree that has been rebuilt since, or another database is open:
     // the list is loaded again in the window.
     if (load.failed || !load.filled || !FStore || databaseLoads != FDatabaseLoads
