@@ -304,6 +304,15 @@ void TArticleListModel::EndFill()
         endResetModel();
 }
 
+void TArticleListModel::AdoptRows(TArticleListModel &filled)
+{
+    beginResetModel();
+    // Swapping the containers keeps every row's address.
+    m_rows.swap(filled.m_rows);
+    m_top.swap(filled.m_top);
+    endResetModel();
+}
+
 TArticleRow *TArticleListModel::AddDateRow(const QString &dayText)
 {
     const int at = int(m_top.size());

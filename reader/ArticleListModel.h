@@ -83,6 +83,9 @@ public:
     // While filling, views are told once at the end.
     void BeginFill();
     void EndFill();
+    // Takes the rows another model was filled with (on another thread, shown by no view), in one
+    // reset; the other model keeps this one's rows, to be freed with it.
+    void AdoptRows(TArticleListModel &filled);
 
     // --- rows ---
     int TopCount() const { return int(m_top.size()); }

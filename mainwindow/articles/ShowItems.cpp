@@ -155,7 +155,12 @@ bool TShowItems::AddItemRow(const TqxRSSItem &article, TArticleRow *dateParent)
     }
     if (!display())
         return unread;
-    const int32_t icon = SourceTree ? SourceTree->GetSourceIconIndex(article.sourceID) : -1;
+    int32_t icon = -1;
+    if (SourceTree) {
+        icon = SourceTree->GetSourceIconIndex(article.sourceID);
+    } else if (const auto found = Icons.find(article.sourceID); found != Icons.end()) {
+        icon = found->second;
+    }
     const TBlogItem record = ItemRecord(article, icon);
     ItemTree->AddArticleRow(dateParent, record, article.description);
     return unread;
@@ -244,6 +249,34 @@ void TShowItems::AllItemsToPage(QStringList &lines)
     lines << body.join(u'\n');
 }
 
+std::vector<TShowItems::TNodeEntry> TShowItems::TakeNodes(TBlogTreeNode *selected)
+{
+    std::vector<TNodeEntry> entries;
+    if (!selected)
+        return entries;
+    const auto take = [&entries](TBlogTreeNode *node) {
+        TNodeEntry entry;
+        entry.node = node;
+        entry.kind = node->data.kind;
+        entry.sourceId = node->data.source ? node->data.source->ID : 0;
+        entries.push_back(entry);
+    };
+    take(selected);
+    TBlogTree::WalkBelow(selected, take);
+    return entries;
+}
+
+std::map<int32_t, int32_t> TShowItems::TakeIcons(const TBlogTree &tree)
+{
+    // The first node of a source in tree order gives its icon, as GetSourceIconIndex finds it.
+    std::map<int32_t, int32_t> icons;
+    tree.Walk([&icons](TBlogTreeNode *node) {
+        if (node->data.source && node->parent)
+            icons.emplace(node->data.source->ID, node->data.iconIndex);
+    });
+    return icons;
+}
+
 void TShowItems::LoadItems()
 {
     // The list shown so far goes first: it would otherwise stay in memory beside the new one
@@ -278,29 +311,34 @@ void TShowItems::LoadItems()
         if (display() && ItemTree)
             ItemTree->Clear();
         int total = 0;
-        if (SelectedNode) {
+        const bool taken = !Nodes.empty();
+        if (SelectedNode || taken) {
             if (ItemTree)
                 ItemTree->BeginFill();
             m_dateRows.clear();
-            std::vector<TBlogTreeNode *> nodes{SelectedNode};
-            TBlogTree::WalkBelow(SelectedNode, [&nodes](TBlogTreeNode *node) { nodes.push_back(node); });
+            std::vector<TNodeEntry> walked;
+            if (!taken)
+                walked = TakeNodes(SelectedNode);
+            std::vector<TNodeEntry> &nodes = taken ? Nodes : walked;
             int counter = 0;
-            for (TBlogTreeNode *node : nodes) {
+            for (TNodeEntry &entry : nodes) {
                 if (counter > 0 && ItemTree && OnProgress)
                     OnProgress(QString(), counter, ItemTree->TopCount());
                 ++counter;
-                TBlogNodeData &data = node->data;
-                const int32_t sourceId = data.source ? data.source->ID : 0;
+                TBlogTreeNode *node = entry.node;
+                const int32_t sourceId = entry.sourceId;
                 int unread = 0;
                 int rows = 0;
                 int media = 0;
-                switch (data.kind) {
+                switch (entry.kind) {
                 case nkFeed:
                 case nkWebPage:
                 case nkOtherSource:
                 case nkEmailSource:
                     unread = FilterAndAddItems(sourceId, rows, false, media);
-                    data.sourceCount = rows;
+                    entry.rows = rows;
+                    if (!taken)
+                        node->data.sourceCount = rows;
                     break;
                 case nkAllArticles:
                     FilterAndAddItems(-1, rows, false, media);

@@ -3,8 +3,8 @@
 // subscription-tree node (or a search), walks the node and every node below it, adds a row for
 // each article that passes the filters, counts unread articles and their words per reading level,
 // sorts the list and builds the article page text. The main window makes one per display, sets
-// its fields, runs LoadItems once and frees it. Runs on the main thread; the store's query is the
-// only long step.
+// its fields, runs LoadItems once and frees it. Runs on the main thread, or on another thread
+// with the tree taken beforehand (Nodes, Icons), its own store and a list model no view shows.
 #include "core/model/BlogItem.h"
 #include "reader/MarloSupport.h"
 
@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class TArticleListModel;
 struct TArticleRow;
@@ -62,6 +63,21 @@ public:
     std::function<void(const QString &pageText, const TBlogItem *row)> OnPageReady;
     std::function<void(TBlogTreeNode *node, int count)> OnSourceCount;
     std::function<void()> OnNoItems;
+
+    // A node to take articles from, read from the tree on the main thread.
+    struct TNodeEntry {
+        TBlogTreeNode *node = nullptr; // only handed to OnSourceCount
+        uint8_t kind = 0;
+        int32_t sourceId = 0;
+        int rows = -1; // the node's listed articles, -1: not counted
+    };
+    // When not empty, the nodes walked in place of SelectedNode and the rest below it; their counts
+    // are left in the entries (the tree's nodes are not written).
+    std::vector<TNodeEntry> Nodes;
+    // The list icon of each source, in place of SourceTree.
+    std::map<int32_t, int32_t> Icons;
+    static std::vector<TNodeEntry> TakeNodes(TBlogTreeNode *selected);
+    static std::map<int32_t, int32_t> TakeIcons(const TBlogTree &tree);
 
     void LoadItems();
 

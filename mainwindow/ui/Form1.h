@@ -599,6 +599,13 @@ public:
                    bool query, bool overview);
     // Loads the node shown last again (after an update brought new articles).
     void RefreshShownArticles();
+    // The same load with the store read and the rows made on the update's worker: the window
+    // only takes the filled list (after an update, when the list may hold thousands of articles).
+    void RefreshShownArticlesOffThread();
+    struct TListLoad;
+    void setUpShowItems(TListLoad &load, TBlogTreeNode *node, const QString &style, bool pageReady, bool readList,
+                        TMarloFilter *filter, bool query, bool overview);
+    void listLoaded(TListLoad &load, int databaseLoads, int listLoads);
     void ItemsShown(TShowItems &run);
     void ItemsPageReady(const QString &pageText, const TBlogItem *row);
     void NoticeAnswered(int result);
@@ -688,6 +695,7 @@ public:
     int FTrayImage = 0;
     int FUpdateCount = 0;
     int FDatabaseLoads = 0;
+    int FListLoads = 0; // loads of the article list in the window, to drop one from the worker shown later
     QString FStatusText;
 
     // --- subscription tree, database commands, quick search, calendar ---
@@ -770,7 +778,8 @@ public:
     TfrmFindRSS *FindRSSWindow() const;
     // The tree's unread counts from the store: every subscription's unread articles, whatever
     // the article date range, summed into its categories and the Subscriptions root.
-    void CountUnreadInTree();
+    // counted: the counts per source read already (off the main thread).
+    void CountUnreadInTree(const std::map<int32_t, int> *counted = nullptr);
     // The article display's count for a node it listed: a read list always takes it; a
     // subscription only while the tree's counts are not current, its categories following.
     void SourceCountShown(TBlogTreeNode *node, int count);
@@ -1044,7 +1053,7 @@ private:
     void showStoreSnapshot(TStoreSnapshot &snapshot);
     // Fills the tree from the form's store; with loaded, from the categories and sources read
     // on that other connection (handed over to the form's store).
-    void fillTree(TqxSQLite *loaded);
+    void fillTree(TqxSQLite *loaded, const std::map<int32_t, int> *unreadPerSource = nullptr);
     // Frees the form's store once the tree and the views have let go of it.
     void closeStore();
     // --- subscription tree, database commands, quick search, calendar ---

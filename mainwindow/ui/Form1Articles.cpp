@@ -13,6 +13,7 @@
 #include "mainwindow/IconTable.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/QuickSearch.h"
+#include "mainwindow/ui/Form1UpdateParts.h"
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/articles/ArticleCommands.h"
 #include "mainwindow/BlogTreeRules.h"
@@ -22,6 +23,7 @@
 #include "mainwindow/ui/formCalendar.h"
 #include "mainwindow/ui/formRSSNavigation.h"
 #include "platform/rtl/Color.h"
+#include "reader/ArticleListModel.h"
 #include "reader/ArticleStyles.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"
@@ -510,93 +512,212 @@ void TForm1::RefreshShownArticles()
     ShowItems(node, QString(), true, false, nullptr, true, true);
 }
 
+// One load of the article list, with what the loader borrows kept beside it.
+struct TForm1::TListLoad {
+    TShowItems run;
+    QStringList keywords;
+    TMarloFilter own;
+    // Off the main thread: the worker's own store and the list it filled, and what the loader
+    // told on the way, replayed in the window in the same order.
+    std::unique_ptr<TqxSQLite> store;
+    std::unique_ptr<TArticleListModel> filled;
+    std::vector<std::function<void()>> told;
+    QString databasePath;
+    bool failed = false;
+};
+
+void TForm1::setUpShowItems(TListLoad &load, TBlogTreeNode *node, const QString &style, bool pageReady, bool readList,
+                            TMarloFilter *filter, bool query, bool overview)
+{
+    if (!FLoadedOnce || !node)
+        node = frmBlogTree1->SubscriptionsNode();
+    FShownSourceId = node && node->data.source && node->data.kind != nkSubscriptions ? node->data.source->ID : 0;
+    // The style: the given one (the tree chose it from the node's family), else the
+    // subscription's own, else the default; the Subscriptions root shows the family's overview.
+    QString sheet = style.trimmed();
+    if (sheet.isEmpty()) {
+        if (auto *subscription = node ? dynamic_cast<TqxSubscription *>(node->data.source) : nullptr)
+            sheet = subscription->cssfile.trimmed();
+        if (sheet.isEmpty())
+            sheet = FPreferences->GetDefaultCss();
+        if (node && node->data.kind == nkSubscriptions && overview) {
+            const QList<TArticleStyleFamily> families =
+                article_styles::LoadFamilies(GetDataFolder() + QStringLiteral("styles/"));
+            if (const TArticleStyleFamily *family = article_styles::FindByStyleFile(families, sheet))
+                sheet = family->overview;
+        }
+    }
+    if (!sheet.contains(u'/'))
+        sheet = GetDataFolder() + QStringLiteral("styles/") + sheet;
+
+    // A quick search's keywords hold for this one load.
+    QStringList &keywords = load.keywords;
+    const bool keywordSearch = FKeywords != nullptr;
+    if (FKeywords) {
+        for (const QString &word : *FKeywords)
+            keywords << word;
+        FKeywords.reset();
+    }
+    TShowItems &run = load.run;
+    run.Keywords = keywordSearch ? &keywords : nullptr;
+    run.ItemTree = frmItems1->GetItemTree();
+    run.SortColumn = frmItems1->SortColumn;
+    run.SortOrder = frmItems1->SortDirection;
+    run.GroupByDate = aGroupByDate->isChecked();
+    run.FontSize = mainBrowser->FontSize();
+    run.FontFamily = mainBrowser->FontFamily();
+    run.StyleSheet = sheet;
+    run.DataFolder = GetDataFolder();
+    // In newspaper view every listed article is on the page; in list view the first only.
+    run.AllOnPage = mainBrowser->GetNewspaperView();
+    run.ShowDescription = aShowItemDescription->isChecked();
+    run.Sources = &FStore->sources;
+    run.SelectedNode = node;
+    run.SourceTree = frmBlogTree1;
+    run.Store = FStore.get();
+    run.DeletedView = FDeletedView;
+    run.QueryStore = query || !readList;
+    run.SmartFeedView = readList;
+    if (pageReady)
+        run.OnPageReady = [this](const QString &page, const TBlogItem *row) { ItemsPageReady(page, row); };
+    run.OnProgress = [this](const QString &text, int position, int maximum) {
+        ShowItemsProgress(text, position, maximum);
+    };
+    run.OnSourceCount = [this](TBlogTreeNode *counted, int count) { SourceCountShown(counted, count); };
+    if (!readList)
+        run.OnNoItems = [this] {
+            frmItems1->ClearItems();
+            mainBrowser->ShowDefaultPage();
+        };
+    TMarloFilter &own = load.own;
+    own.sourceID = 0;
+    own.scoreRange = FFilter ? FFilter->scoreRange : 0;
+    own.articleFilterOn = FFilter ? FFilter->articleFilterOn : false;
+    own.articleDates = FFilter ? FFilter->articleDates : TDateFilter();
+    own.flagFilter = FFilter ? FFilter->flagFilter : TFlagFilter();
+    if (node && isSourceKind(node->data.kind) && node->data.source)
+        own.sourceID = node->data.source->ID;
+    if (node && node->data.kind == nkReadList && node->data.source)
+        own.sourceID = node->data.source->ID;
+    run.Filter = filter ? filter : &own;
+}
+
 void TForm1::ShowItems(TBlogTreeNode *node, const QString &style, bool pageReady, bool readList,
                        TMarloFilter *filter, bool query, bool overview)
 {
     if (!FStore)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++FListLoads;
     try {
-        if (!FLoadedOnce || !node)
-            node = frmBlogTree1->SubscriptionsNode();
-        FShownSourceId = node && node->data.source && node->data.kind != nkSubscriptions ? node->data.source->ID : 0;
-        // The style: the given one (the tree chose it from the node's family), else the
-        // subscription's own, else the default; the Subscriptions root shows the family's overview.
-        QString sheet = style.trimmed();
-        if (sheet.isEmpty()) {
-            if (auto *subscription = node ? dynamic_cast<TqxSubscription *>(node->data.source) : nullptr)
-                sheet = subscription->cssfile.trimmed();
-            if (sheet.isEmpty())
-                sheet = FPreferences->GetDefaultCss();
-            if (node && node->data.kind == nkSubscriptions && overview) {
-                const QList<TArticleStyleFamily> families =
-                    article_styles::LoadFamilies(GetDataFolder() + QStringLiteral("styles/"));
-                if (const TArticleStyleFamily *family = article_styles::FindByStyleFile(families, sheet))
-                    sheet = family->overview;
-            }
-        }
-        if (!sheet.contains(u'/'))
-            sheet = GetDataFolder() + QStringLiteral("styles/") + sheet;
-
-        // A quick search's keywords hold for this one load.
-        QStringList keywords;
-        const bool keywordSearch = FKeywords != nullptr;
-        if (FKeywords) {
-            for (const QString &word : *FKeywords)
-                keywords << word;
-            FKeywords.reset();
-        }
-        TShowItems run;
-        run.Keywords = keywordSearch ? &keywords : nullptr;
-        run.ItemTree = frmItems1->GetItemTree();
-        run.SortColumn = frmItems1->SortColumn;
-        run.SortOrder = frmItems1->SortDirection;
-        run.GroupByDate = aGroupByDate->isChecked();
-        run.FontSize = mainBrowser->FontSize();
-        run.FontFamily = mainBrowser->FontFamily();
-        run.StyleSheet = sheet;
-        run.DataFolder = GetDataFolder();
-        // In newspaper view every listed article is on the page; in list view the first only.
-        run.AllOnPage = mainBrowser->GetNewspaperView();
-        run.ShowDescription = aShowItemDescription->isChecked();
-        run.Sources = &FStore->sources;
-        run.SelectedNode = node;
-        run.SourceTree = frmBlogTree1;
-        run.Store = FStore.get();
-        run.DeletedView = FDeletedView;
-        run.QueryStore = query || !readList;
-        run.SmartFeedView = readList;
-        if (pageReady)
-            run.OnPageReady = [this](const QString &page, const TBlogItem *row) { ItemsPageReady(page, row); };
-        run.OnProgress = [this](const QString &text, int position, int maximum) {
-            ShowItemsProgress(text, position, maximum);
-        };
-        run.OnSourceCount = [this](TBlogTreeNode *counted, int count) { SourceCountShown(counted, count); };
+        TListLoad load;
+        setUpShowItems(load, node, style, pageReady, readList, filter, query, overview);
+        load.run.LoadItems();
         if (!readList)
-            run.OnNoItems = [this] {
-                frmItems1->ClearItems();
-                mainBrowser->ShowDefaultPage();
-            };
-        TMarloFilter own;
-        own.sourceID = 0;
-        own.scoreRange = FFilter ? FFilter->scoreRange : 0;
-        own.articleFilterOn = FFilter ? FFilter->articleFilterOn : false;
-        own.articleDates = FFilter ? FFilter->articleDates : TDateFilter();
-        own.flagFilter = FFilter ? FFilter->flagFilter : TFlagFilter();
-        if (node && isSourceKind(node->data.kind) && node->data.source)
-            own.sourceID = node->data.source->ID;
-        if (node && node->data.kind == nkReadList && node->data.source)
-            own.sourceID = node->data.source->ID;
-        run.Filter = filter ? filter : &own;
-        run.LoadItems();
-        if (!readList)
-            ItemsShown(run);
+            ItemsShown(load.run);
         else
             frmItems1->ListFilled();
     } catch (const std::exception &e) {
         qWarning("Quillbox: showing the articles failed: %s", e.what());
     }
     QApplication::restoreOverrideCursor();
+}
+
+void TForm1::RefreshShownArticlesOffThread()
+{
+    // A quick search's keywords are taken by the next load in the window, as before.
+    if (!FStore || !FUpdate || FUpdate->closing || FKeywords || !FLoadedOnce) {
+        RefreshShownArticles();
+        return;
+    }
+    TBlogTreeNode *node = FShownSourceId > 0 ? FindSourceNode(FShownSourceId) : nullptr;
+    if (!node)
+        node = frmBlogTree1->SubscriptionsNode();
+    auto load = std::make_shared<TListLoad>();
+    TShowItems &run = load->run;
+    try {
+        setUpShowItems(*load, node, QString(), true, false, nullptr, true, true);
+        // The tree is read here, in the window's thread; the worker reads only these copies.
+        run.Nodes = TShowItems::TakeNodes(run.SelectedNode);
+        run.Icons = TShowItems::TakeIcons(*frmBlogTree1);
+    } catch (const std::exception &e) {
+        qWarning("Quillbox: showing the articles failed: %s", e.what());
+        return;
+    }
+    if (run.Nodes.empty()) {
+        RefreshShownArticles();
+        return;
+    }
+    run.SourceTree = nullptr;
+    run.Store = nullptr;
+    run.Sources = nullptr;
+    run.ItemTree = nullptr;
+    run.OnProgress = nullptr; // the window's progress bar is not touched from the worker
+    // Raw: the loader belongs to the load, which the callbacks must not keep alive.
+    TListLoad *held = load.get();
+    run.OnPageReady = [this, held](const QString &page, const TBlogItem *row) {
+        held->told.push_back([this, page, row] { ItemsPageReady(page, row); });
+    };
+    run.OnSourceCount = [this, held](TBlogTreeNode *counted, int count) {
+        held->told.push_back([this, counted, count] { SourceCountShown(counted, count); });
+    };
+    run.OnNoItems = [this, held] {
+        held->told.push_back([this] {
+            frmItems1->ClearItems();
+            mainBrowser->ShowDefaultPage();
+        });
+    };
+    load->databasePath = FDatabasePath;
+    const int databaseLoads = FDatabaseLoads;
+    const int listLoads = FListLoads;
+    offMainThread([this, load, databaseLoads, listLoads]() mutable {
+        try {
+            load->store = std::make_unique<TqxSQLite>(load->databasePath);
+            load->store->LoadSources();
+            load->filled = std::make_unique<TArticleListModel>();
+            TShowItems &run = load->run;
+            run.Store = load->store.get();
+            run.Sources = &load->store->sources;
+            run.ItemTree = load->filled.get();
+            run.LoadItems();
+            // No thread of its own: the window takes its rows and the worker frees it.
+            load->filled->moveToThread(nullptr);
+        } catch (const std::exception &e) {
+            qWarning("Quillbox: the articles could not be read: %s", e.what());
+            load->failed = true;
+        }
+        backOnMainThread([this, load = std::move(load), databaseLoads, listLoads]() mutable {
+            listLoaded(*load, databaseLoads, listLoads);
+            // What the window had before goes with the load, freed on the worker.
+            offMainThread([load = std::move(load)]() mutable { load.reset(); });
+        });
+    });
+}
+
+void TForm1::listLoaded(TListLoad &load, int databaseLoads, int listLoads)
+{
+    // The user chose another node meanwhile: the list loaded then is the newer one.
+    if (listLoads != FListLoads)
+        return;
+    // The nodes were taken from a tree that has been rebuilt since, or another database is open:
+    // the list is loaded again in the window.
+    if (load.failed || !load.filled || !FStore || databaseLoads != FDatabaseLoads
+        || load.databasePath != FDatabasePath) {
+        RefreshShownArticles();
+        return;
+    }
+    try {
+        frmItems1->GetItemTree()->AdoptRows(*load.filled);
+        std::swap(FStore->items, load.store->items);
+        for (const TShowItems::TNodeEntry &entry : load.run.Nodes)
+            if (entry.rows >= 0 && entry.node)
+                entry.node->data.sourceCount = entry.rows;
+        for (const std::function<void()> &step : load.told)
+            step();
+        ItemsShown(load.run);
+    } catch (const std::exception &e) {
+        qWarning("Quillbox: showing the articles failed: %s", e.what());
+    }
 }
 
 void TForm1::ItemsShown(TShowItems &run)

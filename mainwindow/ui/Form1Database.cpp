@@ -65,7 +65,7 @@ void TForm1::closeStore()
     FStore.reset();
 }
 
-void TForm1::fillTree(TqxSQLite *loaded)
+void TForm1::fillTree(TqxSQLite *loaded, const std::map<int32_t, int> *unreadPerSource)
 {
     ++FDatabaseLoads;
     frmBlogTree1->SetStore(FStore.get());
@@ -102,7 +102,7 @@ void TForm1::fillTree(TqxSQLite *loaded)
     frmBlogTree1->EndUpdate();
     FNewContent = false;
     // The unread counts of the whole store, not only of the article date range.
-    CountUnreadInTree();
+    CountUnreadInTree(unreadPerSource);
 }
 
 void TForm1::TStoreSnapshot::Load(const QString &databasePath)
@@ -113,6 +113,12 @@ void TForm1::TStoreSnapshot::Load(const QString &databasePath)
         store->LoadCategories();
         store->LoadSources();
         unreadPerDay = store->GetUnreadCountsPerDay();
+        try {
+            unreadPerSource = store->GetUnreadCountsPerSource();
+            unreadPerSourceRead = true;
+        } catch (const std::exception &) {
+            // read again in the window
+        }
         loaded = true;
     } catch (const std::exception &e) {
         qWarning("Quillbox: the database could not be read back: %s", e.what());
@@ -129,7 +135,7 @@ void TForm1::showStoreSnapshot(TStoreSnapshot &snapshot)
         return;
     }
     try {
-        fillTree(snapshot.store.get());
+        fillTree(snapshot.store.get(), snapshot.unreadPerSourceRead ? &snapshot.unreadPerSource : nullptr);
     } catch (const std::exception &e) {
         frmBlogTree1->EndUpdate();
         qWarning("Quillbox: the database could not be loaded: %s", e.what());

@@ -216,7 +216,7 @@ void TForm1::wireReadingEvents()
         // new too.
         list->NewSince = std::floor(since * 86400.0) / 86400.0 - 0.001 / 86400.0;
     };
-    OnNewContent = [this] { RefreshShownArticles(); };
+    OnNewContent = [this] { RefreshShownArticlesOffThread(); };
     OnNoticeAnswered = [this](int result) { NoticeAnswered(result); };
 
     frmBlogTree1->OnKindChanged = [this](uint8_t kind) { ListKindChanged(kind); };

@@ -16,16 +16,20 @@ bool countedKind(uint8_t kind)
 
 } // namespace
 
-void TForm1::CountUnreadInTree()
+void TForm1::CountUnreadInTree(const std::map<int32_t, int> *counted)
 {
     if (!FStore || !frmBlogTree1)
         return;
     std::map<int32_t, int> unread;
-    try {
-        unread = FStore->GetUnreadCountsPerSource();
-    } catch (const std::exception &e) {
-        qWarning("Quillbox: the unread counts could not be read: %s", e.what());
-        return;
+    if (counted) {
+        unread = *counted;
+    } else {
+        try {
+            unread = FStore->GetUnreadCountsPerSource();
+        } catch (const std::exception &e) {
+            qWarning("Quillbox: the unread counts could not be read: %s", e.what());
+            return;
+        }
     }
     // Every subscription takes its own count; the categories and the root the sum below them.
     TBlogTree::WalkBelow(frmBlogTree1->SubscriptionsNode(), [&unread](TBlogTreeNode *node) {

@@ -666,7 +666,9 @@ void TForm1::ScoringDone()
                 showStoreSnapshot(*snapshot);
                 if (OnNewContent)
                     OnNewContent();
-                later(idle);
+                // Idle once the list has been taken: its load went to the worker just now, and
+                // the worker and the steps back keep their order.
+                offMainThread([this, idle] { backOnMainThread([this, idle] { later(idle); }); });
             });
         });
     } else {

@@ -3,6 +3,8 @@
 #include "mainwindow/ui/Form1.h"
 
 #include <QPointer>
+
+#include <map>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -33,6 +35,8 @@ struct TForm1::TRunPreparation {
 struct TForm1::TStoreSnapshot {
     std::unique_ptr<TqxSQLite> store; // its categories and sources loaded
     std::unique_ptr<TStringList> unreadPerDay;
+    std::map<int32_t, int> unreadPerSource; // the tree's counts
+    bool unreadPerSourceRead = false;
     QString path;
     bool loaded = false;
     void Load(const QString &databasePath);

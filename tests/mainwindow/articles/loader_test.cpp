@@ -227,6 +227,66 @@ TEST_F(Loader, GroupsByDayAndSortsTheDays)
     EXPECT_EQ(listed(), expected);
 }
 
+// After an update the list is filled on the update's worker: the tree is taken beforehand (its
+// nodes and the icon of each source), the run fills a list no view shows, and the window's list
+// takes its rows. What the window then shows is what the run on the main thread shows.
+TEST_F(Loader, ARunWithTheTreeTakenBeforehandFillsTheSameList)
+{
+    m_feeds[1]->data.iconIndex = 7;
+    add(1, 0, QStringLiteral("d1"), 10, 1, QStringLiteral("2026-12-02 09:00:00"));
+    add(2, 0, QStringLiteral("d2"), 20, 0, QStringLiteral("2026-12-01 10:00:00"));
+    add(3, 1, QStringLiteral("w1"), 30, 1, QStringLiteral("2026-12-02 11:00:00"));
+    add(4, 1, QStringLiteral("w2"), 5, 1, QStringLiteral("not a date"));
+    m_group = true;
+    run(m_category);
+    const QStringList walked = listed();
+    const QString walkedPage = m_page;
+    const auto walkedCounts = m_counts;
+    const int walkedUnread = m_run->UnreadWords;
+    std::vector<int32_t> walkedIcons;
+    for (TArticleRow *row : m_list.ArticleRows())
+        walkedIcons.push_back(row->item.treeLevel);
+    for (TBlogTreeNode *feed : m_feeds)
+        feed->data.sourceCount = -5;
+
+    TShowItems taken;
+    taken.Nodes = TShowItems::TakeNodes(m_category);
+    taken.Icons = TShowItems::TakeIcons(m_tree);
+    ASSERT_EQ(taken.Nodes.size(), 3u) << "the node and the two feeds below it";
+    TArticleListModel filled;
+    taken.ItemTree = &filled;
+    taken.SelectedNode = m_category;
+    taken.Sources = &m_store->sources;
+    taken.Store = m_store.get();
+    taken.Filter = &m_filter;
+    taken.QueryStore = false;
+    taken.StyleSheet = kStyle;
+    taken.DataFolder = m_dir.path() + u'/';
+    taken.GroupByDate = true;
+    QString page;
+    QList<std::pair<TBlogTreeNode *, int>> counts;
+    taken.OnPageReady = [&page](const QString &text, const TBlogItem *) { page = text; };
+    taken.OnSourceCount = [&counts](TBlogTreeNode *node, int count) { counts.append({node, count}); };
+    taken.LoadItems();
+
+    EXPECT_EQ(m_feeds[0]->data.sourceCount, -5) << "the tree's nodes are not written by the run";
+    EXPECT_EQ(taken.Nodes[1].rows, 2);
+    EXPECT_EQ(taken.Nodes[2].rows, 2);
+    EXPECT_EQ(page, walkedPage);
+    EXPECT_EQ(counts, walkedCounts);
+    EXPECT_EQ(taken.UnreadWords, walkedUnread);
+
+    m_list.Clear();
+    m_list.AddArticleRow(nullptr, TBlogItem(), QStringLiteral("shown before"));
+    m_list.AdoptRows(filled);
+    EXPECT_EQ(listed(), walked);
+    std::vector<int32_t> icons;
+    for (TArticleRow *row : m_list.ArticleRows())
+        icons.push_back(row->item.treeLevel);
+    EXPECT_EQ(icons, walkedIcons);
+    EXPECT_EQ(filled.TopCount(), 1) << "the list shown before goes with the filled one";
+}
+
 TEST_F(Loader, ReadListsTakeTheirArticlesFromTheLinks)
 {
     add(1, 0, QStringLiteral("listed"), 1)->readLists.Add(QStringLiteral("40"));
