@@ -18,6 +18,19 @@ function(qb_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
+  if("Qt6::Widgets" IN_LIST ARG_PUBLIC_LINK OR "Qt6::Widgets" IN_LIST ARG_LINK)
+    qb_precompile(${name} widgets.h)
+  else()
+    qb_precompile(${name} core.h)
+  endif()
+endfunction()
+
+# qb_precompile(<target> <header of cmake/pch>)
+#   The standard and Qt headers of the header, precompiled for the target's C++ units. A build with
+#   -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON shows a unit that forgot an include of its own.
+function(qb_precompile target header)
+  target_precompile_headers(${target} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/${header}>")
 endfunction()
 
 # qb_test(<label> [GUI | GUIAPP] [LINK lib...] [ENV var=value...] [RESOURCE_LOCK name])
@@ -49,6 +62,15 @@ function(qb_test label)
   endif()
   add_library(${objects} OBJECT ${sources})
   target_link_libraries(${objects} PUBLIC ${main} ${ARG_LINK} GTest::gtest GTest::gmock)
+  # One precompiled header for all test folders of a kind: they differ only in definitions the
+  # header does not use.
+  if(NOT TARGET qb_pch_${main})
+    add_library(qb_pch_${main} OBJECT ${PROJECT_SOURCE_DIR}/tests/support/program.cpp)
+    target_link_libraries(qb_pch_${main} PUBLIC ${main} GTest::gtest)
+    string(REPLACE "qb_test_main" "test" header ${main})
+    qb_precompile(qb_pch_${main} ${header}.h)
+  endif()
+  target_precompile_headers(${objects} REUSE_FROM qb_pch_${main})
   target_compile_definitions(${objects} PRIVATE
     QB_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
