@@ -23,6 +23,16 @@ function(qb_library name)
   else()
     qb_precompile(${name} core.h)
   endif()
+  # GLib names a member "signals", which Qt's keyword macro would turn into an access specifier:
+  # units that include GLib (GMime) must see it before any Qt header.
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.cpp$")
+      file(STRINGS ${source} glib REGEX "#include <(gmime|glib)")
+      if(glib)
+        set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # qb_precompile(<target> <header of cmake/pch>)
