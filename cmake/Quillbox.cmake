@@ -19,9 +19,9 @@ function(qb_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
   if("Qt6::Widgets" IN_LIST ARG_PUBLIC_LINK OR "Qt6::Widgets" IN_LIST ARG_LINK)
-    qb_precompile(${name} widgets.h)
+    qb_shared_precompile(${name} widgets Qt6::Widgets)
   else()
-    qb_precompile(${name} core.h)
+    qb_shared_precompile(${name} core Qt6::Core)
   endif()
   # GLib names a member "signals", which Qt's keyword macro would turn into an access specifier:
   # units that include GLib (GMime) must see it before any Qt header.
@@ -41,6 +41,25 @@ endfunction()
 function(qb_precompile target header)
   target_precompile_headers(${target} PRIVATE
     "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/${header}>")
+endfunction()
+
+# qb_shared_precompile(<target> <header of cmake/pch, without .h> <Qt module>)
+#   One precompiled header shared by every library of a kind: compiling it once per library cost
+#   more than a tenth of a cold build. The libraries differ only in definitions the header does not use.
+function(qb_shared_precompile target header module)
+  if(NOT TARGET qb_pch_${header})
+    add_library(qb_pch_${header} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/pch.cpp)
+    target_link_libraries(qb_pch_${header} PUBLIC ${module})
+    qb_precompile(qb_pch_${header} ${header}.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM qb_pch_${header})
+endfunction()
+
+# qb_no_unity(<source>...)
+#   Sources of the current folder compiled on their own in a unity build, because they define a
+#   file-local name that another unit of the same target defines too.
+function(qb_no_unity)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # qb_test(<label> [GUI | GUIAPP] [LINK lib...] [ENV var=value...] [RESOURCE_LOCK name])
