@@ -18,6 +18,48 @@ function(qb_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
+  if("Qt6::Widgets" IN_LIST ARG_PUBLIC_LINK OR "Qt6::Widgets" IN_LIST ARG_LINK)
+    qb_shared_precompile(${name} widgets Qt6::Widgets)
+  else()
+    qb_shared_precompile(${name} core Qt6::Core)
+  endif()
+  # GLib names a member "signals", which Qt's keyword macro would turn into an access specifier:
+  # units that include GLib (GMime) must see it before any Qt header.
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.cpp$")
+      file(STRINGS ${source} glib REGEX "#include <(gmime|glib)")
+      if(glib)
+        set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# qb_precompile(<target> <header of cmake/pch>)
+#   The standard and Qt headers of the header, precompiled for the target's C++ units. A build with
+#   -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON shows a unit that forgot an include of its own.
+function(qb_precompile target header)
+  target_precompile_headers(${target} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/${header}>")
+endfunction()
+
+# qb_shared_precompile(<target> <header of cmake/pch, without .h> <Qt module>)
+#   One precompiled header shared by every library of a kind: compiling it once per library cost
+#   more than a tenth of a cold build. The libraries differ only in definitions the header does not use.
+function(qb_shared_precompile target header module)
+  if(NOT TARGET qb_pch_${header})
+    add_library(qb_pch_${header} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/pch.cpp)
+    target_link_libraries(qb_pch_${header} PUBLIC ${module})
+    qb_precompile(qb_pch_${header} ${header}.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM qb_pch_${header})
+endfunction()
+
+# qb_no_unity(<source>...)
+#   Sources of the current folder compiled on their own in a unity build, because they define a
+#   file-local name that another unit of the same target defines too.
+function(qb_no_unity)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # qb_test(<label> [GUI | GUIAPP] [LINK lib...] [ENV var=value...] [RESOURCE_LOCK name])
@@ -49,6 +91,15 @@ function(qb_test label)
   endif()
   add_library(${objects} OBJECT ${sources})
   target_link_libraries(${objects} PUBLIC ${main} ${ARG_LINK} GTest::gtest GTest::gmock)
+  # One precompiled header for all test folders of a kind: they differ only in definitions the
+  # header does not use.
+  if(NOT TARGET qb_pch_${main})
+    add_library(qb_pch_${main} OBJECT ${PROJECT_SOURCE_DIR}/tests/support/program.cpp)
+    target_link_libraries(qb_pch_${main} PUBLIC ${main} GTest::gtest)
+    string(REPLACE "qb_test_main" "test" header ${main})
+    qb_precompile(qb_pch_${main} ${header}.h)
+  endif()
+  target_precompile_headers(${objects} REUSE_FROM qb_pch_${main})
   target_compile_definitions(${objects} PRIVATE
     QB_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

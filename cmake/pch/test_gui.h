@@ -1,0 +1,5 @@
+// Test programs with widgets.
+#include "widgets.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
