@@ -24,12 +24,13 @@ function(qb_library name)
     qb_shared_precompile(${name} core Qt6::Core)
   endif()
   # GLib names a member "signals", which Qt's keyword macro would turn into an access specifier:
-  # units that include GLib (GMime) must see it before any Qt header.
+  # units that include GLib (GMime) must see it before any Qt header, so they compile on their own.
   foreach(source IN LISTS sources)
     if(source MATCHES "\\.cpp$")
       file(STRINGS ${source} glib REGEX "#include <(gmime|glib)")
       if(glib)
-        set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+                                                         SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endif()
   endforeach()
