@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <sys/select.h>
 #include <mutex>
 
 namespace plat {
@@ -110,11 +111,65 @@ FtpClient::FtpClient()
 {
     globalInit();
     m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
 }
 
 FtpClient::~FtpClient()
 {
     curl_easy_cleanup(static_cast<CURL *>(m_curl));
+    curl_multi_cleanup(static_cast<CURLM *>(m_multi)); // closes the open connection
+}
+
+int FtpClient::run(void *curl)
+{
+    // The transfer is driven here rather than by curl_easy_perform: libcurl 7.88 can read the
+    // server's answer to EPSV/PASV in the same step that sent the command, and then leaves that
+    // step waiting on no socket at all (the data connection is opened only on its next step), so
+    // curl_easy_perform sleeps out its whole poll interval, one second, before each such transfer.
+    // When libcurl names no socket to wait on, it is called again at once instead.
+    // The multi handle keeps the open connection (and the login) between transfers.
+    CURLM *multi = static_cast<CURLM *>(m_multi);
+    CURL *c = static_cast<CURL *>(curl);
+    if (curl_multi_add_handle(multi, c) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    int running = 1;
+    bool retried = false;
+    while (running) {
+        const CURLMcode mc = curl_multi_perform(multi, &running);
+        if (mc != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running)
+            break;
+        // Only a hint: sockets above FD_SETSIZE are not listed, which costs no more than a
+        // shorter wait below; curl_multi_poll itself waits on every socket.
+        fd_set readSet, writeSet, errorSet;
+        FD_ZERO(&readSet);
+        FD_ZERO(&writeSet);
+        FD_ZERO(&errorSet);
+        int maxFd = -1;
+        curl_multi_fdset(multi, &readSet, &writeSet, &errorSet, &maxFd);
+        if (maxFd < 0 && !retried) {
+            retried = true;
+            continue;
+        }
+        retried = false;
+        long timeoutMs = -1;
+        curl_multi_timeout(multi, &timeoutMs);
+        const long longest = maxFd < 0 ? 10 : 1000;
+        if (timeoutMs < 0 || timeoutMs > longest)
+            timeoutMs = longest;
+        if (timeoutMs > 0)
+            curl_multi_poll(multi, nullptr, 0, int(timeoutMs), nullptr);
+    }
+    int queued = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi, &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == c)
+            result = message->data.result;
+    curl_multi_remove_handle(multi, c);
+    return result;
 }
 
 void FtpClient::setHost(const QString &host, int port)
@@ -190,7 +245,7 @@ FtpClient::Result FtpClient::perform(const QString &remotePath, const std::funct
     setup(c);
 
     Result r;
-    r.rc = curl_easy_perform(c);
+    r.rc = CURLcode(run(c));
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.response);
     if (r.rc != CURLE_OK) {
         r.error = clean(QString::fromUtf8(errorBuffer).trimmed());
@@ -235,10 +290,12 @@ void FtpClient::connect()
 
 void FtpClient::disconnect()
 {
-    // A fresh handle drops the open connection (and with it the login).
+    // Fresh handles drop the open connection (and with it the login): the multi handle holds it.
     if (m_connected) {
         curl_easy_cleanup(static_cast<CURL *>(m_curl));
+        curl_multi_cleanup(static_cast<CURLM *>(m_multi));
         m_curl = curl_easy_init();
+        m_multi = curl_multi_init();
     }
     m_connected = false;
 }

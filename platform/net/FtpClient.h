@@ -89,11 +89,14 @@ private:
     struct Result;
     // One libcurl run against a path: rc and the text of the error, with the password removed.
     Result perform(const QString &remotePath, const std::function<void(void *curl)> &setup);
+    // Runs the transfer set up on the easy handle to its end; libcurl's result code.
+    int run(void *curl);
     QString url(const QString &remotePath) const;
     QString clean(const QString &text) const;
     [[noreturn]] void raise(const Result &r, const QString &what);
 
     void *m_curl = nullptr;
+    void *m_multi = nullptr;
     QString m_host;
     int m_port = 21;
     QString m_user, m_password, m_caFile;
