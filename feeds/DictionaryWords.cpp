@@ -2,18 +2,69 @@
 
 #include "platform/rtl/StringListIndex.h"
 
+namespace {
+
+// The case-folded key of a searched text, per thread: shared readers search at the same time.
+QString &scratchKey()
+{
+    thread_local QString key;
+    return key;
+}
+
+} // namespace
+
 TDictionaryWords::TDictionaryWords() : TThreadSafeStringList(true, false, false)
 {
+    pthread_rwlockattr_t attributes;
+    pthread_rwlockattr_init(&attributes);
+    // A name waiting to be added must not wait for a stream of readers that never ends.
+    pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    pthread_rwlock_init(&m_shared, &attributes);
+    pthread_rwlockattr_destroy(&attributes);
+    Change change(*this);
     m_list = TThreadSafeStringList::LockList();
     m_list->SetDuplicates(TDuplicates::dupIgnore);
     TThreadSafeStringList::UnlockList();
 }
 
-TDictionaryWords::~TDictionaryWords() = default;
+TDictionaryWords::~TDictionaryWords() { pthread_rwlock_destroy(&m_shared); }
+
+void TDictionaryWords::beginChange()
+{
+    if (m_changeDepth++ == 0)
+        pthread_rwlock_wrlock(&m_shared);
+}
+
+void TDictionaryWords::endChange()
+{
+    if (m_changeDepth == 1) {
+        // Searches fill the keys in and put aside words into the list lazily; do it now, while
+        // nobody reads, so that a search outside a change only reads.
+        if (m_list) {
+            if (!m_keysUsable)
+                flushPending();
+            ensureKeys();
+        }
+        pthread_rwlock_unlock(&m_shared);
+    }
+    --m_changeDepth;
+}
+
+bool TDictionaryWords::LockShared()
+{
+    pthread_rwlock_rdlock(&m_shared);
+    if (m_keysUsable)
+        return true;
+    pthread_rwlock_unlock(&m_shared);
+    return false;
+}
+
+void TDictionaryWords::UnlockShared() { pthread_rwlock_unlock(&m_shared); }
 
 TqxStringList *TDictionaryWords::LockList()
 {
     TqxStringList *list = TThreadSafeStringList::LockList();
+    beginChange();
     ++m_holders;
     flushPending();
     return list;
@@ -22,6 +73,7 @@ TqxStringList *TDictionaryWords::LockList()
 void TDictionaryWords::UnlockList()
 {
     --m_holders;
+    endChange();
     TThreadSafeStringList::UnlockList();
 }
 
@@ -94,8 +146,9 @@ void TDictionaryWords::ensureKeys()
 TWord *TDictionaryWords::findEntry(QStringView word, bool *groupsStart, bool *groupHead)
 {
     ensureKeys();
-    if (m_keysUsable && plat::CaseFoldKey(word, m_scratch)) {
-        const KeyRecord *record = m_keys.Find(m_scratch);
+    QString &key = scratchKey();
+    if (m_keysUsable && plat::CaseFoldKey(word, key)) {
+        const KeyRecord *record = m_keys.Find(key);
         if (groupsStart)
             *groupsStart = record && record->groupFirstWord();
         if (groupHead)
@@ -119,7 +172,7 @@ const TWord *TDictionaryWords::FindHeld(QStringView word, bool *groupsStart, boo
 
 bool TDictionaryWords::AddWord(const QString &word, int32_t wordtype, int32_t id)
 {
-    Hold hold(*this);
+    Change change(*this);
     if (findEntry(word))
         return false;
     auto entry = std::make_unique<TWord>();
@@ -166,27 +219,39 @@ std::optional<TWord> TDictionaryWords::FindText(QStringView word)
 bool TDictionaryWords::MayHoldGroupStartingWith(QStringView firstWord)
 {
     Hold hold(*this);
+    return MayHoldGroupStartingWithHeld(firstWord);
+}
+
+bool TDictionaryWords::MayHoldGroupStartingWithHeld(QStringView firstWord)
+{
     ensureKeys();
-    if (!m_keysUsable || !plat::CaseFoldKey(firstWord, m_scratch))
+    QString &key = scratchKey();
+    if (!m_keysUsable || !plat::CaseFoldKey(firstWord, key))
         return true;
-    const KeyRecord *record = m_keys.Find(m_scratch);
+    const KeyRecord *record = m_keys.Find(key);
     return record && record->groupFirstWord();
 }
 
 bool TDictionaryWords::MayHoldGroup(QStringView group)
 {
     Hold hold(*this);
+    return MayHoldGroupHeld(group);
+}
+
+bool TDictionaryWords::MayHoldGroupHeld(QStringView group)
+{
     ensureKeys();
     const QStringView head = headOf(group);
-    if (!m_keysUsable || head.size() == group.size() || !plat::CaseFoldKey(head, m_scratch))
+    QString &key = scratchKey();
+    if (!m_keysUsable || head.size() == group.size() || !plat::CaseFoldKey(head, key))
         return true;
-    const KeyRecord *record = m_keys.Find(m_scratch);
+    const KeyRecord *record = m_keys.Find(key);
     return record && record->groupHead();
 }
 
 TWord TDictionaryWords::AddName(const QString &name)
 {
-    Hold hold(*this);
+    Change change(*this);
     if (const TWord *known = findEntry(name))
         return *known;
     AddWord(name, 15, 10000000 + m_list->Count() + int(m_pendingWords.size()));
@@ -195,7 +260,7 @@ TWord TDictionaryWords::AddName(const QString &name)
 
 void TDictionaryWords::ClearWords()
 {
-    Hold hold(*this);
+    Change change(*this);
     m_pendingWords.clear();
     m_pendingEntries.clear();
     m_list->Clear();
@@ -207,7 +272,7 @@ void TDictionaryWords::Assign(TDictionaryWords &other)
 {
     if (&other == this)
         return;
-    Hold mine(*this);
+    Change mine(*this);
     Locked theirs(other);
     ClearWords();
     QList<QString> words;

@@ -14,6 +14,7 @@
 #include "platform/rtl/WordTable.h"
 
 #include <QList>
+#include <pthread.h>
 #include <QStringView>
 #include <cstdint>
 #include <memory>
@@ -49,13 +50,24 @@ public:
     // cheaper first test of the same kind.
     bool MayHoldGroupStartingWith(QStringView firstWord);
 
+    // Reading by several threads at once, for analysers that add nothing: while held, FindHeld,
+    // the Held forms of MayHoldGroup and SingleWordsStamp may be used. A change waits until every
+    // shared holder has left, and while it waits no new holder gets in. Never taken by a thread
+    // that holds the list's lock, and not taken twice by one thread. False, with nothing held,
+    // when the words cannot be read that way (some word has no search key): then use Lock.
+    bool LockShared();
+    void UnlockShared();
+
     // For the analysers' inner loop, with the lock held by the caller (Lock / Unlock): the entry of
     // the word as FindText finds it, valid while the lock is held, or null. The same look-up gives,
     // when asked, MayHoldGroupStartingWith's answer for the text (groupsStart) and MayHoldGroup's
     // answer for the text followed by a blank and any word (groupHead).
     const TWord *FindHeld(QStringView word, bool *groupsStart = nullptr, bool *groupHead = nullptr);
+    // MayHoldGroup and MayHoldGroupStartingWith with the lock, or the shared lock, held by the caller.
+    bool MayHoldGroupHeld(QStringView group);
+    bool MayHoldGroupStartingWithHeld(QStringView firstWord);
 
-    // With the lock held: changes whenever the entry FindHeld gives for a word without a blank
+    // With the lock, or the shared lock, held: changes whenever the entry FindHeld gives for a word without a blank
     // may have changed (such a word added, the list cleared, copied, or changed through the inner
     // list); adding word groups leaves it. Entries found under one value stay valid while it holds,
     // so the analysers keep what they found under it.
@@ -81,13 +93,37 @@ private:
         TDictionaryWords &m_owner;
     };
 
+    // Every change is made in one: the list's lock and the shared lock exclusively. At the end of
+    // the outermost one, what searches would otherwise fill in lazily is put in place, so that
+    // searches outside changes only read.
+    class Change {
+    public:
+        explicit Change(TDictionaryWords &owner) : m_owner(owner)
+        {
+            m_owner.Lock();
+            m_owner.beginChange();
+        }
+        ~Change()
+        {
+            m_owner.endChange();
+            m_owner.Unlock();
+        }
+        Change(const Change &) = delete;
+        Change &operator=(const Change &) = delete;
+
+    private:
+        TDictionaryWords &m_owner;
+    };
+    void beginChange();
+    void endChange();
+
     void flushPending();
     void ensureKeys();
     TWord *findEntry(QStringView word, bool *groupsStart = nullptr, bool *groupHead = nullptr);
     void noteGroup(const QString &word);
     static QStringView headOf(QStringView text); // the text before its last blank
 
-    TqxStringList *m_list; // the inner list, used under the lock
+    TqxStringList *m_list = nullptr; // the inner list, used under the lock
     int m_holders = 0;     // LockList calls not yet undone
     std::vector<std::unique_ptr<TWord>> m_words;
     // Words added but not yet in the sorted list.
@@ -119,5 +155,6 @@ private:
     quint64 m_singleWordsStamp = 1;
     bool m_keysBuilt = false;
     bool m_keysUsable = false;
-    QString m_scratch;
+    pthread_rwlock_t m_shared;
+    int m_changeDepth = 0; // under the list's lock
 };

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <mutex>
@@ -626,7 +627,7 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
                 const QStringView head = m_reduced[first];
                 const qsizetype headBlank = m_reducedBlank[first] ? head.indexOf(u' ') : -1;
                 groupsMayStartHere =
-                    m_dictionaryWords->MayHoldGroupStartingWith(headBlank < 0 ? head : head.left(headBlank)) ? 1 : 0;
+                    m_dictionaryWords->MayHoldGroupStartingWithHeld(headBlank < 0 ? head : head.left(headBlank)) ? 1 : 0;
             }
             if ((!m_dictionaryWords || groupsMayStartHere == 0) && !name)
                 continue;
@@ -642,7 +643,7 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
             // A group of this token and one more word has the token as its head.
             const bool headIsToken = tokenProbed && pieces == 2 && first == i && !blank;
             const bool inDictionary = m_dictionaryWords && groupsMayStartHere == 1 &&
-                                      (headIsToken ? tokenIsHead : m_dictionaryWords->MayHoldGroup(group));
+                                      (headIsToken ? tokenIsHead : m_dictionaryWords->MayHoldGroupHeld(group));
             if (!inDictionary && !name)
                 continue;
             if (inDictionary)
@@ -714,13 +715,34 @@ bool TqxTextAnalyser::AnalyseText(const QString &text, TWords &words, bool dropC
         nounText.clear();
     };
 
+    // An analysis that adds no name reads the dictionary together with other threads' analyses,
+    // under the shared lock, given up every few tokens so that a name waiting to be added gets in;
+    // one that may add a name takes the dictionary's lock for each token.
+    TDictionaryWords *const readShared = markNames && !deferNames ? nullptr : m_dictionaryWords;
+    constexpr int SharedRun = 64;
+    int sharedTokens = 0;
+    bool sharedHeld = false;
+    const auto leaveShared = qScopeGuard([&] {
+        if (sharedHeld)
+            readShared->UnlockShared();
+    });
+
     for (int i = 0; i < tokenCount; ++i) {
         try {
             const QStringView token = m_tokens.words[i];
             const QChar last = token.isEmpty() ? QChar() : token.back();
             const bool sentenceEnd = last == u'!' || last == u'.' || last == u'?' || last == u'^';
 
-            DictionaryHold hold(m_dictionaryWords); // the entry found is read under it
+            if (sharedHeld && ++sharedTokens >= SharedRun) {
+                readShared->UnlockShared();
+                sharedHeld = false;
+            }
+            if (readShared && !sharedHeld) {
+                sharedHeld = readShared->LockShared();
+                sharedTokens = 0;
+            }
+            // the entry found is read under one or the other
+            DictionaryHold hold(sharedHeld ? nullptr : m_dictionaryWords);
             const TWord *word = nextWord(i, maxGroup, markNames);
             if (!word || word->word.isEmpty())
                 continue;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -356,4 +357,69 @@ TEST_F(TextAnalyser, AnalysersOfSeveralThreadsShareOneDictionary)
             if (dictionary->words.FindWord(QStringLiteral("Person Number%1x%2").arg(QChar(u'A' + t)).arg(round)))
                 ++names;
     EXPECT_EQ(names, 80);
+}
+
+// Analyses that add no name read the list together while others add names: each reader's
+// analysis stays what it is alone, and nothing waits for ever (a writer waiting keeps new
+// readers out, so a steady stream of readers cannot starve it).
+TEST_F(TextAnalyser, ReadersAnalyseTogetherWhileNamesAreAdded)
+{
+    const QString text = QStringLiteral("The happy cat met a red dog on the mat. She ran to the table, and he sat.");
+    TWords reference;
+    {
+        TqxTextAnalyser alone(false);
+        alone.SetDictionaryWords(&dictionary->words);
+        alone.SetExcludeWords(&dictionary->exclude);
+        ASSERT_TRUE(alone.AnalyseText(text, reference, false, 3, QString(), false, nullptr));
+    }
+    auto summary = [](const TWords &words) {
+        QStringList out;
+        for (int i = 0; i < words.Count(); ++i)
+            out << QStringLiteral("%1/%2/%3")
+                       .arg(words.GetWord(i)->word)
+                       .arg(words.GetWord(i)->wordtype)
+                       .arg(words.GetWord(i)->wordcount);
+        return out;
+    };
+    const QStringList expected = summary(reference);
+    ASSERT_FALSE(expected.isEmpty());
+
+    std::atomic<int> writersLeft{2};
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([this, t, &writersLeft] {
+            TqxTextAnalyser writer(false);
+            writer.SetDictionaryWords(&dictionary->words);
+            writer.SetExcludeWords(&dictionary->exclude);
+            for (int round = 0; round < 200; ++round) {
+                TWords words;
+                writer.AnalyseText(QStringLiteral("a cat met Visitor Number%1x%2 today").arg(QChar(u'A' + t)).arg(round),
+                                   words, false, 3, QString(), true, nullptr);
+            }
+            --writersLeft;
+        });
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            TqxTextAnalyser reader(false);
+            reader.SetDictionaryWords(&dictionary->words);
+            reader.SetExcludeWords(&dictionary->exclude);
+            // One of them defers names, as the scoring's helpers do; the others mark none.
+            reader.deferNames = t == 0;
+            do {
+                TWords words;
+                reader.AnalyseText(text, words, false, 3, QString(), t == 0, nullptr);
+                if (summary(words) != expected)
+                    ++mismatches;
+            } while (writersLeft > 0);
+        });
+    for (auto &th : threads)
+        th.join();
+    EXPECT_EQ(mismatches, 0);
+    int names = 0;
+    for (int t = 0; t < 2; ++t)
+        for (int round = 0; round < 200; ++round)
+            if (dictionary->words.FindWord(QStringLiteral("Visitor Number%1x%2").arg(QChar(u'A' + t)).arg(round)))
+                ++names;
+    EXPECT_EQ(names, 400);
 }
