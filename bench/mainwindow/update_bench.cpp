@@ -5,6 +5,8 @@
 // measures the gaps). Goal: under 50 ms, so that the window never stutters during an update.
 // Also reported: the longest turn in which the main thread itself was busy (its own processor
 // time between two ticks); on a loaded machine a gap may be mostly waiting for a processor.
+// Also reported: what the update adds to the resident memory of the open window at its peak
+// (update_peak_mb; goal: under 150 MB), and the open window's own (window_mb).
 // Run: build/bench/mainwindow_update_bench (offscreen by itself). QB_BENCH_GAPS=1 lists the gaps,
 // QB_BENCH_STACKS=1 samples the main thread's stack during each, QB_BENCH_PHASES=1 prints the phases.
 #include "bench/FeedServer.h"
@@ -244,8 +246,30 @@ qint64 countArticles(const QString &path)
     return count;
 }
 
+// A field of /proc/self/status in megabytes ("VmHWM:", "VmRSS:"); 0 when unreadable.
+double statusMb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// Starts the peak of the resident memory again from what is resident now.
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 void BM_UpdateThroughTheWindow(benchmark::State &state)
 {
+    double worstAddedMb = 0;
+    double before = 0;
     double worstGapMs = 0;
     double worstBusyMs = 0;
     double totalMs = 0;
@@ -265,6 +289,10 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
         // The day's words are offered between saving and scoring: the window is cancelled at once
         // (a user would hold the update there, which is no stall of the loop).
         form->OnShowTodaysWords = [](TfrmTodaysReadingPreferences &) { return int(QDialog::Rejected); };
+        // The process's peak, from the open window on: what the update adds to it counts.
+        resetPeakMemory();
+        const double windowMb = statusMb("VmRSS:");
+        before = std::max(before, windowMb);
         state.ResumeTiming();
 
         // The gaps between the ticks of a 1 ms timer are the times the loop did not turn.
@@ -320,6 +348,7 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
         worst = std::max(worst, now - last);
 
         state.PauseTiming();
+        worstAddedMb = std::max(worstAddedMb, statusMb("VmHWM:") - windowMb);
         const int saved = int(countArticles(form->DatabasePath()));
         if (saved < benchfeeds::Feeds * benchfeeds::ItemsPerFeed) {
             state.SkipWithError(QStringLiteral("only %1 articles saved").arg(saved).toStdString().c_str());
@@ -335,11 +364,14 @@ void BM_UpdateThroughTheWindow(benchmark::State &state)
     state.counters["longest_stall_ms"] = worstGapMs;
     state.counters["longest_busy_turn_ms"] = worstBusyMs;
     state.counters["update_ms"] = totalMs / double(state.iterations());
+    state.counters["update_peak_mb"] = worstAddedMb;
+    state.counters["window_mb"] = before;
     state.counters["articles_saved"] = articles;
     state.SetItemsProcessed(state.iterations() * benchfeeds::Feeds * benchfeeds::ItemsPerFeed);
     std::printf("longest main-thread stall %.1f ms (goal: under 50 ms); longest turn the main thread was busy "
-                "itself %.1f ms\n",
-                worstGapMs, worstBusyMs);
+                "itself %.1f ms; memory the update adds at its peak %.0f MB (goal: under 150 MB; the open window "
+                "before it: %.0f MB)\n",
+                worstGapMs, worstBusyMs, worstAddedMb, before);
 }
 BENCHMARK(BM_UpdateThroughTheWindow)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
