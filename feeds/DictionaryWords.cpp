@@ -4,11 +4,20 @@
 
 namespace {
 
-// The case-folded key of a searched text, per thread: shared readers search at the same time.
-QString &scratchKey()
+// The search key of a text: the text itself when it is its own key, else its case-folded copy,
+// made in a buffer of the thread (shared readers search at the same time). False when the text
+// has no key.
+bool searchKey(QStringView text, QStringView &key)
 {
-    thread_local QString key;
-    return key;
+    if (plat::IsOwnFoldKey(text)) {
+        key = text;
+        return true;
+    }
+    thread_local QString scratch;
+    if (!plat::CaseFoldKey(text, scratch))
+        return false;
+    key = scratch;
+    return true;
 }
 
 } // namespace
@@ -146,8 +155,8 @@ void TDictionaryWords::ensureKeys()
 TWord *TDictionaryWords::findEntry(QStringView word, bool *groupsStart, bool *groupHead)
 {
     ensureKeys();
-    QString &key = scratchKey();
-    if (m_keysUsable && plat::CaseFoldKey(word, key)) {
+    QStringView key;
+    if (m_keysUsable && searchKey(word, key)) {
         const KeyRecord *record = m_keys.Find(key);
         if (groupsStart)
             *groupsStart = record && record->groupFirstWord();
@@ -225,8 +234,8 @@ bool TDictionaryWords::MayHoldGroupStartingWith(QStringView firstWord)
 bool TDictionaryWords::MayHoldGroupStartingWithHeld(QStringView firstWord)
 {
     ensureKeys();
-    QString &key = scratchKey();
-    if (!m_keysUsable || !plat::CaseFoldKey(firstWord, key))
+    QStringView key;
+    if (!m_keysUsable || !searchKey(firstWord, key))
         return true;
     const KeyRecord *record = m_keys.Find(key);
     return record && record->groupFirstWord();
@@ -242,8 +251,8 @@ bool TDictionaryWords::MayHoldGroupHeld(QStringView group)
 {
     ensureKeys();
     const QStringView head = headOf(group);
-    QString &key = scratchKey();
-    if (!m_keysUsable || head.size() == group.size() || !plat::CaseFoldKey(head, key))
+    QStringView key;
+    if (!m_keysUsable || head.size() == group.size() || !searchKey(head, key))
         return true;
     const KeyRecord *record = m_keys.Find(key);
     return record && record->groupHead();

@@ -2,9 +2,7 @@
 
 namespace plat {
 
-namespace {
-
-bool isFolded(QStringView text)
+bool IsOwnFoldKey(QStringView text)
 {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -13,8 +11,6 @@ bool isFolded(QStringView text)
     }
     return true;
 }
-
-} // namespace
 
 bool CaseFoldKey(QStringView text, QString &out)
 {
@@ -36,7 +32,7 @@ bool CaseFoldKey(QStringView text, QString &out)
 
 QString CaseFoldKey(const QString &text)
 {
-    if (isFolded(text))
+    if (IsOwnFoldKey(text))
         return text;
     QString out;
     if (!CaseFoldKey(QStringView(text), out))
@@ -80,8 +76,11 @@ bool TStringListIndex::Find(const TStringList &list, QStringView text, void **ob
 {
     if (m_list != &list || m_stamp != list.Generation())
         rebuild(list);
-    if (m_usable && keyOf(text, m_scratch)) {
-        void *const *found = m_entries.Find(m_scratch);
+    // A text that is its own key (in a case-sensitive list, or lower-case ASCII) is searched as it
+    // is, without a copy.
+    const bool ownKey = m_caseSensitive || IsOwnFoldKey(text);
+    if (m_usable && (ownKey || keyOf(text, m_scratch))) {
+        void *const *found = m_entries.Find(ownKey ? text : QStringView(m_scratch));
         if (!found)
             return false;
         if (object)

@@ -22,6 +22,8 @@ namespace plat {
 
 // Writes the key of the text into out (reusing its buffer); false when the text holds a surrogate.
 bool CaseFoldKey(QStringView text, QString &out);
+// True when the text is its own key (ASCII without capitals): it can be searched without a copy.
+bool IsOwnFoldKey(QStringView text);
 // The key of the text; the text itself (shared, not copied) when it is folded already. A null
 // string for a text that holds a surrogate.
 QString CaseFoldKey(const QString &text);
