@@ -546,7 +546,13 @@ const TWord *TqxTextAnalyser::lookupEntry(QStringView group, int n, const TWord 
     if (n == 1 && isLettersAZ(group)) {
         m_unknown.density = 0;
         m_unknown.wordcount = 0;
-        m_unknown.word.setUnicode(group.data(), group.size()); // reuses the buffer while nobody shares it
+        // The buffer is reused while nobody shares it. A word counted from the last text shares it
+        // and may belong to another thread by now: then a new one is taken rather than copying the
+        // shared one (which only Qt's library reads, unseen by the thread checker).
+        if (m_unknown.word.isDetached())
+            m_unknown.word.setUnicode(group.data(), group.size());
+        else
+            m_unknown.word = group.toString();
         m_unknown.wordtype = 4;
         m_unknown.id = 0;
         return &m_unknown;

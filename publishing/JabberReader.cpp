@@ -75,8 +75,6 @@ void TReadResponse::Execute()
         }
     } catch (const std::exception &) {
         socket.Close();
-    } catch (const Exception &) {
-        socket.Close();
     }
     socket.Close();
     ToMain([&] { m_client->HandleDisconnected(); });

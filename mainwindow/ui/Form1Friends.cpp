@@ -121,7 +121,6 @@ std::vector<xmpp::TqxMessage> archivedMessages(TQuillboxJabber &jabber, const QS
             for (int i = 0; i < messages->Count(); ++i)
                 out.push_back(*messages->GetItem(i));
         } catch (const std::exception &) {
-        } catch (const Exception &) {
         }
     }
     return out;
@@ -448,7 +447,6 @@ void TForm1::ShowFriendMessages(TBlogTreeNode *node, bool showPage)
         if (showPage)
             mainBrowser->ShowMessageHistory(shown);
     } catch (const std::exception &) {
-    } catch (const Exception &) {
     }
 }
 
@@ -651,7 +649,6 @@ void TForm1::AutoLogin()
         w.jabber.CaFile = FPreferences->GetXmppCaFile();
         w.jabber.Login(user, FPreferences->GetPassword());
     } catch (const std::exception &) {
-    } catch (const Exception &) {
     }
 }
 
