@@ -90,21 +90,30 @@ std::unique_ptr<TStringList> TVocaBaseAnalyser::WordGroups(const TWords &words)
     auto groups = std::make_unique<TStringList>();
     groups->SetSorted(true);
     groups->SetDuplicates(TDuplicates::dupIgnore);
+    // Collected first and sorted into the list in one go (a text repeats many of its groups).
+    QList<QString> found;
+    QString group;
     for (int i = 0; i < words.Count(); ++i) {
-        QString group;
+        group.resize(0);
         bool holdsNoun = false;
         for (int j = 0; j <= 3 && i + j < words.Count(); ++j) {
             const TWord *w = words.GetWord(i + j);
             if (w->word.size() > 2 && w->wordtype != 14) {
-                group += u' ' + w->word;
+                // The blank before the first word goes with the trimming below.
+                if (!group.isEmpty())
+                    group += u' ';
+                group += w->word;
                 if (w->wordtype == 0 || w->wordtype == 15)
                     holdsNoun = true;
             }
-            const QString trimmed = group.trimmed();
-            if (trimmed.size() > 2 && holdsNoun)
-                groups->Add(trimmed);
+            if (!holdsNoun)
+                continue;
+            QString trimmed = group.trimmed();
+            if (trimmed.size() > 2)
+                found.append(std::move(trimmed));
         }
     }
+    groups->AddObjects(found, {});
     return groups;
 }
 

@@ -108,13 +108,17 @@ void TStringList::AddObjects(const QList<QString> &strings, const QList<void *> 
         order[k] = k;
     std::stable_sort(order.begin(), order.end(),
                      [&](qsizetype a, qsizetype b) { return CompareStrings(strings[a], strings[b]) < 0; });
+    // Ignored duplicates are left out here: the order is stable, so of equal strings the one added
+    // first is kept, as adding them in turn keeps it. Other rules take them one by one.
+    const bool ignore = m_duplicates == TDuplicates::dupIgnore;
     QList<Item> merged;
     merged.reserve(m_items.size() + strings.size());
     qsizetype i = 0;
     for (qsizetype k = 0; k < order.size(); ++k) {
         const QString &s = strings[order[k]];
-        // Equal strings (in the batch or against the list) take the duplicate rules one by one.
         if (k > 0 && CompareStrings(strings[order[k - 1]], s) == 0) {
+            if (ignore)
+                continue;
             oneByOne();
             return;
         }
@@ -122,6 +126,8 @@ void TStringList::AddObjects(const QList<QString> &strings, const QList<void *> 
         while (i < m_items.size() && (c = CompareStrings(m_items[i].s, s)) < 0)
             merged.append(m_items[i++]);
         if (i < m_items.size() && c == 0) {
+            if (ignore)
+                continue;
             oneByOne();
             return;
         }

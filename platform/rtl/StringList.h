@@ -39,7 +39,8 @@ public:
     void AddStrings(const TStringList &other);
     void AddStrings(const QStringList &other);
     // Adds many entries at once, giving the list AddObject would give for each in turn (on a sorted
-    // list without equal strings in one pass over the list instead of one insertion each).
+    // list without equal strings, or whose equal strings are ignored, in one pass over the list
+    // instead of one insertion each).
     void AddObjects(const QList<QString> &strings, const QList<void *> &objects);
     void Insert(int index, const QString &s);
     void InsertObject(int index, const QString &s, void *object);
