@@ -67,17 +67,14 @@ void ReserveHeap(size_t bytes)
         std::free(block); // mapped after all: its pages would go with it
         return;
     }
-    // The whole 2 MB stretches inside: the parts before and after are shared with other memory
-    // and stay in 4 KB pages.
+    // The whole 2 MB stretches inside, asked to be backed by huge pages: each is one page fault
+    // the first time any of it is touched, and a stretch the document never reaches costs
+    // nothing. The parts before and after are shared with other memory and stay in 4 KB pages.
     const auto start = reinterpret_cast<uintptr_t>(block);
     const uintptr_t from = (start + HugePage - 1) & ~(HugePage - 1);
     const uintptr_t to = (start + bytes) & ~(HugePage - 1);
-    if (to > from && madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE) == 0) {
-        // One write a stretch: where no huge page is to be had, only that one 4 KB page is taken
-        // ahead of time.
-        for (uintptr_t page = from; page < to; page += HugePage)
-            *reinterpret_cast<volatile char *>(page) = 0;
-    }
+    const bool advised =
+        to > from && madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE) == 0;
     // Back to the heap's free end, which the raised threshold lets it keep.
     std::free(block);
     // The heap hands its free end out from the start, so the stretch before the first boundary,
@@ -86,7 +83,7 @@ void ReserveHeap(size_t bytes)
     // it holds address space, not memory. (A later, larger reserve starts inside memory the first
     // one readied.)
     const size_t head = from - start;
-    if (first && to > from && head >= 16 * 4096) {
+    if (first && advised && head >= 16 * 4096) {
         static void *skipped = nullptr;
         skipped = std::malloc(head - sizeof(size_t));
         if (reinterpret_cast<uintptr_t>(skipped) != start) {

@@ -40,9 +40,10 @@ constexpr size_t HeapBytesPerCharacter = 16;
 // is a page fault for every 4 KB the first time it is touched (in a virtual machine ten
 // microseconds or more each), which is most of what a first document of a megabyte costs more
 // than the next one. So when a document needs more than any before it in this process, the heap
-// is grown by that much at once and its 2 MB stretches are asked to be backed by huge pages,
-// touched once each, then given back to the heap for the document to take. Nothing is done under
-// 3 MB, the reserve stops at 31 MB, and a heap that is not glibc's is left alone.
+// is grown by that much at once, untouched, and its 2 MB stretches are asked to be backed by huge
+// pages (one fault each, when the document first reaches them), then given back to the heap for
+// the document to take. Nothing is done under 3 MB, the reserve stops at 31 MB, and a heap that
+// is not glibc's is left alone.
 void ReserveHeap(size_t bytes);
 
 template <size_t Bytes, size_t Align> class TPool {
