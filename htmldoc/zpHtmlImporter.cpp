@@ -1,6 +1,7 @@
 #include "htmldoc/zpHtmlImporter.h"
 
 #include "htmldoc/zpLookupLists.h"
+#include "htmldoc/zpSlotPool.h"
 #include "htmldoc/zpStrings.h"
 #include "htmldoc/zpStyleSheets.h"
 
@@ -299,6 +300,8 @@ void TzpHtmlImporter::reset()
 
 QString TzpHtmlImporter::Import(const QString &html, bool ensureParagraph)
 {
+    // The output and the document the parser then makes of it.
+    zpSlots::ReserveHeap(size_t(html.size()) * zpSlots::HeapBytesPerCharacter);
     reset();
     m_output.reserve(html.size() + 2048);
     const int n = html.size();

@@ -1,6 +1,7 @@
 #include "htmldoc/zpHtmlParser.h"
 
 #include "htmldoc/zpLookupLists.h"
+#include "htmldoc/zpSlotPool.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -16,6 +17,14 @@ const QString kInvalidTag = QStringLiteral("Tag is not valid in current context"
 QString parsingError(const QString &reason, const QString &recentInput)
 {
     return QStringLiteral("Parsing error: \"%1\" near \"%2\".").arg(reason, recentInput);
+}
+
+// Of a stream, as many bytes as it holds (a character of text is at least one).
+void reserveHeapFor(QIODevice &stream)
+{
+    const qint64 bytes = stream.isSequential() ? stream.bytesAvailable() : stream.size();
+    if (bytes > 0)
+        zpSlots::ReserveHeap(size_t(bytes) * zpSlots::HeapBytesPerCharacter);
 }
 
 QString readWholeStream(QIODevice &stream)
@@ -321,11 +330,14 @@ TzpHtmlParser::TzpHtmlParser(const QString &editingPositionComment)
 
 std::unique_ptr<TzpDataChunk> TzpHtmlParser::Parse(QIODevice &stream, bool checkSyntax)
 {
+    // Before reading: the text read and its decoded copy come from the heap too.
+    reserveHeapFor(stream);
     return Parse(readWholeStream(stream), checkSyntax);
 }
 
 std::unique_ptr<TzpDataChunk> TzpHtmlParser::Parse(const QString &text, bool checkSyntax)
 {
+    zpSlots::ReserveHeap(size_t(text.size()) * zpSlots::HeapBytesPerCharacter);
     m_caretFound = false;
     m_states.Clear();
     m_in.SetInput(text);

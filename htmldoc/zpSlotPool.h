@@ -32,6 +32,20 @@ constexpr size_t BlockBytes = size_t(2) << 20;
 // A new block of BlockBytes, aligned to its size; throws std::bad_alloc.
 void *NewBlock();
 
+// What a document takes from the heap besides its slots, for each character of its source: its
+// tags' names and attribute values, the text being read and decoded, the HTML written back.
+constexpr size_t HeapBytesPerCharacter = 16;
+
+// Readies the heap of the calling thread for a document that takes about `bytes` of it. New heap
+// is a page fault for every 4 KB the first time it is touched (in a virtual machine ten
+// microseconds or more each), which is most of what a first document of a megabyte costs more
+// than the next one. So when a document needs more than any before it in this process, the heap
+// is grown by that much at once, untouched, and its 2 MB stretches are asked to be backed by huge
+// pages (one fault each, when the document first reaches them), then given back to the heap for
+// the document to take. Nothing is done under 3 MB, the reserve stops at 31 MB, and a heap that
+// is not glibc's is left alone.
+void ReserveHeap(size_t bytes);
+
 template <size_t Bytes, size_t Align> class TPool {
 public:
     static constexpr bool Enabled = QB_SLOT_POOL != 0;

@@ -11,6 +11,8 @@
 // timed by that process's CPU time, so the cost of first use (tables, statics, memory the process
 // has not touched yet) shows. All times are CPU times: compare Warm/Editor with Warm/Libxml2Editor (the goal
 // is 50 % of libxml2's speed or more) and Cold/Editor with Warm/Editor (the goal is 3x or less).
+// Each Cold/... shows that ratio to its Warm/... of the same run (vs_warm, when both ran) and the
+// page faults of the first document (faults).
 // Run by hand: build/bench/htmldoc_bench.
 #include "htmldoc/zpHtmlImporter.h"
 #include "htmldoc/zpHtmlParser.h"
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,28 +153,44 @@ double cpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// CPU seconds of a warm document of each kind, from the last Warm run.
+double warmSeconds[4] = {};
+
 void Warm(benchmark::State &state, Kind kind)
 {
     run(kind); // the first document is the cold case's business
+    const double start = cpuSeconds();
     for (auto _ : state)
         benchmark::DoNotOptimize(run(kind));
+    warmSeconds[kind] = (cpuSeconds() - start) / double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * input(kind).size());
 }
 
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 // The first document of a process: this program, started again with QB_HTMLDOC_COLD set to the
-// kind, does that document only and writes its CPU time to its output.
+// kind, does that document only and writes its CPU time and page faults to its output.
 int coldChild(const char *kind)
 {
     const Kind k = Kind(std::atoi(kind));
     input(k); // the test document itself is no part of the cost
+    const long faults = pageFaults();
     const double start = cpuSeconds();
     benchmark::DoNotOptimize(run(k));
-    std::printf("%.9f\n", cpuSeconds() - start);
+    const double seconds = cpuSeconds() - start;
+    std::printf("%.9f %ld\n", seconds, pageFaults() - faults);
     return 0;
 }
 
 void Cold(benchmark::State &state, Kind kind)
 {
+    double seconds = 0;
+    double faults = 0;
     for (auto _ : state) {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -198,9 +217,18 @@ void Cold(benchmark::State &state, Kind kind)
             state.SkipWithError("the child process failed");
             return;
         }
-        state.SetIterationTime(std::atof(text));
+        double time = 0;
+        long childFaults = 0;
+        std::sscanf(text, "%lf %ld", &time, &childFaults);
+        state.SetIterationTime(time);
+        seconds += time;
+        faults += double(childFaults);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * input(kind).size());
+    const double n = double(state.iterations());
+    state.counters["faults"] = faults / n;
+    if (warmSeconds[kind] > 0)
+        state.counters["vs_warm"] = seconds / n / warmSeconds[kind];
 }
 
 } // namespace

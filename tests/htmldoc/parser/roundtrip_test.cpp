@@ -3,6 +3,7 @@
 // files of this machine never make the parser raise.
 #include "tests/htmldoc/parser/ParserOwner.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -152,6 +153,38 @@ TEST(ParserRoundTrip, WritingIsStableAfterTheFirstWrite)
         const QString first = ParseAndWrite(html);
         const QString second = ParseAndWrite(first);
         ASSERT_EQ(second, first) << "seed " << seed << ", input:\n" << html.toStdString();
+    }
+}
+
+// Documents of a few hundred thousand characters and more, for which the parser first readies
+// megabytes of heap (and again for a larger one): read from a text or from a stream, they come
+// back as their parts do one by one.
+TEST(ParserRoundTrip, LargeDocumentsComeBackAsTheirParts)
+{
+    const auto part = [](int n) {
+        return S("<h2 class=\"t\">Entry ") + QString::number(n) +
+               S("</h2>\n<p>Caf&eacute; &amp; <b>news</b>\tof the <a href=\"http://example.com/") +
+               QString::number(n) + S("\">day</a>&nbsp;%x% <br />&lt;end&gt;</p>\n<!-- note -->");
+    };
+    for (const int parts : {2500, 6000}) {
+        QString whole, expected;
+        for (int n = 0; n < parts; ++n) {
+            whole += part(n);
+            expected += ParseAndWrite(part(n));
+        }
+        ASSERT_GT(whole.size(), 300000);
+        EXPECT_EQ(ParseAndWrite(whole), expected) << parts << " parts from a text";
+
+        QBuffer stream;
+        stream.setData(whole.toUtf8());
+        stream.open(QIODevice::ReadOnly);
+        ParserOwner owner;
+        owner.values[S("x")] = S("value");
+        TzpHtmlParser parser(kCaretComment);
+        owner.Bind(parser);
+        const auto chunk = parser.Parse(stream, false);
+        ASSERT_TRUE(chunk);
+        EXPECT_EQ(WriteBody(*chunk), expected) << parts << " parts from a stream";
     }
 }
 
