@@ -35,6 +35,12 @@ QString SystemErrorText(int code = -1);
 using TSqlRow = QVariantList;
 using TSqlRows = QList<TSqlRow>;
 
+// A part of a script in UTF-8 with the values of its "?" placeholders.
+struct TSqlPiece {
+    QByteArray script;
+    QVariantList params;
+};
+
 // Copies a database file through SQLite's backup API: a consistent copy that includes what is
 // committed but still waits in the source's "-wal" file. The destination is replaced. Answers
 // false (with the reason in error) when it cannot.
@@ -75,6 +81,9 @@ public:
     // The same with values bound to the "?" placeholders of the script, in order across its
     // statements. Supported values: null, bool, integers, floating point, QString, QByteArray.
     bool RunStatement(const QString &sql, const QVariantList &params, TStringList *table = nullptr);
+    // The pieces run as one script (UTF-8), without a table: the statements of each piece take
+    // that piece's values. A long batch is thus neither joined nor converted again.
+    bool RunPieces(const std::vector<TSqlPiece> &pieces);
     // The same, handing the result rows over as values (no header row): rows is cleared and
     // receives one row per result row of the script's statements.
     bool Query(const QString &sql, const QVariantList &params, TSqlRows &rows);
@@ -125,6 +134,7 @@ private:
         int offset = 0;      // byte offset of a statement in the UTF-8 script
         int param = 0;       // index of its first parameter
         int tableRows = 0;   // rows the table held before it ran
+        int piece = 0;       // the piece of the script it is in
     };
     struct Attempt {
         int result = 0;
@@ -134,7 +144,7 @@ private:
     };
 
     struct CachedStatement;
-    bool runAll(const QString &sql, const QVariantList &params, TStringList *table, TSqlRows *rows);
+    bool runAll(const TSqlPiece *pieces, size_t count, TStringList *table, TSqlRows *rows);
     void runScript(const QByteArray &script, const QVariantList &params, Position from, Attempt &a);
     int collectedRows() const;
     void truncateRows(int count);
@@ -167,5 +177,5 @@ private:
     int m_changes = 0;
     int m_busyCalls = 0;
     // Start of the transaction this run opened, while it is open; offset -1 when none.
-    Position m_ownTransaction{-1, 0, 0};
+    Position m_ownTransaction{-1, 0, 0, 0};
 };

@@ -180,8 +180,9 @@ private:
     // Runs a statement into a table and answers its data rows, each split into its columns.
     TSqlRows query(const QString &sql, const QVariantList &params = {}, int *tableRows = nullptr);
     // A statement of SaveItem or LogReading: joins a begun batch, else runs at once.
-    bool runOrCollect(const QString &sql, const QVariantList &params);
-    void appendToBatch(const QString &statement, const QVariantList &params);
+    bool runOrCollect(const QString &sql, QVariantList &&params);
+    void appendToBatch(const QString &statement, QVariantList &&params);
+    const QByteArray &utf8Statement(const QString &statement);
     void fillWords(const TSqlRows &rows, bool countMustBeNumber);
     // One article list's load: its rows read in turn, then the scores rescaled.
     struct ArticleListFill {
@@ -208,8 +209,9 @@ private:
     std::unique_ptr<TStringutils> stringUtils;
     int32_t currentCrawlId = 0;
     TWordCache wordCache;
-    QString batchText;
-    QVariantList batchParams;
+    std::vector<TSqlPiece> batch;
+    // Statement texts and their UTF-8 form, the latest last.
+    std::vector<std::pair<QString, QByteArray>> statementTexts;
     int batchCount = 0;
     bool inBatch = false;
     // Guids inserted by the collected statements: a second article with one of them in the same
