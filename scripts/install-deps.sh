@@ -10,7 +10,7 @@ packages=(
   # the web view (platform/web): Chromium inside Qt, with its headers and the fonts pages fall back to
   qt6-webengine-dev libqt6webenginecore6-bin fonts-liberation
   libsqlite3-dev libpcre2-dev libxml2-dev libxslt1-dev libcurl4-openssl-dev libssl-dev
-  zlib1g-dev libjpeg-dev libgmime-3.0-dev
+  zlib1g-dev liblz4-dev libjpeg-dev libgmime-3.0-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth locales
