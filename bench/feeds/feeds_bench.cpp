@@ -8,6 +8,11 @@
 //                          items' fields (tags stripped from the descriptions in one pass), then the
 //                          same rows inserted raw in one transaction; /12 shows what twelve threads
 //                          cost on this machine against this server whoever runs them
+//   UpdateRunLatency/6,    the same update and floor against a server that answers each request
+//   FloorLatency/6         100 ms late (as a distant server): what one request per feed saves
+//   Newsboat/1, /6         the Debian package newsboat reloading the same 300 served feeds into
+//                          its own fresh cache, with its default one reload thread and with six
+//                          (skipped when it is not installed)
 //   NothingNewTurns        the update again over stored sources (every feed answers 304 to its
 //                          conditional GET), taking turns with its floor: the addresses and
 //                          Last-Modified dates read raw from the store, then six libcurl handles
@@ -61,7 +66,16 @@ namespace {
 using benchfeeds::Feeds;
 using benchfeeds::ItemsPerFeed;
 
-int serverPort = 0;
+int serverPort = 0;     // the server the running benchmark reads
+int plainPort = 0;      // answers at once
+int latencyPort = 0;    // answers each request LatencyMs late
+constexpr int LatencyMs = 100;
+
+// Points the feed addresses at the late server while it lives.
+struct LateServer {
+    LateServer() { serverPort = latencyPort; }
+    ~LateServer() { serverPort = plainPort; }
+};
 
 std::string feedUrl(int feed)
 {
@@ -162,7 +176,7 @@ int storedArticles(const QString &path)
     return rows.isEmpty() ? -1 : int(rows[0][0].toLongLong());
 }
 
-void UpdateRun(benchmark::State &state)
+void updateRuns(benchmark::State &state)
 {
     QTemporaryDir dir;
     for (auto _ : state) {
@@ -180,6 +194,14 @@ void UpdateRun(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * Feeds * ItemsPerFeed);
+}
+
+void UpdateRun(benchmark::State &state) { updateRuns(state); }
+
+void UpdateRunLatency(benchmark::State &state)
+{
+    const LateServer late;
+    updateRuns(state);
 }
 
 // ---- The floor ---------------------------------------------------------------------------------
@@ -309,7 +331,7 @@ void insertRaw(const QString &path, const std::vector<std::vector<Row>> &perThre
     sqlite3_close(db);
 }
 
-void CombinedFloor(benchmark::State &state)
+void floorRuns(benchmark::State &state)
 {
     QTemporaryDir dir;
     for (auto _ : state) {
@@ -329,6 +351,73 @@ void CombinedFloor(benchmark::State &state)
         mainForm.reset();
         if (storedArticles(path) != Feeds * ItemsPerFeed)
             state.SkipWithError("not every article was stored");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Feeds * ItemsPerFeed);
+}
+
+void CombinedFloor(benchmark::State &state) { floorRuns(state); }
+
+void FloorLatency(benchmark::State &state)
+{
+    const LateServer late;
+    floorRuns(state);
+}
+
+// ---- newsboat ---------------------------------------------------------------------------------
+
+const char *const NewsboatProgram = "/usr/bin/newsboat";
+
+// newsboat reloading every feed into a fresh cache of its own, with state.range(0) reload threads;
+// its home is a fresh folder, so nothing of the user's is read or written.
+void Newsboat(benchmark::State &state)
+{
+    if (!QFile::exists(QString::fromLatin1(NewsboatProgram))) {
+        state.SkipWithError("newsboat is not installed");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString urls = dir.filePath(QStringLiteral("urls"));
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const QString cache = dir.filePath(QStringLiteral("cache.db"));
+    {
+        std::ofstream list(urls.toStdString());
+        for (int feed = 1; feed <= Feeds; ++feed)
+            list << feedUrl(feed) << "\n";
+        std::ofstream settings(config.toStdString());
+        settings << "reload-threads " << state.range(0) << "\n";
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config.d")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data.d")));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char *suffix : {"", "-journal", "-wal", "-shm", ".lock"})
+            QFile::remove(cache + QLatin1String(suffix));
+        QProcess newsboat;
+        newsboat.setProcessEnvironment(environment);
+        newsboat.setProgram(QString::fromLatin1(NewsboatProgram));
+        newsboat.setArguments({QStringLiteral("-u"), urls, QStringLiteral("-c"), cache, QStringLiteral("-C"), config,
+                               QStringLiteral("-x"), QStringLiteral("reload")});
+        state.ResumeTiming();
+
+        newsboat.start();
+        newsboat.waitForFinished(600000);
+
+        state.PauseTiming();
+        sqlite3 *db = nullptr;
+        int stored = -1;
+        if (sqlite3_open_v2(cache.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM rss_item", -1, &stmt, nullptr) == SQLITE_OK
+                && sqlite3_step(stmt) == SQLITE_ROW)
+                stored = sqlite3_column_int(stmt, 0);
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db);
+        if (newsboat.exitCode() != 0 || stored != Feeds * ItemsPerFeed)
+            state.SkipWithError("newsboat did not store every article");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * Feeds * ItemsPerFeed);
@@ -440,6 +529,9 @@ void NothingNewTurns(benchmark::State &state)
 
 BENCHMARK(UpdateRun)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(CombinedFloor)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(UpdateRunLatency)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(FloorLatency)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(Newsboat)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(NothingNewTurns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
@@ -448,7 +540,7 @@ BENCHMARK(NothingNewTurns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 // six workers into a fresh store; prints the resident memory before it and the peak.
 int measureOneUpdate(int argc, char **argv)
 {
-    serverPort = std::atoi(argv[2]);
+    serverPort = plainPort = std::atoi(argv[2]);
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     QTemporaryDir dir;
@@ -481,9 +573,10 @@ int main(int argc, char **argv)
         return measureOneUpdate(argc, argv); // with the server of the process that started it
 
     // The server first, before any thread exists: fork is only safe then.
-    pid_t child = 0;
-    serverPort = benchfeeds::StartFeedServer(child);
-    if (serverPort == 0)
+    pid_t child = 0, lateChild = 0;
+    serverPort = plainPort = benchfeeds::StartFeedServer(child);
+    latencyPort = benchfeeds::StartFeedServer(lateChild, LatencyMs);
+    if (serverPort == 0 || latencyPort == 0)
         return 1;
 
     QCoreApplication app(argc, argv);
@@ -495,11 +588,23 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nproject / floor, same run:\n");
     reporter.ratio("update 300 x 50 (6 workers) / combined floor", "UpdateRun/6/iterations:3/real_time",
-                   "CombinedFloor/6/iterations:3/real_time", 2.0);
+                   "CombinedFloor/6/iterations:3/real_time", 1.5);
+    reporter.ratio("the same, each answer 100 ms late", "UpdateRunLatency/6/iterations:2/real_time",
+                   "FloorLatency/6/iterations:2/real_time", 1.2);
+    // newsboat's time over ours: the goal is at least six times faster.
+    const auto ours = reporter.times.find("UpdateRun/6/iterations:3/real_time");
+    for (const char *threads : {"1", "6"}) {
+        const auto theirs = reporter.times.find(std::string("Newsboat/") + threads + "/iterations:2/real_time");
+        if (ours == reporter.times.end() || theirs == reporter.times.end() || ours->second <= 0)
+            continue;
+        const double r = theirs->second / ours->second;
+        const std::string what = std::string("newsboat (") + threads + " threads) / update (6 workers)";
+        std::printf("%-48s %6.2f   (goal %s at least 6.0)\n", what.c_str(), r, r >= 6 ? "met:" : "MISSED:");
+    }
     if (conditionalFloorMs > 0 && requestsAloneMs > 0) {
         const double r = nothingNewMs / conditionalFloorMs;
         std::printf("%-48s %6.2f   (goal %s %.1f; medians %.2f / %.2f ms)\n", "nothing-new run / conditional floor",
-                    r, r <= 1.5 ? "met:" : "MISSED:", 1.5, nothingNewMs, conditionalFloorMs);
+                    r, r <= 1.3 ? "met:" : "MISSED:", 1.3, nothingNewMs, conditionalFloorMs);
         std::printf("%-48s %6.2f   (for comparison; %.2f ms)\n", "nothing-new run / the requests alone",
                     nothingNewMs / requestsAloneMs, requestsAloneMs);
     }
@@ -511,7 +616,9 @@ int main(int argc, char **argv)
                        "CombinedFloor/6/iterations:3/real_time");
     reportMemory(argv[0]);
     benchmark::Shutdown();
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    for (const pid_t server : {child, lateChild}) {
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+    }
     return 0;
 }
