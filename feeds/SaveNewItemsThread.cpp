@@ -49,8 +49,11 @@ TSaveNewItemsThread::~TSaveNewItemsThread()
 
 namespace {
 
-// Pages of the "-wal" file (4 KB each) after which a commit of the saving thread checkpoints.
-constexpr int CheckpointPages = 8192;
+// Pages of the "-wal" file (4 KB each) after which a commit of the saving thread checkpoints: past
+// what an update of some 20,000 articles writes, so such an update checkpoints once, at its end
+// (a checkpoint in between waits for the disk as long, and copies again the index pages the
+// later commits change), while the file of a far larger save still stays bounded.
+constexpr int CheckpointPages = 32768;
 
 } // namespace
 
@@ -77,7 +80,7 @@ void TSaveNewItemsThread::Execute()
     TStringutils strings;
     auto store = std::make_unique<TqxSQLite>(m_databasePath);
     // A checkpoint copies the "-wal" file into the database and waits for the disk twice: here
-    // once per 32 MB of saved articles rather than per SQLite's 4 MB, and once at the end (below),
+    // once per 128 MB of saved articles rather than per SQLite's 4 MB, and once at the end (below),
     // so that no other connection's next commit pays for this save.
     TSQLite &connection = store->Connection();
     connection.SetAutoCheckpoint(CheckpointPages);

@@ -24,7 +24,8 @@
 // on its store, opened and closed outside the timing.
 // After the runs the ratios project / floor are printed, and the peak resident memory of one update
 // with six workers, measured in a fresh process (this program again, with --one-update PORT).
-// Run by hand: build/bench/feeds_bench (QB_BENCH_STEPS=1 also prints each update's steps).
+// Run by hand: build/bench/feeds_bench (QB_BENCH_STEPS=1 also prints each update's steps);
+// build/bench/feeds_bench --nothing-new N runs N nothing-new updates alone, for a profile.
 #include "bench/FeedServer.h"
 #include "bench/RatioReporter.h"
 #include "core/ThreadSafeStringList.h"
@@ -126,6 +127,7 @@ QString freshStore(const QTemporaryDir &dir)
 
 using Clock = std::chrono::steady_clock;
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double sourceSavesMs = 0; // of the running update, in the main thread while it reads
 
 // One update as the main form runs it: the run with its source saves, then the saving thread.
 // Answers the number of new articles; t receives the times between its steps.
@@ -139,8 +141,11 @@ int updateSteps(const QString &path, int workers, Clock::time_point *t)
     TReadInNewFeeds run(&store, false, false, nullptr, nullptr, &store.sources, workers);
     bool done = false;
     run.OnDone = [&done](TReadInNewFeeds *) { done = true; };
+    sourceSavesMs = 0;
     run.OnSourcesRead = [&store](TReadInNewFeeds *, const std::vector<TqxBaseSource *> &sources) {
+        const Clock::time_point start = Clock::now();
         store.SaveSources(sources);
+        sourceSavesMs += ms(start, Clock::now());
     };
     t[3] = Clock::now();
     run.Start();
@@ -155,16 +160,18 @@ int updateSteps(const QString &path, int workers, Clock::time_point *t)
 }
 
 // With QB_BENCH_STEPS=1 each update prints its steps in milliseconds: opening the store, loading
-// the sources, making the run, reading, saving, and freeing it all.
+// the sources, making the run, reading (and of it the main thread's source saves), saving, and
+// freeing it all.
 int update(const QString &path, int workers)
 {
     Clock::time_point t[7];
     const int found = updateSteps(path, workers, t);
     t[6] = Clock::now();
     if (std::getenv("QB_BENCH_STEPS"))
-        std::fprintf(stderr, "%d workers: open %.2f  load %.2f  run %.2f  read %.2f  save %.2f  free %.2f\n",
-                     workers, ms(t[0], t[1]), ms(t[1], t[2]), ms(t[2], t[3]), ms(t[3], t[4]), ms(t[4], t[5]),
-                     ms(t[5], t[6]));
+        std::fprintf(stderr,
+                     "%d workers: open %.2f  load %.2f  run %.2f  read %.2f (source saves %.2f)  save %.2f  free %.2f\n",
+                     workers, ms(t[0], t[1]), ms(t[1], t[2]), ms(t[2], t[3]), ms(t[3], t[4]), sourceSavesMs,
+                     ms(t[4], t[5]), ms(t[5], t[6]));
     return found;
 }
 
@@ -567,10 +574,35 @@ void reportMemory(const char *self)
                 peak < 60 ? "met:" : "MISSED:");
 }
 
+// For a profile of the nothing-new update alone: one update that stores everything, then count
+// nothing-new updates (the first update is over before the profiler is told to start, with
+// perf record -D or by attaching).
+int nothingNewLoop(int argc, char **argv, int count)
+{
+    pid_t child = 0;
+    serverPort = plainPort = benchfeeds::StartFeedServer(child);
+    QCoreApplication app(argc, argv);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    QTemporaryDir dir;
+    const QString path = freshStore(dir);
+    const TSQLite mainForm(path);
+    update(path, 6);
+    std::fprintf(stderr, "stored; the nothing-new updates follow\n");
+    const Clock::time_point start = Clock::now();
+    for (int n = 0; n < count; ++n)
+        update(path, 6);
+    std::fprintf(stderr, "%.2f ms each\n", ms(start, Clock::now()) / count);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--one-update") == 0)
         return measureOneUpdate(argc, argv); // with the server of the process that started it
+    if (argc == 3 && std::strcmp(argv[1], "--nothing-new") == 0)
+        return nothingNewLoop(argc, argv, std::atoi(argv[2]));
 
     // The server first, before any thread exists: fork is only safe then.
     pid_t child = 0, lateChild = 0;

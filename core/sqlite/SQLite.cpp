@@ -235,6 +235,43 @@ bool TSQLite::QueryEach(const QString &sql, const QVariantList &params,
     return done;
 }
 
+std::optional<bool> TSQLite::FindsRow(const QString &sql, const QString &value)
+{
+    if (!m_isOpen || value.isNull())
+        return std::nullopt;
+    const QByteArray text = sql.toUtf8();
+    CachedStatement *kept = cachedAt(text.constData(), text.constData() + text.size());
+    if (!kept || kept->inUse || kept->text.size() != text.size())
+        return std::nullopt; // first use, or in use: the ordinary run prepares or waits
+    sqlite3_stmt *const stmt = kept->stmt;
+    if (sqlite3_bind_parameter_count(stmt) != 1)
+        return std::nullopt;
+    const QByteArray bytes = value.toUtf8();
+    m_busy = true;
+    m_busyCalls = 0;
+    int rc = sqlite3_bind_text64(stmt, 1, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_STATIC,
+                                 SQLITE_UTF8);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    m_busy = false;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return std::nullopt; // a lock or a failure: the ordinary run retries, logs and reports it
+    // What an ordinary run leaves behind.
+    m_lastResult = SQLITE_OK;
+    m_changes = sqlite3_changes(m_db);
+    if (OnStatementDone) {
+        try {
+            OnStatementDone(this);
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+    m_lastMessage = errorMessage(m_db);
+    return rc == SQLITE_ROW;
+}
+
 int TSQLite::collectedRows() const
 {
     if (m_each)

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -92,6 +93,10 @@ public:
     // one met after rows were handed over ends the run with the failure.
     bool QueryEach(const QString &sql, const QVariantList &params, const std::function<void(const TSqlRow &)> &each);
 
+    // A statement with one "?" run for one text, as Query would run it once it has run before
+    // (its prepared statement is kept): whether it gives a row. Nothing when it cannot say at
+    // once (a first run, a lock, a failure): Query then runs it, with its retries and its log.
+    std::optional<bool> FindsRow(const QString &sql, const QString &value);
     // Moves every committed page from the "-wal" file into the database file and empties the
     // "-wal" file (wal_checkpoint(TRUNCATE)). False when another connection's reading or writing
     // kept some pages back, or when not open.

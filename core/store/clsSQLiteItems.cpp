@@ -156,7 +156,10 @@ bool TqxSQLite::SaveCurrentItem() { return currentItem && SaveItem(currentItem, 
 bool TqxSQLite::ItemExists(const QString &guid)
 {
     connection->CancelRunning();
-    const bool exists = !query(storesql::ItemExists, {guid}).isEmpty();
+    // Asked once per new article: the kept statement straight away where it can answer.
+    absentGuidKnown = false;
+    const std::optional<bool> found = connection->FindsRow(storesql::ItemExists, guid);
+    const bool exists = found ? *found : !query(storesql::ItemExists, {guid}).isEmpty();
     absentGuidKnown = !exists && connection->lastResult() == 0;
     if (absentGuidKnown)
         absentGuid = guid;
