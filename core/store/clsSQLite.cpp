@@ -64,12 +64,14 @@ TqxSQLite::~TqxSQLite()
 bool TqxSQLite::run(const QString &sql, const QVariantList &params, TStringList *table)
 {
     absentGuidKnown = false; // any statement may store it
+    prefetchedGuids.clear();
     return connection->RunStatement(sql, params, table);
 }
 
 TSqlRows TqxSQLite::query(const QString &sql, const QVariantList &params, int *tableRows)
 {
     absentGuidKnown = false;
+    prefetchedGuids.clear();
     TSqlRows rows;
     connection->Query(sql, params, rows);
     if (tableRows) // as a result table counts them: a header row above the data rows
@@ -104,6 +106,7 @@ bool TqxSQLite::CommitTransaction()
         absentGuidKnown = false; // any statement may store it
         applied = connection->RunPieces(batch);
     }
+    prefetchedGuids.clear();
     batch.clear();
     batchGuids.clear();
     batchCount = 0;

@@ -97,6 +97,11 @@ public:
     void MarkItemsInRange(const QString &from, const QString &to, const TStringList &sourceIds,
                           uint8_t mark) override;
     bool ItemExists(const QString &guid) override;
+    // Asks the table once for all these guids (at most PrefetchGuids of them) which ItemExists
+    // will be asked for next, one by one: each is then answered from this answer, once, as long
+    // as this store runs or commits nothing (its collected statements are not run yet).
+    void PrefetchItemGuids(const QStringList &guids);
+    static constexpr int PrefetchGuids = 50;
     std::unique_ptr<TObjectStringList<TqxMediaType>> GetMediaItems(const TStringList &sourceIds, TDateTime from,
                                                                    TDateTime to) override;
     void LogReading(int32_t itemId, int seconds, uint8_t interest) override;
@@ -221,6 +226,8 @@ private:
     // that article right after the check (the saving thread's order) asks the table only once.
     QString absentGuid;
     bool absentGuidKnown = false;
+    // PrefetchItemGuids' answers not yet used, by the guid's UTF-8 (SQLite compares the bytes).
+    QHash<QByteArray, bool> prefetchedGuids;
     int readSpeedNormal = 0;    // words per minute, read from the settings on first need
     bool readSpeedKnown = false;
     std::array<int32_t, 7> wordClassAverages{};

@@ -153,8 +153,47 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
 
 bool TqxSQLite::SaveCurrentItem() { return currentItem && SaveItem(currentItem, true); }
 
+void TqxSQLite::PrefetchItemGuids(const QStringList &guids)
+{
+    prefetchedGuids.clear();
+    if (guids.isEmpty() || guids.size() > PrefetchGuids)
+        return;
+    // One statement text whatever the count: the places left over hold NULL, which no guid equals.
+    static const QString sql = [] {
+        QString text = QStringLiteral("SELECT guid FROM tblItem WHERE guid IN (?");
+        for (int n = 1; n < PrefetchGuids; ++n)
+            text += QStringLiteral(",?");
+        return text + QLatin1Char(')');
+    }();
+    QVariantList params;
+    params.reserve(PrefetchGuids);
+    for (const QString &guid : guids)
+        params << guid;
+    while (params.size() < PrefetchGuids)
+        params << QVariant();
+    connection->CancelRunning();
+    TSqlRows rows;
+    if (!connection->Query(sql, params, rows))
+        return; // each is asked on its own then
+    for (const TSqlRow &row : rows)
+        if (row.isEmpty() || row[0].typeId() != QMetaType::QString)
+            return; // a guid stored as another type: the table answers each
+    for (const QString &guid : guids)
+        prefetchedGuids.insert(guid.toUtf8(), false);
+    for (const TSqlRow &row : rows)
+        prefetchedGuids.insert(row[0].toString().toUtf8(), true);
+}
+
 bool TqxSQLite::ItemExists(const QString &guid)
 {
+    if (const auto known = prefetchedGuids.constFind(guid.toUtf8()); known != prefetchedGuids.constEnd()) {
+        const bool exists = known.value();
+        prefetchedGuids.erase(known);
+        absentGuidKnown = !exists;
+        if (absentGuidKnown)
+            absentGuid = guid;
+        return exists;
+    }
     connection->CancelRunning();
     // Asked once per new article: the kept statement straight away where it can answer.
     absentGuidKnown = false;
