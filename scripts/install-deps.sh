@@ -13,9 +13,9 @@ packages=(
   zlib1g-dev liblz4-dev libjpeg-dev libgmime-3.0-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  xvfb xauth locales
   # the feed reader the feeds benchmark compares the update with
   newsboat
-  xvfb xauth locales
   # fonts of the drawing tests and the windows (stand-ins for Times New Roman, Arial and Courier New)
   fonts-liberation
   # the windows' pictures come from this icon theme
