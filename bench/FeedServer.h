@@ -12,8 +12,10 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -62,8 +64,9 @@ inline std::string feedXml(int feed)
     return xml + "</channel></rss>\n";
 }
 
-// Runs in the forked child: answers every feed, 304 to a matching If-Modified-Since.
-[[noreturn]] inline void serveFeeds(int portPipe)
+// Runs in the forked child: answers every feed, 304 to a matching If-Modified-Since; each answer
+// after latencyMs, as a distant server's would come.
+[[noreturn]] inline void serveFeeds(int portPipe, int latencyMs)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::vector<std::string> bodies;
@@ -79,7 +82,10 @@ inline std::string feedXml(int feed)
         listening = socket;
     });
     server.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    server.Get(R"(/feed/(\d+)\.xml)", [&bodies](const httplib::Request &request, httplib::Response &response) {
+    server.Get(R"(/feed/(\d+)\.xml)", [&bodies, latencyMs](const httplib::Request &request,
+                                                             httplib::Response &response) {
+        if (latencyMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs));
         const int feed = std::stoi(request.matches[1]);
         if (feed < 1 || feed > Feeds) {
             response.status = 404;
@@ -105,7 +111,7 @@ inline std::string feedXml(int feed)
 
 // Forks the server; call it before any thread exists (fork is only safe then). Answers the port,
 // 0 when the server did not start; child receives the server's process.
-inline int StartFeedServer(pid_t &child)
+inline int StartFeedServer(pid_t &child, int latencyMs = 0)
 {
     int ports[2];
     if (pipe(ports) != 0)
@@ -113,7 +119,7 @@ inline int StartFeedServer(pid_t &child)
     child = fork();
     if (child == 0) {
         close(ports[0]);
-        serveFeeds(ports[1]);
+        serveFeeds(ports[1], latencyMs);
     }
     close(ports[1]);
     int port = 0;

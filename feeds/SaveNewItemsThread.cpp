@@ -49,8 +49,11 @@ TSaveNewItemsThread::~TSaveNewItemsThread()
 
 namespace {
 
-// Pages of the "-wal" file (4 KB each) after which a commit of the saving thread checkpoints.
-constexpr int CheckpointPages = 8192;
+// Pages of the "-wal" file (4 KB each) after which a commit of the saving thread checkpoints: past
+// what an update of some 20,000 articles writes, so such an update checkpoints once, at its end
+// (a checkpoint in between waits for the disk as long, and copies again the index pages the
+// later commits change), while the file of a far larger save still stays bounded.
+constexpr int CheckpointPages = 32768;
 
 } // namespace
 
@@ -77,19 +80,33 @@ void TSaveNewItemsThread::Execute()
     TStringutils strings;
     auto store = std::make_unique<TqxSQLite>(m_databasePath);
     // A checkpoint copies the "-wal" file into the database and waits for the disk twice: here
-    // once per 32 MB of saved articles rather than per SQLite's 4 MB, and once at the end (below),
+    // once per 128 MB of saved articles rather than per SQLite's 4 MB, and once at the end (below),
     // so that no other connection's next commit pays for this save.
     TSQLite &connection = store->Connection();
+    TqxSQLite &articles = *store;
     connection.SetAutoCheckpoint(CheckpointPages);
     m_store = std::move(store);
     m_store->BeginTransaction();
     const int step = StepFor(n);
     int saved = 0;
+    // The table is asked which of the next articles it holds once for up to 50 of them, not once
+    // for each; again after each commit (which ends those answers), from the article at hand.
+    int prefetchedUntil = 0;
+    auto prefetchFrom = [&](int first) {
+        QStringList guids;
+        int k = first;
+        for (; k < n && guids.size() < TqxSQLite::PrefetchGuids; ++k)
+            guids << static_cast<TqxRSSItem *>(m_newItems->GetObject(k))->guid;
+        articles.PrefetchItemGuids(guids);
+        prefetchedUntil = k;
+    };
     for (int i = 0; i < n; ++i) {
         try {
             QString text;
             if (saved % step == 0)
                 ReportProgress(QStringLiteral("Processing... (%1 of %2)").arg(i).arg(n), n, i);
+            if (i >= prefetchedUntil)
+                prefetchFrom(i);
             auto *item = static_cast<TqxRSSItem *>(m_newItems->GetObject(i));
             if (m_store->ItemExists(item->guid))
                 continue;
@@ -102,6 +119,7 @@ void TSaveNewItemsThread::Execute()
                 ReportProgress(QStringLiteral("Saving... (%1 of %2)").arg(i).arg(n), n, i);
                 m_store->CommitTransaction();
                 m_store->BeginTransaction();
+                prefetchFrom(i); // SaveItem asks again for this one after a commit
             }
             if (analyseText) {
                 if (item->description.size() < 100 && followPermalink) {

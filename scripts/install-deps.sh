@@ -10,10 +10,12 @@ packages=(
   # the web view (platform/web): Chromium inside Qt, with its headers and the fonts pages fall back to
   qt6-webengine-dev libqt6webenginecore6-bin fonts-liberation
   libsqlite3-dev libpcre2-dev libxml2-dev libxslt1-dev libcurl4-openssl-dev libssl-dev
-  zlib1g-dev libjpeg-dev libgmime-3.0-dev
+  zlib1g-dev liblz4-dev libjpeg-dev libgmime-3.0-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth locales
+  # the feed reader the feeds benchmark compares the update with
+  newsboat
   # fonts of the drawing tests and the windows (stand-ins for Times New Roman, Arial and Courier New)
   fonts-liberation
   # the windows' pictures come from this icon theme

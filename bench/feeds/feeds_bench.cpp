@@ -8,6 +8,11 @@
 //                          items' fields (tags stripped from the descriptions in one pass), then the
 //                          same rows inserted raw in one transaction; /12 shows what twelve threads
 //                          cost on this machine against this server whoever runs them
+//   UpdateRunLatency/6,    the same update and floor against a server that answers each request
+//   FloorLatency/6         100 ms late (as a distant server): what one request per feed saves
+//   Newsboat/1, /6         the Debian package newsboat reloading the same 300 served feeds into
+//                          its own fresh cache, with its default one reload thread and with six
+//                          (skipped when it is not installed)
 //   NothingNewTurns        the update again over stored sources (every feed answers 304 to its
 //                          conditional GET), taking turns with its floor: the addresses and
 //                          Last-Modified dates read raw from the store, then six libcurl handles
@@ -19,7 +24,8 @@
 // on its store, opened and closed outside the timing.
 // After the runs the ratios project / floor are printed, and the peak resident memory of one update
 // with six workers, measured in a fresh process (this program again, with --one-update PORT).
-// Run by hand: build/bench/feeds_bench (QB_BENCH_STEPS=1 also prints each update's steps).
+// Run by hand: build/bench/feeds_bench (QB_BENCH_STEPS=1 also prints each update's steps);
+// build/bench/feeds_bench --nothing-new N runs N nothing-new updates alone, for a profile.
 #include "bench/FeedServer.h"
 #include "bench/RatioReporter.h"
 #include "core/ThreadSafeStringList.h"
@@ -61,7 +67,16 @@ namespace {
 using benchfeeds::Feeds;
 using benchfeeds::ItemsPerFeed;
 
-int serverPort = 0;
+int serverPort = 0;     // the server the running benchmark reads
+int plainPort = 0;      // answers at once
+int latencyPort = 0;    // answers each request LatencyMs late
+constexpr int LatencyMs = 100;
+
+// Points the feed addresses at the late server while it lives.
+struct LateServer {
+    LateServer() { serverPort = latencyPort; }
+    ~LateServer() { serverPort = plainPort; }
+};
 
 std::string feedUrl(int feed)
 {
@@ -112,6 +127,7 @@ QString freshStore(const QTemporaryDir &dir)
 
 using Clock = std::chrono::steady_clock;
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double sourceSavesMs = 0; // of the running update, in the main thread while it reads
 
 // One update as the main form runs it: the run with its source saves, then the saving thread.
 // Answers the number of new articles; t receives the times between its steps.
@@ -125,8 +141,11 @@ int updateSteps(const QString &path, int workers, Clock::time_point *t)
     TReadInNewFeeds run(&store, false, false, nullptr, nullptr, &store.sources, workers);
     bool done = false;
     run.OnDone = [&done](TReadInNewFeeds *) { done = true; };
+    sourceSavesMs = 0;
     run.OnSourcesRead = [&store](TReadInNewFeeds *, const std::vector<TqxBaseSource *> &sources) {
+        const Clock::time_point start = Clock::now();
         store.SaveSources(sources);
+        sourceSavesMs += ms(start, Clock::now());
     };
     t[3] = Clock::now();
     run.Start();
@@ -141,16 +160,18 @@ int updateSteps(const QString &path, int workers, Clock::time_point *t)
 }
 
 // With QB_BENCH_STEPS=1 each update prints its steps in milliseconds: opening the store, loading
-// the sources, making the run, reading, saving, and freeing it all.
+// the sources, making the run, reading (and of it the main thread's source saves), saving, and
+// freeing it all.
 int update(const QString &path, int workers)
 {
     Clock::time_point t[7];
     const int found = updateSteps(path, workers, t);
     t[6] = Clock::now();
     if (std::getenv("QB_BENCH_STEPS"))
-        std::fprintf(stderr, "%d workers: open %.2f  load %.2f  run %.2f  read %.2f  save %.2f  free %.2f\n",
-                     workers, ms(t[0], t[1]), ms(t[1], t[2]), ms(t[2], t[3]), ms(t[3], t[4]), ms(t[4], t[5]),
-                     ms(t[5], t[6]));
+        std::fprintf(stderr,
+                     "%d workers: open %.2f  load %.2f  run %.2f  read %.2f (source saves %.2f)  save %.2f  free %.2f\n",
+                     workers, ms(t[0], t[1]), ms(t[1], t[2]), ms(t[2], t[3]), ms(t[3], t[4]), sourceSavesMs,
+                     ms(t[4], t[5]), ms(t[5], t[6]));
     return found;
 }
 
@@ -162,7 +183,7 @@ int storedArticles(const QString &path)
     return rows.isEmpty() ? -1 : int(rows[0][0].toLongLong());
 }
 
-void UpdateRun(benchmark::State &state)
+void updateRuns(benchmark::State &state)
 {
     QTemporaryDir dir;
     for (auto _ : state) {
@@ -180,6 +201,14 @@ void UpdateRun(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * Feeds * ItemsPerFeed);
+}
+
+void UpdateRun(benchmark::State &state) { updateRuns(state); }
+
+void UpdateRunLatency(benchmark::State &state)
+{
+    const LateServer late;
+    updateRuns(state);
 }
 
 // ---- The floor ---------------------------------------------------------------------------------
@@ -309,7 +338,7 @@ void insertRaw(const QString &path, const std::vector<std::vector<Row>> &perThre
     sqlite3_close(db);
 }
 
-void CombinedFloor(benchmark::State &state)
+void floorRuns(benchmark::State &state)
 {
     QTemporaryDir dir;
     for (auto _ : state) {
@@ -329,6 +358,73 @@ void CombinedFloor(benchmark::State &state)
         mainForm.reset();
         if (storedArticles(path) != Feeds * ItemsPerFeed)
             state.SkipWithError("not every article was stored");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Feeds * ItemsPerFeed);
+}
+
+void CombinedFloor(benchmark::State &state) { floorRuns(state); }
+
+void FloorLatency(benchmark::State &state)
+{
+    const LateServer late;
+    floorRuns(state);
+}
+
+// ---- newsboat ---------------------------------------------------------------------------------
+
+const char *const NewsboatProgram = "/usr/bin/newsboat";
+
+// newsboat reloading every feed into a fresh cache of its own, with state.range(0) reload threads;
+// its home is a fresh folder, so nothing of the user's is read or written.
+void Newsboat(benchmark::State &state)
+{
+    if (!QFile::exists(QString::fromLatin1(NewsboatProgram))) {
+        state.SkipWithError("newsboat is not installed");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString urls = dir.filePath(QStringLiteral("urls"));
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const QString cache = dir.filePath(QStringLiteral("cache.db"));
+    {
+        std::ofstream list(urls.toStdString());
+        for (int feed = 1; feed <= Feeds; ++feed)
+            list << feedUrl(feed) << "\n";
+        std::ofstream settings(config.toStdString());
+        settings << "reload-threads " << state.range(0) << "\n";
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config.d")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data.d")));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char *suffix : {"", "-journal", "-wal", "-shm", ".lock"})
+            QFile::remove(cache + QLatin1String(suffix));
+        QProcess newsboat;
+        newsboat.setProcessEnvironment(environment);
+        newsboat.setProgram(QString::fromLatin1(NewsboatProgram));
+        newsboat.setArguments({QStringLiteral("-u"), urls, QStringLiteral("-c"), cache, QStringLiteral("-C"), config,
+                               QStringLiteral("-x"), QStringLiteral("reload")});
+        state.ResumeTiming();
+
+        newsboat.start();
+        newsboat.waitForFinished(600000);
+
+        state.PauseTiming();
+        sqlite3 *db = nullptr;
+        int stored = -1;
+        if (sqlite3_open_v2(cache.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM rss_item", -1, &stmt, nullptr) == SQLITE_OK
+                && sqlite3_step(stmt) == SQLITE_ROW)
+                stored = sqlite3_column_int(stmt, 0);
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db);
+        if (newsboat.exitCode() != 0 || stored != Feeds * ItemsPerFeed)
+            state.SkipWithError("newsboat did not store every article");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * Feeds * ItemsPerFeed);
@@ -440,6 +536,9 @@ void NothingNewTurns(benchmark::State &state)
 
 BENCHMARK(UpdateRun)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(CombinedFloor)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(UpdateRunLatency)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(FloorLatency)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(Newsboat)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(NothingNewTurns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
@@ -448,7 +547,7 @@ BENCHMARK(NothingNewTurns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 // six workers into a fresh store; prints the resident memory before it and the peak.
 int measureOneUpdate(int argc, char **argv)
 {
-    serverPort = std::atoi(argv[2]);
+    serverPort = plainPort = std::atoi(argv[2]);
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     QTemporaryDir dir;
@@ -475,15 +574,41 @@ void reportMemory(const char *self)
                 peak < 60 ? "met:" : "MISSED:");
 }
 
+// For a profile of the nothing-new update alone: one update that stores everything, then count
+// nothing-new updates (the first update is over before the profiler is told to start, with
+// perf record -D or by attaching).
+int nothingNewLoop(int argc, char **argv, int count)
+{
+    pid_t child = 0;
+    serverPort = plainPort = benchfeeds::StartFeedServer(child);
+    QCoreApplication app(argc, argv);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    QTemporaryDir dir;
+    const QString path = freshStore(dir);
+    const TSQLite mainForm(path);
+    update(path, 6);
+    std::fprintf(stderr, "stored; the nothing-new updates follow\n");
+    const Clock::time_point start = Clock::now();
+    for (int n = 0; n < count; ++n)
+        update(path, 6);
+    std::fprintf(stderr, "%.2f ms each\n", ms(start, Clock::now()) / count);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--one-update") == 0)
         return measureOneUpdate(argc, argv); // with the server of the process that started it
+    if (argc == 3 && std::strcmp(argv[1], "--nothing-new") == 0)
+        return nothingNewLoop(argc, argv, std::atoi(argv[2]));
 
     // The server first, before any thread exists: fork is only safe then.
-    pid_t child = 0;
-    serverPort = benchfeeds::StartFeedServer(child);
-    if (serverPort == 0)
+    pid_t child = 0, lateChild = 0;
+    serverPort = plainPort = benchfeeds::StartFeedServer(child);
+    latencyPort = benchfeeds::StartFeedServer(lateChild, LatencyMs);
+    if (serverPort == 0 || latencyPort == 0)
         return 1;
 
     QCoreApplication app(argc, argv);
@@ -495,11 +620,23 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nproject / floor, same run:\n");
     reporter.ratio("update 300 x 50 (6 workers) / combined floor", "UpdateRun/6/iterations:3/real_time",
-                   "CombinedFloor/6/iterations:3/real_time", 2.0);
+                   "CombinedFloor/6/iterations:3/real_time", 1.5);
+    reporter.ratio("the same, each answer 100 ms late", "UpdateRunLatency/6/iterations:2/real_time",
+                   "FloorLatency/6/iterations:2/real_time", 1.2);
+    // newsboat's time over ours: the goal is at least six times faster.
+    const auto ours = reporter.times.find("UpdateRun/6/iterations:3/real_time");
+    for (const char *threads : {"1", "6"}) {
+        const auto theirs = reporter.times.find(std::string("Newsboat/") + threads + "/iterations:2/real_time");
+        if (ours == reporter.times.end() || theirs == reporter.times.end() || ours->second <= 0)
+            continue;
+        const double r = theirs->second / ours->second;
+        const std::string what = std::string("newsboat (") + threads + " threads) / update (6 workers)";
+        std::printf("%-48s %6.2f   (goal %s at least 6.0)\n", what.c_str(), r, r >= 6 ? "met:" : "MISSED:");
+    }
     if (conditionalFloorMs > 0 && requestsAloneMs > 0) {
         const double r = nothingNewMs / conditionalFloorMs;
         std::printf("%-48s %6.2f   (goal %s %.1f; medians %.2f / %.2f ms)\n", "nothing-new run / conditional floor",
-                    r, r <= 1.5 ? "met:" : "MISSED:", 1.5, nothingNewMs, conditionalFloorMs);
+                    r, r <= 1.3 ? "met:" : "MISSED:", 1.3, nothingNewMs, conditionalFloorMs);
         std::printf("%-48s %6.2f   (for comparison; %.2f ms)\n", "nothing-new run / the requests alone",
                     nothingNewMs / requestsAloneMs, requestsAloneMs);
     }
@@ -511,7 +648,9 @@ int main(int argc, char **argv)
                        "CombinedFloor/6/iterations:3/real_time");
     reportMemory(argv[0]);
     benchmark::Shutdown();
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    for (const pid_t server : {child, lateChild}) {
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+    }
     return 0;
 }

@@ -281,7 +281,7 @@ int main(int argc, char **argv)
     reporter.ratio("SaveItem, commits every 50 / raw inserts", "SaveItemBatches/iterations:2/real_time",
                    "RawInsertBatches/iterations:2/real_time", 2.0);
     reporter.ratio("SaveItem, one transaction / raw inserts", "SaveItemOneTransaction/iterations:2/real_time",
-                   "RawInsertOneTransaction/iterations:2/real_time", 3.0);
+                   "RawInsertOneTransaction/iterations:2/real_time", 2.5);
     reporter.ratio("list of one source (10,000) / raw SELECT", "ListOneSource/iterations:5/real_time",
                    "RawSelectOneSource/iterations:5/real_time", 3.0);
     reporter.ratio("list of all (100,000) / raw SELECT", "ListAll/iterations:2/real_time",

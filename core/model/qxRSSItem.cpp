@@ -1,69 +1,48 @@
 #include "core/model/qxRSSItem.h"
 
-#include <zlib.h>
+#include <lz4.h>
 
 TqxRSSItem::TqxRSSItem() { readLists.SetSorted(true); }
 
 namespace {
 
-// The packed form: the plain text's UTF-8 length (4 bytes), then both texts' UTF-8 deflated raw.
-// A small window and hash suit texts of a few kilobytes; setting up zlib's defaults (a quarter of a
-// megabyte, cleared on every start) would cost more than the compression itself. One stream per
-// thread, reset for each text.
-constexpr int WindowBits = 12;
-constexpr int MemLevel = 2;
+// The packed form: the plain text's UTF-8 length and both texts' UTF-8 length (4 bytes each, most
+// significant first), then both texts' UTF-8 as one LZ4 block. LZ4 packs and unpacks several times
+// faster than the fastest deflate, which cost a fifth of an update's work, and the markup, which
+// mostly repeats the plain text, still shrinks to a fraction.
+constexpr int HeaderSize = 8;
 
-struct Deflater {
-    z_stream stream{};
-    bool ready = false;
-    Deflater() { ready = deflateInit2(&stream, 1, Z_DEFLATED, -WindowBits, MemLevel, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~Deflater()
-    {
-        if (ready)
-            deflateEnd(&stream);
-    }
-};
+void putLength(uchar *out, quint32 length)
+{
+    out[0] = uchar(length >> 24);
+    out[1] = uchar(length >> 16);
+    out[2] = uchar(length >> 8);
+    out[3] = uchar(length);
+}
 
-struct Inflater {
-    z_stream stream{};
-    bool ready = false;
-    Inflater() { ready = inflateInit2(&stream, -WindowBits) == Z_OK; }
-    ~Inflater()
-    {
-        if (ready)
-            inflateEnd(&stream);
-    }
-};
+qsizetype lengthAt(const uchar *in)
+{
+    return qsizetype((quint32(in[0]) << 24) | (quint32(in[1]) << 16) | (quint32(in[2]) << 8) | in[3]);
+}
 
 } // namespace
 
 void TqxRSSItem::PackTexts()
 {
-    thread_local Deflater deflater;
-    if (!deflater.ready || deflateReset(&deflater.stream) != Z_OK)
+    QByteArray texts = description.toUtf8();
+    const qsizetype plainLength = texts.size();
+    texts += htmldescription.toUtf8();
+    if (texts.size() > LZ4_MAX_INPUT_SIZE)
         return; // kept as they are
-    const QByteArray plain = description.toUtf8();
-    const QByteArray markup = htmldescription.toUtf8();
-    QByteArray block(4 + qsizetype(deflateBound(&deflater.stream, uLong(plain.size() + markup.size()))) + 16,
-                     Qt::Uninitialized);
-    const quint32 length = quint32(plain.size());
+    const int bound = LZ4_compressBound(int(texts.size()));
+    QByteArray block(HeaderSize + bound, Qt::Uninitialized);
     auto *out = reinterpret_cast<uchar *>(block.data());
-    out[0] = uchar(length >> 24);
-    out[1] = uchar(length >> 16);
-    out[2] = uchar(length >> 8);
-    out[3] = uchar(length);
-    z_stream &z = deflater.stream;
-    z.next_out = out + 4;
-    z.avail_out = uInt(block.size() - 4);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
-    z.avail_in = uInt(plain.size());
-    if (deflate(&z, Z_NO_FLUSH) != Z_OK && z.avail_in != 0)
+    putLength(out, quint32(plainLength));
+    putLength(out + 4, quint32(texts.size()));
+    const int packed = LZ4_compress_default(texts.constData(), block.data() + HeaderSize, int(texts.size()), bound);
+    if (packed <= 0)
         return;
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(markup.constData()));
-    z.avail_in = uInt(markup.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
-        return;
-    block.truncate(4 + qsizetype(z.total_out));
+    block.truncate(HeaderSize + packed);
     block.squeeze();
     packedTexts = std::move(block);
     description = QString();
@@ -72,34 +51,20 @@ void TqxRSSItem::PackTexts()
 
 void TqxRSSItem::UnpackTexts()
 {
-    if (packedTexts.size() < 4)
+    if (packedTexts.size() < HeaderSize)
         return;
-    thread_local Inflater inflater;
     const auto *in = reinterpret_cast<const uchar *>(packedTexts.constData());
-    const qsizetype length = qsizetype((quint32(in[0]) << 24) | (quint32(in[1]) << 16) | (quint32(in[2]) << 8) | in[3]);
-    if (!inflater.ready || inflateReset(&inflater.stream) != Z_OK)
+    const qsizetype plainLength = lengthAt(in);
+    const qsizetype total = lengthAt(in + 4);
+    if (plainLength > total || total > LZ4_MAX_INPUT_SIZE)
         return;
-    z_stream &z = inflater.stream;
-    z.next_in = const_cast<Bytef *>(in + 4);
-    z.avail_in = uInt(packedTexts.size() - 4);
-    QByteArray block;
-    block.resize(qMax<qsizetype>(length * 3, 4096));
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef *>(block.data()) + z.total_out;
-        z.avail_out = uInt(block.size() - qsizetype(z.total_out));
-        rc = inflate(&z, Z_NO_FLUSH);
-        if (rc == Z_OK && z.avail_out == 0)
-            block.resize(block.size() * 2);
-        else if (rc == Z_BUF_ERROR && z.avail_out == 0) {
-            block.resize(block.size() * 2);
-            rc = Z_OK;
-        }
-    }
-    if (rc != Z_STREAM_END || length > qsizetype(z.total_out))
+    QByteArray block(total, Qt::Uninitialized);
+    if (LZ4_decompress_safe(packedTexts.constData() + HeaderSize, block.data(), int(packedTexts.size() - HeaderSize),
+                            int(total))
+        != int(total))
         return;
-    description = QString::fromUtf8(block.constData(), length);
-    htmldescription = QString::fromUtf8(block.constData() + length, qsizetype(z.total_out) - length);
+    description = QString::fromUtf8(block.constData(), plainLength);
+    htmldescription = QString::fromUtf8(block.constData() + plainLength, total - plainLength);
 }
 
 void TqxRSSItem::DropUnpackedTexts()

@@ -202,18 +202,26 @@ void TSQLite::keep(const char *text, const char *tail, sqlite3_stmt *stmt)
 
 bool TSQLite::RunStatement(const QString &sql, TStringList *table)
 {
-    return runAll(sql, QVariantList(), table, nullptr);
+    const TSqlPiece script{sql.toUtf8(), QVariantList()};
+    return runAll(&script, 1, table, nullptr);
 }
 
 bool TSQLite::RunStatement(const QString &sql, const QVariantList &params, TStringList *table)
 {
-    return runAll(sql, params, table, nullptr);
+    const TSqlPiece script{sql.toUtf8(), params};
+    return runAll(&script, 1, table, nullptr);
+}
+
+bool TSQLite::RunPieces(const std::vector<TSqlPiece> &pieces)
+{
+    return runAll(pieces.data(), pieces.size(), nullptr, nullptr);
 }
 
 bool TSQLite::Query(const QString &sql, const QVariantList &params, TSqlRows &rows)
 {
     rows.clear();
-    return runAll(sql, params, nullptr, &rows);
+    const TSqlPiece script{sql.toUtf8(), params};
+    return runAll(&script, 1, nullptr, &rows);
 }
 
 bool TSQLite::QueryEach(const QString &sql, const QVariantList &params,
@@ -221,9 +229,47 @@ bool TSQLite::QueryEach(const QString &sql, const QVariantList &params,
 {
     m_each = &each;
     m_handedOver = 0;
-    const bool done = runAll(sql, params, nullptr, nullptr);
+    const TSqlPiece script{sql.toUtf8(), params};
+    const bool done = runAll(&script, 1, nullptr, nullptr);
     m_each = nullptr;
     return done;
+}
+
+std::optional<bool> TSQLite::FindsRow(const QString &sql, const QString &value)
+{
+    if (!m_isOpen || value.isNull())
+        return std::nullopt;
+    const QByteArray text = sql.toUtf8();
+    CachedStatement *kept = cachedAt(text.constData(), text.constData() + text.size());
+    if (!kept || kept->inUse || kept->text.size() != text.size())
+        return std::nullopt; // first use, or in use: the ordinary run prepares or waits
+    sqlite3_stmt *const stmt = kept->stmt;
+    if (sqlite3_bind_parameter_count(stmt) != 1)
+        return std::nullopt;
+    const QByteArray bytes = value.toUtf8();
+    m_busy = true;
+    m_busyCalls = 0;
+    int rc = sqlite3_bind_text64(stmt, 1, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_STATIC,
+                                 SQLITE_UTF8);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    m_busy = false;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return std::nullopt; // a lock or a failure: the ordinary run retries, logs and reports it
+    // What an ordinary run leaves behind.
+    m_lastResult = SQLITE_OK;
+    m_changes = sqlite3_changes(m_db);
+    if (OnStatementDone) {
+        try {
+            OnStatementDone(this);
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+    m_lastMessage = errorMessage(m_db);
+    return rc == SQLITE_ROW;
 }
 
 int TSQLite::collectedRows() const
@@ -244,7 +290,7 @@ void TSQLite::truncateRows(int count)
             m_table->Delete(m_table->Count() - 1);
 }
 
-bool TSQLite::runAll(const QString &sql, const QVariantList &params, TStringList *table, TSqlRows *rows)
+bool TSQLite::runAll(const TSqlPiece *pieces, size_t count, TStringList *table, TSqlRows *rows)
 {
     m_lastResult = 1;
     if (!m_isOpen)
@@ -260,7 +306,6 @@ bool TSQLite::runAll(const QString &sql, const QVariantList &params, TStringList
     m_busyCalls = 0;
     m_ownTransaction.offset = -1;
     try {
-        const QByteArray script = sql.toUtf8();
         Position resume;
         bool retry = true;
         for (int attempt = 0; retry && attempt < MaxAttempts; ++attempt) {
@@ -268,12 +313,20 @@ bool TSQLite::runAll(const QString &sql, const QVariantList &params, TStringList
                 break; // rows handed over cannot be taken back
             truncateRows(resume.tableRows);
             Attempt a;
-            runScript(script, params, resume, a);
+            for (size_t p = size_t(resume.piece); p < count; ++p) {
+                const Position from = p == size_t(resume.piece) ? resume : Position{0, 0, collectedRows(), int(p)};
+                runScript(pieces[p].script, pieces[p].params, from, a);
+                if (a.result != SQLITE_OK)
+                    break;
+            }
             m_lastResult = a.result;
             message = a.message;
             if (a.result == SQLITE_OK)
                 break;
-            appendToLog(attempt, sql, a.message);
+            QByteArray script;
+            for (size_t p = 0; p < count; ++p)
+                script += pieces[p].script;
+            appendToLog(attempt, QString::fromUtf8(script), a.message);
 
             const bool locked = a.result == SQLITE_BUSY || a.result == SQLITE_LOCKED;
             retry = locked;
@@ -379,7 +432,7 @@ void TSQLite::runScript(const QByteArray &script, const QVariantList &params, Po
     };
 
     while (next < end) {
-        const Position here{int(next - base), pos.param, collectedRows()};
+        const Position here{int(next - base), pos.param, collectedRows(), pos.piece};
         StatementUse use;
         if (CachedStatement *kept = cachedAt(next, end)) {
             kept->inUse = true;
@@ -470,7 +523,7 @@ void TSQLite::runScript(const QByteArray &script, const QVariantList &params, Po
     }
     if (pos.param != params.size())
         fail(SQLITE_RANGE, QStringLiteral("more values than parameters of the statement"),
-             Position{int(script.size()), pos.param, collectedRows()});
+             Position{int(script.size()), pos.param, collectedRows(), pos.piece});
 }
 
 void TSQLite::CollectRow(const QStringList &values, const QStringList &names)

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -34,6 +35,12 @@ QString SystemErrorText(int code = -1);
 // as double, texts (and blobs) as QString, NULL as an invalid QVariant.
 using TSqlRow = QVariantList;
 using TSqlRows = QList<TSqlRow>;
+
+// A part of a script in UTF-8 with the values of its "?" placeholders.
+struct TSqlPiece {
+    QByteArray script;
+    QVariantList params;
+};
 
 // Copies a database file through SQLite's backup API: a consistent copy that includes what is
 // committed but still waits in the source's "-wal" file. The destination is replaced. Answers
@@ -75,6 +82,9 @@ public:
     // The same with values bound to the "?" placeholders of the script, in order across its
     // statements. Supported values: null, bool, integers, floating point, QString, QByteArray.
     bool RunStatement(const QString &sql, const QVariantList &params, TStringList *table = nullptr);
+    // The pieces run as one script (UTF-8), without a table: the statements of each piece take
+    // that piece's values. A long batch is thus neither joined nor converted again.
+    bool RunPieces(const std::vector<TSqlPiece> &pieces);
     // The same, handing the result rows over as values (no header row): rows is cleared and
     // receives one row per result row of the script's statements.
     bool Query(const QString &sql, const QVariantList &params, TSqlRows &rows);
@@ -83,6 +93,10 @@ public:
     // one met after rows were handed over ends the run with the failure.
     bool QueryEach(const QString &sql, const QVariantList &params, const std::function<void(const TSqlRow &)> &each);
 
+    // A statement with one "?" run for one text, as Query would run it once it has run before
+    // (its prepared statement is kept): whether it gives a row. Nothing when it cannot say at
+    // once (a first run, a lock, a failure): Query then runs it, with its retries and its log.
+    std::optional<bool> FindsRow(const QString &sql, const QString &value);
     // Moves every committed page from the "-wal" file into the database file and empties the
     // "-wal" file (wal_checkpoint(TRUNCATE)). False when another connection's reading or writing
     // kept some pages back, or when not open.
@@ -125,6 +139,7 @@ private:
         int offset = 0;      // byte offset of a statement in the UTF-8 script
         int param = 0;       // index of its first parameter
         int tableRows = 0;   // rows the table held before it ran
+        int piece = 0;       // the piece of the script it is in
     };
     struct Attempt {
         int result = 0;
@@ -134,7 +149,7 @@ private:
     };
 
     struct CachedStatement;
-    bool runAll(const QString &sql, const QVariantList &params, TStringList *table, TSqlRows *rows);
+    bool runAll(const TSqlPiece *pieces, size_t count, TStringList *table, TSqlRows *rows);
     void runScript(const QByteArray &script, const QVariantList &params, Position from, Attempt &a);
     int collectedRows() const;
     void truncateRows(int count);
@@ -167,5 +182,5 @@ private:
     int m_changes = 0;
     int m_busyCalls = 0;
     // Start of the transaction this run opened, while it is open; offset -1 when none.
-    Position m_ownTransaction{-1, 0, 0};
+    Position m_ownTransaction{-1, 0, 0, 0};
 };

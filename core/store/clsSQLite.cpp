@@ -19,8 +19,8 @@ constexpr int BusyTimeoutMs = 1000;
 // AddToBatch runs what it holds once it holds more than this many statements.
 constexpr int BatchFlushCount = 10;
 
-const QString BeginText = QStringLiteral("BEGIN TRANSACTION;");
-const QString EndText = QStringLiteral("END TRANSACTION;");
+const QByteArray BeginText = QByteArrayLiteral("BEGIN TRANSACTION;");
+const QByteArray EndText = QByteArrayLiteral("END TRANSACTION;");
 
 std::mutex servicesLock;
 std::shared_ptr<IStoreServices> installedServices;
@@ -64,12 +64,14 @@ TqxSQLite::~TqxSQLite()
 bool TqxSQLite::run(const QString &sql, const QVariantList &params, TStringList *table)
 {
     absentGuidKnown = false; // any statement may store it
+    prefetchedGuids.clear();
     return connection->RunStatement(sql, params, table);
 }
 
 TSqlRows TqxSQLite::query(const QString &sql, const QVariantList &params, int *tableRows)
 {
     absentGuidKnown = false;
+    prefetchedGuids.clear();
     TSqlRows rows;
     connection->Query(sql, params, rows);
     if (tableRows) // as a result table counts them: a header row above the data rows
@@ -89,9 +91,9 @@ void TqxSQLite::BeginTransaction()
 {
     // Statements already collected (by AddToBatch outside a batch) join the new transaction
     // rather than being dropped.
-    const QString pending = batchText.startsWith(BeginText) ? batchText.mid(BeginText.size()) : batchText;
+    if (batch.empty() || batch.front().script != BeginText)
+        batch.insert(batch.begin(), TSqlPiece{BeginText, QVariantList()});
     inBatch = true;
-    batchText = BeginText + pending;
 }
 
 bool TqxSQLite::CommitTransaction()
@@ -99,41 +101,55 @@ bool TqxSQLite::CommitTransaction()
     bool applied = true;
     if (batchCount > 0) {
         connection->CancelRunning();
-        // The collected text is cleared below: closed in place rather than copied.
-        if (batchText.startsWith(QLatin1String("BEGIN TRANSACTION")))
-            batchText += EndText;
-        applied = run(batchText, batchParams);
+        if (batch.front().script == BeginText)
+            batch.push_back(TSqlPiece{EndText, QVariantList()});
+        absentGuidKnown = false; // any statement may store it
+        applied = connection->RunPieces(batch);
     }
-    batchText.clear();
-    batchParams.clear();
+    prefetchedGuids.clear();
+    batch.clear();
     batchGuids.clear();
     batchCount = 0;
     inBatch = false;
     return applied;
 }
 
-void TqxSQLite::appendToBatch(const QString &statement, const QVariantList &params)
+const QByteArray &TqxSQLite::utf8Statement(const QString &statement)
+{
+    // The statements come from a handful of texts: each converted once. A kept text holds its
+    // characters, so no other text can take their place (and address) while it is kept.
+    for (const auto &[text, utf8] : statementTexts)
+        if (text.constData() == statement.constData() && text.size() == statement.size())
+            return utf8;
+    if (statementTexts.size() >= 16)
+        statementTexts.erase(statementTexts.begin());
+    statementTexts.emplace_back(statement, statement.toUtf8());
+    return statementTexts.back().second;
+}
+
+void TqxSQLite::appendToBatch(const QString &statement, QVariantList &&params)
 {
     absentGuidKnown = false;
-    batchText += statement;
-    batchParams += params;
+    // Each statement keeps its own values: a batch of many thousand articles is run as it was
+    // collected, never joined into one text or one list of values.
+    batch.push_back(TSqlPiece{utf8Statement(statement), std::move(params)});
     ++batchCount;
 }
 
 void TqxSQLite::AddToBatch(const QString &statement, const QVariantList &params)
 {
-    appendToBatch(statement, params);
+    appendToBatch(statement, QVariantList(params));
     if (batchCount > BatchFlushCount) {
         CommitTransaction();
         BeginTransaction();
     }
 }
 
-bool TqxSQLite::runOrCollect(const QString &sql, const QVariantList &params)
+bool TqxSQLite::runOrCollect(const QString &sql, QVariantList &&params)
 {
     connection->CancelRunning();
     if (inBatch) {
-        appendToBatch(sql, params);
+        appendToBatch(sql, std::move(params));
         return false;
     }
     return run(sql, params);

@@ -97,6 +97,11 @@ public:
     void MarkItemsInRange(const QString &from, const QString &to, const TStringList &sourceIds,
                           uint8_t mark) override;
     bool ItemExists(const QString &guid) override;
+    // Asks the table once for all these guids (at most PrefetchGuids of them) which ItemExists
+    // will be asked for next, one by one: each is then answered from this answer, once, as long
+    // as this store runs or commits nothing (its collected statements are not run yet).
+    void PrefetchItemGuids(const QStringList &guids);
+    static constexpr int PrefetchGuids = 50;
     std::unique_ptr<TObjectStringList<TqxMediaType>> GetMediaItems(const TStringList &sourceIds, TDateTime from,
                                                                    TDateTime to) override;
     void LogReading(int32_t itemId, int seconds, uint8_t interest) override;
@@ -180,8 +185,9 @@ private:
     // Runs a statement into a table and answers its data rows, each split into its columns.
     TSqlRows query(const QString &sql, const QVariantList &params = {}, int *tableRows = nullptr);
     // A statement of SaveItem or LogReading: joins a begun batch, else runs at once.
-    bool runOrCollect(const QString &sql, const QVariantList &params);
-    void appendToBatch(const QString &statement, const QVariantList &params);
+    bool runOrCollect(const QString &sql, QVariantList &&params);
+    void appendToBatch(const QString &statement, QVariantList &&params);
+    const QByteArray &utf8Statement(const QString &statement);
     void fillWords(const TSqlRows &rows, bool countMustBeNumber);
     // One article list's load: its rows read in turn, then the scores rescaled.
     struct ArticleListFill {
@@ -208,8 +214,9 @@ private:
     std::unique_ptr<TStringutils> stringUtils;
     int32_t currentCrawlId = 0;
     TWordCache wordCache;
-    QString batchText;
-    QVariantList batchParams;
+    std::vector<TSqlPiece> batch;
+    // Statement texts and their UTF-8 form, the latest last.
+    std::vector<std::pair<QString, QByteArray>> statementTexts;
     int batchCount = 0;
     bool inBatch = false;
     // Guids inserted by the collected statements: a second article with one of them in the same
@@ -219,6 +226,8 @@ private:
     // that article right after the check (the saving thread's order) asks the table only once.
     QString absentGuid;
     bool absentGuidKnown = false;
+    // PrefetchItemGuids' answers not yet used, by the guid's UTF-8 (SQLite compares the bytes).
+    QHash<QByteArray, bool> prefetchedGuids;
     int readSpeedNormal = 0;    // words per minute, read from the settings on first need
     bool readSpeedKnown = false;
     std::array<int32_t, 7> wordClassAverages{};

@@ -54,6 +54,51 @@ const SaveMoment &currentMoment()
     return moment;
 }
 
+// The moment an article's published date names, if any reader understands it. The articles of
+// one feed often carry the same date text, so the last answer of the date readers is kept (with
+// the zone (TZ) it was read in: a zone-free text is a local time); a text only the locale's
+// default form reads is read each time, as the locale may change.
+std::optional<TDateTime> publishedMoment(const QString &text)
+{
+    struct Last {
+        bool known = false;
+        QString text;
+        std::string zone;
+        std::optional<TDateTime> moment;
+    };
+    thread_local Last last;
+    const char *zoneVariable = std::getenv("TZ");
+    const std::string zone = zoneVariable ? std::string("=") + zoneVariable : std::string();
+    if (last.known && last.text == text && last.zone == zone)
+        return last.moment;
+
+    std::optional<TDateTime> found;
+    bool keep = true;
+    TqxDateUtils dates;
+    // A date that names its zone is that moment, whatever its dialect; a zone name nobody
+    // knows ("CEST") still leaves the date and time as written.
+    // A date the readers understand is taken as the moment it names (its default text form
+    // would read back as the same moment); any other text is read as the default form.
+    for (const bool applyZone : {true, false}) {
+        QString published;
+        if (const std::optional<TDateTime> moment = dates.ReadDate(text, applyZone, &published)) {
+            found = *moment;
+            break;
+        }
+        if (published.isEmpty())
+            break;
+        keep = false;
+        try {
+            found = TqxDateUtils::TextToDateTime(published);
+            break;
+        } catch (const EConvertError &) {
+        }
+    }
+    if (keep)
+        last = Last{true, text, zone, found};
+    return found;
+}
+
 } // namespace
 
 bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
@@ -68,27 +113,9 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
     const SaveMoment &moment = currentMoment();
     const TDateTime now = moment.now;
     TDateTime added = now;
-    if (usePublishedDate) {
-        TqxDateUtils dates;
-        // A date that names its zone is that moment, whatever its dialect; a zone name nobody
-        // knows ("CEST") still leaves the date and time as written.
-        // A date the readers understand is taken as the moment it names (its default text form
-        // would read back as the same moment); any other text is read as the default form.
-        for (const bool applyZone : {true, false}) {
-            QString published;
-            if (const std::optional<TDateTime> moment = dates.ReadDate(item->published, applyZone, &published)) {
-                added = *moment;
-                break;
-            }
-            if (published.isEmpty())
-                break;
-            try {
-                added = TqxDateUtils::TextToDateTime(published);
-                break;
-            } catch (const EConvertError &) {
-            }
-        }
-    }
+    if (usePublishedDate)
+        if (const std::optional<TDateTime> published = publishedMoment(item->published))
+            added = *published;
 
     QString sql;
     QVariantList params{item->title,      item->url,         item->description, item->sourceID,
@@ -118,7 +145,7 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
     }
 
     const bool collected = inBatch;
-    const bool done = runOrCollect(sql, params);
+    const bool done = runOrCollect(sql, std::move(params));
     if (!collected && !done)
         throw Exception(connection->lastMessage());
     return done;
@@ -126,10 +153,52 @@ bool TqxSQLite::SaveItem(TqxRSSItem *item, bool usePublishedDate)
 
 bool TqxSQLite::SaveCurrentItem() { return currentItem && SaveItem(currentItem, true); }
 
+void TqxSQLite::PrefetchItemGuids(const QStringList &guids)
+{
+    prefetchedGuids.clear();
+    if (guids.isEmpty() || guids.size() > PrefetchGuids)
+        return;
+    // One statement text whatever the count: the places left over hold NULL, which no guid equals.
+    static const QString sql = [] {
+        QString text = QStringLiteral("SELECT guid FROM tblItem WHERE guid IN (?");
+        for (int n = 1; n < PrefetchGuids; ++n)
+            text += QStringLiteral(",?");
+        return text + QLatin1Char(')');
+    }();
+    QVariantList params;
+    params.reserve(PrefetchGuids);
+    for (const QString &guid : guids)
+        params << guid;
+    while (params.size() < PrefetchGuids)
+        params << QVariant();
+    connection->CancelRunning();
+    TSqlRows rows;
+    if (!connection->Query(sql, params, rows))
+        return; // each is asked on its own then
+    for (const TSqlRow &row : rows)
+        if (row.isEmpty() || row[0].typeId() != QMetaType::QString)
+            return; // a guid stored as another type: the table answers each
+    for (const QString &guid : guids)
+        prefetchedGuids.insert(guid.toUtf8(), false);
+    for (const TSqlRow &row : rows)
+        prefetchedGuids.insert(row[0].toString().toUtf8(), true);
+}
+
 bool TqxSQLite::ItemExists(const QString &guid)
 {
+    if (const auto known = prefetchedGuids.constFind(guid.toUtf8()); known != prefetchedGuids.constEnd()) {
+        const bool exists = known.value();
+        prefetchedGuids.erase(known);
+        absentGuidKnown = !exists;
+        if (absentGuidKnown)
+            absentGuid = guid;
+        return exists;
+    }
     connection->CancelRunning();
-    const bool exists = !query(storesql::ItemExists, {guid}).isEmpty();
+    // Asked once per new article: the kept statement straight away where it can answer.
+    absentGuidKnown = false;
+    const std::optional<bool> found = connection->FindsRow(storesql::ItemExists, guid);
+    const bool exists = found ? *found : !query(storesql::ItemExists, {guid}).isEmpty();
     absentGuidKnown = !exists && connection->lastResult() == 0;
     if (absentGuidKnown)
         absentGuid = guid;

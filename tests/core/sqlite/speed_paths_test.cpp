@@ -209,3 +209,68 @@ TEST_F(SpeedPathsTest, AutoCheckpointThresholdAndThePassiveCheckpoint)
 }
 
 } // namespace
+
+// Pieces run as one script, each statement with its own values: what the joined text with all
+// values in order gives, and all or nothing when one of them fails.
+TEST_F(SpeedPathsTest, PiecesRunAsTheirJoinedScript)
+{
+    const QString file = newDatabase(tableScript);
+    TSQLite connection(file);
+    const QByteArray insert = "INSERT INTO t (v, s) VALUES (?, ?);";
+    const std::vector<TSqlPiece> pieces = {
+        {"BEGIN TRANSACTION;", {}},
+        {insert, {1, QStringLiteral("one")}},
+        {insert + "UPDATE t SET s = ? WHERE v = ?;", {2, QStringLiteral("two"), QStringLiteral("ONE"), 1}},
+        {insert, {3, QVariant()}},
+        {"END TRANSACTION;", {}},
+    };
+    ASSERT_TRUE(connection.RunPieces(pieces)) << connection.lastMessage().toStdString();
+    RawDb check(file);
+    EXPECT_EQ(check.rows("SELECT v, ifnull(s, 'null') FROM t ORDER BY v"),
+              (QList<QStringList>{{"1", "ONE"}, {"2", "two"}, {"3", "null"}}));
+
+    // A piece with a value too few, and one with a value too many: nothing of the batch stays.
+    for (const QVariantList &wrong : {QVariantList{4}, QVariantList{4, QStringLiteral("four"), 5}}) {
+        const std::vector<TSqlPiece> failing = {
+            {"BEGIN TRANSACTION;", {}},
+            {insert, {5, QStringLiteral("five")}},
+            {insert, wrong},
+            {insert, {6, QStringLiteral("six")}},
+            {"END TRANSACTION;", {}},
+        };
+        EXPECT_FALSE(connection.RunPieces(failing));
+        EXPECT_EQ(check.value("SELECT count(*) FROM t"), "3");
+    }
+    // Nothing left open: the next batch commits by itself.
+    ASSERT_TRUE(connection.RunPieces({{"BEGIN TRANSACTION;", {}}, {insert, {7, "seven"}}, {"END TRANSACTION;", {}}}));
+    EXPECT_EQ(check.value("SELECT s FROM t WHERE v = 7"), "seven");
+}
+
+// FindsRow answers as Query would, or not at all (a first run, a null text, a failure), so that
+// the caller runs Query.
+TEST_F(SpeedPathsTest, FindsRowAnswersAsQueryOrNotAtAll)
+{
+    const QString file = newDatabase(tableScript);
+    RawDb(file).exec("INSERT INTO t (v, s) VALUES (1, 'guid-1'), (2, ''), (3, 'Gr\xc3\xbc\xc3\x9f""e');");
+    TSQLite connection(file);
+    const QString select = QStringLiteral("SELECT v FROM t WHERE s=?");
+    EXPECT_FALSE(connection.FindsRow(select, QStringLiteral("guid-1")).has_value()); // not run before
+    TSqlRows rows;
+    ASSERT_TRUE(connection.Query(select, {QStringLiteral("nothing")}, rows));
+    for (const QString &value : {QStringLiteral("guid-1"), QStringLiteral("GUID-1"), QStringLiteral("guid-1 "),
+                                 QStringLiteral(""), QStringLiteral("Gr\u00fc\u00dfe"), QStringLiteral("absent")}) {
+        SCOPED_TRACE(value.toStdString());
+        ASSERT_TRUE(connection.Query(select, {value}, rows));
+        const std::optional<bool> found = connection.FindsRow(select, value);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, !rows.isEmpty());
+        EXPECT_EQ(connection.lastResult(), SQLITE_OK);
+    }
+    EXPECT_FALSE(connection.FindsRow(select, QString()).has_value()); // a null text binds NULL there
+
+    // The table is gone: no answer, and nothing logged (Query, run next, reports the failure).
+    RawDb(file).exec("ALTER TABLE t RENAME TO gone;");
+    EXPECT_FALSE(connection.FindsRow(select, QStringLiteral("guid-1")).has_value());
+    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_FALSE(connection.Query(select, {QStringLiteral("guid-1")}, rows));
+}

@@ -296,10 +296,22 @@ void PrintTo(const LockedScriptCase &c, std::ostream *os) { *os << c.name; }
 
 class LockedScriptTest : public ScratchTest, public ::testing::WithParamInterface<LockedScriptCase> {};
 
+// The script as pieces, each statement one piece (as the store's batch runs): the same retry.
+std::vector<TSqlPiece> piecesOf(const QString &script)
+{
+    std::vector<TSqlPiece> pieces;
+    for (const QString &statement : script.split(u';', Qt::SkipEmptyParts))
+        pieces.push_back(TSqlPiece{(statement + u';').toUtf8(), QVariantList()});
+    return pieces;
+}
+
 TEST_P(LockedScriptTest, ARetryAppliesEveryStatementOnce)
 {
+  for (const bool asPieces : {false, true}) {
+    SCOPED_TRACE(asPieces ? "as pieces" : "as one text");
+    QFile::remove(TSQLite::LogFileName);
     const LockedScriptCase &c = GetParam();
-    const QString file = newDatabase(tableScript);
+    const QString file = newDatabase(tableScript, asPieces ? QStringLiteral("pieces.db") : QStringLiteral("test.db"));
     RawDb holder(file);
     auto takeLock = [&] {
         if (QByteArray(c.lock) == "exclusive")
@@ -328,7 +340,12 @@ TEST_P(LockedScriptTest, ARetryAppliesEveryStatementOnce)
     };
 
     const QString script = QString::fromUtf8(c.script);
-    EXPECT_TRUE(connection.RunStatement(script)) << connection.lastMessage().toStdString();
+    if (asPieces) {
+        const std::vector<TSqlPiece> pieces = piecesOf(script);
+        EXPECT_TRUE(connection.RunPieces(pieces)) << connection.lastMessage().toStdString();
+    } else {
+        EXPECT_TRUE(connection.RunStatement(script)) << connection.lastMessage().toStdString();
+    }
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 1) << lines.join("\n").toStdString();
     const LogLine line = parseLogLine(lines[0], script);
@@ -337,6 +354,7 @@ TEST_P(LockedScriptTest, ARetryAppliesEveryStatementOnce)
 
     RawDb check(file);
     EXPECT_EQ(column(check, "SELECT v FROM t ORDER BY v"), (QStringList{"1", "2", "3"}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -219,4 +219,46 @@ TEST_F(BatchTest, AGuidFoundMissingIsNotAskedForAgainOnlyUntilTheNextWrite)
     }
 }
 
+// The saving thread asks the table about the next articles in one go: ItemExists then answers each
+// as the table would have, once, and asks the table again once this store has run or committed
+// anything, or for a guid it was not told about.
+TEST_F(BatchTest, PrefetchedGuidsAnswerAsTheTableDoes)
+{
+    exec(QStringLiteral("INSERT INTO tblItem (ID, sourceID, guid) VALUES (40, 1, 'Gr\u00fc\u00dfe'), (41, 1, '')"));
+    const QStringList asked{"guid-1", "GUID-1", "guid-1 ", "absent", QString(), QStringLiteral("Gr\u00fc\u00dfe"),
+                            "guid-12", "guid-1"};
+    TqxSQLite plain(dbPath());
+    store->BeginTransaction();
+    store->PrefetchItemGuids(asked);
+    for (const QString &guid : asked)
+        EXPECT_EQ(store->ItemExists(guid), plain.ItemExists(guid)) << guid.toStdString();
+    store->CommitTransaction();
+
+    // Another connection stores a guid after the question: the answer given is used once, and a
+    // commit or a statement of this store ends the answers.
+    const auto storeElsewhere = [this](const char *guid) {
+        exec(QStringLiteral("INSERT INTO tblItem (sourceID, guid) VALUES (1, '%1')").arg(QString::fromLatin1(guid)));
+    };
+    store->PrefetchItemGuids({"late-1", "late-2", "late-3"});
+    storeElsewhere("late-1");
+    EXPECT_FALSE(store->ItemExists("late-1")); // as the table was asked
+    EXPECT_TRUE(store->ItemExists("late-1"));  // used: the table again
+    storeElsewhere("late-2");
+    store->BeginTransaction();
+    store->CommitTransaction();
+    EXPECT_TRUE(store->ItemExists("late-2"));
+    store->PrefetchItemGuids({"late-3"});
+    storeElsewhere("late-3");
+    store->SetMark(1, 1); // a statement this store runs
+    EXPECT_TRUE(store->ItemExists("late-3"));
+
+    // Too many guids at once: none is answered ahead.
+    QStringList many;
+    for (int n = 0; n <= TqxSQLite::PrefetchGuids; ++n)
+        many << QStringLiteral("many-%1").arg(n);
+    store->PrefetchItemGuids(many);
+    storeElsewhere("many-0");
+    EXPECT_TRUE(store->ItemExists("many-0"));
+}
+
 } // namespace

@@ -126,6 +126,70 @@ TEST(ReadSource, UnchangedFeedKeepsTheChannelFields)
     EXPECT_EQ(source->dateupdated, "Sat, 01 Jan 2005 10:00:00 GMT");
 }
 
+// One conditional GET per feed decides what the source keeps, as the HEAD before it did: what the
+// server answers (304, a 200 that ignores If-Modified-Since with a newer, the same or an older
+// date, no Last-Modified at all, an error) against the Last-Modified the source stored.
+TEST(ReadSource, TheConditionalRequestDecidesWhatTheSourceKeeps)
+{
+    const QByteArray stored = "Sat, 01 Jan 2005 10:00:00 GMT";
+    const QByteArray older = "Fri, 31 Dec 2004 10:00:00 GMT";
+    const QByteArray newer = "Sun, 02 Jan 2005 10:00:00 GMT";
+    struct Case {
+        const char *name;
+        QByteArray storedDate;   // the source's dateupdated before the read
+        int status;              // what the server answers, whatever the request says
+        QByteArray lastModified; // its Last-Modified, none when empty
+        bool conditionSent;      // the request carries If-Modified-Since
+        bool loaded;             // articles read and channel fields taken over
+        QByteArray dateAfter;    // the source's dateupdated after the read: the server's after a
+                                 // load, else the stored one
+        int parseError;
+    };
+    const Case cases[] = {
+        {"first read", "", 200, stored, false, true, stored, 0},
+        {"unchanged: 304", stored, 304, stored, true, false, stored, 0},
+        {"ignored, newer date", stored, 200, newer, true, true, newer, 0},
+        {"ignored, the same date", stored, 200, stored, true, true, stored, 0},
+        {"ignored, older date", stored, 200, older, true, false, stored, 0},
+        {"no Last-Modified", stored, 200, "", true, true, "", 0},
+        {"server error", stored, 500, stored, true, false, stored, -1},
+        {"not found", stored, 404, "", true, false, stored, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpTestServer server;
+        const QByteArray xml = fixture("rss20.xml");
+        server.on("/feed.xml", [&c, xml](const qbtest::HttpRequest &) {
+            HttpResponse response = c.status == 200 ? HttpResponse::ok(xml, "application/rss+xml")
+                                                    : HttpResponse::withStatus(c.status);
+            if (!c.lastModified.isEmpty())
+                response.withHeader("Last-Modified", c.lastModified);
+            return response;
+        });
+        server.start();
+        auto source = feedSource(server.url("/feed.xml"));
+        source->dateupdated = QString::fromLatin1(c.storedDate);
+        source->count = 12;
+        TReadInRSS reader;
+        int items = 0;
+        reader.OnItem = [&items](TReadInRSS *, std::unique_ptr<TqxRSSItem>) { ++items; };
+        EXPECT_EQ(reader.LoadFeed(source.get(), false), c.parseError);
+
+        ASSERT_EQ(server.requestCount(), 1);
+        const qbtest::HttpRequest request = server.lastRequest();
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.hasHeader("If-Modified-Since"), c.conditionSent);
+        if (c.conditionSent)
+            EXPECT_EQ(request.header("If-Modified-Since"), QString::fromLatin1(c.storedDate));
+        EXPECT_EQ(items > 0, c.loaded);
+        EXPECT_EQ(source->count, items);
+        EXPECT_EQ(source->parseerror, c.parseError);
+        EXPECT_EQ(source->dateupdated, QString::fromLatin1(c.dateAfter));
+        EXPECT_EQ(source->sourcetype, c.loaded ? 0 : 9);
+        EXPECT_EQ(source->description == "old description", !c.loaded);
+    }
+}
+
 TEST(ReadSource, ShortAddressIsPassedOverWithoutARequest)
 {
     HttpTestServer server;

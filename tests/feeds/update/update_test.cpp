@@ -1,5 +1,5 @@
 // The whole update run against feeds served on 127.0.0.1: 25 feeds over six workers in batches of
-// ten, HEAD then GET, 304 on the second run, a 404 feed recorded in parseerror while the others go
+// ten, one conditional GET per feed, 304 on the second run, a 404 feed recorded in parseerror while the others go
 // on, the reachability check failing into OnOffline, abort mid-run, one stalled feed holding up no
 // other, and the saving thread storing the new articles into a copy of clean.db.
 #include "../FeedsTestSupport.h"
