@@ -41,6 +41,8 @@ TSaveNewItemsThread::~TSaveNewItemsThread()
         Terminate();
         WaitFor();
     }
+    if (m_checkpoint.joinable())
+        m_checkpoint.join();
     m_learner.reset();
     m_store.reset();
     if (!m_vocaBaseFile.isEmpty())
@@ -143,9 +145,17 @@ void TSaveNewItemsThread::Execute()
         }
     }
     m_store->CommitTransaction();
-    connection.CheckpointPassive();
-    // The connection and the articles it holds are freed here, not by whoever deletes the thread.
-    m_store.reset();
+    // The checkpoint runs beside what follows the save (the scoring reads the new articles from
+    // the "-wal" file meanwhile) on a thread that takes the connection along and frees it, with
+    // the articles it holds: not whoever deletes this thread, which joins it.
+    m_checkpoint = std::thread([store = std::move(m_store), &connection]() mutable {
+        try {
+            connection.CheckpointPassive(); // the store's own connection, which goes along
+        } catch (...) {
+            // not done now, the next commit of any connection checkpoints
+        }
+        store.reset();
+    });
     savedCount = saved;
     if (OnVocaBase)
         OnVocaBase(analyseText && m_learner ? m_learner->VocaBase() : nullptr);

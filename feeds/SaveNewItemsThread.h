@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class IUpdateAnalyser;
 class IVocabularyLearner;
@@ -48,6 +49,7 @@ private:
     IUpdateAnalyser *m_textAnalyser;
     TThreadSafeStringList *m_newItems;
     std::unique_ptr<TCustomStorage> m_store;
+    std::thread m_checkpoint; // the last checkpoint of the save, joined when the thread object goes
     std::unique_ptr<IVocabularyLearner> m_learner; // owns the vocabulary base
     QString m_vocaBaseFile;
 };
