@@ -584,6 +584,13 @@ void TForm1::ItemsSaved()
             }
         }
     }
+    // The run's articles are in the store now: the run goes (freed on the worker, it holds every
+    // article read) before the scoring loads the new articles again, so the two are never in
+    // memory together. A single-feed update makes a new run.
+    if (FUpdate->run) {
+        std::shared_ptr<TReadInNewFeeds> run(FUpdate->run.release());
+        offMainThread([run = std::move(run)]() mutable { run.reset(); });
+    }
     FStatusText = QStringLiteral("Scoring feeds...");
     // A failed save is told once above; scoring the same store would only fail again.
     if (FUpdateAborted || saveFailed)
