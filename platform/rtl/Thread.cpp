@@ -64,6 +64,13 @@ struct MainThreadDispatcher::Impl {
         return type;
     }
     static inline const char wakeHandOver = 0;
+    // The wake-up event takes the hand-over over when it ends, too: Qt frees an event that was
+    // never delivered (still queued when the application object goes) without calling the waker.
+    class WakeEvent : public QEvent {
+    public:
+        WakeEvent() : QEvent(wakeType()) {}
+        ~WakeEvent() override { TakingOver(&wakeHandOver); }
+    };
     Waker *waker = nullptr; // under m; made on the first wake-up, never freed (as the dispatcher)
 
     void post(Call call, MainThreadDispatcher *owner)
@@ -90,7 +97,7 @@ struct MainThreadDispatcher::Impl {
             }
             target = waker;
         }
-        auto *wake = new QEvent(wakeType());
+        auto *wake = new WakeEvent;
         HandingOver(&wakeHandOver);
         QCoreApplication::postEvent(target, wake);
     }

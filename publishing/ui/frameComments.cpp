@@ -3,6 +3,7 @@
 #include "core/Md5.h"
 #include "core/Stringutils.h"
 #include "mainwindow/Prompter.h"
+#include "platform/rtl/Thread.h"
 #include "platform/xml/XmlDocument.h"
 #include "publishing/QuillboxNet.h"
 
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -197,16 +199,20 @@ void TGetComments::run()
     if (answer.Status == 200)
         list = comments::ParseComments(answer.Body);
     const int status = answer.Status;
-    // Delivered on the main thread (this object lives there), unless the panel asked it to stop.
+    // Delivered on the main thread (this object lives there), unless the panel asked it to stop or
+    // the object is gone. Through TThread::Queue, whose lock the thread sanitizer sees and which
+    // frees the list on the main thread (a queued Qt call may free it here, after the main thread
+    // has read it, ordered only by Qt's own reference count).
+    const QPointer<TGetComments> self(this);
     if (status == 401)
-        QMetaObject::invokeMethod(this, [this] {
-            if (!m_stop.load() && OnError)
-                OnError(this, 401, QStringLiteral("You need to create a user to be able to read comments"));
-        }, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, [this, list] {
-        if (!m_stop.load() && OnComments)
-            OnComments(this, list);
-    }, Qt::QueuedConnection);
+        TThread::Queue([self] {
+            if (self && !self->m_stop.load() && self->OnError)
+                self->OnError(self, 401, QStringLiteral("You need to create a user to be able to read comments"));
+        });
+    TThread::Queue([self, list = std::move(list)] {
+        if (self && !self->m_stop.load() && self->OnComments)
+            self->OnComments(self, list);
+    });
 }
 
 // ---- the panel ----

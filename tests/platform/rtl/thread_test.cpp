@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -296,4 +299,47 @@ TEST(Thread, DeletingANeverStartedThreadIsHarmless)
     }
     plat::ProcessMessages();
     EXPECT_FALSE(ran);
+}
+
+// QProcess starts a child with a vfork-style clone that runs in this process's memory until it
+// execs. Afterwards the main thread's locking must still count: in the thread-sanitizer build a
+// hand-over through a mutex and a condition variable from the main thread to a worker is clean
+// (it was reported as a race when the child's start left the main thread's interceptors off).
+TEST(Thread, AHandOverUnderAMutexAfterStartingAChildProcessIsOrdered)
+{
+    QProcess child;
+    child.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(child.waitForFinished(10000)) << child.errorString().toStdString();
+
+    std::mutex m;
+    std::condition_variable wake;
+    std::vector<int> waiting;
+    std::vector<int> taken;
+    bool stop = false;
+    std::thread worker([&] {
+        std::unique_lock lock(m);
+        for (;;) {
+            wake.wait(lock, [&] { return stop || !waiting.empty(); });
+            if (waiting.empty())
+                return;
+            taken.insert(taken.end(), waiting.begin(), waiting.end());
+            waiting.clear();
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        {
+            std::lock_guard lock(m);
+            waiting.push_back(i);
+        }
+        wake.notify_one();
+    }
+    {
+        std::lock_guard lock(m);
+        stop = true;
+    }
+    wake.notify_one();
+    worker.join();
+    ASSERT_EQ(taken.size(), 20u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(taken[size_t(i)], i);
 }
