@@ -8,7 +8,7 @@
 // anything at all. When the answers run out the server closes the connection. It takes one
 // connection per input and then stops listening, so a client that reconnects is refused at once.
 //
-// No input waits long: the server gives up on a client silent for 100 ms (one waiting for the rest
+// No input waits long: the server gives up on a client silent for 30 ms (one waiting for the rest
 // of an answer that will not come, or starting TLS after STLS), and a closed connection ends
 // every wait of the client.
 #include "core/model/qxBaseSource.h"
@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int SilenceMs = 100;
+constexpr int SilenceMs = 30;
 constexpr qsizetype MaxCommandLine = 64 * 1024;
 
 bool SendAll(int fd, const QByteArray &bytes)
