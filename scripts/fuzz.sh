@@ -33,8 +33,10 @@ mkdir -p "$build"
 (
   flock 9
   if [[ ! -f $build/build.ninja ]]; then
+    # No precompiled headers: the libraries under test get -fsanitize=fuzzer-no-link, the shared
+    # precompiled header does not, and clang refuses a header built with other features.
     cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+      -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_UNITY_BUILD=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
       -DQB_SANITIZE=address -DQB_FUZZ=ON >/dev/null
   fi
   cmake --build "$build" --target "fuzz_${target}" -j "${QB_FUZZ_BUILD_JOBS:-4}"

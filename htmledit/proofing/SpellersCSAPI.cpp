@@ -26,6 +26,24 @@ bool isApostrophe(QChar c)
     return c == QLatin1Char('\'') || c == QChar(0x2019);
 }
 
+// libhunspell keeps a NUL byte of an affix line inside its tables but matches them as C strings: a
+// replacement rule whose pattern starts with one makes the engine's suggestions read outside their
+// buffer. No affix file holds one, so a file that does is refused as damaged.
+bool holdsNulByte(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(64 * 1024);
+        if (block.isEmpty())
+            break;
+        if (block.contains('\0'))
+            return true;
+    }
+    return false;
+}
+
 std::mutex &engineLifeLock()
 {
     static std::mutex lock;
@@ -84,7 +102,7 @@ TCSAPISpeller::TCSAPISpeller(TLanguage language, TSpellOptions options, TSpellCh
     QString affix = EnginePath;
     if (affix.isEmpty() && DictionaryPath.endsWith(QLatin1String(".dic"), Qt::CaseInsensitive))
         affix = DictionaryPath.left(DictionaryPath.size() - 4) + QStringLiteral(".aff");
-    if (!QFileInfo(affix).isReadable() || !QFileInfo(DictionaryPath).isReadable()) {
+    if (!QFileInfo(affix).isReadable() || !QFileInfo(DictionaryPath).isReadable() || holdsNulByte(affix)) {
         Unavailable = true;
         QString message = SpellText(TSpellText::ErrorLoadingDll, texts);
         message.replace(QLatin1String("%s"), affix.isEmpty() ? DictionaryPath : affix);

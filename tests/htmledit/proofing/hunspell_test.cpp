@@ -216,6 +216,44 @@ TEST_F(HunspellEngine, MissingKeyIsUnavailableAndMissingFilesRaise)
     EXPECT_EQ(checker.GetSpeller(1040, TSpellerType::sptMSOffice), nullptr);
 }
 
+// An affix file holding a NUL byte is refused as damaged: libhunspell matched a replacement rule
+// whose pattern starts with one as an empty C string, and its suggestions read outside their buffer
+// (found by the fuzz target htmledit_dictionaries). The same file without the byte loads.
+TEST_F(HunspellEngine, AffixFileWithANulByteIsRefused)
+{
+    struct Case {
+        const char *name;
+        QByteArray affix;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"replacement", QByteArray("SET UTF-8\nREP 1\nREP w wr\n"), true},
+        {"nul_replacement_pattern", QByteArrayLiteral("SET UTF-8\nREP 1\nREP \0 wr\n"), false},
+        {"nul_in_a_later_line", QByteArrayLiteral("SET UTF-8\nTRY abc\0\n"), false},
+    };
+    for (const Case &c : cases) {
+        for (const auto &[name, bytes] : {std::pair{QStringLiteral("xx_XX.aff"), c.affix},
+                                          std::pair{QStringLiteral("xx_XX.dic"), QByteArray("2\nbrown\nfox\n")}}) {
+            QFile file(dict(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        writeMachineValue(kSpelling.arg(1040), QStringLiteral("Dictionary"), dict(QStringLiteral("xx_XX.dic")));
+        try {
+            TCSAPISpeller engine(1040, 0, &checker);
+            EXPECT_TRUE(c.loads) << c.name;
+            EXPECT_TRUE(engine.IsCorrect(QStringLiteral("brown"))) << c.name;
+            QStringList list;
+            engine.GetSuggestions(QStringLiteral("brwn"), list);
+            EXPECT_TRUE(list.contains(QStringLiteral("brown"))) << c.name;
+        } catch (const ESpellError &e) {
+            EXPECT_FALSE(c.loads) << c.name;
+            EXPECT_EQ(e.Message, QStringLiteral("Error loading Spell DLL %1").arg(dict(QStringLiteral("xx_XX.aff"))))
+                << c.name;
+        }
+    }
+}
+
 // The checker and the smart tags make and free their engines on threads of their own, at the same
 // moment: libhunspell's shared character table must not be filled or freed by two at once (the
 // address sanitizer build saw a leak and a use after free here).
