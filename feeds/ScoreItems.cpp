@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -76,37 +77,53 @@ struct TArticleScore {
     TWordFilter lookups;
 };
 
+// What one thread ahead of the pass works with, made once for the whole pass: an analyser that
+// adds no name and a copy of the concepts of its own.
+struct TAheadWorker {
+    std::unique_ptr<TqxTextAnalyser> analyser;
+    std::unique_ptr<TConceptList> concepts;
+};
+
+std::vector<TAheadWorker> aheadWorkers(const TqxTextAnalyser &model, const TConceptList &concepts, int articles,
+                                       int threads)
+{
+    if (threads < 0) {
+        // The pass keeps a core for itself (its checks, the store's writes).
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        threads = std::min<int>(int(cores) - 1, std::max(1, articles / 16));
+    }
+    std::vector<TAheadWorker> workers;
+    for (int t = 0; t < threads; ++t) {
+        TAheadWorker worker;
+        worker.analyser = std::make_unique<TqxTextAnalyser>(true);
+        worker.analyser->SetDictionaryWords(model.DictionaryWords());
+        worker.analyser->SetExcludeWords(model.ExcludeWords());
+        worker.analyser->deferNames = true;
+        worker.concepts = std::make_unique<TConceptList>();
+        worker.concepts->SetCaseSensitive(false);
+        for (int i = 0; i < concepts.Count(); ++i)
+            worker.concepts->AddOwned(std::make_unique<TConcept>(*concepts.Concept(i)));
+        worker.concepts->SetSorted(true);
+        workers.push_back(std::move(worker));
+    }
+    return workers;
+}
+
 // Analyses and scores the articles ahead of the pass, on several threads: each article's analysis
 // depends only on its text and the dictionary, except that a name (a group of capitalised words)
 // the dictionary lacks is added to it when met, which may change the analysis of any later
 // article. The threads add none (deferNames): an article that meets such a name is left to the
 // pass, and so is one whose words hold the first word of a name the pass added before it
 // (TScoreAhead::Added). What is left is analysed by the pass itself, in order, as before.
+
 class TScoreAhead {
 public:
-    TScoreAhead(const TqxTextAnalyser &model, const TConceptList &concepts, const TqxRSSCollection &items,
-                const std::atomic<bool> &aborted, int threads)
+    // The workers' threads run for the articles of one page.
+    TScoreAhead(std::vector<TAheadWorker> &workers, const TqxRSSCollection &items, const std::atomic<bool> &aborted)
         : m_items(items), m_aborted(aborted), m_results(size_t(items.Count()))
     {
-        if (threads < 0) {
-            // The pass keeps a core for itself (its checks, the store's writes).
-            const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-            threads = std::min<int>(int(cores) - 1, std::max(1, items.Count() / 16));
-        }
-        for (int t = 0; t < threads; ++t) {
-            auto analyser = std::make_unique<TqxTextAnalyser>(true);
-            analyser->SetDictionaryWords(model.DictionaryWords());
-            analyser->SetExcludeWords(model.ExcludeWords());
-            analyser->deferNames = true;
-            auto own = std::make_unique<TConceptList>();
-            own->SetCaseSensitive(false);
-            for (int i = 0; i < concepts.Count(); ++i)
-                own->AddOwned(std::make_unique<TConcept>(*concepts.Concept(i)));
-            own->SetSorted(true);
-            m_threads.emplace_back([this, analyser = std::move(analyser), own = std::move(own)] {
-                work(*analyser, *own);
-            });
-        }
+        for (TAheadWorker &worker : workers)
+            m_threads.emplace_back([this, &worker] { work(*worker.analyser, *worker.concepts); });
     }
     ~TScoreAhead()
     {
@@ -253,9 +270,10 @@ void TScoreItems::Start(TDateTime endDate, TDateTime startDate)
     progress(QStringLiteral("About to score"), 1, 0);
     if (endDate > 0 && startDate > 0)
         store->ResetScores(startDate, endDate);
-    store->LoadUnscoredItems(pastDays);
-    TqxRSSCollection &items = *store->items;
-    articleCount = items.Count();
+    // The articles are read a page at a time, so that a large update's articles are not all in
+    // memory at once; the pages together are what one read of them all would give.
+    const TqxSQLite::TUnscored unscored = store->CountUnscoredItems(pastDays);
+    articleCount = unscored.count;
     if (articleCount > 0) {
         store->BeginTransaction();
         // A copy: the user's base may be reloaded or reset while the pass runs.
@@ -266,51 +284,68 @@ void TScoreItems::Start(TDateTime endDate, TDateTime startDate)
         std::vector<QString> added;
         m_textAnalyser->addedNames = &added;
         const auto forget = qScopeGuard([this] { m_textAnalyser->addedNames = nullptr; });
-        TScoreAhead ahead(*m_textAnalyser, *concepts, items, aborted, aheadThreads);
-        for (int i = 0; i < articleCount && !aborted; ++i) {
-            if (i % step == 0) {
-                progress(QStringLiteral("Scoring ..."), articleCount, i);
-                store->CommitTransaction();
-                store->BeginTransaction();
+        std::vector<TAheadWorker> workers =
+            aheadThreads == 0 ? std::vector<TAheadWorker>()
+                              : aheadWorkers(*m_textAnalyser, *concepts, articleCount, aheadThreads);
+        int i = 0;
+        int32_t after = std::numeric_limits<int32_t>::min();
+        for (;;) {
+            if (aborted)
+                break;
+            store->LoadUnscoredItemsPage(unscored, after, std::max(1, pageSize));
+            TqxRSSCollection &items = *store->items;
+            if (items.Count() == 0)
+                break;
+            after = items.GetItem(items.Count() - 1)->id;
+            // The names the pass adds to the dictionary on one page are there before the next
+            // page's helpers start.
+            TScoreAhead ahead(workers, items, aborted);
+            for (int k = 0; k < items.Count() && !aborted; ++k, ++i) {
+                if (i % step == 0) {
+                    progress(QStringLiteral("Scoring ..."), articleCount, i);
+                    store->CommitTransaction();
+                    store->BeginTransaction();
+                }
+                TqxRSSItem *item = items.GetItem(k);
+                if (const TArticleScore *found = ahead.Result(k)) {
+                    store->UpdateItemStatistics(found->score, item->id, 0, found->images, found->words,
+                                                int32_t(item->description.size()), found->flesch, found->counts);
+                    continue;
+                }
+                const QString text = scoringText(*item);
+                TWords words;
+                TStringList sentences;
+                added.clear();
+                const bool analysed = m_textAnalyser->AnalyseText(text, words, false, 3, QString(), true, &sentences);
+                for (const QString &name : added)
+                    ahead.Added(name);
+                if (!analysed) {
+                    m_textAnalyser->tokenCount = 0;
+                    m_textAnalyser->classCounters.fill(0);
+                    if (!errorShown && OnError)
+                        OnError(QStringLiteral("Error in TScoreItems.Start"));
+                    errorShown = true;
+                }
+                const int images = m_textAnalyser->CountImages(item->htmldescription);
+                const int score = Score(words, *concepts, item->sourceID);
+                // The syllables of the text's words, from the tokens the analysis made (a refused analysis
+                // made none).
+                int syllables = 0;
+                if (analysed) {
+                    syllables = m_textAnalyser->CountTextSyllables();
+                } else {
+                    int tokens = 0;
+                    syllables = m_textAnalyser->CountSyllables(*m_textAnalyser->GetWords(text, false, tokens, false));
+                }
+                const int wordTotal = m_textAnalyser->tokenCount;
+                const int flesch = TqxTextAnalyser::Flesch(wordTotal, sentences.Count(), syllables);
+                TWordClassCounts counts{};
+                std::copy(m_textAnalyser->classCounters.begin(), m_textAnalyser->classCounters.end(), counts.begin());
+                store->UpdateItemStatistics(score, item->id, 0, images, wordTotal, int32_t(item->description.size()),
+                                            flesch, counts);
             }
-            TqxRSSItem *item = items.GetItem(i);
-            if (const TArticleScore *found = ahead.Result(i)) {
-                store->UpdateItemStatistics(found->score, item->id, 0, found->images, found->words,
-                                            int32_t(item->description.size()), found->flesch, found->counts);
-                continue;
-            }
-            const QString text = scoringText(*item);
-            TWords words;
-            TStringList sentences;
-            added.clear();
-            const bool analysed = m_textAnalyser->AnalyseText(text, words, false, 3, QString(), true, &sentences);
-            for (const QString &name : added)
-                ahead.Added(name);
-            if (!analysed) {
-                m_textAnalyser->tokenCount = 0;
-                m_textAnalyser->classCounters.fill(0);
-                if (!errorShown && OnError)
-                    OnError(QStringLiteral("Error in TScoreItems.Start"));
-                errorShown = true;
-            }
-            const int images = m_textAnalyser->CountImages(item->htmldescription);
-            const int score = Score(words, *concepts, item->sourceID);
-            // The syllables of the text's words, from the tokens the analysis made (a refused analysis
-            // made none).
-            int syllables = 0;
-            if (analysed) {
-                syllables = m_textAnalyser->CountTextSyllables();
-            } else {
-                int tokens = 0;
-                syllables = m_textAnalyser->CountSyllables(*m_textAnalyser->GetWords(text, false, tokens, false));
-            }
-            const int wordTotal = m_textAnalyser->tokenCount;
-            const int flesch = TqxTextAnalyser::Flesch(wordTotal, sentences.Count(), syllables);
-            TWordClassCounts counts{};
-            std::copy(m_textAnalyser->classCounters.begin(), m_textAnalyser->classCounters.end(), counts.begin());
-            store->UpdateItemStatistics(score, item->id, 0, images, wordTotal, int32_t(item->description.size()),
-                                        flesch, counts);
         }
+        store->items->FreeItems();
         progress(QStringLiteral("Scoring ..."), 1, 1);
         store->CommitTransaction();
     }

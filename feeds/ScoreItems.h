@@ -44,6 +44,8 @@ public:
     // Threads that analyse articles ahead of the pass (whose results are those of the pass alone);
     // below 0: one fewer than the machine's cores; 0: the pass analyses every article itself.
     int aheadThreads = -1;
+    // Articles read from the store at a time.
+    int pageSize = 2000;
     std::atomic<bool> aborted{false};
     TProgressEvent OnProgress;
     // Shows a message to the user; called once in a pass whose analysis fails ("Error in

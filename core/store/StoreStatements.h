@@ -94,6 +94,17 @@
     X(LoadUnscoredItemsSince,                                                                               \
       "SELECT title,description,id,htmldescription,sourceID,permalinkSource FROM tblItem i "                \
       "WHERE (score = -1 or score IS NULL) AND dateadded_daynum >= ? ORDER BY ID")                          \
+    X(CountUnscoredItems,                                                                                   \
+      "SELECT count(*), max(ID) FROM tblItem i WHERE score = -1 or score IS NULL")                          \
+    X(CountUnscoredItemsSince,                                                                              \
+      "SELECT count(*), max(ID) FROM tblItem i WHERE (score = -1 or score IS NULL) AND dateadded_daynum >= ?") \
+    X(LoadUnscoredItemsPage,                                                                                \
+      "SELECT title,description,id,htmldescription,sourceID,permalinkSource FROM tblItem i "                \
+      "WHERE (score = -1 or score IS NULL) AND ID > ? AND ID <= ? ORDER BY ID LIMIT ?")                     \
+    X(LoadUnscoredItemsSincePage,                                                                           \
+      "SELECT title,description,id,htmldescription,sourceID,permalinkSource FROM tblItem i "                \
+      "WHERE (score = -1 or score IS NULL) AND dateadded_daynum >= ? AND ID > ? AND ID <= ? ORDER BY ID "   \
+      "LIMIT ?")                                                                                            \
     X(GetUnreadCountsPerDay,                                                                                \
       "SELECT dateAdded_daynum, count(*) as total FROM tblItem i INNER JOIN tblSource s on "                \
       "s.ID = i.sourceID WHERE i.markItem in (1) GROUP BY i.dateAdded_daynum")                              \

@@ -72,6 +72,17 @@ public:
     void LoadUnanalysedItems() override;
     void LoadUnanalysedItemsOf(int32_t id, int kind) override;
     void LoadUnscoredItems(int pastDays) override;
+    // The articles LoadUnscoredItems(pastDays) would load now, to be read page by page: the first
+    // day they are from (none below 0), how many they are, and the highest id among them.
+    struct TUnscored {
+        int sinceDay = -1;
+        int count = 0;
+        int32_t lastId = 0;
+    };
+    TUnscored CountUnscoredItems(int pastDays);
+    // The next page of them into items: at most limit articles with ids above afterId, in the
+    // order of their ids. Articles added later (ids above the counted ones) are not taken.
+    void LoadUnscoredItemsPage(const TUnscored &unscored, int32_t afterId, int limit);
     void LoadCategories() override;
     void SaveCategory(TqxCategory *category) override;
     const TWordCache &LoadWords() override;

@@ -327,6 +327,20 @@ void TqxSQLite::LoadUnanalysedItemsOf(int32_t id, int kind)
     }
 }
 
+namespace {
+
+void readUnscored(TqxRSSItem &item, const TSqlRow &row)
+{
+    item.title = Column(row, 0);
+    item.description = Column(row, 1);
+    SetInt(item.id, Value(row, 2));
+    item.htmldescription = Column(row, 3);
+    SetInt(item.sourceID, Value(row, 4));
+    item.permalinksource = Column(row, 5);
+}
+
+} // namespace
+
 void TqxSQLite::LoadUnscoredItems(int pastDays)
 {
     items->FreeItems();
@@ -335,16 +349,32 @@ void TqxSQLite::LoadUnscoredItems(int pastDays)
         ? query(storesql::LoadUnscoredItems, {}, &tableRows)
         : query(storesql::LoadUnscoredItemsSince, {DayNumber(plat::Now()) - pastDays}, &tableRows);
     for (int r = 0; r < rows.size(); ++r) {
-        const TSqlRow &row = rows[r];
-        TqxRSSItem *item = items->Add();
-        item->title = Column(row, 0);
-        item->description = Column(row, 1);
-        SetInt(item->id, Value(row, 2));
-        item->htmldescription = Column(row, 3);
-        SetInt(item->sourceID, Value(row, 4));
-        item->permalinksource = Column(row, 5);
+        readUnscored(*items->Add(), rows[r]);
         reportProgress(QString(), r + 1, tableRows);
     }
+}
+
+TqxSQLite::TUnscored TqxSQLite::CountUnscoredItems(int pastDays)
+{
+    TUnscored unscored;
+    unscored.sinceDay = pastDays < 0 ? -1 : DayNumber(plat::Now()) - pastDays;
+    const auto rows = pastDays < 0 ? query(storesql::CountUnscoredItems)
+                                   : query(storesql::CountUnscoredItemsSince, {unscored.sinceDay});
+    if (!rows.isEmpty()) {
+        unscored.count = IntOr(Value(rows.first(), 0), 0);
+        unscored.lastId = IntOr(Value(rows.first(), 1), 0);
+    }
+    return unscored;
+}
+
+void TqxSQLite::LoadUnscoredItemsPage(const TUnscored &unscored, int32_t afterId, int limit)
+{
+    items->FreeItems();
+    const auto rows = unscored.sinceDay < 0
+        ? query(storesql::LoadUnscoredItemsPage, {afterId, unscored.lastId, limit})
+        : query(storesql::LoadUnscoredItemsSincePage, {unscored.sinceDay, afterId, unscored.lastId, limit});
+    for (const TSqlRow &row : rows)
+        readUnscored(*items->Add(), row);
 }
 
 // --- Other reads and upkeep ---

@@ -7,6 +7,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -313,6 +314,45 @@ TEST_F(ScoresTest, LoadUnscoredItemsOfThePastDays)
     EXPECT_EQ(six->description, "D6");
     EXPECT_EQ(six->htmldescription, "H6");
     EXPECT_EQ(six->sourceID, 1);
+}
+
+// Read page by page, the unscored articles are those one read takes, in the same order; articles
+// scored or added after the count are left out.
+TEST_F(ScoresTest, UnscoredArticlesPageByPageAreThoseOfOneRead)
+{
+    const int t = today();
+    for (int id = 1; id <= 9; ++id)
+        addItemRow(id, 1, {QStringLiteral("dateadded_daynum=%1").arg(id == 4 ? t - 9 : t),
+                           id == 5 ? QStringLiteral("score=7") : QStringLiteral("score=-1")});
+    for (const int pastDays : {3, -1}) {
+        store->LoadUnscoredItems(pastDays);
+        QList<int> whole;
+        for (int i = 0; i < store->items->Count(); ++i)
+            whole << store->items->GetItem(i)->id;
+        const TqxSQLite::TUnscored unscored = store->CountUnscoredItems(pastDays);
+        EXPECT_EQ(unscored.count, whole.size());
+        for (const int pageSize : {1, 2, 4, 100}) {
+            QList<int> paged;
+            int32_t after = std::numeric_limits<int32_t>::min();
+            for (;;) {
+                store->LoadUnscoredItemsPage(unscored, after, pageSize);
+                if (store->items->Count() == 0)
+                    break;
+                EXPECT_LE(store->items->Count(), pageSize);
+                for (int i = 0; i < store->items->Count(); ++i)
+                    paged << store->items->GetItem(i)->id;
+                after = store->items->GetItem(store->items->Count() - 1)->id;
+                if (pageSize == 2 && paged.size() == 2) {
+                    // An article added meanwhile is not one of them.
+                    addItemRow(10, 1, {QStringLiteral("dateadded_daynum=%1").arg(t), "score=-1"});
+                }
+            }
+            exec(QStringLiteral("DELETE FROM tblItem WHERE ID=10"));
+            EXPECT_EQ(paged, whole) << "past days " << pastDays << ", pages of " << pageSize;
+        }
+    }
+    EXPECT_EQ(store->CountUnscoredItems(-1).count, 8);
+    EXPECT_EQ(store->CountUnscoredItems(-1).lastId, 9);
 }
 
 TEST_F(ScoresTest, LoadUnanalysedItemsStartsACrawlAndSkipsAnalysedAndOrphanedArticles)

@@ -346,7 +346,8 @@ TEST_F(Scoring, AbortingTheThread)
     EXPECT_EQ(scored(), 21);
 }
 
-// Articles analysed ahead of the pass on other threads are stored as the pass alone stores them,
+// Articles analysed ahead of the pass on other threads, and read a page at a time, are stored as
+// the pass alone stores them when it reads them all at once,
 // also where a name one article adds to the dictionary changes the analysis of later ones: here
 // "Harbour Master Jones" (new) makes the lower-case "harbour master jones" of later articles a
 // name, and "Quay Street" is new in the middle of the pass.
@@ -377,7 +378,7 @@ TEST_F(Scoring, AnalysingAheadStoresWhatThePassAloneStores)
     const QString statistics = QStringLiteral("SELECT ID, score, images, words, itemsize, flesch, noun, adjective, "
                                               "verb, unknown, preposition, pronoun, adverb, male, female FROM tblItem "
                                               "ORDER BY ID");
-    auto run = [&](int aheadThreads) {
+    auto run = [&](int aheadThreads, int pageSize = 2000) {
         exec(QStringLiteral("UPDATE tblItem SET score=-1"));
         // Each pass starts from the same dictionary: the names the last one added are gone.
         auto fresh = NewStandardDictionary();
@@ -386,6 +387,7 @@ TEST_F(Scoring, AnalysingAheadStoresWhatThePassAloneStores)
         analyser.SetExcludeWords(&fresh->exclude);
         auto scoring = newScoring(analyser);
         scoring->aheadThreads = aheadThreads;
+        scoring->pageSize = pageSize;
         scoring->Start(0, 0);
         EXPECT_EQ(scoring->articleCount, 140);
         return rows(statistics);
@@ -394,6 +396,10 @@ TEST_F(Scoring, AnalysingAheadStoresWhatThePassAloneStores)
     ASSERT_EQ(alone.size(), 140);
     for (const int threads : {1, 4})
         EXPECT_EQ(run(threads), alone) << threads << " threads";
+    // Read a few at a time, with the name of article 7 added on an earlier page than the articles
+    // it changes, and in pages that split the first name's articles.
+    for (const auto &[threads, pageSize] : {std::pair{0, 6}, std::pair{4, 6}, std::pair{4, 1}, std::pair{2, 139}})
+        EXPECT_EQ(run(threads, pageSize), alone) << threads << " threads, pages of " << pageSize;
     // The fixture shows what it is meant to: article 3 and article 24 have the same text and
     // picture, before and after article 7 added the name; the name is not three unknown words.
     EXPECT_NE(alone[2].mid(1), alone[23].mid(1));
