@@ -146,15 +146,15 @@ void TSaveNewItemsThread::Execute()
     }
     m_store->CommitTransaction();
     // The checkpoint runs beside what follows the save (the scoring reads the new articles from
-    // the "-wal" file meanwhile) on a thread that takes the connection along and frees it, with
-    // the articles it holds: not whoever deletes this thread, which joins it.
-    m_checkpoint = std::thread([store = std::move(m_store), &connection]() mutable {
+    // the "-wal" file meanwhile), on a thread of its own joined when this thread object goes. The
+    // connection stays open until then: closing it could be the last close of the file, which
+    // takes the file for itself while it folds the "-wal" file in.
+    m_checkpoint = std::thread([&connection] {
         try {
-            connection.CheckpointPassive(); // the store's own connection, which goes along
+            connection.CheckpointPassive();
         } catch (...) {
             // not done now, the next commit of any connection checkpoints
         }
-        store.reset();
     });
     savedCount = saved;
     if (OnVocaBase)

@@ -49,7 +49,7 @@ private:
     IUpdateAnalyser *m_textAnalyser;
     TThreadSafeStringList *m_newItems;
     std::unique_ptr<TCustomStorage> m_store;
-    std::thread m_checkpoint; // the last checkpoint of the save, joined when the thread object goes
+    std::thread m_checkpoint; // the last checkpoint of the save, on m_store's connection
     std::unique_ptr<IVocabularyLearner> m_learner; // owns the vocabulary base
     QString m_vocaBaseFile;
 };
