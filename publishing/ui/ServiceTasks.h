@@ -14,7 +14,7 @@
 class TServiceTasks {
 public:
     // owner: the window the tasks belong to (they are its member, so they end with it).
-    explicit TServiceTasks(QObject *owner) { m_pool.setMaxThreadCount(1); }
+    explicit TServiceTasks(QObject * /*owner*/) { m_pool.setMaxThreadCount(1); }
     ~TServiceTasks()
     {
         m_state->alive = false;
