@@ -225,12 +225,6 @@ std::optional<TWord> TDictionaryWords::FindText(QStringView word)
     return std::nullopt;
 }
 
-bool TDictionaryWords::MayHoldGroupStartingWith(QStringView firstWord)
-{
-    Hold hold(*this);
-    return MayHoldGroupStartingWithHeld(firstWord);
-}
-
 bool TDictionaryWords::MayHoldGroupStartingWithHeld(QStringView firstWord)
 {
     ensureKeys();
@@ -239,12 +233,6 @@ bool TDictionaryWords::MayHoldGroupStartingWithHeld(QStringView firstWord)
         return true;
     const KeyRecord *record = m_keys.Find(key);
     return record && record->groupFirstWord();
-}
-
-bool TDictionaryWords::MayHoldGroup(QStringView group)
-{
-    Hold hold(*this);
-    return MayHoldGroupHeld(group);
 }
 
 bool TDictionaryWords::MayHoldGroupHeld(QStringView group)

@@ -41,36 +41,33 @@ public:
     // Makes this list a copy of the other one (entries copied).
     void Assign(TDictionaryWords &other);
 
-    // For a text that holds a blank: false only when no entry holds the same text before its last
-    // blank (compared without regard to case). Neither the text nor its Porter stem (which changes
-    // only what follows the last blank) can then be found: the analysers skip their word-group
-    // searches with it.
-    bool MayHoldGroup(QStringView group);
-    // False only when no entry that holds a blank starts with this word before its first blank: a
-    // cheaper first test of the same kind.
-    bool MayHoldGroupStartingWith(QStringView firstWord);
-
     // Reading by several threads at once, for analysers that add nothing: while held, FindHeld,
-    // the Held forms of MayHoldGroup and SingleWordsStamp may be used. A change waits until every
-    // shared holder has left, and while it waits no new holder gets in. Never taken by a thread
-    // that holds the list's lock, and not taken twice by one thread. False, with nothing held,
-    // when the words cannot be read that way (some word has no search key): then use Lock.
+    // MayHoldGroupHeld, MayHoldGroupStartingWithHeld and SingleWordsStamp may be used. A change
+    // waits until every shared holder has left, and while it waits no new holder gets in. Never
+    // taken by a thread that holds the list's lock, and not taken twice by one thread. False, with
+    // nothing held, when the words cannot be read that way (some word has no search key): then use
+    // Lock.
     bool LockShared();
     void UnlockShared();
 
     // For the analysers' inner loop, with the lock held by the caller (Lock / Unlock): the entry of
     // the word as FindText finds it, valid while the lock is held, or null. The same look-up gives,
-    // when asked, MayHoldGroupStartingWith's answer for the text (groupsStart) and MayHoldGroup's
-    // answer for the text followed by a blank and any word (groupHead).
+    // when asked, MayHoldGroupStartingWithHeld's answer for the text (groupsStart) and
+    // MayHoldGroupHeld's answer for the text followed by a blank and any word (groupHead).
     const TWord *FindHeld(QStringView word, bool *groupsStart = nullptr, bool *groupHead = nullptr);
-    // MayHoldGroup and MayHoldGroupStartingWith with the lock, or the shared lock, held by the caller.
+    // With the lock, or the shared lock, held by the caller. For a text that holds a blank: false
+    // only when no entry holds the same text before its last blank (compared without regard to
+    // case). Neither the text nor its Porter stem (which changes only what follows the last blank)
+    // can then be found: the analysers skip their word-group searches with it.
     bool MayHoldGroupHeld(QStringView group);
+    // The same held: false only when no entry that holds a blank starts with this word before its
+    // first blank; a cheaper first test of the same kind.
     bool MayHoldGroupStartingWithHeld(QStringView firstWord);
 
-    // With the lock, or the shared lock, held: changes whenever the entry FindHeld gives for a word without a blank
-    // may have changed (such a word added, the list cleared, copied, or changed through the inner
-    // list); adding word groups leaves it. Entries found under one value stay valid while it holds,
-    // so the analysers keep what they found under it.
+    // With the lock, or the shared lock, held: changes whenever the entry FindHeld gives for a word
+    // without a blank may have changed (such a word added, the list cleared, copied, or changed
+    // through the inner list); adding word groups leaves it. Entries found under one value stay
+    // valid while it holds, so the analysers keep what they found under it.
     quint64 SingleWordsStamp()
     {
         ensureKeys();

@@ -124,8 +124,12 @@ TEST(AnalyserTokens, DictionaryFindsWhatItsSortedListHolds)
                     group = group || (entry.contains(u' ') &&
                                       QString::compare(entry.left(entry.lastIndexOf(u' ')), head, Qt::CaseInsensitive) == 0);
                 if (group) {
-                    ASSERT_TRUE(words.MayHoldGroup(probe)) << probe.toStdString();
-                    ASSERT_TRUE(words.MayHoldGroupStartingWith(probe.section(u' ', 0, 0))) << probe.toStdString();
+                    words.Lock();
+                    const bool mayHold = words.MayHoldGroupHeld(probe);
+                    const bool mayStart = words.MayHoldGroupStartingWithHeld(probe.section(u' ', 0, 0));
+                    words.Unlock();
+                    ASSERT_TRUE(mayHold) << probe.toStdString();
+                    ASSERT_TRUE(mayStart) << probe.toStdString();
                 }
             }
         }
