@@ -2,6 +2,9 @@
 
 #include "platform/rtl/StringListIndex.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace {
 
 // The search key of a text: the text itself when it is its own key, else its case-folded copy,
@@ -115,6 +118,12 @@ void TDictionaryWords::noteGroup(const QString &word)
         const qsizetype blank = key.indexOf(u' ');
         m_keys.Insert(blank < 0 ? QStringView(key) : QStringView(key).left(blank)).first->setGroupFirstWord();
         m_keys.Insert(key).first->setGroupHead();
+        const QStringView tail = QStringView(word).mid(head.size() + 1);
+        const quint32 start = tail.isEmpty() ? EmptyTail : TailStartBit(tail.front());
+        if (m_tailFilter.empty())
+            m_tailFilter.assign(size_t(1) << (TailFilterBits - 6), 0);
+        const size_t bit = tailFilterBit(decltype(m_keys)::HashOf(key), std::countr_zero(start));
+        m_tailFilter[bit >> 6] |= uint64_t(1) << (bit & 63);
     }
     else
         m_keysUsable = false; // such a word cannot be ruled out by its key
@@ -129,6 +138,7 @@ void TDictionaryWords::ensureKeys()
     flushPending();
     ++m_singleWordsStamp;
     m_keys.Clear();
+    std::fill(m_tailFilter.begin(), m_tailFilter.end(), uint64_t(0));
     m_keys.Reserve(size_t(m_list->Count()) + size_t(m_list->Count()) / 8); // the words and the groups' heads
     m_keysBuilt = true;
     m_keysUsable = true;
@@ -244,6 +254,23 @@ bool TDictionaryWords::MayHoldGroupHeld(QStringView group)
         return true;
     const KeyRecord *record = m_keys.Find(key);
     return record && record->groupHead();
+}
+
+bool TDictionaryWords::MayHoldGroupTailHeld(QStringView head, quint32 tailStarts)
+{
+    ensureKeys();
+    QStringView key;
+    if (!m_keysUsable || !searchKey(head, key))
+        return true;
+    if (m_tailFilter.empty())
+        return false;
+    const uint64_t hash = decltype(m_keys)::HashOf(key);
+    for (; tailStarts; tailStarts &= tailStarts - 1) {
+        const size_t bit = tailFilterBit(hash, std::countr_zero(tailStarts));
+        if (m_tailFilter[bit >> 6] & (uint64_t(1) << (bit & 63)))
+            return true;
+    }
+    return false;
 }
 
 TWord TDictionaryWords::AddName(const QString &name)

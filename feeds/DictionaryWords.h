@@ -64,6 +64,23 @@ public:
     // first blank; a cheaper first test of the same kind.
     bool MayHoldGroupStartingWithHeld(QStringView firstWord);
 
+    // With the lock, or the shared lock, held, for the text before the last blank of a group:
+    // false when no entry with that text before its last blank has after it a text whose first
+    // character has one of the TailStartBit bits given (EmptyTail: an entry ending in the blank).
+    // A search for a group whose last word starts with none of those finds nothing.
+    bool MayHoldGroupTailHeld(QStringView head, quint32 tailStarts);
+    static constexpr quint32 EmptyTail = quint32(1) << 27;
+    // One bit for each letter a..z (as its case folds), one for every other character.
+    static quint32 TailStartBit(QChar c)
+    {
+        char16_t u = c.unicode();
+        if (u >= 0x80)
+            u = c.toCaseFolded().unicode();
+        else if (u >= u'A' && u <= u'Z')
+            u = char16_t(u + 32);
+        return u >= u'a' && u <= u'z' ? quint32(1) << (u - u'a') : quint32(1) << 26;
+    }
+
     // With the lock, or the shared lock, held: changes whenever the entry FindHeld gives for a word
     // without a blank may have changed (such a word added, the list cleared, copied, or changed
     // through the inner list); adding word groups leaves it. Entries found under one value stay
@@ -148,6 +165,14 @@ private:
     };
     static_assert(alignof(TWord) >= 4);
     plat::TWordTable<KeyRecord> m_keys;
+    // MayHoldGroupTailHeld's answers: a bit for each group head's key and start of what follows it
+    // (a filter: a bit set by another pair only costs a search). Empty until a group is noted.
+    std::vector<uint64_t> m_tailFilter;
+    static constexpr unsigned TailFilterBits = 21;
+    static size_t tailFilterBit(uint64_t headHash, int start)
+    {
+        return size_t(((headHash ^ (uint64_t(start) << 58)) * 0x9e3779b97f4a7c15ull) >> (64 - TailFilterBits));
+    }
     quint64 m_keysStamp = 0;
     quint64 m_singleWordsStamp = 1;
     bool m_keysBuilt = false;

@@ -125,11 +125,19 @@ QStringView countKey(const QString &word, QString &scratch)
 }
 
 // What IsName asks of every blank-separated word of a group, checked before the group is built:
-// at least 2 characters, a capital A..Z first (the reduced words never end with ".").
-bool mayBeName(const std::vector<QStringView> &pieces, int from, int to)
+// at least 2 characters, a capital A..Z first (the reduced words never end with "."). Pieces
+// without a blank (most of them) are one word each.
+bool mayBeName(const std::vector<QStringView> &pieces, const std::vector<bool> &blank, int from, int to)
 {
     for (int k = from; k < to; ++k) {
         const QStringView piece = pieces[k];
+        if (!blank[k]) {
+            if (piece.isEmpty())
+                continue;
+            if (piece.size() < 2 || piece[0] < u'A' || piece[0] > u'Z')
+                return false;
+            continue;
+        }
         qsizetype start = 0;
         while (start < piece.size()) {
             qsizetype end = piece.indexOf(u' ', start);
@@ -478,6 +486,28 @@ const TWord *TqxTextAnalyser::findStem(QStringView stem, StemRef &ref)
     return ref.stemEntry;
 }
 
+// The Porter stem of a group changes only what follows its last blank (a suffix never holds a
+// blank) and keeps the first letter of that last word, unless the word goes altogether, a lone
+// "y" becomes "i", or "e" takes the place of a whole "ed" or "ing" (then the word starts with "e"
+// or "i"). An entry the stem can be starts its last word with one of those letters. (Two blanks
+// in a row could lose one: such a group is not ruled out.)
+bool TqxTextAnalyser::groupStemMayBeEntry(QStringView lower)
+{
+    const qsizetype blank = lower.lastIndexOf(u' ');
+    if (blank <= 0 || lower[blank - 1] == u' ')
+        return true;
+    quint32 possible = TDictionaryWords::EmptyTail;
+    if (blank + 1 < lower.size()) {
+        const QChar first = lower[blank + 1];
+        possible |= TDictionaryWords::TailStartBit(first);
+        if (first == u'y')
+            possible |= TDictionaryWords::TailStartBit(u'i');
+        else if (first == u'i')
+            possible |= TDictionaryWords::TailStartBit(u'e');
+    }
+    return m_dictionaryWords->MayHoldGroupTailHeld(lower.left(blank), possible);
+}
+
 // Holds the dictionary's lock for a run of look-ups whose entries the caller reads.
 class TqxTextAnalyser::DictionaryHold {
 public:
@@ -533,12 +563,14 @@ const TWord *TqxTextAnalyser::lookupEntry(QStringView group, int n, const TWord 
             }
         } else {
             // Word groups seldom repeat: their stems are not kept (they would crowd out the
-            // words' stems).
-            m_groupStem = PorterStem(m_lower);
-            if (m_groupStem != m_lower) {
-                m_lookupText = m_groupStem;
-                if (const TWord *hit = m_dictionaryWords->FindHeld(m_groupStem))
-                    return hit;
+            // words' stems); nor made where no entry can be the stem.
+            if (groupStemMayBeEntry(m_lower)) {
+                m_groupStem = PorterStem(m_lower);
+                if (m_groupStem != m_lower) {
+                    m_lookupText = m_groupStem;
+                    if (const TWord *hit = m_dictionaryWords->FindHeld(m_groupStem))
+                        return hit;
+                }
             }
         }
     }
@@ -589,6 +621,35 @@ std::optional<TWord> TqxTextAnalyser::NextWord(int &i, const TStringList &tokens
     return std::nullopt;
 }
 
+// The pieces from first to end that are not empty, joined with blanks: where they lie in the
+// tokenised text one blank apart (the usual case), that piece of the text itself.
+QStringView TqxTextAnalyser::joinedPieces(int first, int end)
+{
+    const QChar *const text = m_tokens.text.constData();
+    const QChar *const textEnd = text + m_tokens.text.size();
+    const QChar *const from = m_reduced[first].data();
+    const QChar *at = from + m_reduced[first].size();
+    bool inText = from >= text && at <= textEnd;
+    for (int k = first + 1; k < end && inText; ++k) {
+        const QStringView piece = m_reduced[k];
+        if (piece.isEmpty())
+            continue;
+        inText = at < textEnd && *at == u' ' && piece.data() == at + 1 && piece.data() + piece.size() <= textEnd;
+        at = piece.data() + piece.size();
+    }
+    if (inText)
+        return QStringView(from, at - from);
+    m_group.resize(0);
+    for (int k = first; k < end; ++k) {
+        if (m_reduced[k].isEmpty())
+            continue;
+        if (!m_group.isEmpty())
+            m_group += u' ';
+        m_group += m_reduced[k];
+    }
+    return m_group;
+}
+
 const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
 {
     // The group of n tokens is the reduced tokens from i on that are not empty, joined with blanks.
@@ -628,7 +689,7 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
         if (pieces >= 2 || blank) {
             // A group of several words is only a name when each word can be part of one, and is
             // only found when the dictionary holds an entry with the same words before the last.
-            name = markNames && mayBeName(m_reduced, first, end);
+            name = markNames && mayBeName(m_reduced, m_reducedBlank, first, end);
             if (m_dictionaryWords && groupsMayStartHere < 0) {
                 const QStringView head = m_reduced[first];
                 const qsizetype headBlank = m_reducedBlank[first] ? head.indexOf(u' ') : -1;
@@ -637,15 +698,7 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
             }
             if ((!m_dictionaryWords || groupsMayStartHere == 0) && !name)
                 continue;
-            m_group.resize(0);
-            for (int k = first; k < end; ++k) {
-                if (m_reduced[k].isEmpty())
-                    continue;
-                if (!m_group.isEmpty())
-                    m_group += u' ';
-                m_group += m_reduced[k];
-            }
-            group = m_group;
+            group = joinedPieces(first, end);
             // A group of this token and one more word has the token as its head.
             const bool headIsToken = tokenProbed && pieces == 2 && first == i && !blank;
             const bool inDictionary = m_dictionaryWords && groupsMayStartHere == 1 &&

@@ -154,6 +154,8 @@ private:
     QStringView stemOf(const QString &lower, bool &same, StemRef **ref = nullptr);
     // The dictionary's entry for the (single-word) stem, through the stem's record.
     const TWord *findStem(QStringView stem, StemRef &ref);
+    bool groupStemMayBeEntry(QStringView lower);
+    QStringView joinedPieces(int first, int end);
     bool isExcluded(QStringView word);
 
     static void loadHyphenTable();

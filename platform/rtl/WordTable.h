@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -18,13 +19,29 @@ namespace plat {
 
 template <class V> class TWordTable {
 public:
+    // Four characters a step: a hash is taken several times for every word of every text, and
+    // one multiplication per character was a chain as long as the word.
     static uint64_t HashOf(QStringView key)
     {
-        uint64_t h = 0x84222325cbf29ce4ull ^ uint64_t(key.size());
-        for (const QChar c : key)
-            h = (h ^ c.unicode()) * 0x100000001b3ull;
-        h ^= h >> 32;
-        h *= 0xd6e8feb86659fd93ull;
+        const char16_t *p = key.utf16();
+        qsizetype n = key.size();
+        uint64_t h = 0x84222325cbf29ce4ull ^ (uint64_t(n) * 0x9e3779b97f4a7c15ull);
+        for (; n >= 4; n -= 4, p += 4) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+            h ^= h >> 29;
+        }
+        if (n > 0) {
+            uint64_t w = p[0];
+            if (n > 1)
+                w |= uint64_t(p[1]) << 16;
+            if (n > 2)
+                w |= uint64_t(p[2]) << 32;
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+            h ^= h >> 29;
+        }
+        h *= 0xc4ceb9fe1a85ec53ull;
         h ^= h >> 32;
         return h;
     }

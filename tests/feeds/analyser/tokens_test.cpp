@@ -5,6 +5,7 @@
 
 #include "../AnalysisTestSupport.h"
 #include "core/Stringutils.h"
+#include "feeds/PorterStem.h"
 
 #include <gtest/gtest.h>
 
@@ -133,5 +134,70 @@ TEST(AnalyserTokens, DictionaryFindsWhatItsSortedListHolds)
                 }
             }
         }
+    }
+}
+
+// A group the dictionary does not hold is searched under its Porter stem, which may drop its last
+// word, make a lone "y" an "i", put an "e" in place of "ing", or lose one of two blanks: whatever
+// the stem became, the search finds it when the dictionary holds it (alone under that first part,
+// in capitals or not), and nothing when it does not.
+TEST(AnalyserTokens, AGroupIsFoundUnderItsStemWhateverItsLastWordBecomes)
+{
+    const struct {
+        const char *group, *stem;
+    } cases[] = {
+        {"hot dogs", "hot dog"},     {"new relational", "new rel"}, {"go ing", "go e"}, {"sea y", "sea i"},
+        {"sea ys", "sea i"},         {"cat s", "cat "},               {"sea  ed", "sea "},  {"big red ness", "big red "},
+        {"Big Red Cats", "big red cat"},
+    };
+    for (const auto &c : cases) {
+        const QString group = QString::fromUtf8(c.group);
+        ASSERT_EQ(PorterStem(group.toLower()), QString::fromUtf8(c.stem)) << c.group;
+        for (const bool capitals : {false, true}) {
+            TDictionaryWords words;
+            const QString entry = capitals ? QString::fromUtf8(c.stem).toUpper() : QString::fromUtf8(c.stem);
+            words.AddWord(entry, 0, 1);
+            words.AddWord(QStringLiteral("decoy words"), 0, 2);
+            TqxTextAnalyser analyser(false);
+            analyser.SetDictionaryWords(&words);
+            const std::optional<TWord> found = analyser.LookupWord(group, 2);
+            ASSERT_TRUE(found.has_value()) << c.group;
+            EXPECT_EQ(found->word, entry);
+        }
+        TDictionaryWords other;
+        other.AddWord(group.left(group.lastIndexOf(u' ')) + QStringLiteral(" xylophone"), 0, 1);
+        TqxTextAnalyser analyser(false);
+        analyser.SetDictionaryWords(&other);
+        EXPECT_FALSE(analyser.LookupWord(group, 2).has_value()) << c.group;
+    }
+
+    // Many groups at once, the dictionary holding the stems of some.
+    const QStringList heads = {"go", "Hot", "sea", "a", "big red", "new", "sea "};
+    const QStringList tails = {"s",     "ed",   "ing",        "y",     "ying", "ies", "ations",   "eed",
+                               "e",     "ness", "ful",        "ative", "ings", "yed", "ys",       "hopping",
+                               "hoped", "cats", "Relational", "happy", "sky",  "ly",  "al",       "ll",
+                               "I",     "ied",  "yings",      "2nd",   "\u00e9t\u00e9s"};
+    for (int round = 0; round < 3; ++round) {
+        TDictionaryWords words;
+        TStringList reference;
+        reference.SetSorted(true);
+        reference.SetDuplicates(TDuplicates::dupIgnore);
+        reference.SetCaseSensitive(false);
+        int n = 0;
+        for (const QString &head : heads)
+            for (const QString &tail : tails)
+                if (++n % (round + 2) == 0) {
+                    const QString stem = PorterStem((head + u' ' + tail).toLower());
+                    words.AddWord(round == 2 ? stem.toUpper() : stem, 0, reference.Count());
+                    reference.Add(stem);
+                }
+        TqxTextAnalyser analyser(false);
+        analyser.SetDictionaryWords(&words);
+        for (const QString &head : heads)
+            for (const QString &tail : tails) {
+                const QString group = head + u' ' + tail;
+                const bool held = reference.IndexOf(PorterStem(group.toLower())) >= 0;
+                ASSERT_EQ(analyser.LookupWord(group, 2).has_value(), held) << "round " << round << " " << group.toStdString();
+            }
     }
 }
