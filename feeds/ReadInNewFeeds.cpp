@@ -200,11 +200,12 @@ bool TReadInNewFeedsThread::takeFromNextBatch(std::shared_ptr<TSourceBatch> &bat
 
 void TReadInNewFeedsThread::Execute()
 {
+    m_handedOver = std::chrono::steady_clock::now();
     {
         m_reader->SetStore(m_store);
         m_reader->SetTextAnalyser(m_run->textAnalyser.get());
-        // Kept here and handed over with the source's report: one call to the main thread per
-        // source, not one per article. Packed first, here in the worker, since the run holds every
+        // Kept here and handed over with the source's report, not one call to the main thread
+        // per article. Packed first, here in the worker, since the run holds every
         // article until the save.
         m_reader->OnItem = [this](TReadInRSS *, std::unique_ptr<TqxRSSItem> item) {
             if (!item)
@@ -247,17 +248,16 @@ void TReadInNewFeedsThread::Execute()
         }
         // The report goes to the main thread without waiting for it there (the calls of one
         // worker run in order, its end after its last report), so reading goes on meanwhile.
-        auto found = std::make_shared<std::vector<std::unique_ptr<TqxRSSItem>>>(std::move(m_found));
+        TSourceReport report;
+        report.source = source;
+        report.batch = std::move(batch);
+        report.copy = std::move(copy);
+        report.found = std::move(m_found);
+        report.position = position;
         m_found.clear();
-        std::shared_ptr<TqxBaseSource> readCopy(std::move(copy));
-        Queue([this, read = source, readFrom = std::move(batch), readCopy, found, readPosition = position] {
-            try {
-                m_run->AddItems(m_reader.get(), std::move(*found));
-                m_run->sourceRead(this, readFrom.get(), read, readCopy.get(), readPosition);
-            } catch (...) {
-                // a failing progress display does not stop the reading either
-            }
-        });
+        m_reports.push_back(std::move(report));
+        if (std::chrono::steady_clock::now() - m_handedOver >= ReportInterval)
+            handOverReports();
         source = nullptr;
         copy.reset();
         batch.reset();
@@ -277,14 +277,35 @@ void TReadInNewFeedsThread::Execute()
         }
         if (Terminated())
             break;
+        handOverReports(); // the main thread is asked anyway
         try {
             Synchronize(takeNext);
         } catch (...) {
             source = nullptr;
         }
     }
+    handOverReports();
     // Closed here rather than by the main thread, which frees the worker.
     m_reader->Http().closeConnections();
+}
+
+void TReadInNewFeedsThread::handOverReports()
+{
+    m_handedOver = std::chrono::steady_clock::now();
+    if (m_reports.empty())
+        return;
+    auto reports = std::make_shared<std::vector<TSourceReport>>(std::move(m_reports));
+    m_reports.clear();
+    Queue([this, reports] {
+        for (TSourceReport &report : *reports) {
+            try {
+                m_run->AddItems(m_reader.get(), std::move(report.found));
+                m_run->sourceRead(this, report.batch.get(), report.source, report.copy.get(), report.position);
+            } catch (...) {
+                // a failing progress display does not stop the reading either
+            }
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "feeds/UpdateAnalysis.h"
 
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,19 @@ private:
     void askForNextBatch();
     bool takeFromNextBatch(std::shared_ptr<TSourceBatch> &batch, std::unique_ptr<TqxBaseSource> &copy,
                            TqxBaseSource *&source, int &position);
+    // What reading a source gave, for the main thread.
+    struct TSourceReport {
+        TqxBaseSource *source = nullptr;
+        std::shared_ptr<TSourceBatch> batch;
+        std::shared_ptr<TqxBaseSource> copy;
+        std::vector<std::unique_ptr<TqxRSSItem>> found;
+        int position = 0;
+    };
+    // Hands the reports kept so far to the main thread in one call.
+    void handOverReports();
+    // Sources read in quick succession (unchanged feeds on a near server) are reported together:
+    // one wake-up of the main thread every few milliseconds rather than one per source.
+    static constexpr std::chrono::milliseconds ReportInterval{5};
 
     TReadInNewFeeds *m_run;
     const int m_workerNumber;
@@ -83,6 +97,8 @@ private:
     std::shared_ptr<TSourceBatch> m_next; // under m_nextLock
     bool m_nextArrived = false;           // under m_nextLock
     std::vector<std::unique_ptr<TqxRSSItem>> m_found; // the articles of the source being read
+    std::vector<TSourceReport> m_reports;              // read, not yet handed over (worker thread)
+    std::chrono::steady_clock::time_point m_handedOver;
     std::shared_ptr<int> m_lifeToken; // expires when the worker object is gone
     int m_sourceCount;
     QString m_lastTitle;

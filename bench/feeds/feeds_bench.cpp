@@ -14,7 +14,8 @@
 //                          its own fresh cache, with its default one reload thread and with six
 //                          (skipped when it is not installed)
 //   NothingNewTurns        the update again over stored sources (every feed answers 304 to its
-//                          conditional GET), taking turns with its floor: the addresses and
+//                          conditional GET) on the store connection of the update before, as the
+//                          main form keeps it, taking turns with its floor: the addresses and
 //                          Last-Modified dates read raw from the store, then six libcurl handles
 //                          sending the same conditional HEADs; and with those requests alone.
 //                          Medians of 31 turns each
@@ -129,12 +130,16 @@ using Clock = std::chrono::steady_clock;
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 double sourceSavesMs = 0; // of the running update, in the main thread while it reads
 
-// One update as the main form runs it: the run with its source saves, then the saving thread.
+// One update as the main form runs it: the run with its source saves, then the saving thread
+// (none when nothing is new). Like the main form, it reads the sources on the last update's store
+// connection when that is to the same file (kept), else opens one and keeps it.
 // Answers the number of new articles; t receives the times between its steps.
-int updateSteps(const QString &path, int workers, Clock::time_point *t)
+int updateSteps(const QString &path, int workers, Clock::time_point *t, std::unique_ptr<TqxSQLite> &kept)
 {
     t[0] = Clock::now();
-    TqxSQLite store(path);
+    if (!kept || kept->DatabasePath != path)
+        kept = std::make_unique<TqxSQLite>(path);
+    TqxSQLite &store = *kept;
     t[1] = Clock::now();
     store.LoadSources();
     t[2] = Clock::now();
@@ -152,20 +157,22 @@ int updateSteps(const QString &path, int workers, Clock::time_point *t)
     plat::MainThreadDispatcher::instance().WaitUntil([&done] { return done; });
     t[4] = Clock::now();
 
-    TSaveNewItemsThread saver(path, 100, nullptr, run.newItems.get());
-    saver.Start();
-    saver.WaitFor();
+    if (run.newItems->Count() > 0) {
+        TSaveNewItemsThread saver(path, 100, nullptr, run.newItems.get());
+        saver.Start();
+        saver.WaitFor();
+    }
     t[5] = Clock::now();
     return run.newItems->Count();
 }
 
-// With QB_BENCH_STEPS=1 each update prints its steps in milliseconds: opening the store, loading
-// the sources, making the run, reading (and of it the main thread's source saves), saving, and
-// freeing it all.
-int update(const QString &path, int workers)
+// With QB_BENCH_STEPS=1 each update prints its steps in milliseconds: opening the store (when it
+// is not kept), loading the sources, making the run, reading (and of it the main thread's source
+// saves), saving, and freeing the run.
+int update(const QString &path, int workers, std::unique_ptr<TqxSQLite> &kept)
 {
     Clock::time_point t[7];
-    const int found = updateSteps(path, workers, t);
+    const int found = updateSteps(path, workers, t, kept);
     t[6] = Clock::now();
     if (std::getenv("QB_BENCH_STEPS"))
         std::fprintf(stderr,
@@ -173,6 +180,13 @@ int update(const QString &path, int workers)
                      workers, ms(t[0], t[1]), ms(t[1], t[2]), ms(t[2], t[3]), ms(t[3], t[4]), sourceSavesMs,
                      ms(t[4], t[5]), ms(t[5], t[6]));
     return found;
+}
+
+// An update with a store connection of its own, closed when it ends.
+int update(const QString &path, int workers)
+{
+    std::unique_ptr<TqxSQLite> store;
+    return update(path, workers, store);
 }
 
 int storedArticles(const QString &path)
@@ -507,7 +521,8 @@ void NothingNewTurns(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = freshStore(dir);
     const TSQLite mainForm(path);
-    update(path, 6); // stores every Last-Modified
+    std::unique_ptr<TqxSQLite> runStore; // kept from one update to the next, as the main form keeps it
+    update(path, 6, runStore); // stores every Last-Modified
     const std::vector<Subscription> known = storedSubscriptions(path);
     std::vector<double> times[3];
     for (auto _ : state) {
@@ -515,7 +530,7 @@ void NothingNewTurns(benchmark::State &state)
             for (int step = 0; step < 3; ++step) {
                 const int which = (turn + step) % 3;
                 const Clock::time_point start = Clock::now();
-                const bool nothingNew = which == 0   ? update(path, 6) == 0
+                const bool nothingNew = which == 0   ? update(path, 6, runStore) == 0
                                         : which == 1 ? conditionalRequests(storedSubscriptions(path)) == Feeds
                                                      : conditionalRequests(known) == Feeds;
                 if (!nothingNew) {
@@ -586,11 +601,12 @@ int nothingNewLoop(int argc, char **argv, int count)
     QTemporaryDir dir;
     const QString path = freshStore(dir);
     const TSQLite mainForm(path);
-    update(path, 6);
+    std::unique_ptr<TqxSQLite> runStore;
+    update(path, 6, runStore);
     std::fprintf(stderr, "stored; the nothing-new updates follow\n");
     const Clock::time_point start = Clock::now();
     for (int n = 0; n < count; ++n)
-        update(path, 6);
+        update(path, 6, runStore);
     std::fprintf(stderr, "%.2f ms each\n", ms(start, Clock::now()) / count);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

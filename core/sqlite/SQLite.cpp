@@ -478,6 +478,9 @@ void TSQLite::runScript(const QByteArray &script, const QVariantList &params, Po
         int columns = -1;
         QStringList names;
         TSqlRow reused;
+        // Every column call takes the connection's (recursive) mutex: held here for the whole row,
+        // those are the owner's cheap re-entries. Not while a handler runs.
+        sqlite3_mutex *const rowLock = sqlite3_db_mutex(m_db);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             // Counted once it runs: a kept statement is prepared again inside its first step when
@@ -487,8 +490,10 @@ void TSQLite::runScript(const QByteArray &script, const QVariantList &params, Po
                 reused.resize(columns);
             }
             if (m_each) {
+                sqlite3_mutex_enter(rowLock);
                 for (int c = 0; c < columns; ++c)
                     reused[c] = columnValue(stmt, c);
+                sqlite3_mutex_leave(rowLock);
                 ++m_handedOver;
                 (*m_each)(reused);
                 continue;
@@ -496,8 +501,10 @@ void TSQLite::runScript(const QByteArray &script, const QVariantList &params, Po
             if (m_rows) {
                 TSqlRow row;
                 row.reserve(columns);
+                sqlite3_mutex_enter(rowLock);
                 for (int c = 0; c < columns; ++c)
                     row.append(columnValue(stmt, c));
+                sqlite3_mutex_leave(rowLock);
                 m_rows->append(std::move(row));
                 continue;
             }
@@ -508,8 +515,10 @@ void TSQLite::runScript(const QByteArray &script, const QVariantList &params, Po
                     names << QString::fromUtf8(sqlite3_column_name(stmt, c));
             QStringList values;
             values.reserve(columns);
+            sqlite3_mutex_enter(rowLock);
             for (int c = 0; c < columns; ++c)
                 values << columnText(stmt, c);
+            sqlite3_mutex_leave(rowLock);
             CollectRow(values, names);
         }
         if (rc != SQLITE_DONE) {

@@ -63,6 +63,12 @@ void TForm1::closeStore()
     if (mainBrowser)
         mainBrowser->SetStore(nullptr);
     FStore.reset();
+    // Another file may stand at the same path before the next update: that update opens it anew.
+    // (While an update runs, its run holds the connection.) Freed on the worker, after the run.
+    if (FUpdate && !FUpdate->closing && !FUpdateRunning && !FReading && FUpdate->runStore) {
+        std::shared_ptr<TqxSQLite> kept(FUpdate->runStore.release());
+        offMainThread([kept = std::move(kept)]() mutable { kept.reset(); });
+    }
 }
 
 void TForm1::fillTree(TqxSQLite *loaded, const std::map<int32_t, int> *unreadPerSource)

@@ -327,11 +327,12 @@ void TForm1::UpdateSubscriptions(bool automatic)
         FUpdate->run.reset();
     } catch (...) {
     }
-    FUpdate->runStore.reset();
     FReading = true;
     // The run's store connection and its analyser are made on the worker: opening the store,
-    // reading the sources and, the first time, the syllable table would hold the window.
+    // reading the sources and, the first time, the syllable table would hold the window. The last
+    // update's connection serves again when it is to the same file.
     auto prepared = std::make_shared<TRunPreparation>();
+    prepared->kept = std::move(FUpdate->runStore);
     const QString path = FDatabasePath;
     offMainThread([this, prepared, path] {
         prepared->Make(path);
@@ -342,7 +343,11 @@ void TForm1::UpdateSubscriptions(bool automatic)
 void TForm1::TRunPreparation::Make(const QString &databasePath)
 {
     try {
-        store = std::make_unique<TqxSQLite>(databasePath);
+        if (kept && kept->DatabasePath == databasePath)
+            store = std::move(kept);
+        else
+            store = std::make_unique<TqxSQLite>(databasePath);
+        kept.reset();
         store->LoadSources();
         analyser = TUpdateAnalyser::Factory()();
     } catch (const std::exception &e) {
@@ -529,6 +534,12 @@ void TForm1::SaveNewItems()
         return;
     }
     TReadInNewFeeds &run = *FUpdate->run;
+    if (run.newItems->Count() == 0) {
+        // Nothing new (every feed unchanged): nothing to save or learn, so no saving thread.
+        FUpdate->updateVocaBase = nullptr;
+        later([this] { ItemsSaved(); });
+        return;
+    }
     auto thread = std::make_unique<TSaveNewItemsThread>(FDatabasePath, FPreferences->GetDownloadScoreWeight(),
                                                         run.textAnalyser.get(), run.newItems.get());
     // The first update after the set-up wizard started learns nothing: the wizard's vocabulary

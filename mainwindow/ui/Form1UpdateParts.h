@@ -24,6 +24,7 @@ class TWorkerSteps;
 // connection with the sources, and the run's analyser (whose syllable table is read from disk the
 // first time).
 struct TForm1::TRunPreparation {
+    std::unique_ptr<TqxSQLite> kept; // the last update's connection: used again for the same file
     std::unique_ptr<TqxSQLite> store;
     std::unique_ptr<IUpdateAnalyser> analyser;
     QString error; // the store could not be opened or read
@@ -46,7 +47,9 @@ struct TUpdateParts {
     ~TUpdateParts();
 
     // The run reads the sources of a store connection of its own (used only in the main thread),
-    // so that the form may reload its own store while the workers read.
+    // so that the form may reload its own store while the workers read. Kept for the next update
+    // (opening a connection and reading the schema again is a good part of an update that finds
+    // nothing new), until the form closes its own store.
     std::unique_ptr<TqxSQLite> runStore;
     // The run of the current or last update (FFeedRun); kept after the update ends.
     std::unique_ptr<TReadInNewFeeds> run;

@@ -54,29 +54,7 @@ protected:
                                  lastModifiedOf(feed), feedDelayMs);
         server.start();
 
-        storePath = mwtest::MakeFixtureStore(m_home.documents() + QStringLiteral("quillbox.db"));
-        {
-            // Only the 25 served feeds: the fixture's own subscriptions and sources go.
-            TqxSQLite store(storePath);
-            store.LoadSources();
-            std::vector<int32_t> fixture;
-            for (int i = 0; i < store.sources.Count(); ++i)
-                fixture.push_back(store.sources.sources.ObjectAs<TqxBaseSource>(i)->ID);
-            for (int32_t id : fixture)
-                store.DeleteSource(id);
-            TqxCategory news;
-            news.categoryName = QStringLiteral("Harbour");
-            store.SaveCategory(&news);
-            const int32_t category = news.categoryID;
-            for (int feed = 1; feed <= FeedCount; ++feed) {
-                TqxBlogSource source;
-                source.title = QStringLiteral("Feed %1").arg(feed);
-                source.url = server.url(feedPath(feed));
-                source.categoryID = category;
-                int32_t id = 0;
-                store.SaveSource(&source, id);
-            }
-        }
+        storePath = makeStore(QStringLiteral("quillbox.db"), FeedCount);
         // A small word-class dictionary: a few words of a closed class (left out of the analysis)
         // and a few nouns.
         QDir().mkpath(m_home.dataFolder() + QStringLiteral("dictionary"));
@@ -99,6 +77,33 @@ protected:
         prefs.Save();
 
         ASSERT_TRUE(alerts.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    }
+
+    // A database in the documents folder whose subscriptions are the first feeds served (the
+    // fixture's own subscriptions and sources go).
+    QString makeStore(const QString &name, int feeds)
+    {
+        const QString path = mwtest::MakeFixtureStore(m_home.documents() + name);
+        TqxSQLite store(path);
+        store.LoadSources();
+        std::vector<int32_t> fixture;
+        for (int i = 0; i < store.sources.Count(); ++i)
+            fixture.push_back(store.sources.sources.ObjectAs<TqxBaseSource>(i)->ID);
+        for (int32_t id : fixture)
+            store.DeleteSource(id);
+        TqxCategory news;
+        news.categoryName = QStringLiteral("Harbour");
+        store.SaveCategory(&news);
+        const int32_t category = news.categoryID;
+        for (int feed = 1; feed <= feeds; ++feed) {
+            TqxBlogSource source;
+            source.title = QStringLiteral("Feed %1").arg(feed);
+            source.url = server.url(feedPath(feed));
+            source.categoryID = category;
+            int32_t id = 0;
+            store.SaveSource(&source, id);
+        }
+        return path;
     }
 
     std::unique_ptr<TForm1> makeForm()
@@ -194,6 +199,29 @@ TEST_F(UpdateWindow, AutomaticCycleSavesScoresAlertsAndReArmsThenTheNextIsCondit
     EXPECT_TRUE(receivedAlerts().isEmpty());
     EXPECT_EQ(form->ProgressWindow(), nullptr); // closed at the end
     EXPECT_EQ(form->FUpdateCount, 2);
+}
+
+// An update reads its subscriptions on the connection of the update before; after another
+// database is opened, it reads that database's.
+TEST_F(UpdateWindow, AnUpdateAfterAnotherDatabaseIsOpenedReadsThatDatabase)
+{
+    auto form = makeForm();
+    form->AskUpdateSubscriptions(false);
+    ASSERT_TRUE(waitForEnd(*form));
+    ASSERT_EQ(count("SELECT count(*) FROM tblItem"), FeedCount * ItemsPerFeed);
+
+    const QString first = storePath;
+    storePath = makeStore(QStringLiteral("other.db"), 3);
+    form->OpenDatabaseFile(storePath);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return form->Store() && form->Store()->DatabasePath == storePath; }, 10000));
+    server.clearRequests();
+    form->AskUpdateSubscriptions(false);
+    ASSERT_TRUE(waitForEnd(*form));
+    EXPECT_EQ(feedMethods(), QStringList(3, QStringLiteral("GET"))); // unconditional: never read into this one
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), 3 * ItemsPerFeed);
+    EXPECT_EQ(feedstest::queryInt(first, "SELECT count(*) FROM tblItem"), FeedCount * ItemsPerFeed);
+    for (const auto &request : m_prompter->asked)
+        ADD_FAILURE() << request.text.toStdString();
 }
 
 TEST_F(UpdateWindow, TheWatchedWindowShowsThePhasesAndTheFeedRows)
