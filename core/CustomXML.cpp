@@ -19,6 +19,12 @@ void TCustomXML::SaveToFile(const QString &fileName) { Document.save(fileName); 
 
 TCustomRSS::TCustomRSS() { AddRssRoot(); }
 
+TCustomRSS::TCustomRSS(bool withRoot) : TCustomXML(withRoot)
+{
+    if (withRoot)
+        AddRssRoot();
+}
+
 void TCustomRSS::AddRssRoot()
 {
     plat::XmlNode rss = Document.createElement(QStringLiteral("rss"));

@@ -38,6 +38,8 @@ public:
 class TCustomRSS : public TCustomXML {
 public:
     TCustomRSS();
+    // Without the root flag the document stays empty (AddXmlDeclaration and AddRssRoot make it).
+    explicit TCustomRSS(bool withRoot);
 
     // Loads a feed from an address (or file) into the document; never raises: ErrorCode tells.
     // The client, when given, makes the request (user agent, proxy, timeouts).

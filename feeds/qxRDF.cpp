@@ -251,7 +251,12 @@ constexpr int UnsupportedEncoding = 32;
 const QString TCustomRSSFeeds::UserAgent = QStringLiteral("Quillbox 0.99");
 
 TCustomRSSFeeds::TCustomRSSFeeds(const plat::DownloadLimits &limits, plat::HttpClient *client)
-    : m_ownHttp(client ? nullptr : std::make_unique<plat::HttpClient>()),
+    : TCustomRSSFeeds(limits, client, true)
+{
+}
+
+TCustomRSSFeeds::TCustomRSSFeeds(const plat::DownloadLimits &limits, plat::HttpClient *client, bool withRoot)
+    : TCustomRSS(withRoot), m_ownHttp(client ? nullptr : std::make_unique<plat::HttpClient>()),
       m_http(client ? client : m_ownHttp.get()), m_limits(limits)
 {
     if (client)
@@ -332,6 +337,7 @@ bool TCustomRSSFeeds::Load(const QString &address, QString &lastModifiedInOut)
             m_prefetched.reset();
             m_documentAddress = m_http->url().isEmpty() ? address : m_http->url();
             const plat::FeedBytes prepared = plat::PrepareFeedBytes(body, m_http->contentType());
+            m_documentLoaded = true;
             if (!prepared.refusal.isEmpty()) {
                 Document.loadXML(QString());
                 ErrorReason = prepared.refusal;
@@ -364,10 +370,16 @@ bool TCustomRSSFeeds::Load(const QString &address, QString &lastModifiedInOut)
 
 TqxRDF::TqxRDF(const QString &address, const QString &lastModifiedText, const plat::DownloadLimits &limits,
                plat::HttpClient *client)
-    : TCustomRSSFeeds(limits, client), address(address), m_strings(std::make_unique<TStringutils>())
+    : TCustomRSSFeeds(limits, client, false), address(address), m_strings(std::make_unique<TStringutils>())
 {
     QString modified = lastModifiedText;
     Load(address, modified);
+    // A feed that was not loaded (unchanged, or not there) reads as the empty RSS document a
+    // reader starts with: made only then, since a load replaces it.
+    if (!m_documentLoaded) {
+        AddXmlDeclaration(Document);
+        AddRssRoot();
+    }
 }
 
 TqxRDF::~TqxRDF() = default;

@@ -82,6 +82,8 @@ public:
     // cookies are cleared first, so nothing of an earlier feed goes along); else one of its own.
     explicit TCustomRSSFeeds(const plat::DownloadLimits &limits = plat::DownloadLimits(),
                              plat::HttpClient *client = nullptr);
+    // With an empty document (AddXmlDeclaration and AddRssRoot make what the other one starts with).
+    TCustomRSSFeeds(const plat::DownloadLimits &limits, plat::HttpClient *client, bool withRoot);
     ~TCustomRSSFeeds() override;
 
     // The conditional request: whether the document is to be loaded. lastModified goes in as the
@@ -103,6 +105,7 @@ protected:
     std::unique_ptr<plat::HttpClient> m_ownHttp;
     plat::HttpClient *m_http;
     plat::DownloadLimits m_limits;
+    bool m_documentLoaded = false; // Load gave the document to the XML layer (loaded or not)
     // The address the document came from (the last one after redirects): relative links start there.
     QString m_documentAddress;
     // The body of a GET that stood in for a HEAD the server refused.

@@ -204,6 +204,18 @@ void *newHandle()
         throw EHttpError(QStringLiteral("The HTTP library could not be initialised"));
     // An empty cookie file switches the in-memory cookie store of this handle on.
     curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+    // What every request of the handle has alike (the protocol lists are parsed at each setting).
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(handle, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onWrite);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onXferInfo);
     return handle;
 }
 
@@ -358,8 +370,9 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
     if (m_abort.load())
         throw EHttpAborted(QStringLiteral("The request was aborted"), CURLE_ABORTED_BY_CALLBACK);
 
-    // Every option is set for each request (the handle is not reset: a reset would lose the
-    // list behind the cookie engine, which the constructor switched on).
+    // Every option of the client's settings is set for each request (the handle is not reset: a
+    // reset would lose the list behind the cookie engine, which the constructor switched on); the
+    // handle's fixed ones were set when it was made.
     CURL *c = static_cast<CURL *>(m_curl);
 
     QByteArray memory;
@@ -381,12 +394,6 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
 
     curl_easy_setopt(c, CURLOPT_URL, encodedUrl.constData());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray caFile = m_caFile.toLocal8Bit();
     if (!m_caFile.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
@@ -394,7 +401,6 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(m_maxRedirects));
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, m_connectTimeoutMs))); // 0: libcurl's default
-    curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
     curl_easy_setopt(c, CURLOPT_USERNAME, m_user.isEmpty() ? nullptr : user.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, m_user.isEmpty() ? nullptr : password.constData());
     // An empty proxy also keeps the environment's proxy variables out.
@@ -438,12 +444,8 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
     }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
 
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onWrite);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onXferInfo);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
     const CURLcode rc = curl_easy_perform(c);
