@@ -200,6 +200,8 @@ private:
     void appendToBatch(const QString &statement, QVariantList &&params);
     const QByteArray &utf8Statement(const QString &statement);
     void fillWords(const TSqlRows &rows, bool countMustBeNumber);
+    // The subscription a row of the sources' query describes; null for a row of no such kind.
+    std::unique_ptr<TqxSubscription> sourceOfRow(const TSqlRow &row);
     // One article list's load: its rows read in turn, then the scores rescaled.
     struct ArticleListFill {
         std::array<int32_t, 7> counts{};

@@ -153,58 +153,95 @@ int32_t TqxSQLite::FindSourceIdByUrl(const QString &url)
     return rows.isEmpty() ? 0 : IntOr(Value(rows[0], 0), 0);
 }
 
+std::unique_ptr<TqxSubscription> TqxSQLite::sourceOfRow(const TSqlRow &row)
+{
+    std::unique_ptr<TqxSubscription> source;
+    switch (SourceKindOfRow(Column(row, 16))) {
+    case TSourceRowKind::Feed: {
+        auto feed = std::make_unique<TqxBlogSource>();
+        feed->url = Column(row, 2);
+        feed->domainname = Column(row, 3);
+        feed->dateupdated = Column(row, 4);
+        feed->parseerror = IntOr(Value(row, 7), -1);
+        feed->language = Column(row, 12);
+        feed->userscore = IntOr(Value(row, 14), -1);
+        feed->httpContentLength = Column(row, 17);
+        feed->counter = IntOr(Value(row, 18), -1);
+        feed->isPrivate = Column(row, 21) == QLatin1String("1");
+        source = std::move(feed);
+        break;
+    }
+    case TSourceRowKind::WebPage: {
+        auto page = std::make_unique<TqxLinkSource>();
+        page->url = Column(row, 2);
+        page->dateupdated = Column(row, 4);
+        page->httpContentLength = Column(row, 17);
+        source = std::move(page);
+        break;
+    }
+    case TSourceRowKind::Mailbox: {
+        auto mailbox = std::make_unique<TqxEmailSource>();
+        if (const auto services = Services())
+            mailbox->emailfilter = services->EmailFiltersFromText(Column(row, 19));
+        source = std::move(mailbox);
+        break;
+    }
+    case TSourceRowKind::None:
+        return nullptr;
+    }
+    source->ID = IntOr(Value(row, 0), -1);
+    source->title = Column(row, 1);
+    source->categoryID = IntOr(Value(row, 5), -1);
+    source->count = IntOr(Value(row, 6), -1);
+    source->score = IntOr(Value(row, 8), -1);
+    source->autoupdate = IntOr(Value(row, 9), -1);
+    source->image = Column(row, 10);
+    source->cssfile = Column(row, 11);
+    source->showpopup = IntOr(Value(row, 13), -1) == 1;
+    source->description = Column(row, 15);
+    source->categoryname = Column(row, 20);
+    return source;
+}
+
 void TqxSQLite::LoadSources()
 {
     sources.Clear();
-    int tableRows = 0;
-    const auto rows = query(storesql::LoadSources, {}, &tableRows);
-    for (int r = 0; r < rows.size(); ++r) {
-        const TSqlRow &row = rows[r];
-        std::unique_ptr<TqxSubscription> source;
-        switch (SourceKindOfRow(Column(row, 16))) {
-        case TSourceRowKind::Feed: {
-            auto feed = std::make_unique<TqxBlogSource>();
-            feed->url = Column(row, 2);
-            feed->domainname = Column(row, 3);
-            feed->dateupdated = Column(row, 4);
-            feed->parseerror = IntOr(Value(row, 7), -1);
-            feed->language = Column(row, 12);
-            feed->userscore = IntOr(Value(row, 14), -1);
-            feed->httpContentLength = Column(row, 17);
-            feed->counter = IntOr(Value(row, 18), -1);
-            feed->isPrivate = Column(row, 21) == QLatin1String("1");
-            source = std::move(feed);
-            break;
+    // Each row made into its source as it is read (no table of the rows first); the rows' count,
+    // which the progress reports, is known at the end.
+    std::vector<std::pair<int, std::unique_ptr<TqxSubscription>>> read; // with the row's number
+    int rows = 0;
+    bool failed = false;
+    absentGuidKnown = false; // as query() leaves them
+    prefetchedGuids.clear();
+    const bool whole = connection->QueryEach(storesql::LoadSources, {}, [&](const TSqlRow &row) {
+        if (failed)
+            return;
+        try {
+            if (std::unique_ptr<TqxSubscription> source = sourceOfRow(row))
+                read.emplace_back(rows, std::move(source));
+            ++rows;
+        } catch (...) {
+            failed = true;
         }
-        case TSourceRowKind::WebPage: {
-            auto page = std::make_unique<TqxLinkSource>();
-            page->url = Column(row, 2);
-            page->dateupdated = Column(row, 4);
-            page->httpContentLength = Column(row, 17);
-            source = std::move(page);
-            break;
+    });
+    if (failed || (!whole && rows > 0)) {
+        // A row that raises, or a lock after the first rows: read again as a table, with the
+        // waits of a query, each row added as it is made (and what a row raises raised).
+        read.clear();
+        int tableRows = 0;
+        const TSqlRows table = query(storesql::LoadSources, {}, &tableRows);
+        for (int r = 0; r < table.size(); ++r) {
+            std::unique_ptr<TqxSubscription> source = sourceOfRow(table[r]);
+            if (!source)
+                continue;
+            reportProgress(QString(), r + 1, tableRows);
+            if (sources.AddSource(source.get()))
+                source.release();
         }
-        case TSourceRowKind::Mailbox: {
-            auto mailbox = std::make_unique<TqxEmailSource>();
-            if (const auto services = Services())
-                mailbox->emailfilter = services->EmailFiltersFromText(Column(row, 19));
-            source = std::move(mailbox);
-            break;
-        }
-        case TSourceRowKind::None:
-            continue;
-        }
-        source->ID = IntOr(Value(row, 0), -1);
-        source->title = Column(row, 1);
-        source->categoryID = IntOr(Value(row, 5), -1);
-        source->count = IntOr(Value(row, 6), -1);
-        source->score = IntOr(Value(row, 8), -1);
-        source->autoupdate = IntOr(Value(row, 9), -1);
-        source->image = Column(row, 10);
-        source->cssfile = Column(row, 11);
-        source->showpopup = IntOr(Value(row, 13), -1) == 1;
-        source->description = Column(row, 15);
-        source->categoryname = Column(row, 20);
+        return;
+    }
+    const int tableRows = rows == 0 ? 0 : rows + 1; // as a result table counts them
+    for (auto &[r, source] : read) {
         reportProgress(QString(), r + 1, tableRows);
         // A second row with an id already held is dropped (the collection refuses it).
         if (sources.AddSource(source.get()))

@@ -340,6 +340,106 @@ qint64 HttpClient::contentLength() const
     return ok && n >= 0 ? n : -1;
 }
 
+namespace {
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isLowerAlnum(char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'z'); }
+
+// A number of 1 to 5 digits without a leading zero, up to max: what QUrl writes as it is.
+bool plainNumber(QStringView digits, int max)
+{
+    if (digits.isEmpty() || digits.size() > 5 || (digits.size() > 1 && digits[0] == u'0'))
+        return false;
+    int value = 0;
+    for (const QChar c : digits) {
+        if (!isDigit(c.unicode()))
+            return false;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value <= max;
+}
+
+// A host QUrl keeps as it is: lower-case labels of letters, digits and inner hyphens, and, when
+// the last label is a number, four numbers of 0 to 255 (other forms of an address it rewrites).
+bool plainHost(QStringView host)
+{
+    if (host.isEmpty())
+        return false;
+    const QList<QStringView> labels = host.split(u'.');
+    const QStringView last = labels.last();
+    if (!last.isEmpty() && isDigit(last.back().unicode())) {
+        if (labels.size() != 4)
+            return false;
+        for (const QStringView label : labels)
+            if (!plainNumber(label, 255))
+                return false;
+        return true;
+    }
+    for (const QStringView label : labels) {
+        if (label.isEmpty() || label.front() == u'-' || label.back() == u'-')
+            return false;
+        for (const QChar c : label)
+            if (!isLowerAlnum(c.unicode()) && c != u'-')
+                return false;
+    }
+    return true;
+}
+
+// An address whose encoded form is its own text: checked by hand, since QUrl's parse and encoding
+// is a good part of a request to a near server. The path and query may hold only letters, digits
+// and "-._~/?=&".
+bool plainHttpAddress(const QString &url)
+{
+    QStringView rest(url);
+    if (rest.startsWith(u"http://"))
+        rest = rest.mid(7);
+    else if (rest.startsWith(u"https://"))
+        rest = rest.mid(8);
+    else
+        return false;
+    qsizetype end = 0;
+    while (end < rest.size() && rest[end] != u'/' && rest[end] != u'?')
+        ++end;
+    QStringView authority = rest.left(end);
+    const qsizetype colon = authority.indexOf(u':');
+    if (colon >= 0) {
+        if (!plainNumber(authority.mid(colon + 1), 65535))
+            return false;
+        authority = authority.left(colon);
+    }
+    if (!plainHost(authority))
+        return false;
+    bool query = false;
+    for (const QChar ch : rest.mid(end)) {
+        const char16_t c = ch.unicode();
+        if (isLowerAlnum(c) || (c >= u'A' && c <= u'Z') || c == u'-' || c == u'.' || c == u'_' || c == u'~'
+            || c == u'/')
+            continue;
+        if (c == u'?' && !query) {
+            query = true;
+            continue;
+        }
+        if (query && (c == u'=' || c == u'&'))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray EncodedHttpAddress(const QString &url)
+{
+    if (plainHttpAddress(url))
+        return url.toLatin1();
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || parsed.host().isEmpty())
+        return {};
+    return parsed.toEncoded();
+}
+
 QString HttpClient::requestUri() const
 {
     const QUrl u(m_effectiveUrl);
@@ -359,12 +459,9 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
     m_responseHeaders.clear();
     m_effectiveUrl = url;
 
-    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
-    const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || parsed.host().isEmpty())
+    const QByteArray encodedUrl = EncodedHttpAddress(url);
+    if (encodedUrl.isEmpty())
         throw EHttpError(QStringLiteral("Unsupported address: ") + url);
-    const QByteArray encodedUrl = parsed.toEncoded();
     m_effectiveUrl = QString::fromLatin1(encodedUrl);
 
     if (m_abort.load())

@@ -75,6 +75,10 @@ public:
 
 using HttpHeaders = QList<QPair<QString, QString>>;
 
+// The address as a request sends it: the encoded form of a valid http or https address (as QUrl
+// makes it, tolerantly, from the trimmed text); empty when the text is no such address.
+QByteArray EncodedHttpAddress(const QString &url);
+
 class HttpClient {
 public:
     HttpClient();

@@ -7,12 +7,14 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 using plat::HttpClient;
@@ -328,6 +330,37 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsAddressesAreAccepted)
         EXPECT_THROW(http.Get(address), plat::EHttpError);
     }
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+// The address a request sends is QUrl's encoded form of the trimmed text, whether or not the text
+// takes the shortcut for plain addresses: random addresses from pieces near the shortcut's edges
+// (hosts, numbers, ports, characters to be encoded), each against QUrl itself.
+TEST(HttpAddress, EncodedAsQUrlEncodesIt)
+{
+    const QStringList schemes = {"http://", "https://", "HTTP://", "ftp://", "http:/", ""};
+    const QStringList hosts = {"127.0.0.1", "example.com", "Example.com", "a-b.c", "-a.b", "a..b", "127.1",
+                               "0127.0.0.1", "256.1.1.1", "1.2.3", "xn--bcher-kva.de", "b\u00fccher.de", "h_st",
+                               "", "[::1]", "a.b.", "10.0.0.255", "localhost"};
+    const QStringList ports = {"", ":80", ":080", ":65535", ":65536", ":", ":8a"};
+    const QStringList pieces = {"/", "feed", "/feed/1.xml", "?a=b", "&c", "=", "~", "_", "-", ".", "..", "%41",
+                                "%7e", " ", "#frag", "\u00e9", "+", "!", "'", "(", "*", ",", ";", ":", "@", "$", "[",
+                                "|", "\\", "^", "`", "{", "\"", "<", "A", "Z", "9", "//"};
+    std::mt19937 random(17);
+    auto pick = [&](const QStringList &list) {
+        return list[std::uniform_int_distribution<int>(0, int(list.size()) - 1)(random)];
+    };
+    for (int round = 0; round < 20000; ++round) {
+        QString url = pick(schemes) + pick(hosts) + pick(ports);
+        for (int n = std::uniform_int_distribution<int>(0, 5)(random); n > 0; --n)
+            url += pick(pieces);
+        if (round % 50 == 0)
+            url = QStringLiteral("  ") + url + QStringLiteral(" ");
+        const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
+        const QString scheme = parsed.scheme().toLower();
+        const bool valid = parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+                           && !parsed.host().isEmpty();
+        ASSERT_EQ(plat::EncodedHttpAddress(url), valid ? parsed.toEncoded() : QByteArray()) << url.toStdString();
+    }
 }
 
 // A self-signed certificate for 127.0.0.1, written as PEM files.
