@@ -168,7 +168,7 @@ private:
     // MayHoldGroupTailHeld's answers: a bit for each group head's key and start of what follows it
     // (a filter: a bit set by another pair only costs a search). Empty until a group is noted.
     std::vector<uint64_t> m_tailFilter;
-    static constexpr unsigned TailFilterBits = 21;
+    static constexpr unsigned TailFilterBits = 19;
     static size_t tailFilterBit(uint64_t headHash, int start)
     {
         return size_t(((headHash ^ (uint64_t(start) << 58)) * 0x9e3779b97f4a7c15ull) >> (64 - TailFilterBits));

@@ -669,6 +669,14 @@ const TWord *TqxTextAnalyser::nextWord(int &i, int maxGroup, bool markNames)
         tokenProbed = true;
         groupsMayStartHere = groupsStart ? 1 : 0;
     }
+    // The usual token: it starts no entry's group, nor a name (not a capital first), and the next
+    // piece is a word, so every longer group is passed over: it is looked up alone.
+    if (tokenProbed && groupsMayStartHere == 0 && i + 1 < count && !m_reduced[i + 1].isEmpty()
+        && !(markNames && m_reduced[i][0] >= u'A' && m_reduced[i][0] <= u'Z')) {
+        const TWord *found = lookupEntry(m_reduced[i], 1, &tokenEntry);
+        m_wordText = found ? m_lookupText : QStringView();
+        return found;
+    }
     for (int n = maxGroup; n >= 1; --n) {
         const int end = std::min(i + n, count);
         int pieces = 0;
