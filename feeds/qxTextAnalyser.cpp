@@ -448,6 +448,13 @@ bool TqxTextAnalyser::IsName(const QString &group)
 
 QStringView TqxTextAnalyser::stemOf(const QString &lower, bool &same, StemRef **ref)
 {
+    // A word of one or two letters is its own stem (the stemmer leaves it): no record of it.
+    if (lower.size() <= 2) {
+        same = true;
+        if (ref)
+            *ref = nullptr;
+        return lower;
+    }
     const uint64_t hash = m_stems.HashOf(lower);
     StemRef *known = m_stems.Find(lower, hash);
     if (!known) {
