@@ -223,10 +223,11 @@ int TScoreItems::Score(const TWords &words, const TConceptList &concepts, int /*
         return 0;
     int64_t total = 0;
     int counter = 1;
+    const TConceptList::Finder known(concepts);
     for (int i = 0; i < words.Count(); ++i) {
         try {
             const TWord *w = words.GetWord(i);
-            const TConcept *c = concepts.FindConcept(w->word);
+            const TConcept *c = known.Find(w->word);
             if (!c || c->Frequency < 2)
                 continue;
             const int n = std::clamp(w->wordcount, 1, 100);

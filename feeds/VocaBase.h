@@ -64,6 +64,17 @@ public:
     // the list changed), for lists searched word by word many times.
     TConcept *FindConcept(QStringView word) const;
 
+    // FindConcept for a run of words, the index's lock held once for all of them.
+    class Finder {
+    public:
+        explicit Finder(const TConceptList &list) : m_list(list), m_hold(list.m_indexLock) {}
+        TConcept *Find(QStringView word) const { return m_list.m_index.ObjectOf<TConcept>(m_list, word); }
+
+    private:
+        const TConceptList &m_list;
+        std::lock_guard<std::mutex> m_hold;
+    };
+
 private:
     std::vector<std::unique_ptr<TConcept>> m_owned;
     mutable std::mutex m_indexLock;
