@@ -17,7 +17,7 @@ QString TCustomXML::GetXml() const { return Document.xml(); }
 
 void TCustomXML::SaveToFile(const QString &fileName) { Document.save(fileName); }
 
-TCustomRSS::TCustomRSS() { AddRssRoot(); }
+TCustomRSS::TCustomRSS() : TCustomRSS(true) {}
 
 TCustomRSS::TCustomRSS(bool withRoot) : TCustomXML(withRoot)
 {

@@ -84,11 +84,7 @@ int TConceptList::AddOwned(std::unique_ptr<TConcept> item)
     return index;
 }
 
-TConcept *TConceptList::FindConcept(QStringView word) const
-{
-    std::lock_guard<std::mutex> guard(m_indexLock);
-    return m_index.ObjectOf<TConcept>(*this, word);
-}
+TConcept *TConceptList::FindConcept(QStringView word) const { return Finder(*this).Find(word); }
 
 // --- TVocaBase ---
 
