@@ -751,6 +751,7 @@ void TForm1::StoreFriend(const TqxFriend &person)
 {
     TFriendsWiring &w = *FFriendsWiring;
     const bool added = frmBlogTree1->FindFriendNodes(person.email).empty();
+    w.jabber.AnyDomain = !TServiceSettings::FromPreferences(*FPreferences).Configured();
     frmBlogTree1->RemoveFriendNodes(person.email);
     frmBlogTree1->AddFriend(person);
     if (person.quillboxuser) {
@@ -861,6 +862,7 @@ void TForm1::showSendMessage(const QStringList &recipients, const QString &html,
         const QString domain = FPreferences->GetXmppDomain();
         // Without the maker's service every recipient is an XMPP address.
         const bool xmppOnly = !TServiceSettings::FromPreferences(*FPreferences).Configured();
+        w.jabber.AnyDomain = xmppOnly;
         QStringList unsent;
         for (const QString &recipient : form->GetRecipients()) {
             if (xmppOnly || messaging_rules::IsServiceAddress(recipient, domain)) {
