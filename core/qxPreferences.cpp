@@ -18,12 +18,14 @@ bool defaultOf(bool value) { return value; }
 int32_t defaultOf(int32_t value) { return value; }
 TOpenLinkType defaultOf(TOpenLinkType value) { return value; }
 
-// The user's password digest and the service's two account passwords are kept protected on disk.
+// The user's password digest, the service's two account passwords and the messaging account's
+// password are kept protected on disk.
 bool isPasswordKey(const QString &key)
 {
     return key.compare(kPasswordKey, Qt::CaseInsensitive) == 0
            || key.compare(QLatin1String("commentpassword"), Qt::CaseInsensitive) == 0
-           || key.compare(QLatin1String("blogcreationpassword"), Qt::CaseInsensitive) == 0;
+           || key.compare(QLatin1String("blogcreationpassword"), Qt::CaseInsensitive) == 0
+           || key.compare(QLatin1String("xmpppassword"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

@@ -124,6 +124,9 @@ using TPrefLinkType = TOpenLinkType;
     X(String, RW, BloggerApiHost, "bloggerapihost", "www.blogger.com")                                 \
     X(Integer, RW, XmppPort, "xmppport", 5222)                                                         \
     X(String, RW, XmppCaFile, "xmppcafile", "")                                                        \
+    X(String, RW, XmppUser, "xmppuser", "")                                                            \
+    X(String, RW, XmppPassword, "xmpppassword", "")                                                    \
+    X(Boolean, RW, XmppRequireTls, "xmpprequiretls", false)                                            \
     X(Boolean, RW, ViewPublishByDate, "viewpublishbydate", true)                                       \
     X(Boolean, RW, HighlightSubscription, "highlightsubscription", true)                               \
     X(String, RO, Skin, "skin", "black")                                                               \

@@ -117,6 +117,8 @@ int TCommentMailCheck::Run(const std::vector<TCommentMailbox> &mailboxes)
     lookup.LoadAllItems();
 
     for (const TCommentMailbox &box : mailboxes) {
+        if (Cancel)
+            break;
         plat::Pop3Client pop;
         try {
             pop.setServer(box.server);
@@ -128,7 +130,7 @@ int TCommentMailCheck::Run(const std::vector<TCommentMailbox> &mailboxes)
             pop.setReadTimeout(TimeoutMs);
             pop.connect();
             const int count = pop.messageCount();
-            for (int number = 1; number <= count; ++number) {
+            for (int number = 1; number <= count && !Cancel; ++number) {
                 if (OnProgress)
                     OnProgress(number, count);
                 const plat::MimeMessage message = plat::MimeMessage::parse(pop.message(number));

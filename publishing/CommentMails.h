@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -74,4 +75,6 @@ public:
     int FoundCount = 0;
     int StoredCount = 0;
     QStringList Errors; // one line per mailbox that failed, without its password
+    // Set from any thread: the check ends after the mail being read; no further mailbox is opened.
+    std::atomic<bool> Cancel{false};
 };

@@ -266,14 +266,16 @@ void TqxJabberClient::Logout()
     SetKeepAlive(false);
 }
 
-void TqxJabberClient::Send(const QString &text)
+bool TqxJabberClient::Send(const QString &text)
 {
     if (!m_socket->Connected())
-        return;
+        return false;
     try {
         m_socket->Write(text.toUtf8() + "\r\n");
+        return true;
     } catch (const plat::ESocketError &) {
         // The connection is closed now; the reader finds it so and reports the loss.
+        return false;
     }
 }
 
@@ -509,12 +511,12 @@ void TqxJabberClient::SendUnsubscribed(const QString &jid) { SendSubscription(ji
 
 // --- messages ---
 
-void TqxJabberClient::SendMessage(const QString &to, const QString &body, const QString &subject,
+bool TqxJabberClient::SendMessage(const QString &to, const QString &body, const QString &subject,
                                   const QString &language, int kind)
 {
     if (language.length() > 2)
         throw Exception(QStringLiteral("Language needs to be max 2 characters."));
-    Send(QStringLiteral("<message to=\"%1\" from=\"%2\" type=\"%3\" xml:lang=\"%4\"><subject>%5</subject><body>%6</body></message>")
+    return Send(QStringLiteral("<message to=\"%1\" from=\"%2\" type=\"%3\" xml:lang=\"%4\"><subject>%5</subject><body>%6</body></message>")
              .arg(esc(to), esc(GetJid()), MessageKindName(kind), esc(language), esc(subject), esc(body)));
 }
 

@@ -116,6 +116,7 @@ public:
     QString ConnectHost;
     int Port = 5222;
     QString CaFile;    // certificates trusted for STARTTLS; "" = the system's
+    bool RequireTls = false; // a server that offers no STARTTLS is refused (OnError, kind 0)
 
     // --- session ---
     // Stores user name and password, sets the JID to user@host, switches the keep-alive on and
@@ -124,8 +125,9 @@ public:
     // Unavailable presence, the stream's end, the connection closed, the reader stopped; first
     // roster pending again; keep-alive off.
     void Logout();
-    // One stanza + CR LF; dropped when not connected. Writes are serialised.
-    void Send(const QString &text);
+    // One stanza + CR LF; dropped when not connected. Writes are serialised. True once the text
+    // was written to the connection.
+    bool Send(const QString &text);
     void SetResource(const QString &resource);
     void SetKeepAlive(bool on);
     void OpenStream(const QString &host);
@@ -153,8 +155,9 @@ public:
     void SendSubscription(const QString &jid, int kind);
 
     // --- messages ---
-    // Raises Exception("Language needs to be max 2 characters.") for a longer language.
-    virtual void SendMessage(const QString &to, const QString &body, const QString &subject, const QString &language,
+    // Raises Exception("Language needs to be max 2 characters.") for a longer language. True once
+    // the stanza was written to the server; false when it was not (not connected, write failed).
+    virtual bool SendMessage(const QString &to, const QString &body, const QString &subject, const QString &language,
                              int kind);
     // Main thread: raises OnMessage unless body and subject are both empty.
     virtual void IncomingMessage(const QString &body, const QString &subject, const QString &from, const QString &to,

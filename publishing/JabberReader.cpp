@@ -190,6 +190,17 @@ void TReadResponse::Route(const TXmppElement &e)
             m_client->Send(QStringLiteral("<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>"));
             return;
         }
+        if (!m_client->m_socket->IsTls() && m_client->RequireTls) {
+            // The account asks for encryption and this server offers none: nothing more is said.
+            ToMain([&] {
+                m_client->m_loggingOut = true;
+                if (m_client->OnError)
+                    m_client->OnError(0, QStringLiteral("tls required"),
+                                      QStringLiteral("The server offers no encryption (STARTTLS), which the account requires"));
+            });
+            m_client->m_socket->Close();
+            return;
+        }
         if (const TXmppElement *mechanisms = e.Child(QStringLiteral("mechanisms"))) {
             QStringList names;
             for (const TXmppElement &m : mechanisms->Children)

@@ -1,8 +1,59 @@
 #include "publishing/MessagingRules.h"
 
 #include "core/Stringutils.h"
+#include "core/qxPreferences.h"
+
+#include <QFileInfo>
 
 namespace messaging_rules {
+
+QString TXmppAccount::User() const
+{
+    return Account.section(QLatin1Char('@'), 0, 0).trimmed();
+}
+
+QString TXmppAccount::Domain() const
+{
+    return Account.section(QLatin1Char('@'), 1).trimmed();
+}
+
+QString CheckXmppAccount(const TXmppAccount &a)
+{
+    QStringList wrong;
+    const QString account = a.Account.trimmed();
+    if (account.count(QLatin1Char('@')) != 1 || a.User().isEmpty() || a.Domain().isEmpty() || account.contains(QLatin1Char(' '))
+        || account.contains(QLatin1Char('/')))
+        wrong << QStringLiteral("The account is written as user@domain, for example ann@example.org.");
+    if (a.Port < 1 || a.Port > 65535)
+        wrong << QStringLiteral("The port is a number from 1 to 65535 (usually 5222).");
+    if (!a.CaFile.trimmed().isEmpty() && !QFileInfo(a.CaFile.trimmed()).isFile())
+        wrong << QStringLiteral("The CA file does not exist: ") + a.CaFile.trimmed();
+    return wrong.join(QLatin1Char('\n'));
+}
+
+TXmppAccount LoadXmppAccount(const TqxPreferences &s)
+{
+    TXmppAccount a;
+    const QString user = s.GetXmppUser();
+    a.Account = user.isEmpty() ? QString() : user + QLatin1Char('@') + s.GetXmppDomain();
+    a.Server = s.GetXmppServer();
+    a.Port = s.GetXmppPort();
+    a.Password = s.GetXmppPassword();
+    a.RequireTls = s.GetXmppRequireTls();
+    a.CaFile = s.GetXmppCaFile();
+    return a;
+}
+
+void StoreXmppAccount(const TXmppAccount &a, TqxPreferences &s)
+{
+    s.SetXmppUser(a.User());
+    s.SetXmppDomain(a.Domain());
+    s.SetXmppServer(a.Server.trimmed().isEmpty() ? a.Domain() : a.Server.trimmed());
+    s.SetXmppPort(a.Port);
+    s.SetXmppPassword(a.Password);
+    s.SetXmppRequireTls(a.RequireTls);
+    s.SetXmppCaFile(a.CaFile.trimmed());
+}
 
 QString DeriveSubject(const QString &html)
 {

@@ -4,7 +4,29 @@
 #include <QString>
 #include <QStringList>
 
+class TqxPreferences;
+
 namespace messaging_rules {
+
+// The messaging account on any XMPP server: where to connect, as whom, and how.
+struct TXmppAccount {
+    QString Server;          // host to connect to; "" = the account's domain
+    int Port = 5222;
+    QString Account;         // user@domain ("" = none set)
+    QString Password;
+    bool RequireTls = false; // refuse a server that offers no STARTTLS
+    QString CaFile;          // certificates trusted for TLS; "" = the system's
+
+    QString User() const;    // before the "@"
+    QString Domain() const;  // after the "@"
+};
+// "" when the account can be stored, otherwise what is wrong with it, one line each: the account
+// is user@domain, the port 1..65535, a named CA file exists.
+QString CheckXmppAccount(const TXmppAccount &account);
+// From and into "xmppuser", "xmppdomain", "xmppserver", "xmppport", "xmpppassword",
+// "xmpprequiretls" and "xmppcafile". An account with no user reads as "".
+TXmppAccount LoadXmppAccount(const TqxPreferences &settings);
+void StoreXmppAccount(const TXmppAccount &account, TqxPreferences &settings);
 
 // The subject of a message from its HTML: the plain text without a leading "Found at", its first
 // 200 characters split at blanks, words appended (each with a blank) while the subject is under 60

@@ -429,6 +429,8 @@ TQuillboxJabber::~TQuillboxJabber()
 QString TQuillboxJabber::ForceServiceDomain(const QString &jid) const
 {
     const int at = int(jid.indexOf(QLatin1Char('@')));
+    if (AnyDomain && at >= 0)
+        return jid;
     return (at >= 0 ? jid.left(at) : jid) + QLatin1Char('@') + (ServiceDomain.isEmpty() ? Host : ServiceDomain);
 }
 
@@ -451,16 +453,19 @@ void TQuillboxJabber::UpdateRosterItem(const QString &jid, const TStringList &gr
     TqxJabberClient::UpdateRosterItem(ForceServiceDomain(jid), groups, name);
 }
 
-void TQuillboxJabber::SendMessage(const QString &to, const QString &body, const QString &subject,
+bool TQuillboxJabber::SendMessage(const QString &to, const QString &body, const QString &subject,
                                   const QString &language, int kind)
 {
     if (language.length() > 2)
         throw Exception(QStringLiteral("Language needs to be max 2 characters."));
     const QString encodedSubject = StrToBase64(subject);
     const QString encodedBody = StrToBase64(body);
+    // The archive says "sent" only of what the server was given.
+    if (!TqxJabberClient::SendMessage(to, encodedBody, encodedSubject, language, kind))
+        return false;
     if (ArchiveEnabled)
         archive(encodedBody, encodedSubject, QString(), to, 0, true);
-    TqxJabberClient::SendMessage(to, encodedBody, encodedSubject, language, kind);
+    return true;
 }
 
 void TQuillboxJabber::IncomingMessage(const QString &body, const QString &subject, const QString &from,

@@ -86,14 +86,20 @@ public:
     QString ArchiveFolder;  // "" = TqxHelper::GetArchiveFolder()
     QString ServiceDomain;  // the service's XMPP domain; "" = Host
 
-    // The text before the first "@" (all of it without one) + "@" + the service's XMPP domain.
+    // Messaging through the user's own XMPP server (no maker's service): contacts keep their own
+    // domain, and only a bare name gets the account's domain.
+    bool AnyDomain = false;
+
+    // The text before the first "@" (all of it without one) + "@" + the service's XMPP domain; with
+    // AnyDomain an address that holds "@" stays as it is.
     QString ForceServiceDomain(const QString &jid) const;
 
     bool Connected() const override;
     void AddRosterItem(const QString &jid, const QString &group, const QString &name) override;
     void UpdateRosterItem(const QString &jid, const TStringList &groups, const QString &name) override;
-    // Subject and body go out in Base64 and, with the archive on, are archived (status read).
-    void SendMessage(const QString &to, const QString &body, const QString &subject, const QString &language,
+    // Subject and body go out in Base64; with the archive on, a message written to the server is
+    // archived (status read). One that was not written is not archived and gives false.
+    bool SendMessage(const QString &to, const QString &body, const QString &subject, const QString &language,
                      int kind) override;
     // Archives (status unread) what arrived as it arrived, then delivers the decoded texts.
     void IncomingMessage(const QString &body, const QString &subject, const QString &from, const QString &to,

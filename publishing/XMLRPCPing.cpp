@@ -2,6 +2,8 @@
 
 #include "platform/net/HttpClient.h"
 
+#include <QRegularExpression>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -71,4 +73,30 @@ bool TXMLRPCPing::Ping(const QString &blogName, const QString &blogAddress)
     if (!response)
         return false;
     return !fault;
+}
+
+TPingTarget PingTargetOf(const QString &setting)
+{
+    TPingTarget target;
+    const QString text = setting.trimmed();
+    if (text.isEmpty())
+        return target;
+    if (!text.contains(QLatin1String("://"))) {
+        // A bare host name, as the setting always held it; nothing else may ride along.
+        if (!text.contains(QRegularExpression(QStringLiteral("[\\s/?#@]"))))
+            target.Host = text;
+        return target;
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()
+        || !url.userInfo().isEmpty())
+        return target;
+    target.Host = url.host();
+    target.Port = url.port(80);
+    QString path = url.path(QUrl::FullyEncoded);
+    if (url.hasQuery())
+        path += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+    if (!path.isEmpty())
+        target.EndPoint = path;
+    return target;
 }

@@ -22,3 +22,12 @@ public:
     int TimeoutMs = 20000;
     QString LastMessage; // the fault's text, or the service's message
 };
+
+// A ping server as the setting "pingserver" names it: a host name (port 80, path "/rpc2") or an
+// address "http://host[:port][/path]". An empty text, or one that is neither, gives no host.
+struct TPingTarget {
+    QString Host;
+    int Port = 80;
+    QString EndPoint = QStringLiteral("/rpc2");
+};
+TPingTarget PingTargetOf(const QString &setting);

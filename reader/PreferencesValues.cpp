@@ -115,6 +115,8 @@ TPreferencesValues TPreferencesValues::Load(const TqxPreferences &s)
     v.shareOnExit = s.GetShareOnExit();
     v.shareInterval = QString::number(ShareIntervalMinutes(s.GetShareInterval()));
     v.loginAutomatically = s.GetLoginAutomatically();
+    v.httpCaFile = s.GetHttpCaFile();
+    v.ftpCaFile = s.GetFtpCaFile();
     return v;
 }
 
@@ -123,6 +125,8 @@ void TPreferencesValues::Write(TqxPreferences &s, QStringList &messages) const
     s.SetDoubleClickToClose(doubleClickToClose);
     s.SetDoubleClick(TOpenLinkType(std::clamp(doubleClickIndex, 0, 2)));
     s.SetLoginAutomatically(loginAutomatically);
+    s.SetHttpCaFile(httpCaFile.trimmed());
+    s.SetFtpCaFile(ftpCaFile.trimmed());
     s.SetMarkItemRead1(markRead1);
     s.SetMarkItemRead2(markRead2);
     s.SetShowTreeLines(showTreeLines);

@@ -77,6 +77,9 @@ struct TPreferencesValues {
     QString shareInterval;    // minutes
     // Friends
     bool loginAutomatically = false;
+    // Certificates: files of the authorities trusted besides the system's
+    QString httpCaFile;
+    QString ftpCaFile;
 
     static TPreferencesValues Load(const TqxPreferences &settings);
     // Writes every setting in the dialog's order. A seconds field that is no whole number keeps

@@ -27,6 +27,7 @@
 #include "reader/ui/formBrowser.h"
 #include "platform/os/Instance.h"
 #include "platform/os/SpecialFolders.h"
+#include "publishing/ServiceClient.h"
 #include "reader/clsSearchEngines.h"
 
 #include <QAction>
@@ -570,6 +571,12 @@ void TForm1::tmrDelayInitialRefreshTimer()
         return;
     if (HasWizardBeenRun()) {
         LoadDatabase(true);
+        // Messaging logs in at start when the user wants it and keeps an account: one of an XMPP
+        // server of the user's, or the service's user while a service is set up.
+        if (FPreferences && FPreferences->GetLoginAutomatically()
+            && (!FPreferences->GetXmppUser().isEmpty()
+                || (!FPreferences->GetUserName().isEmpty() && TServiceSettings::FromPreferences(*FPreferences).Configured())))
+            AutoLogin();
         // The first load may offer the first update.
         if (FStore && AskUpdateAtStart())
             AskUpdateSubscriptions(false);

@@ -226,9 +226,12 @@ public:
     void aPublishCheckCommentsExecute();
     void tmrCheckForCommentsTimer();
     // The comment check for a post: for an FTP blog the comment mails of every FTP blog are read
-    // into the post store (shown unless silent); answers the number of comment mails found.
+    // into the post store (shown unless silent); answers the number of comment mails found. For a
+    // hosted blog the post's comments are read from the service (the post's address + "/comments")
+    // and replace the stored ones; answers how many it holds. The user is told what happened.
     int CheckCommentsOf(TPublishItem *post, bool silent);
-    // "Delete comment": removes that one comment of that post from the post store.
+    // "Delete comment": removes that one comment of that post (a hosted blog's first at the
+    // service) from the post store.
     bool DeleteCommentOf(TPublishItem *post, const TBlogComment &comment);
     void Deletecomment1Click();
     // The post list's first selected row: its post, and the comment when the row is a comment.
@@ -281,6 +284,9 @@ public:
     void CancelAuthorization1Click();
     void Rerequestauthorisation1Click();
     void AutoLogin();
+    // "Messaging Account...": the XMPP account in its window; true when the user stored one.
+    bool XmppAccountClick();
+    void ViewLumenpage1Click();
     void ShowLoginState(bool on);
     bool LoggedIn() const;
     void EditFriend(TqxFriend *person);
@@ -998,10 +1004,14 @@ private:
     // A message to an e-mail address, handed to the maker's service off the window's thread; the
     // status line says how it went.
     void relayMessage(const QString &recipient, const QString &subject, const QString &html, const QString &plain);
+    // The "Send message" window; a subject given replaces the one derived from the HTML.
+    void showSendMessage(const QStringList &recipients, const QString &html, const QString &subject);
     void buildBlogCommands();
     void buildCommentsPanel();
     void showCommentPanel(bool shown);
     bool FCheckingComments = false;
+    int checkHostedComments(TPublishItem *post, bool silent);
+    void reportCommentCheck(const QString &report, bool failed, bool silent);
     void buildPublishCommands();
     std::unique_ptr<TFriendsWiring, void (*)(TFriendsWiring *)> FFriendsWiring{nullptr, nullptr};
     struct TServiceWiring;

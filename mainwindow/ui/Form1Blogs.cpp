@@ -6,6 +6,7 @@
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "publishing/AtomPP.h"
 #include "publishing/BlogSettings.h"
 #include "publishing/Blogs.h"
 #include "publishing/LocalXML.h"
@@ -14,8 +15,10 @@
 #include "publishing/ui/formComments.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
+#include <QThread>
 #include <QTimer>
 
 void TForm1::buildBlogCommands()
@@ -72,6 +75,7 @@ void TForm1::aBlogSettingsExecute()
     dialog.DataFolder = GetDataFolder();
     dialog.Service = TServiceSettings::FromPreferences(*FPreferences);
     dialog.FtpCaFile = FPreferences->GetFtpCaFile().trimmed();
+    dialog.PingServer = FPreferences->GetPingServer().trimmed();
     dialog.SetSelectedBlog(FBlogToEdit.isEmpty() ? nullptr : settings.Blogs.FindByName(FBlogToEdit));
     FBlogToEdit.clear();
     // The service box's pictures by its image indexes: Blogger 0, FTP 1, the hosted blog 5.
@@ -85,6 +89,16 @@ void TForm1::aBlogSettingsExecute()
     } catch (const std::exception &error) {
         plat::ShowError(QStringLiteral("The blog settings could not be saved: ") + QString::fromUtf8(error.what()));
         return;
+    }
+    // The trusted certificates of FTP and the ping server are the program's settings.
+    if (dialog.FtpCaFile != FPreferences->GetFtpCaFile() || dialog.PingServer != FPreferences->GetPingServer()) {
+        FPreferences->SetFtpCaFile(dialog.FtpCaFile);
+        FPreferences->SetPingServer(dialog.PingServer);
+        try {
+            FPreferences->Save();
+        } catch (const std::exception &e) {
+            plat::ShowError(QStringLiteral("The settings could not be saved: %1").arg(QString::fromUtf8(e.what())));
+        }
     }
     BuildBlogMenus();
     ShowUserLinks();
@@ -104,12 +118,120 @@ void TForm1::OfferBlogSetup()
 
 // ---- comments ----
 
+namespace {
+
+// Runs a call to a server on a worker thread; the window goes on painting while it waits, but
+// takes no input meanwhile.
+template <class T>
+T offTheWindowsThread(std::function<T()> call)
+{
+    T result{};
+    QEventLoop loop;
+    QThread *worker = QThread::create([&result, &call] { result = call(); });
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    return result;
+}
+
+// A comment of a hosted blog from its Atom entry: the entry's address is its key.
+TBlogComment commentOfEntry(const TqxAtomEntry &entry)
+{
+    TBlogComment c;
+    if (!entry.Authors.empty()) {
+        c.AuthorName = entry.Authors.front().Name;
+        c.AuthorEmail = entry.Authors.front().Email;
+        c.AuthorUrl = entry.Authors.front().Uri;
+    }
+    c.Published = true;
+    c.DateCreated = entry.Created.isEmpty() ? entry.Updated : entry.Created;
+    // Outside input: a plain-text comment is kept as text, never as markup.
+    const QString type = entry.Content.Type.toLower();
+    c.Body = type == QLatin1String("html") || type == QLatin1String("xhtml") ? entry.Content.Text
+                                                                             : entry.Content.Text.toHtmlEscaped();
+    c.Url = entry.Link.Href;
+    return c;
+}
+
+} // namespace
+
+void TForm1::reportCommentCheck(const QString &report, bool failed, bool silent)
+{
+    SetStatusText(2, QString(report).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified());
+    if (silent)
+        return;
+    if (failed)
+        plat::ShowWarning(report, QStringLiteral("Check Comments"));
+    else
+        plat::ShowMessage(report, QStringLiteral("Check Comments"));
+}
+
+int TForm1::checkHostedComments(TPublishItem *post, bool silent)
+{
+    auto *blog = dynamic_cast<TAtomQuillboxBlog *>(post->Blog);
+    if (!blog)
+        return 0;
+    if (post->Url.isEmpty()) {
+        reportCommentCheck(QStringLiteral("\"") + post->Title + QStringLiteral("\" is not on its blog yet: publish it first."),
+                           false, silent);
+        return 0;
+    }
+    const QString address = post->Url + QStringLiteral("/comments");
+    const QString user = blog->UserName, password = blog->Password;
+    const QString caFile = FPreferences ? FPreferences->GetHttpCaFile().trimmed() : QString();
+    struct Fetched {
+        std::vector<TBlogComment> comments;
+        QString error;
+        bool ok = false;
+    };
+    FCheckingComments = true;
+    const Fetched got = offTheWindowsThread<Fetched>([=] {
+        Fetched f;
+        try {
+            TqxAtomPP atom(user, password);
+            atom.CaFile = caFile;
+            for (const auto &entry : atom.GetEntries(address))
+                if (entry)
+                    f.comments.push_back(commentOfEntry(*entry));
+            f.ok = true;
+        } catch (const std::exception &e) {
+            f.error = QString::fromUtf8(e.what());
+        }
+        return f;
+    });
+    FCheckingComments = false;
+    if (!got.ok) {
+        reportCommentCheck(QStringLiteral("The comments of \"") + post->Title + QStringLiteral("\" could not be read: ") + got.error,
+                           true, silent);
+        return 0;
+    }
+    // What the service holds replaces what was stored: a comment deleted there goes here too.
+    TLocalXML store(GetDataFolder());
+    store.DeleteComment(address, true);
+    int stored = 0;
+    for (const TBlogComment &comment : got.comments) {
+        try {
+            store.AddCommentToItem(post->Guid, comment);
+            ++stored;
+        } catch (const std::exception &) {
+            // a comment that cannot be added is skipped
+        }
+    }
+    reportCommentCheck(QStringLiteral("\"") + post->Title + QStringLiteral("\" has %1 comment(s) on its blog.").arg(stored), false,
+                       silent);
+    return stored;
+}
+
 int TForm1::CheckCommentsOf(TPublishItem *post, bool silent)
 {
     if (!post || !post->Blog || FCheckingComments)
         return 0;
+    if (post->Blog->Kind() == TBlogKind::AtomQuillbox)
+        return checkHostedComments(post, silent);
     if (post->Blog->Kind() != TBlogKind::Ftp)
-        return 0; // the hosted blog's comments come with its Atom client
+        return 0; // no comments for the other kinds
     FCheckingComments = true;
     int found = 0;
     {
@@ -125,6 +247,8 @@ int TForm1::CheckCommentsOf(TPublishItem *post, bool silent)
         else
             dialog.exec();
         found = dialog.FoundCount();
+        // The user learns what the check did: the status line always, a message when asked for.
+        reportCommentCheck(dialog.Report(), !dialog.Errors().isEmpty(), silent);
     }
     FCheckingComments = false;
     if (found > 0)
@@ -150,8 +274,38 @@ bool TForm1::DeleteCommentOf(TPublishItem *post, const TBlogComment &comment)
 {
     if (!post || post->Guid.isEmpty())
         return false;
-    if (post->Blog && post->Blog->Kind() == TBlogKind::AtomQuillbox)
-        return false; // deleted at the service first, with its Atom client
+    if (post->Blog && post->Blog->Kind() == TBlogKind::AtomQuillbox) {
+        // Deleted at the service first; kept here when the service did not delete it.
+        auto *blog = dynamic_cast<TAtomQuillboxBlog *>(post->Blog);
+        if (!blog || comment.Url.isEmpty())
+            return false;
+        const QString user = blog->UserName, password = blog->Password, entry = comment.Url;
+        const QString caFile = FPreferences ? FPreferences->GetHttpCaFile().trimmed() : QString();
+        const int status = offTheWindowsThread<int>([=] {
+            try {
+                TqxAtomPP atom(user, password);
+                atom.CaFile = caFile;
+                return atom.DeleteEntry(entry);
+            } catch (const std::exception &) {
+                return 0;
+            }
+        });
+        if (status < 200 || status >= 300) {
+            plat::ShowWarning(status ? QStringLiteral("The blog's service did not delete the comment (%1).").arg(status)
+                                     : QStringLiteral("The blog's service could not be reached: the comment was not deleted."),
+                              QStringLiteral("Delete comment"));
+            return false;
+        }
+        TLocalXML store(GetDataFolder());
+        store.DeleteComment(entry, false);
+        if (post->Comments)
+            for (int i = 0; i < post->Comments->Count(); ++i)
+                if (post->Comments->GetItem(i) == &comment) {
+                    post->Comments->Delete(i);
+                    break;
+                }
+        return true;
+    }
     TLocalXML store(GetDataFolder());
     const bool removed = store.DeleteCommentOfItem(post->Guid, comment);
     if (removed && post->Comments) {

@@ -14,6 +14,7 @@
 #include "publishing/QuillboxNet.h"
 #include "publishing/ui/ServiceTasks.h"
 #include "publishing/ui/formMessaging.h"
+#include "publishing/ui/formXmppAccount.h"
 #include "reader/ui/formBrowser.h"
 
 #include <QAction>
@@ -203,6 +204,10 @@ void TForm1::buildFriendCommands()
     miLogoutAction->setObjectName(QStringLiteral("miLogout"));
     connect(miLoginAction, &QAction::triggered, this, &TForm1::Login1Click);
     connect(miLogoutAction, &QAction::triggered, this, &TForm1::Logout1Click);
+    w.pmnLogin->addSeparator();
+    QAction *accountAction = w.pmnLogin->addAction(QStringLiteral("Messaging Account..."));
+    accountAction->setObjectName(QStringLiteral("miXmppAccount"));
+    connect(accountAction, &QAction::triggered, this, [this] { XmppAccountClick(); });
 
     // --- the tree's menu ---
     const auto bind = [this](TBlogMenuItem item, void (TForm1::*handler)()) {
@@ -216,6 +221,7 @@ void TForm1::buildFriendCommands()
     bind(miRefuseAuthorization, &TForm1::RefuseAuthorization1Click);
     bind(miCancelAuthorization, &TForm1::CancelAuthorization1Click);
     bind(miRerequestAuthorisation, &TForm1::Rerequestauthorisation1Click);
+    bind(miViewLumenpage, &TForm1::ViewLumenpage1Click);
     connect(BlogMenuAction(miAddGroup), &QAction::triggered, this,
             [this] { frmBlogTree1->AddFriendGroup(QStringLiteral("New group")); });
     auto *status = new QMenu(this);
@@ -633,23 +639,69 @@ void TForm1::AutoLogin()
 {
     TFriendsWiring &w = *FFriendsWiring;
     try {
-        const QString user = FPreferences->GetUserName();
-        if (user.isEmpty()) {
-            plat::AskQuestion(QStringLiteral("You need to specify a username before you can login, do you want to create a user now?"),
-                              plat::pbYes | plat::pbNo, plat::pbYes, QString(), plat::PromptKind::Warning);
+        // The messaging account of the user's own XMPP server, or else the service's account.
+        const bool ownAccount = !FPreferences->GetXmppUser().isEmpty();
+        if (!ownAccount && FPreferences->GetUserName().isEmpty()) {
+            if (plat::AskQuestion(QStringLiteral("You need to specify a username before you can login, do you want to create a user now?"),
+                                  plat::pbYes | plat::pbNo, plat::pbYes, QString(), plat::PromptKind::Warning)
+                    != plat::mrYes
+                || !XmppAccountClick())
+                return;
+            AutoLogin();
             return;
         }
         if (w.jabber.Connected())
             return;
-        w.currentUser = user;
-        w.jabber.Host = FPreferences->GetXmppDomain();
-        w.jabber.ServiceDomain = FPreferences->GetXmppDomain();
+        const QString user = ownAccount ? FPreferences->GetXmppUser() : FPreferences->GetUserName();
+        const QString domain = FPreferences->GetXmppDomain();
+        w.currentUser = ownAccount ? user + QLatin1Char('@') + domain : user;
+        w.jabber.Host = domain;
+        w.jabber.ServiceDomain = domain;
+        w.jabber.AnyDomain = !TServiceSettings::FromPreferences(*FPreferences).Configured();
         w.jabber.ConnectHost = FPreferences->GetXmppServer();
         w.jabber.Port = FPreferences->GetXmppPort();
         w.jabber.CaFile = FPreferences->GetXmppCaFile();
-        w.jabber.Login(user, FPreferences->GetPassword());
+        w.jabber.RequireTls = FPreferences->GetXmppRequireTls();
+        w.jabber.Login(user, ownAccount ? FPreferences->GetXmppPassword() : FPreferences->GetPassword());
     } catch (const std::exception &) {
     }
+}
+
+bool TForm1::XmppAccountClick()
+{
+    if (!FPreferences)
+        return false;
+    TfrmXmppAccount dialog(this);
+    dialog.SetAccount(messaging_rules::LoadXmppAccount(*FPreferences));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    messaging_rules::StoreXmppAccount(dialog.GetAccount(), *FPreferences);
+    try {
+        FPreferences->Save();
+    } catch (const std::exception &e) {
+        plat::ShowError(QStringLiteral("The settings could not be saved: %1").arg(QString::fromUtf8(e.what())));
+    }
+    return true;
+}
+
+void TForm1::ViewLumenpage1Click()
+{
+    TBlogTreeNode *node = frmBlogTree1->GetChosenNode();
+    auto *source = node ? dynamic_cast<TqxFriendSource *>(node->data.source) : nullptr;
+    if (!source || !source->Friend)
+        return;
+    const TServiceSettings settings = TServiceSettings::FromPreferences(*FPreferences);
+    if (!settings.Configured()) {
+        plat::ShowMessage(QStringLiteral("Lumenpages are kept by the ") + plat::ServiceName()
+                          + QStringLiteral(" service, which is not set up: the address of its service is empty in the settings."));
+        return;
+    }
+    const QString address = source->Friend->email;
+    if (!messaging_rules::IsServiceAddress(address, FPreferences->GetXmppDomain())) {
+        plat::ShowMessage(QStringLiteral("Only Quillbox users have a Lumenlist"));
+        return;
+    }
+    mainBrowser->Navigate(settings.WebAddress(QLatin1Char('/') + userPart(address) + QLatin1Char('/')), false, false, true);
 }
 
 void TForm1::Login1Click()
@@ -681,6 +733,7 @@ void TForm1::Logout1Click()
 void TForm1::EditFriend(TqxFriend *person)
 {
     TfrmAddContact dialog(this, FPreferences->GetXmppDomain());
+    dialog.XmppOnly = !TServiceSettings::FromPreferences(*FPreferences).Configured();
     dialog.OnLookupUserNames = [settings = TServiceSettings::FromPreferences(*FPreferences)](const QString &email) {
         return lookupUserNames(settings, email);
     };
@@ -697,12 +750,20 @@ void TForm1::EditFriend(TqxFriend *person)
 void TForm1::StoreFriend(const TqxFriend &person)
 {
     TFriendsWiring &w = *FFriendsWiring;
+    const bool added = frmBlogTree1->FindFriendNodes(person.email).empty();
+    w.jabber.AnyDomain = !TServiceSettings::FromPreferences(*FPreferences).Configured();
     frmBlogTree1->RemoveFriendNodes(person.email);
     frmBlogTree1->AddFriend(person);
     if (person.quillboxuser) {
         if (!w.jabber.Connected() && !w.loggedOutByUser)
             AutoLogin();
         w.jabber.UpdateRosterItem(person.email, person.groups, person.nickname);
+        // On an XMPP server of the user's own no service befriends the two: a new friend is asked
+        // for their presence, and their own request in return is answered at once.
+        if (added && !TServiceSettings::FromPreferences(*FPreferences).Configured()) {
+            w.addAutoAuthorise(person.email);
+            w.jabber.SendSubscribe(person.email);
+        }
     }
     try {
         std::unique_ptr<TqxFriends> friends = frmBlogTree1->GetFriends(nullptr);
@@ -781,9 +842,17 @@ void TForm1::OpenSendMessage(const QStringList &recipients, const QString &html)
             return;
         AutoLogin();
     }
+    showSendMessage(recipients, html, QString());
+}
+
+void TForm1::showSendMessage(const QStringList &recipients, const QString &html, const QString &subject)
+{
+    TFriendsWiring &w = *FFriendsWiring;
     auto *form = new TfrmSendQuillboxMessage(this);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->SetInitialHtml(html);
+    if (!subject.isEmpty())
+        form->edtSubject->setText(subject);
     form->SetRecipients(recipients);
     w.frmSendMessage = form;
     connect(form, &QDialog::finished, this, [this, form](int result) {
@@ -791,17 +860,33 @@ void TForm1::OpenSendMessage(const QStringList &recipients, const QString &html)
             return;
         TFriendsWiring &w = *FFriendsWiring;
         const QString domain = FPreferences->GetXmppDomain();
+        // Without the maker's service every recipient is an XMPP address.
+        const bool xmppOnly = !TServiceSettings::FromPreferences(*FPreferences).Configured();
+        w.jabber.AnyDomain = xmppOnly;
+        QStringList unsent;
         for (const QString &recipient : form->GetRecipients()) {
-            if (messaging_rules::IsServiceAddress(recipient, domain)) {
-                // A bare user name means the user at the service.
+            if (xmppOnly || messaging_rules::IsServiceAddress(recipient, domain)) {
+                // A bare user name means the user at the service (or in the account's domain).
                 const QString address = w.jabber.ForceServiceDomain(recipient);
                 w.addAutoAuthorise(address);
-                w.jabber.SendMessage(address, form->GetBodyHtml(), form->GetSubject(), QStringLiteral("en"), 4);
-                messageListChanged(address);
+                // Only a logged-in session delivers: before that the server takes no message.
+                if (LoggedIn() && w.jabber.SendMessage(address, form->GetBodyHtml(), form->GetSubject(), QStringLiteral("en"), 4))
+                    messageListChanged(address);
+                else
+                    unsent << recipient;
             } else {
                 relayMessage(recipient, form->GetSubject(), form->GetBodyHtml(), form->GetBodyText());
             }
         }
+        if (unsent.isEmpty())
+            return;
+        // Nothing typed is lost: the message comes back in a new window for those it did not reach.
+        const QString html = form->GetBodyHtml(), subject = form->GetSubject();
+        SetStatusText(2, QStringLiteral("Message not sent to ") + unsent.join(QStringLiteral(", ")));
+        plat::ShowWarning(QStringLiteral("The message could not be sent to ") + unsent.join(QStringLiteral(", "))
+                          + QStringLiteral(": you are not logged in to the messaging server. The message is kept in a new "
+                                           "window; send it again once you are logged in."));
+        QTimer::singleShot(0, this, [this, unsent, html, subject] { showSendMessage(unsent, html, subject); });
     });
     form->show();
 }

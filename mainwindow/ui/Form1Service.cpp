@@ -70,6 +70,8 @@ void TForm1::buildServiceCommands()
     menuBar()->insertMenu(mnuHelp->menuAction(), w.mnuUser);
     w.aUserProperties = w.mnuUser->addAction(QStringLiteral("User Profile"), this, &TForm1::aUserPropertiesExecute);
     w.aUserProperties->setObjectName(QStringLiteral("aUserProperties"));
+    QAction *account = w.mnuUser->addAction(QStringLiteral("Messaging Account..."), this, [this] { XmppAccountClick(); });
+    account->setObjectName(QStringLiteral("aXmppAccount"));
 
     connect(trmShareData, &QTimer::timeout, this, &TForm1::trmShareDataTimer);
     connect(BlogMenuAction(miSynchronize), &QAction::triggered, this, &TForm1::SynchronizeChosenBlog);
@@ -87,11 +89,14 @@ void TForm1::aUserPropertiesExecute()
 {
     if (!FPreferences)
         return;
+    const bool service = TServiceSettings::FromPreferences(*FPreferences).Configured();
     TfrmUserProperties dialog(this, TServiceSettings::FromPreferences(*FPreferences));
     dialog.SetUserName(FPreferences->GetUserName());
     dialog.SetStoredPassword(FPreferences->GetPassword());
-    if (dialog.exec() == 1 && dialog.HasPassword()) {
-        FPreferences->SetPassword(dialog.GetPasswordHash());
+    // Without a service the user name is kept even when the password was left as it was.
+    if (dialog.exec() == 1 && (dialog.HasPassword() || !service)) {
+        if (dialog.HasPassword())
+            FPreferences->SetPassword(dialog.GetPasswordHash());
         FPreferences->SetUserName(dialog.GetUserName());
         try {
             TBlogSettings blogs(GetDataFolder());

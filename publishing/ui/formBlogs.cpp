@@ -318,6 +318,30 @@ void TfrmBlogs::buildPages()
         chkFtpTls = new QCheckBox(QStringLiteral("Explicit TLS (AUTH TLS)"), grpFtp);
         chkFtpTls->setObjectName(QStringLiteral("chkFtpTls"));
         f->addRow(QString(), chkFtpTls);
+        // A server with a certificate of its own (not from a public authority) is trusted through
+        // the file of its certificate, never by switching the check off.
+        edtFtpCaFile = lineEdit(grpFtp, "edtFtpCaFile");
+        edtFtpCaFile->setPlaceholderText(QStringLiteral("the system's certificates"));
+        btnFtpCaFile = new QPushButton(QStringLiteral("..."), grpFtp);
+        btnFtpCaFile->setObjectName(QStringLiteral("btnFtpCaFile"));
+        btnFtpCaFile->setAutoDefault(false);
+        btnFtpCaFile->setMaximumWidth(30);
+        auto *caRow = new QWidget(grpFtp);
+        auto *caLayout = new QHBoxLayout(caRow);
+        caLayout->setContentsMargins(0, 0, 0, 0);
+        caLayout->addWidget(edtFtpCaFile, 1);
+        caLayout->addWidget(btnFtpCaFile);
+        f->addRow(QStringLiteral("Trusted CA file:"), caRow);
+        connect(edtFtpCaFile, &QLineEdit::textEdited, this, [this](const QString &text) { FtpCaFile = text.trimmed(); });
+        connect(btnFtpCaFile, &QPushButton::clicked, this, [this] {
+            const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Choose the trusted certificates"),
+                                                              edtFtpCaFile->text(),
+                                                              QStringLiteral("Certificates (*.pem *.crt *.cer);;All files (*)"));
+            if (!file.isEmpty()) {
+                edtFtpCaFile->setText(file);
+                FtpCaFile = file;
+            }
+        });
         grpBlogger = new QGroupBox(QStringLiteral("Blogger"), tabConnection);
         grpBlogger->setObjectName(QStringLiteral("grpBlogger"));
         QFormLayout *b = formOn(grpBlogger);
@@ -401,13 +425,27 @@ void TfrmBlogs::buildPages()
         auto *layout = new QVBoxLayout(tabPing);
         chkPingEnabled = new QCheckBox(QStringLiteral("Ping enabled"), tabPing);
         chkPingEnabled->setObjectName(QStringLiteral("chkPingEnabled"));
+        auto *serverRow = new QHBoxLayout;
+        auto *serverLabel = new QLabel(QStringLiteral("Ping server:"), tabPing);
+        edtPingServer = lineEdit(tabPing, "edtPingServer");
+        edtPingServer->setPlaceholderText(QStringLiteral("rpc.example.org or http://host:port/path"));
+        serverLabel->setBuddy(edtPingServer);
+        serverRow->addWidget(serverLabel);
+        serverRow->addWidget(edtPingServer, 1);
         lstPingServices = new QListWidget(tabPing);
         lstPingServices->setObjectName(QStringLiteral("lstPingServices"));
         lstPingServices->addItem(QStringLiteral("Weblog update service (weblogUpdates.ping)"));
         lstPingServices->setEnabled(false);
         lstPingServices->setMaximumHeight(80);
+        auto *pingNote = new QLabel(QStringLiteral("After publishing, every blog with pings enabled is announced to this "
+                                                   "server (all blogs share it)."),
+                                    tabPing);
+        pingNote->setWordWrap(true);
         layout->addWidget(chkPingEnabled);
+        layout->addLayout(serverRow);
+        layout->addWidget(pingNote);
         layout->addWidget(lstPingServices);
+        connect(edtPingServer, &QLineEdit::textEdited, this, [this](const QString &text) { PingServer = text.trimmed(); });
         layout->addStretch(1);
     }
     // Profile
@@ -708,6 +746,9 @@ void TfrmBlogs::ClearEditor()
             edit->clear();
     edtFtpRootDir->setText(QStringLiteral("/"));
     edtFtpPort->setText(QStringLiteral("21"));
+    // The program's settings stay on screen whatever account is shown.
+    edtFtpCaFile->setText(FtpCaFile);
+    edtPingServer->setText(PingServer);
     for (QCheckBox *box : {chkPassive, chkFtpTls, chkEnableComments, chkPingEnabled, chkPublishOpml, chkPublishFavorites,
                            chkPublishMostRead})
         box->setChecked(false);

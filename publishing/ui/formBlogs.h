@@ -59,7 +59,10 @@ public:
     void SetSelectedBlog(TCustomBlog *blog);
     void SetApiImages(const QVector<QIcon> &images);
     QString DataFolder; // ends with "/"
+    // Settings of the program shown on the pages (Connection, Ping): the caller sets them before
+    // showing and stores them after OK.
     QString FtpCaFile;  // certificates trusted for FTP over TLS; "" = the system's
+    QString PingServer; // the weblog-update server(s) pinged after publishing ("pingserver")
     TServiceSettings Service; // the maker's service: creating a hosted blog ("here", the wizard)
 
     // After OK: the pages into the selected account (a new one of the kind on screen when none is
@@ -124,6 +127,8 @@ public:
     QCheckBox *chkPassive = nullptr;
     QPushButton *btnFtpGetInitialDirectory = nullptr;
     QCheckBox *chkFtpTls = nullptr;
+    QLineEdit *edtFtpCaFile = nullptr;
+    QPushButton *btnFtpCaFile = nullptr;
     // blog roll
     QTableWidget *stgBlogRoll = nullptr;
     QPushButton *btnRollUp = nullptr, *btnRollDown = nullptr, *btnRollDelete = nullptr;
@@ -134,6 +139,7 @@ public:
     // ping
     QCheckBox *chkPingEnabled = nullptr;
     QListWidget *lstPingServices = nullptr;
+    QLineEdit *edtPingServer = nullptr;
     // profile
     QLineEdit *edtAge = nullptr, *edtLocation = nullptr, *edtLongitude = nullptr, *edtLatitude = nullptr;
     QLineEdit *edtInterests = nullptr, *edtProfileUrl = nullptr, *edtNickname = nullptr;

@@ -5,9 +5,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,6 +39,14 @@ TfrmComments::TfrmComments(QWidget *owner) : QDialog(owner)
     layout->addWidget(lblFoundComments);
     layout->addWidget(ProgressBar);
     layout->addStretch(1);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmComments::btnCancelClick);
     tmrCheckEmail = new QTimer(this);
     tmrCheckEmail->setObjectName(QStringLiteral("tmrCheckEmail"));
     tmrCheckEmail->setInterval(1000);
@@ -80,8 +90,33 @@ void TfrmComments::closeEvent(QCloseEvent *event)
 
 void TfrmComments::reject()
 {
-    if (!FRunning)
+    // Escape asks the running check to stop; the dialog closes once it has.
+    if (FRunning)
+        btnCancelClick();
+    else
         QDialog::reject();
+}
+
+void TfrmComments::btnCancelClick()
+{
+    if (!FRunning || !FCheck)
+        return;
+    FCancelled = true;
+    FCheck->Cancel = true;
+    btnCancel->setEnabled(false);
+    lblEmailSubject->setText(QStringLiteral("Cancelling..."));
+}
+
+QString TfrmComments::Report() const
+{
+    QString text = FCancelled ? QStringLiteral("Checking for comments was cancelled. ") : QString();
+    if (FFound == 0)
+        text += QStringLiteral("No new comments were found.");
+    else
+        text += QStringLiteral("Found %1 comment(s), %2 stored with their posts.").arg(FFound).arg(FStored);
+    if (!FErrors.isEmpty())
+        text += QStringLiteral("\n\nThese mailboxes could not be read:\n") + FErrors.join(QLatin1Char('\n'));
+    return text;
 }
 
 int TfrmComments::CheckComments()
@@ -89,9 +124,13 @@ int TfrmComments::CheckComments()
     if (FRunning)
         return FFound;
     FRunning = true;
+    FCancelled = false;
+    FErrors.clear();
+    btnCancel->setEnabled(true);
     showFound(0);
     QPointer<TfrmComments> self(this);
     auto check = std::make_shared<TCommentMailCheck>();
+    FCheck = check;
     check->DataFolder = DataFolder;
     check->CaFile = CaFile;
     // The worker reports through queued calls: the labels are touched on this thread only.
@@ -126,8 +165,11 @@ int TfrmComments::CheckComments()
     QCoreApplication::sendPostedEvents(); // the worker's last reports
     FFound = check->FoundCount;
     FStored = check->StoredCount;
+    FErrors = check->Errors;
+    FCheck.reset();
     showFound(FFound);
     lblEmailSubject->setText(QStringLiteral("All done"));
+    btnCancel->setEnabled(false);
     FRunning = false;
     return FFound;
 }

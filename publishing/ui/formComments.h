@@ -8,12 +8,14 @@
 // painted; CheckComments runs the same check without showing it and returns when it is done.
 #include <QDialog>
 
+#include <memory>
 #include <vector>
 
 #include "publishing/CommentMails.h"
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 class TBlogs;
 
@@ -33,10 +35,17 @@ public:
     int FoundCount() const { return FFound; }
     int StoredCount() const { return FStored; }
     bool Running() const { return FRunning; }
+    QStringList Errors() const { return FErrors; } // one line per mailbox that failed
+    bool Cancelled() const { return FCancelled; }
+    // What the check did, for the user: the comments found and stored, a cancel, the failures.
+    QString Report() const;
+    // "Cancel": the running check ends after the mail being read (the dialog closes then).
+    void btnCancelClick();
 
     QLabel *lblEmailSubject = nullptr;
     QLabel *lblFoundComments = nullptr;
     QProgressBar *ProgressBar = nullptr;
+    QPushButton *btnCancel = nullptr;
     QTimer *tmrCheckEmail = nullptr;
 
 protected:
@@ -49,6 +58,9 @@ private:
     void tmrCheckEmailTimer();
 
     std::vector<TCommentMailbox> FMailboxes;
+    std::shared_ptr<TCommentMailCheck> FCheck; // while it runs
+    QStringList FErrors;
+    bool FCancelled = false;
     int FFound = 0;
     int FStored = 0;
     bool FRunning = false;

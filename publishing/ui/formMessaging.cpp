@@ -179,11 +179,15 @@ TfrmAddContact::TfrmAddContact(QWidget *owner, const QString &serviceDomain)
 
 bool TfrmAddContact::IsServiceUser() const
 {
-    return messaging_rules::IsServiceAddress(edtUsername->text(), m_serviceDomain);
+    return XmppOnly || messaging_rules::IsServiceAddress(edtUsername->text(), m_serviceDomain);
 }
 
 void TfrmAddContact::btnAddClick()
 {
+    if (XmppOnly && edtUsername->text().trimmed().isEmpty()) {
+        plat::ShowWarning(QStringLiteral("Enter your friend's address (JID), for example ann@example.org."));
+        return;
+    }
     if (IsServiceUser()) {
         accept();
         return;

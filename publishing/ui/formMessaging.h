@@ -56,6 +56,10 @@ public:
     bool IsServiceUser() const;
     void btnAddClick();
 
+    // Without the maker's service every address is a JID on the XMPP network: it is added as it is
+    // written (a bare name in the account's domain), with no look-up.
+    bool XmppOnly = false;
+
     // Asks the service for the user names registered under an e-mail address; unassigned, or a
     // failed lookup, answers none.
     std::function<QStringList(const QString &email)> OnLookupUserNames;

@@ -7,6 +7,7 @@
 #include "publishing/Blogs.h"
 #include "publishing/LocalXML.h"
 #include "publishing/PublishItem.h"
+#include "publishing/XMLRPCPing.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -267,7 +268,10 @@ void TfrmPublishItems::SetPreferences(TqxPreferences *preferences)
 {
     m_preferences = preferences;
     if (preferences) {
-        m_run->PingHost = preferences->GetPingServer();
+        const TPingTarget ping = PingTargetOf(preferences->GetPingServer());
+        m_run->PingHost = ping.Host;
+        m_run->PingPort = ping.Port;
+        m_run->PingEndPoint = ping.EndPoint;
         m_run->Service = TServiceSettings::FromPreferences(*preferences);
         m_run->FtpCaFile = preferences->GetFtpCaFile().trimmed();
     }

@@ -158,9 +158,13 @@ TfrmUserProperties::TfrmUserProperties(QWidget *owner, const TServiceSettings &s
     cmbxOccupation->setCurrentIndex(-1);
 
     if (!m_settings.Configured()) {
-        lblStatus->setText(plat::ServiceName() + QStringLiteral(" is not set up: the address of its service is empty "
-                                                                 "in the settings, so the profile cannot be read or saved."));
-        btnOk->setEnabled(false);
+        // The profile lives at the service; the user name and password are still the user's own.
+        lblStatus->setText(plat::ServiceName() + QStringLiteral(" is not set up: the address of its service is empty in the "
+                                                                 "settings, so the profile is neither read nor sent. Save keeps "
+                                                                 "your user name and password on this computer. Messages go "
+                                                                 "through your own XMPP server: User > Messaging Account."));
+        lblStatus->setWordWrap(true);
+        edtUsername->setReadOnly(false);
         btnUpdate->setEnabled(false);
     }
     resize(460, sizeHint().height());
@@ -353,12 +357,16 @@ void TfrmUserProperties::btnUpdateClick()
 
 void TfrmUserProperties::btnOkClick()
 {
-    if (!m_settings.Configured() || m_tasks.Busy())
+    if (m_tasks.Busy())
         return;
     if (m_touched && edtPassword->text() != edtConfirm->text()) {
         const QString tint = QStringLiteral("QLineEdit { background: rgb(255, 255, 211); }");
         edtPassword->setStyleSheet(tint);
         edtConfirm->setStyleSheet(tint);
+        return;
+    }
+    if (!m_settings.Configured()) {
+        done(1); // nothing to send: the caller keeps the user name and password
         return;
     }
     if (m_storedUser.isEmpty()) {

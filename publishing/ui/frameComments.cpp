@@ -388,8 +388,29 @@ void TfrmComment::selectTab(QWidget *tab)
     m_switching = false;
 }
 
+void TfrmComment::autoSelectTab(QWidget *tab)
+{
+    QWidget *current = pgTabs->currentWidget();
+    if (current != tab && holdsTyping(current)) {
+        setTabShown(tab, true);
+        return;
+    }
+    selectTab(tab);
+}
+
+bool TfrmComment::holdsTyping(QWidget *tab) const
+{
+    if (tab == tabAddComment)
+        return !edtTitle->text().isEmpty() || !mComment->toPlainText().isEmpty();
+    if (tab == tabNewUser)
+        return !edtUsername->text().isEmpty() || !edtPassword->text().isEmpty();
+    return false;
+}
+
 void TfrmComment::setTabShown(QWidget *tab, bool shown)
 {
+    if (!shown && tab == pgTabs->currentWidget() && holdsTyping(tab))
+        return;
     const bool was = m_switching;
     m_switching = true;
     pgTabs->setTabVisible(pgTabs->indexOf(tab), shown);
@@ -401,7 +422,7 @@ void TfrmComment::SetItemUrl(const QString &address)
     if (address.compare(m_itemUrl, Qt::CaseInsensitive) == 0)
         return;
     m_itemUrl = address;
-    selectTab(tabListComments);
+    autoSelectTab(tabListComments);
     const bool web = TStringutils::IsUrl(address);
     btnSave->setEnabled(web);
     if (web)
@@ -501,14 +522,14 @@ void TfrmComment::showComments(TGetComments *fetcher, const std::optional<QList<
         return;
     clearList(QString());
     if (!list) {
-        selectTab(tabAddComment);
+        autoSelectTab(tabAddComment);
         return;
     }
     m_comments = *list;
     for (int i = 0; i < m_comments.size(); ++i)
         addHead(i);
     if (m_comments.isEmpty())
-        selectTab(tabAddComment);
+        autoSelectTab(tabAddComment);
     if (trComments->topLevelItemCount() > 0)
         trComments->scrollToItem(trComments->topLevelItem(0));
 }

@@ -143,7 +143,12 @@ private:
     void nodeClicked(QTreeWidgetItem *item);
     void pgTabsChange(int index);
     void selectTab(QWidget *tab);
+    // A switch the frame makes by itself (an address or a list arriving): it leaves the user on a
+    // tab that holds what they typed, only showing the other tab.
+    void autoSelectTab(QWidget *tab);
+    // Hiding the current tab while it holds typed text is skipped: the typing stays where it is.
     void setTabShown(QWidget *tab, bool shown);
+    bool holdsTyping(QWidget *tab) const;
     void posted(int status);
     void userCreated(int status, const QString &name, const QString &password);
 

@@ -57,6 +57,15 @@ TfrmPreferences::TfrmPreferences(QWidget *owner) : QDialog(owner), ui(std::make_
     connect(ui->chkShareData, &QCheckBox::toggled, this, &TfrmPreferences::enableDependents);
     connect(ui->chkLoadPermalink, &QCheckBox::toggled, this, &TfrmPreferences::enableDependents);
     connect(ui->btnCSS, &QPushButton::clicked, this, &TfrmPreferences::btnCSSClick);
+    // The trusted certificates: a file of the user's choosing.
+    for (auto [button, box] : {std::pair{ui->btnHttpCaFile, ui->edtHttpCaFile}, std::pair{ui->btnFtpCaFile, ui->edtFtpCaFile}}) {
+        connect(button, &QPushButton::clicked, this, [this, box = box] {
+            const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Choose the trusted certificates"), box->text(),
+                                                              QStringLiteral("Certificates (*.pem *.crt *.cer);;All files (*)"));
+            if (!file.isEmpty())
+                box->setText(file);
+        });
+    }
     connect(ui->btnFontChange, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const QFont font = QFontDialog::getFont(&ok, QFont(m_gridFontFamily, m_gridFontSize), this);
@@ -175,6 +184,8 @@ void TfrmPreferences::showValues(const TPreferencesValues &v)
     ui->chkShareDataOnExit->setChecked(v.shareOnExit);
     ui->edtShareInterval->setText(v.shareInterval);
     ui->chbxLoginAutomatically->setChecked(v.loginAutomatically);
+    ui->edtHttpCaFile->setText(v.httpCaFile);
+    ui->edtFtpCaFile->setText(v.ftpCaFile);
     enableDependents();
 }
 
@@ -230,6 +241,8 @@ TPreferencesValues TfrmPreferences::readValues() const
     v.shareOnExit = ui->chkShareDataOnExit->isChecked();
     v.shareInterval = ui->edtShareInterval->text();
     v.loginAutomatically = ui->chbxLoginAutomatically->isChecked();
+    v.httpCaFile = ui->edtHttpCaFile->text();
+    v.ftpCaFile = ui->edtFtpCaFile->text();
     return v;
 }
 

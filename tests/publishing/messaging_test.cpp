@@ -230,7 +230,9 @@ TEST_F(ArchiveTest, NewestFirstInTheFileOfTheBareContact)
     jabber.OnMessage = [&](const QString &body, const QString &subject, const QString &from, const QString &,
                            const QString &, int) { delivered << from + "|" + subject + "|" + body; };
     jabber.IncomingMessage(StrToBase64("first <b>"), StrToBase64("S1"), "friend@localhost/home", "me@localhost", "en", 4);
-    jabber.SendMessage("friend@localhost/work", QString::fromUtf8("réponse"), "", "en", 4);
+    // Not connected: the message is not written, so it is not archived as sent either.
+    EXPECT_FALSE(jabber.SendMessage("friend@localhost/work", QString::fromUtf8("not sent"), "", "en", 4));
+    jabber.ArchiveMessage(StrToBase64(QString::fromUtf8("réponse")), StrToBase64(""), "", "friend@localhost/work", 0);
     jabber.IncomingMessage("", "", "friend@localhost", "me@localhost", "en", 3); // keep-alive: neither kept nor shown
     jabber.IncomingMessage("!!not base64!!", StrToBase64("S3"), "friend@localhost", "me@localhost", "en", 4);
     EXPECT_EQ(delivered, (QStringList{"friend@localhost/home|S1|first <b>", "friend@localhost|S3|"}));
@@ -331,7 +333,7 @@ TEST_F(ArchiveTest, ManyMessagesInARowEndNewestFirst)
             EXPECT_EQ(jabber.LoadContactMessages("a@localhost", false)->Count(), 100);
         }
     }
-    jabber.SendMessage("a@localhost", "the answer", "re", "en", 4);
+    jabber.ArchiveMessage(StrToBase64("the answer"), StrToBase64("re"), "", "a@localhost", 0);
     EXPECT_EQ(delivered, 300);
     const auto a = jabber.LoadContactMessages("a@localhost", false);
     ASSERT_EQ(a->Count(), 201);

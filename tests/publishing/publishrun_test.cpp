@@ -11,6 +11,7 @@
 #include "tests/publishing/PublishFixtures.h"
 #include "tests/support/FtpTestServer.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/PingTestServer.h"
 #include "tests/support/ServiceStandIn.h"
 
 #include <QDirIterator>
@@ -380,41 +381,7 @@ TEST(PublishRunBlogs, OneBlogPerNameInNameOrder)
 
 // ---- pings ----
 
-// Python's xmlrpc.server answering weblogUpdates.ping (tests/support/ping_server.py).
-class PingServer {
-public:
-    PingServer()
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-        ::close(fd);
-        port = ntohs(addr.sin_port);
-        process.start("/usr/bin/python3", {QStringLiteral(QB_SOURCE_DIR "/tests/support/ping_server.py"), QString::number(port)});
-        process.waitForStarted(10000);
-        while (!process.canReadLine() && process.waitForReadyRead(10000)) {
-        }
-        ready = process.readLine().trimmed() == "ready";
-    }
-    ~PingServer()
-    {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-    QJsonObject nextCall()
-    {
-        if (!process.canReadLine())
-            process.waitForReadyRead(5000);
-        return QJsonDocument::fromJson(process.readLine()).object();
-    }
-    QProcess process;
-    int port = 0;
-    bool ready = false;
-};
+using PingServer = qbtest::PingTestServer;
 
 TEST(XMLRPCPing, TheCallAndItsAnswers)
 {
@@ -438,6 +405,34 @@ TEST(XMLRPCPing, TheCallAndItsAnswers)
     // A path the service does not serve answers 404: false.
     TXMLRPCPing wrongPath("127.0.0.1", server.port, "/other");
     EXPECT_FALSE(wrongPath.Ping("Ann", "http://blog.example/"));
+}
+
+TEST(XMLRPCPing, ThePingServerSettingNamesAHostOrAnAddress)
+{
+    const struct {
+        const char *setting, *host;
+        int port;
+        const char *endPoint;
+    } cases[] = {
+        {"rpc.example.org", "rpc.example.org", 80, "/rpc2"},
+        {"  rpc.example.org ", "rpc.example.org", 80, "/rpc2"},
+        {"http://127.0.0.1:8123/RPC2", "127.0.0.1", 8123, "/RPC2"},
+        {"http://ping.example/", "ping.example", 80, "/"},
+        {"http://ping.example", "ping.example", 80, "/rpc2"},
+        {"http://ping.example/x?y=1", "ping.example", 80, "/x?y=1"},
+        {"", "", 80, "/rpc2"},
+        {"ftp://ping.example/", "", 80, "/rpc2"},        // not a web address
+        {"http://me:pw@ping.example/", "", 80, "/rpc2"}, // no credentials ride along
+        {"two hosts", "", 80, "/rpc2"},
+    };
+    for (const auto &c : cases) {
+        const TPingTarget t = PingTargetOf(QString::fromLatin1(c.setting));
+        EXPECT_EQ(t.Host, QString::fromLatin1(c.host)) << c.setting;
+        if (!t.Host.isEmpty()) {
+            EXPECT_EQ(t.Port, c.port) << c.setting;
+            EXPECT_EQ(t.EndPoint, QString::fromLatin1(c.endPoint)) << c.setting;
+        }
+    }
 }
 
 TEST(XMLRPCPing, ASilentServerTimesOutAndAClosedPortRaises)

@@ -616,13 +616,13 @@ void ServiceStandIn::install()
                           esc(p.contentType), esc(p.content), esc(feedBase + QStringLiteral("entry/") + p.id))
                      .arg(esc(feedBase + QStringLiteral("comments/") + p.id));
              };
-             const auto commentXml = [&](const StandInComment &c) {
+             const auto commentXml = [&](const StandInComment &c, const QString &address = QString()) {
                  return QStringLiteral("<entry><title type=\"text\">Comment</title><id>urn:quillbox-standin:%1</id>"
                                        "<updated>%2</updated><created>%2</created><author><name>%3</name><email>%4</email>"
                                        "<uri>%5</uri></author><content type=\"text\">%6</content>"
                                        "<link rel=\"alternate\" href=\"%7\"/></entry>")
                      .arg(esc(c.id), esc(c.created), esc(c.authorName), esc(c.authorEmail), esc(c.authorUri), esc(c.body),
-                          esc(feedBase + QStringLiteral("comment/") + c.id));
+                          esc(address.isEmpty() ? feedBase + QStringLiteral("comment/") + c.id : address));
              };
              const auto feed = [&](const QString &entries) {
                  return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><feed xmlns=\"%1\"><title>%2</title>"
@@ -663,6 +663,33 @@ void ServiceStandIn::install()
                  const int i = findPost(id);
                  if (i < 0)
                      return HttpResponse::withStatus(404, "no such entry");
+                 if (parts.value(3) == QLatin1String("comments")) {
+                     // The post's comments below its address: the feed, one comment, deleting one.
+                     const QString commentsBase = feedBase + QStringLiteral("entry/") + id + QStringLiteral("/comments/");
+                     QList<StandInComment> &all = d->comments[owner.toLower()];
+                     const QString commentId = parts.value(4);
+                     if (commentId.isEmpty()) {
+                         if (req.method != QLatin1String("GET"))
+                             return HttpResponse::withStatus(405, "not here");
+                         QString entries;
+                         for (const StandInComment &c : all)
+                             if (c.postId == id)
+                                 entries += commentXml(c, commentsBase + c.id);
+                         return HttpResponse::ok(feed(entries), "application/atom+xml");
+                     }
+                     for (int k = 0; k < all.size(); ++k) {
+                         if (all[k].postId != id || all[k].id != commentId)
+                             continue;
+                         if (req.method == QLatin1String("GET"))
+                             return HttpResponse::ok(feed(commentXml(all[k], commentsBase + all[k].id)), "application/atom+xml");
+                         if (req.method == QLatin1String("DELETE")) {
+                             all.removeAt(k);
+                             return HttpResponse::ok("deleted");
+                         }
+                         return HttpResponse::withStatus(405, "not here");
+                     }
+                     return HttpResponse::withStatus(404, "no such comment");
+                 }
                  if (req.method == QLatin1String("GET"))
                      return HttpResponse::ok(feed(entryXml(posts[i])), "application/atom+xml");
                  if (req.method == QLatin1String("DELETE")) {

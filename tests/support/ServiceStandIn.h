@@ -37,6 +37,8 @@
 //   /atom/blog/<user>/entry/<id>         GET (a feed holding the entry), PUT, DELETE.
 //   /atom/blog/<user>/media/             POST a file ("Title" header), 201 + Location.
 //   /atom/blog/<user>/comments/<id>      GET the comments feed of a post.
+//   /atom/blog/<user>/entry/<id>/comments           GET the post's comments, each at the address
+//   /atom/blog/<user>/entry/<id>/comments/<cid>     below: GET (a feed holding it), DELETE.
 //   /atom/blog/<user>/comment/<id>       GET one comment (a feed holding it).
 // Digest is checked for real: user, password, realm, the request's URI, the nonce (each issued
 // nonce answers one request; staleNonces() makes the issued ones stale), nc, cnonce, qop and opaque.

@@ -106,11 +106,11 @@ TEST_P(PreferencesTest, DefaultsAreWrittenAsTheGoldenFile)
     EXPECT_TRUE(readFile(written).startsWith("<?xml version=\"1.0\"?>")) << readFile(written).left(60).toStdString();
 
     const std::vector<SettingEntry> golden = entriesOf(QB_TEST_DATA "/setting_defaults.xml");
-    ASSERT_EQ(golden.size(), 120u);
+    ASSERT_EQ(golden.size(), 123u);
     std::map<QString, int> types;
     for (const SettingEntry &e : golden)
         ++types[e.type];
-    EXPECT_EQ(types, (std::map<QString, int>{{"integer", 49}, {"boolean", 38}, {"string", 32}, {"linktype", 1}}));
+    EXPECT_EQ(types, (std::map<QString, int>{{"integer", 49}, {"boolean", 39}, {"string", 34}, {"linktype", 1}}));
 
     const std::vector<SettingEntry> entries = entriesOf(written);
     ASSERT_EQ(entries.size(), golden.size());
@@ -170,7 +170,7 @@ protected:
 TEST_F(PreferencesFileTest, NewStoreHoldsTheDefaults)
 {
     TqxPreferences prefs(folder);
-    EXPECT_EQ(prefs.Count(), 120);
+    EXPECT_EQ(prefs.Count(), 123);
     EXPECT_EQ(prefs.GetShareInterval(), 1800000);
     EXPECT_EQ(prefs.GetDoubleClick(), TOpenLinkType::DefaultBrowser);
     EXPECT_EQ(prefs.GetReadSpeedNormal(), 100);
@@ -262,7 +262,7 @@ TEST_F(PreferencesFileTest, ReadingElementsOfOlderAndDamagedFiles)
         EXPECT_EQ(snapshot(prefs)[c.key], c.expected);
         EXPECT_EQ(prefs.GetPreviewDelay(), 9);
         EXPECT_EQ(prefs.GetUserName(), "after");
-        EXPECT_EQ(prefs.Count(), 120);
+        EXPECT_EQ(prefs.Count(), 123);
     }
 }
 
@@ -319,21 +319,24 @@ TEST_F(PreferencesFileTest, PasswordIsStoredProtected)
     EXPECT_EQ(back.GetUserName(), "anna");
 }
 
-TEST_F(PreferencesFileTest, ServiceAccountPasswordsAreStoredProtected)
+TEST_F(PreferencesFileTest, ServiceAndMessagingAccountPasswordsAreStoredProtected)
 {
     TqxPreferences prefs(folder);
     prefs.SetCommentPassword("comm-secret");
     prefs.SetBlogCreationPassword("blog-secret");
+    prefs.SetXmppPassword("xmpp-secret");
     prefs.SetCommentUser("marlo");
     prefs.Save();
     const QByteArray text = readFile(path());
     EXPECT_FALSE(text.contains("comm-secret"));
     EXPECT_FALSE(text.contains("blog-secret"));
+    EXPECT_FALSE(text.contains("xmpp-secret"));
     EXPECT_TRUE(text.contains("<commentuser type=\"string\">marlo</commentuser>"));
     TqxPreferences back(folder);
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.GetCommentPassword(), "comm-secret");
     EXPECT_EQ(back.GetBlogCreationPassword(), "blog-secret");
+    EXPECT_EQ(back.GetXmppPassword(), "xmpp-secret");
 }
 
 TEST_F(PreferencesFileTest, PlainPasswordOfAnOlderFileIsReadAndThenProtected)

@@ -136,6 +136,13 @@ TEST_F(CommentMails, CommentsAreStoredOnceAndTheirMailsDeleted)
     EXPECT_EQ(dialog.StoredCount(), 2);
     EXPECT_EQ(dialog.lblFoundComments->text(), "Found 5 comment[s]");
     EXPECT_EQ(dialog.lblEmailSubject->text(), "All done");
+    // What the user is told: the counts and the mailbox that failed, never its password.
+    ASSERT_EQ(dialog.Errors().size(), 1);
+    EXPECT_TRUE(dialog.Errors()[0].startsWith("Wrong: ")) << dialog.Errors()[0].toStdString();
+    EXPECT_TRUE(dialog.Report().startsWith("Found 5 comment(s), 2 stored with their posts.")) << dialog.Report().toStdString();
+    EXPECT_TRUE(dialog.Report().contains("Wrong: "));
+    EXPECT_FALSE(dialog.Report().contains("not the password"));
+    EXPECT_FALSE(dialog.Cancelled());
 
     const std::vector<TBlogComment> comments = storedComments(folder());
     ASSERT_EQ(comments.size(), 2u);
@@ -164,6 +171,33 @@ TEST_F(CommentMails, CommentsAreStoredOnceAndTheirMailsDeleted)
     EXPECT_EQ(again.CheckComments(), 2);
     EXPECT_EQ(again.StoredCount(), 0);
     EXPECT_EQ(storedComments(folder()).size(), 2u);
+}
+
+// Cancel ends the check after the mail being read: no further mail, no further mailbox.
+TEST_F(CommentMails, CancelStopsAfterTheMailBeingRead)
+{
+    writeBlogAndPost(folder(), {&blog, &second});
+    TBlogSettings settings(folder());
+    settings.Load();
+    TCommentMailCheck check;
+    check.DataFolder = folder();
+    check.CaFile = server.caFile();
+    QStringList subjects;
+    check.OnSubject = [&](const QString &subject) {
+        subjects << subject;
+        if (subjects.size() == 2)
+            check.Cancel = true; // the user pressed Cancel while the second mail was read
+    };
+    EXPECT_EQ(check.Run(CommentMailboxes(settings.Blogs)), 1);
+    EXPECT_EQ(subjects.size(), 2);
+    EXPECT_EQ(check.StoredCount, 1);
+    EXPECT_TRUE(subjectsOnServer(server, "other", "otherpw", server.caFile()).size() == 1) << "the next mailbox untouched";
+
+    // The dialog's Cancel does nothing once the check is over, and says nothing was cancelled.
+    TfrmComments dialog;
+    dialog.btnCancel->click();
+    EXPECT_FALSE(dialog.Cancelled());
+    EXPECT_EQ(dialog.Report(), "No new comments were found.");
 }
 
 TEST_F(CommentMails, ShownTheDialogChecksAndClosesByItself)
@@ -242,6 +276,44 @@ TEST_F(CommentsForm, CheckCommentsOfAnFtpPostAndDeleteOneComment)
     comments = storedComments(m_home.dataFolder());
     ASSERT_EQ(comments.size(), 1u);
     EXPECT_EQ(comments[0].AuthorName, "Bob");
+}
+
+// "Check Comments" tells the user what happened: comments stored, or the mailbox that failed.
+TEST_F(CommentsForm, CheckCommentsSaysWhatItDid)
+{
+    Pop3TestServer plain;
+    plain.addUser("comments", "mailpw");
+    plain.addMessage("comments", mail("[QUILLBOX] " + PostKey, "Ann|a@x.org||First|d1"));
+    ASSERT_NO_THROW(plain.start());
+    blog.CommentsPop3 = plain.server();
+    writeBlogAndPost(m_home.dataFolder(), {&blog});
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    TLocalXML store(m_home.dataFolder());
+    store.LoadAllItems();
+    TPublishItem *post = store.FindItemByGuid(PostKey);
+    ASSERT_TRUE(post);
+
+    m_prompter->asked.clear();
+    EXPECT_EQ(form->CheckCommentsOf(post, false), 1); // the dialog runs and closes by itself
+    ASSERT_FALSE(m_prompter->asked.empty()) << [&] {
+            QString all;
+            for (const auto &r : m_prompter->asked)
+                all += r.text + " | ";
+            return all.toStdString();
+        }();
+    EXPECT_EQ(m_prompter->asked.back().kind, plat::PromptKind::Information);
+    EXPECT_EQ(m_prompter->asked.back().text, "Found 1 comment(s), 1 stored with their posts.");
+    EXPECT_TRUE(form->lblStatus->text().contains("1 stored"));
+
+    plain.stop(); // the mail server is down
+    m_prompter->asked.clear();
+    EXPECT_EQ(form->CheckCommentsOf(post, false), 0);
+    ASSERT_FALSE(m_prompter->asked.empty());
+    EXPECT_EQ(m_prompter->asked.back().kind, plat::PromptKind::Warning);
+    EXPECT_TRUE(m_prompter->asked.back().text.contains("could not be read")) << m_prompter->asked.back().text.toStdString();
+    EXPECT_TRUE(m_prompter->asked.back().text.contains("Boats: "));
+    EXPECT_FALSE(m_prompter->asked.back().text.contains("mailpw"));
 }
 
 TEST_F(CommentsForm, DeletingACommentWithoutKeyLeavesOtherPostsAlone)

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -282,6 +283,42 @@ TEST_F(CommentsPanel, CreatingTheUserName)
     EXPECT_EQ(frame->pgTabs->currentWidget(), frame->tabAddComment);
     EXPECT_FALSE(frame->pgTabs->isTabVisible(frame->pgTabs->indexOf(frame->tabNewUser)));
     EXPECT_EQ(frame->ShownComments().size(), 3);
+}
+
+// What the user types stays where it was typed: another address, the list arriving and the account
+// set again by the main window move no tab, hide no tab being typed in and clear no box.
+TEST_F(CommentsPanel, TypingIsNeverMovedByAChangeTheUserDidNotAsk)
+{
+    auto frame = panel();
+    frame->SetItemUrl(Page);
+    ASSERT_TRUE(settle(*frame));
+    frame->pgTabs->setCurrentWidget(frame->tabAddComment);
+    EXPECT_TRUE(prompter->asked.empty());
+    QTest::keyClicks(frame->edtTitle, "My title");
+    QTest::keyClicks(frame->mComment, "My comment");
+
+    frame->SetUserName("reader");
+    frame->SetItemUrl(Other); // the page changed under the panel: its list comes and is shown
+    ASSERT_TRUE(settle(*frame));
+    EXPECT_EQ(frame->ShownComments().size(), 1);
+    frame->SetUserName(QString()); // the account dropped
+    frame->SetItemUrl(Page);
+    ASSERT_TRUE(settle(*frame));
+
+    EXPECT_EQ(frame->pgTabs->currentWidget(), frame->tabAddComment);
+    EXPECT_TRUE(frame->tabAddComment->isVisible());
+    EXPECT_TRUE(frame->pgTabs->isTabVisible(frame->pgTabs->indexOf(frame->tabListComments)));
+    EXPECT_EQ(frame->edtTitle->text(), "My title");
+    EXPECT_EQ(frame->mComment->toPlainText(), "My comment");
+    EXPECT_TRUE(frame->edtUsername->text().isEmpty());
+    EXPECT_TRUE(frame->edtPassword->text().isEmpty());
+
+    // Emptied by the user, the add tab follows the panel again.
+    frame->edtTitle->clear();
+    frame->mComment->clear();
+    frame->SetItemUrl(Other);
+    EXPECT_EQ(frame->pgTabs->currentWidget(), frame->tabListComments);
+    ASSERT_TRUE(settle(*frame));
 }
 
 // The main window: the panel under a web page, shown by "Show Comments", with the settings' account.

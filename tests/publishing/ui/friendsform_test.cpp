@@ -10,6 +10,7 @@
 #include "platform/web/FakeWebView.h"
 #include "publishing/QuillboxJabber.h"
 #include "publishing/ui/formMessaging.h"
+#include "publishing/ui/formXmppAccount.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"
 #include "reader/ui/formRssItems.h"
@@ -27,6 +28,7 @@
 #include <QDropEvent>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QApplication>
 #include <QTimer>
@@ -359,6 +361,176 @@ TEST_F(FriendsForm, PropertiesOfAFriendEditAndStoreIt)
     stored.Load();
     ASSERT_TRUE(stored.FindByEmail("friend@localhost"));
     EXPECT_EQ(stored.FindByEmail("friend@localhost")->nickname, "Freddie");
+}
+
+// Answers the next modal window of that name with what the test does in it.
+class ModalAnswer {
+public:
+    ModalAnswer(const char *name, std::function<void(QDialog *)> act) : m_name(QLatin1String(name)), m_act(std::move(act))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != m_name)
+                return;
+            m_timer.stop();
+            m_done = true;
+            m_act(static_cast<QDialog *>(modal));
+        });
+        m_timer.start(20);
+    }
+    bool done() const { return m_done; }
+
+private:
+    QString m_name;
+    std::function<void(QDialog *)> m_act;
+    QTimer m_timer;
+    bool m_done = false;
+};
+
+// A newcomer with no maker's service and no messaging settings: the account is entered in its
+// window, Login logs in (TLS required, the server's certificate trusted through the CA file), a
+// friend is added by address, a message goes out and the friend's answer shows in the history.
+// A message written after logging out is not archived as sent and comes back to the user.
+TEST_F(FriendsForm, OwnXmppServerFromTheAccountWindow)
+{
+    {
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        for (const char *key : {"username", "password", "xmppcafile"})
+            prefs.SetString(key, "");
+        prefs.SetString("xmppserver", "quillbox.example");
+        prefs.SetString("xmppdomain", "quillbox.example");
+        prefs.SetInteger("xmppport", 5222);
+        prefs.Save();
+    }
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    QLabel *in = label(*form, "imgLoggedIn");
+    QLabel *out = label(*form, "imgLoggedOut");
+    qbtest::XmppFriend peer(server, "friend", "friendpw");
+    ASSERT_NO_THROW(peer.start()) << peer.errors().toStdString();
+
+    // Login with no account asks for one; Yes opens the account window, whose values log in.
+    {
+        ModalAnswer account("frmXmppAccount", [&](QDialog *d) {
+            auto *w = static_cast<TfrmXmppAccount *>(d);
+            // What cannot work is said, and the window stays: an account without its domain, a
+            // CA file that does not exist.
+            for (const QString &ca : {QString(), server.caFile() + ".missing"}) {
+                w->edtAccount->setText(ca.isEmpty() ? "me" : "me@localhost");
+                w->edtCaFile->setText(ca);
+                const size_t before = m_prompter->asked.size();
+                w->btnOk->click();
+                EXPECT_EQ(m_prompter->asked.size(), before + 1);
+                EXPECT_TRUE(w->isVisible());
+            }
+            w->edtPort->setValue(server.port());
+            w->edtServer->setText("127.0.0.1");
+            w->edtPassword->setText("secret");
+            w->chkRequireTls->setChecked(true);
+            w->edtCaFile->setText(server.caFile());
+            w->btnOk->click();
+        });
+        m_prompter->Queue(plat::mrYes);
+        form->BlogMenuAction(miLogin)->trigger();
+        EXPECT_TRUE(account.done());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return in->isVisible(); })) << out->toolTip().toStdString();
+    EXPECT_EQ(in->toolTip(), "Connected as me@localhost");
+    {
+        TqxPreferences stored(m_home.dataFolder());
+        ASSERT_TRUE(stored.Load());
+        EXPECT_EQ(stored.GetXmppUser(), "me");
+        EXPECT_EQ(stored.GetXmppDomain(), "localhost");
+        EXPECT_EQ(stored.GetXmppPassword(), "secret");
+        EXPECT_TRUE(stored.GetXmppRequireTls());
+        QFile file(m_home.dataFolder() + "setting.xml");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains(">secret<")) << "the password is stored protected";
+    }
+
+    // Add Friend takes the address as it is written: no look-up at a service.
+    {
+        ModalAnswer add("frmAddContact", [](QDialog *d) {
+            auto *w = static_cast<TfrmAddContact *>(d);
+            w->edtUsername->setText("friend@localhost");
+            w->btnAdd->click();
+        });
+        const size_t before = m_prompter->asked.size();
+        form->Addfriend1Click();
+        EXPECT_TRUE(add.done());
+        EXPECT_EQ(m_prompter->asked.size(), before) << "nothing to ask";
+    }
+    ASSERT_TRUE(friendNode(*form));
+    // The friend is asked for their presence and asks back; both are answered.
+    ASSERT_TRUE(peer.waitFor([](const QJsonObject &e) { return ev(e, "event") == "subscribe"; }));
+    peer.command({{"cmd", "subscribed"}, {"to", "me@localhost"}});
+    peer.command({{"cmd", "subscribe"}, {"to", "me@localhost"}});
+    ASSERT_TRUE(peer.waitFor([](const QJsonObject &e) { return ev(e, "event") == "subscribed"; }));
+    ASSERT_TRUE(PumpUntil([&] { return form->frmBlogTree1->IsMutualFriend("friend@localhost"); }));
+
+    // A message to the friend, and the friend's answer.
+    form->OpenSendMessage({"friend@localhost"}, "How are <b>you</b>?");
+    auto *send = static_cast<TfrmSendQuillboxMessage *>(form->findChild<QDialog *>("frmSendQuillboxMessage"));
+    ASSERT_TRUE(send);
+    send->btnSend->click();
+    ASSERT_TRUE(peer.waitFor([](const QJsonObject &e) { return ev(e, "event") == "message"; }));
+    peer.command({{"cmd", "message"}, {"to", "me@localhost"}, {"subject", StrToBase64("Re")},
+                  {"body", StrToBase64("Fine, thanks")}});
+    ASSERT_TRUE(PumpUntil([&] { return archived() == "u"; })) << archived().toStdString();
+    open(*form, friendNode(*form));
+    auto *page = dynamic_cast<plat::FakeWebView *>(form->mainBrowser->brwsrMessage->GetMainBrowser());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->lastPageHtml.contains("Fine, thanks")) << page->lastPageHtml.toStdString();
+    EXPECT_TRUE(page->lastPageHtml.contains("How are")) << page->lastPageHtml.toStdString();
+    EXPECT_EQ(form->vrtlFriendItems->topLevelItemCount(), 2);
+
+    // Logged out with the window open: the message is not archived as sent, the user is told and
+    // gets the text back in a new window.
+    form->OpenSendMessage({"friend@localhost"}, "Still <i>there</i>?");
+    send = static_cast<TfrmSendQuillboxMessage *>(form->findChild<QDialog *>("frmSendQuillboxMessage"));
+    ASSERT_TRUE(send);
+    send->edtSubject->setText("Late");
+    form->BlogMenuAction(miLogout)->trigger();
+    const size_t before = m_prompter->asked.size();
+    send->btnSend->click();
+    ASSERT_EQ(m_prompter->asked.size(), before + 1);
+    EXPECT_TRUE(m_prompter->asked.back().text.contains("could not be sent")) << m_prompter->asked.back().text.toStdString();
+    TfrmSendQuillboxMessage *again = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (QDialog *d : form->findChildren<QDialog *>("frmSendQuillboxMessage"))
+            if (d != send && d->isVisible())
+                again = static_cast<TfrmSendQuillboxMessage *>(d);
+        return again != nullptr;
+    }));
+    EXPECT_EQ(again->edtSubject->text(), "Late");
+    EXPECT_TRUE(again->GetBodyHtml().contains("there")) << again->GetBodyHtml().toStdString();
+    EXPECT_EQ(again->GetRecipients(), QStringList{"friend@localhost"});
+    TQuillboxJabber::FlushArchive();
+    TQuillboxJabber reader;
+    const QStringList contact{"friend@localhost"};
+    const std::unique_ptr<xmpp::TqxMessages> all = reader.LoadArchive(&contact);
+    for (int i = 0; i < all->Count(); ++i)
+        EXPECT_NE(all->GetItem(i)->Subject, "Late") << "archived as sent though never written";
+    again->close();
+}
+
+// Start-up logs in when an account is kept and "Login automatically" is on.
+TEST_F(FriendsForm, StartUpLogsInWithAnAccount)
+{
+    {
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetString("username", "");
+        prefs.SetString("xmppuser", "me");
+        prefs.SetString("xmpppassword", "secret");
+        prefs.SetBoolean("loginautomatically", true);
+        prefs.Save();
+    }
+    std::unique_ptr<TForm1> form = makeForm();
+    QLabel *in = label(*form, "imgLoggedIn");
+    ASSERT_TRUE(PumpUntil([&] { return in->isVisible(); })) << label(*form, "imgLoggedOut")->toolTip().toStdString();
+    EXPECT_EQ(in->toolTip(), "Connected as me@localhost");
 }
 
 TEST_F(FriendsForm, ServerStoppedUnderTheWindow)

@@ -7,6 +7,7 @@
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "publishing/QuillboxJabber.h"
 #include "publishing/ui/formMessaging.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/ProsodyTestServer.h"
@@ -167,7 +168,8 @@ TEST_F(FriendsService, AnAddressOfTwoUsersOffersAChoice)
 }
 
 // An address the service does not know (or a lookup that fails) asks whether to add an
-// "email only" friend; without a service the dialog says so and sends nothing.
+// "email only" friend; without a service the address is taken as an XMPP address, nothing asked
+// and nothing sent to a service.
 TEST_F(FriendsService, AnUnknownAddressOrNoServiceAsksForAnEmailOnlyFriend)
 {
     const QString question = "The user you tried to add is not a Quillbox user yet,\r do you want to add the user as "
@@ -177,13 +179,10 @@ TEST_F(FriendsService, AnUnknownAddressOrNoServiceAsksForAnEmailOnlyFriend)
         const char *address;
         std::function<void(TForm1 &)> prepare;
         int lookups;
-        bool toldNoService;
     } cases[] = {
-        {"unknown", "nobody@mail.example", [](TForm1 &) {}, 1, false},
+        {"unknown", "nobody@mail.example", [](TForm1 &) {}, 1},
         {"service down", "down@mail.example",
-         [this](TForm1 &) { service.force("/sdk/getusername.php", HttpResponse::withStatus(500, "down"), -1); }, 1, false},
-        {"no service", "friend@mail.example",
-         [](TForm1 &form) { form.Preferences()->SetString("servicehost", ""); }, 0, true},
+         [this](TForm1 &) { service.force("/sdk/getusername.php", HttpResponse::withStatus(500, "down"), -1); }, 1},
     };
     std::unique_ptr<TForm1> form = makeForm();
     for (const auto &c : cases) {
@@ -195,15 +194,22 @@ TEST_F(FriendsService, AnUnknownAddressOrNoServiceAsksForAnEmailOnlyFriend)
         addFriend(*form, {type(c.address)});
         EXPECT_EQ(lookups().size(), c.lookups);
         const QStringList texts = asked();
-        ASSERT_EQ(texts.size(), c.toldNoService ? 2 : 1) << texts.join('|').toStdString();
-        if (c.toldNoService) {
-            EXPECT_TRUE(texts[0].contains("is not set up")) << texts[0].toStdString();
-        }
+        ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
         EXPECT_EQ(texts.last(), question);
         TqxFriend *person = stored(c.address);
         ASSERT_TRUE(person);
         EXPECT_FALSE(person->quillboxuser);
     }
+
+    service.clearRequests();
+    m_prompter.get().asked.clear();
+    form->Preferences()->SetString("servicehost", "");
+    addFriend(*form, {type("friend@mail.example")});
+    EXPECT_TRUE(service.requests().isEmpty());
+    EXPECT_TRUE(asked().isEmpty()) << asked().join('|').toStdString();
+    TqxFriend *person = stored("friend@mail.example");
+    ASSERT_TRUE(person);
+    EXPECT_TRUE(person->quillboxuser) << "a friend on the roster";
 }
 
 // "Send Message" to an e-mail-only friend: the message goes through the service's relay, and
@@ -220,8 +226,6 @@ TEST_F(FriendsService, MessagesToEmailAddressesGoThroughTheService)
         {"refused",
          [this](TForm1 &) { service.force("/sendmessage.php", HttpResponse::withStatus(500, "down")); }, 0,
          "The Quillbox service did not take the message: not sent to reader@mail.example (500)"},
-        {"no service", [](TForm1 &form) { form.Preferences()->SetString("servicehost", ""); }, 0,
-         "Messages to e-mail addresses need the Quillbox service: not sent to reader@mail.example"},
     };
     std::unique_ptr<TForm1> form = makeForm();
     QLabel *in = form->findChild<QLabel *>("imgLoggedIn");
@@ -261,10 +265,28 @@ TEST_F(FriendsService, MessagesToEmailAddressesGoThroughTheService)
             EXPECT_TRUE(m["messagebodyhtml"].contains("font-weight:700;\">Worth</span> a look")) << m["messagebodyhtml"].toStdString();
             EXPECT_EQ(m["messagebodyplain"].trimmed(), "Worth a look");
         }
-        if (QString(c.name) == "no service") {
-            EXPECT_TRUE(service.requestsTo("/sendmessage.php").isEmpty());
-        }
     }
+
+    // Without a service there is no relay: the address is written to over XMPP.
+    service.clearRequests();
+    form->Preferences()->SetString("servicehost", "");
+    QTreeView *view = form->frmBlogTree1->GetTree();
+    view->setCurrentIndex(form->frmBlogTree1->Model()->IndexOf(nodes.front()));
+    form->pmnBlogPopup();
+    form->BlogMenuAction(miSendMessage)->trigger();
+    QPointer<QDialog> send = form->findChild<QDialog *>("frmSendQuillboxMessage");
+    ASSERT_TRUE(send);
+    auto *composer = static_cast<TfrmSendQuillboxMessage *>(send.data());
+    composer->edtSubject->setText("Over XMPP");
+    composer->btnSend->click();
+    PumpUntil([&] { return send.isNull(); });
+    EXPECT_TRUE(service.requestsTo("/sendmessage.php").isEmpty());
+    TQuillboxJabber::FlushArchive();
+    TQuillboxJabber reader;
+    const QStringList contact{"reader@mail.example"};
+    const std::unique_ptr<xmpp::TqxMessages> archived = reader.LoadArchive(&contact);
+    ASSERT_EQ(archived->Count(), 1);
+    EXPECT_EQ(archived->GetItem(0)->Subject, "Over XMPP");
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 // The messaging dialogs: what they derive and return, the add-friend choices.
+#include "core/qxPreferences.h"
 #include "mainwindow/Prompter.h"
 #include "publishing/MessagingRules.h"
 #include "publishing/ui/formMessaging.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,58 @@ TEST(MessagingRules, AddressesAndGroups)
     EXPECT_EQ(messaging_rules::RecipientsOf(" a@b , c,, "), (QStringList{"a@b", "c"}));
 }
 
+// The messaging account: what can be stored, and its way into the settings and back.
+TEST(MessagingRules, XmppAccountChecksAndSettings)
+{
+    QTemporaryDir dir;
+    QFile ca(dir.filePath("ca.pem"));
+    ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
+    ca.close();
+    const struct {
+        const char *account;
+        int port;
+        QString caFile;
+        bool ok;
+    } cases[] = {
+        {"ann@example.org", 5222, QString(), true},
+        {" ann@example.org ", 1, ca.fileName(), true},
+        {"ann", 5222, QString(), false},
+        {"@example.org", 5222, QString(), false},
+        {"ann@", 5222, QString(), false},
+        {"ann@example.org/home", 5222, QString(), false},
+        {"a b@example.org", 5222, QString(), false},
+        {"ann@example.org", 0, QString(), false},
+        {"ann@example.org", 70000, QString(), false},
+        {"ann@example.org", 5222, dir.filePath("missing.pem"), false},
+    };
+    for (const auto &c : cases) {
+        messaging_rules::TXmppAccount a;
+        a.Account = QString::fromLatin1(c.account);
+        a.Port = c.port;
+        a.CaFile = c.caFile;
+        EXPECT_EQ(messaging_rules::CheckXmppAccount(a).isEmpty(), c.ok) << c.account << " " << c.port;
+    }
+
+    TqxPreferences prefs(dir.path() + u'/');
+    messaging_rules::TXmppAccount a;
+    a.Account = "ann@example.org";
+    a.Password = "pw";
+    a.Port = 5223;
+    a.RequireTls = true;
+    a.CaFile = ca.fileName();
+    messaging_rules::StoreXmppAccount(a, prefs);
+    EXPECT_EQ(prefs.GetXmppUser(), "ann");
+    EXPECT_EQ(prefs.GetXmppDomain(), "example.org");
+    EXPECT_EQ(prefs.GetXmppServer(), "example.org") << "no server named: the account's domain";
+    const messaging_rules::TXmppAccount back = messaging_rules::LoadXmppAccount(prefs);
+    EXPECT_EQ(back.Account, a.Account);
+    EXPECT_EQ(back.Password, "pw");
+    EXPECT_EQ(back.Port, 5223);
+    EXPECT_TRUE(back.RequireTls);
+    EXPECT_EQ(back.CaFile, a.CaFile);
+    EXPECT_EQ(messaging_rules::LoadXmppAccount(TqxPreferences(dir.path() + u'/')).Account, "") << "none set";
+}
+
 TEST(MessagingDialogs, ComposerReturnsWhatWasTyped)
 {
     TfrmSendQuillboxMessage form(nullptr);
@@ -62,6 +117,36 @@ TEST(MessagingDialogs, AddingAServiceUserByName)
     EXPECT_EQ(person->nickname, "ann");
     EXPECT_TRUE(person->quillboxuser);
     EXPECT_EQ(person->groups.Count(), 1);
+}
+
+// Without the maker's service an address of any domain is a JID: taken as it is, nobody asked.
+TEST(MessagingDialogs, WithoutTheServiceAnAddressIsAJid)
+{
+    plat::ScopedPrompter prompter;
+    TfrmAddContact form(nullptr, "home.example");
+    form.XmppOnly = true;
+    int lookups = 0;
+    form.OnLookupUserNames = [&](const QString &) {
+        ++lookups;
+        return QStringList();
+    };
+    form.btnAdd->click(); // nothing typed: said, and the dialog stays
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    form.edtUsername->setText("bob@elsewhere.example");
+    form.btnAdd->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(lookups, 0);
+    EXPECT_EQ(prompter->asked.size(), 1u);
+    const auto person = form.GetFriend();
+    EXPECT_EQ(person->email, "bob@elsewhere.example");
+    EXPECT_TRUE(person->quillboxuser) << "a roster friend";
+
+    TfrmAddContact bare(nullptr, "home.example");
+    bare.XmppOnly = true;
+    bare.edtUsername->setText("cid");
+    bare.btnAdd->click();
+    EXPECT_EQ(bare.GetFriend()->email, "cid@home.example");
 }
 
 TEST(MessagingDialogs, AddingByEmailAsksTheService)

@@ -13,6 +13,7 @@
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/publishing/PublishFixtures.h"
 #include "tests/support/FtpTestServer.h"
+#include "tests/support/PingTestServer.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/support/ServiceStandIn.h"
 
@@ -20,8 +21,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -152,9 +156,9 @@ TEST_F(PublishForm, PublishBlogsSendsTheSiteAndTheHostedPosts)
     EXPECT_EQ(hostedNotices, 1);
 }
 
-// An FTP account with TLS reaches a server whose certificate comes from a private authority when the
-// "ftpcafile" setting names it; without the setting the certificate is refused and nothing is sent.
-// The blogs dialog (whose "Get" lists the server's folders) is given the same file.
+// An FTP account with TLS reaches a server whose certificate comes from a private authority once its
+// file is picked on the blog's Connection page ("ftpcafile"); without it the certificate is refused
+// and nothing is sent. The blogs dialog (whose "Get" lists the server's folders) shows the same file.
 TEST_F(PublishForm, ATlsAccountTrustsTheAuthorityOfTheFtpCaFileSetting)
 {
     qbtest::FtpTestServer tls(/*tls=*/true);
@@ -176,17 +180,37 @@ TEST_F(PublishForm, ATlsAccountTrustsTheAuthorityOfTheFtpCaFileSetting)
     site.InitialDir = "www/blog";
     site.UserName = tls.user();
     site.Password = tls.password();
+    site.Description = "Ann's notes";
     settings.AddFtpBlog(site);
     settings.SaveToFile(settings.SettingsFileName());
 
     for (const bool trusted : {false, true}) {
         SCOPED_TRACE(trusted ? "with the setting" : "without the setting");
-        TqxPreferences prefs(m_home.dataFolder());
-        prefs.Load();
-        prefs.SetFtpCaFile(trusted ? tls.caFile() : QString());
-        prefs.Save();
         std::unique_ptr<TForm1> form = makeForm();
         ASSERT_FALSE(form->LoadFailed());
+        if (trusted) {
+            // The user picks the file on the Connection page and presses OK.
+            bool picked = false;
+            QTimer::singleShot(0, [&] {
+                auto *blogs = qobject_cast<TfrmBlogs *>(QApplication::activeModalWidget());
+                if (!blogs)
+                    return;
+                blogs->pgBlogs->setCurrentWidget(blogs->tabConnection);
+                auto *box = blogs->findChild<QLineEdit *>("edtFtpCaFile");
+                if (box && box->isVisible()) {
+                    QTest::keyClicks(box, tls.caFile());
+                    picked = true;
+                }
+                blogs->btnOk->click();
+                if (blogs->isVisible())
+                    blogs->btnCancel->click();
+            });
+            form->aBlogSettings->trigger();
+            ASSERT_TRUE(picked);
+            TqxPreferences stored(m_home.dataFolder());
+            ASSERT_TRUE(stored.Load());
+            ASSERT_EQ(stored.GetFtpCaFile(), tls.caFile());
+        }
 
         QString status;
         bool done = false, clicked = false;
@@ -224,6 +248,148 @@ TEST_F(PublishForm, ATlsAccountTrustsTheAuthorityOfTheFtpCaFileSetting)
         form->aBlogSettings->trigger();
         EXPECT_EQ(dialogCaFile, trusted ? tls.caFile() : QString());
     }
+}
+
+// The ping server is named on the Ping page of the blogs window; publishing announces the blog
+// with pings there.
+TEST_F(PublishForm, ThePingServerNamedInTheBlogsWindowReceivesThePing)
+{
+    qbtest::PingTestServer ping;
+    ASSERT_TRUE(ping.ready) << "python3 could not start tests/support/ping_server.py";
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    const QString address = QStringLiteral("http://127.0.0.1:%1/rpc2").arg(ping.port);
+    bool named = false;
+    QTimer::singleShot(0, [&] {
+        auto *blogs = qobject_cast<TfrmBlogs *>(QApplication::activeModalWidget());
+        if (!blogs)
+            return;
+        blogs->pgBlogs->setCurrentWidget(blogs->tabPing);
+        auto *server = blogs->findChild<QLineEdit *>("edtPingServer");
+        auto *enabled = blogs->findChild<QCheckBox *>("chkPingEnabled");
+        if (server && server->isVisible() && server->isEnabled() && enabled) {
+            server->selectAll();
+            QTest::keyClicks(server, address);
+            enabled->setChecked(true);
+            blogs->findChild<QPlainTextEdit *>("mmBlogDescription")->setPlainText("Ann's notes");
+            named = true;
+        }
+        blogs->btnOk->click();
+        if (blogs->isVisible())
+            blogs->btnCancel->click();
+    });
+    form->aBlogSettings->trigger();
+    ASSERT_TRUE(named);
+    {
+        TqxPreferences stored(m_home.dataFolder());
+        ASSERT_TRUE(stored.Load());
+        EXPECT_EQ(stored.GetPingServer(), address);
+    }
+
+    bool clicked = false, done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<TfrmPublishItems *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!clicked) {
+            clicked = true;
+            QMetaObject::invokeMethod(dialog->btnPublish, "click", Qt::QueuedConnection);
+        } else if (!done && !dialog->Running() && dialog->btnCancel->text() == "Close") {
+            done = true;
+            dialog->btnCancel->click();
+        }
+    });
+    poll.start(20);
+    form->findChild<QAction *>("aPublishBlogs")->trigger();
+    poll.stop();
+    ASSERT_TRUE(done);
+    const QJsonObject call = ping.nextCall();
+    EXPECT_EQ(call.value("name").toString(), "My Blog");
+    EXPECT_EQ(call.value("address").toString(), "http://blog.example/ann/");
+}
+
+// A hosted post's comments are read from the service below the post's address and replace the
+// stored ones; "Delete comment" deletes the comment's entry on the service, then here.
+TEST_F(PublishForm, AHostedPostsCommentsComeFromAndAreDeletedOnTheService)
+{
+    qbtest::StandInPost onService;
+    onService.title = "Post 10";
+    onService.content = "<p>Text of post 10</p>";
+    const QString id = m_service.addPost("ann", onService);
+    const QString address = m_service.blogFeed("ann") + "entry/" + id;
+    {
+        TLocalXML store(m_home.dataFolder());
+        store.LoadAllItems();
+        store.MarkPublished("Post 10", "Hosted", address);
+    }
+    qbtest::StandInComment first;
+    first.postId = id;
+    first.authorName = "Cid";
+    first.authorEmail = "cid@example.org";
+    first.body = "Nice <b>post</b>";
+    qbtest::StandInComment second = first;
+    second.authorName = "Dee";
+    second.body = "Second";
+    const QString firstId = m_service.addComment("ann", first);
+    m_service.addComment("ann", second);
+
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    const auto hostedPost = [&](TLocalXML &store) -> TPublishItem * {
+        store.LoadAllItems();
+        for (int i = 0; i < store.Items->Count(); ++i)
+            if (store.Items->GetItem(i)->Title == "Post 10")
+                return store.Items->GetItem(i);
+        return nullptr;
+    };
+    {
+        TLocalXML store(m_home.dataFolder());
+        TPublishItem *post = hostedPost(store);
+        ASSERT_TRUE(post);
+        TBlogComment gone; // deleted on the service since the last check
+        gone.AuthorName = "Old";
+        gone.Url = address + "/comments/c0";
+        store.AddCommentToItem(post->Guid, gone);
+        m_prompter->asked.clear();
+        EXPECT_EQ(form->CheckCommentsOf(post, false), 2);
+        ASSERT_FALSE(m_prompter->asked.empty()) << [&] {
+            QString all;
+            for (const auto &r : m_prompter->asked)
+                all += r.text + " | ";
+            return all.toStdString();
+        }();
+        EXPECT_EQ(m_prompter->asked.back().text, "\"Post 10\" has 2 comment(s) on its blog.");
+    }
+    TLocalXML store(m_home.dataFolder());
+    TPublishItem *post = hostedPost(store);
+    ASSERT_TRUE(post && post->Comments);
+    ASSERT_EQ(post->Comments->Count(), 2) << "the comment gone from the service is gone here";
+    const TBlogComment *cid = post->Comments->GetItem(0);
+    EXPECT_EQ(cid->AuthorName, "Cid");
+    EXPECT_EQ(cid->AuthorEmail, "cid@example.org");
+    EXPECT_EQ(cid->Body, "Nice &lt;b&gt;post&lt;/b&gt;") << "a text comment is kept as text";
+    EXPECT_TRUE(cid->Published);
+    EXPECT_EQ(cid->Url, address + "/comments/" + firstId);
+
+    EXPECT_TRUE(form->DeleteCommentOf(post, *cid));
+    EXPECT_EQ(m_service.comments("ann").size(), 1);
+    EXPECT_EQ(m_service.comments("ann")[0].authorName, "Dee");
+    TLocalXML after(m_home.dataFolder());
+    TPublishItem *again = hostedPost(after);
+    ASSERT_TRUE(again && again->Comments);
+    ASSERT_EQ(again->Comments->Count(), 1);
+    EXPECT_EQ(again->Comments->GetItem(0)->AuthorName, "Dee");
+
+    // The service down: said, and nothing stored is lost.
+    m_service.stop();
+    m_prompter->asked.clear();
+    EXPECT_EQ(form->CheckCommentsOf(again, false), 0);
+    ASSERT_FALSE(m_prompter->asked.empty());
+    EXPECT_EQ(m_prompter->asked.back().kind, plat::PromptKind::Warning);
+    EXPECT_TRUE(m_prompter->asked.back().text.contains("could not be read")) << m_prompter->asked.back().text.toStdString();
+    TLocalXML kept(m_home.dataFolder());
+    EXPECT_EQ(hostedPost(kept)->Comments->Count(), 1);
 }
 
 TEST_F(PublishForm, TheListTicksWhatChangedAndSortsByItsHeader)

@@ -190,14 +190,20 @@ TEST_F(ServiceDialogs, WithoutAServiceTheWindowsSaySoAndSendNothing)
     create.show();
     EXPECT_FALSE(create.btnOk->isEnabled());
     EXPECT_TRUE(create.lblStatus->text().contains("not set up"));
+    // The profile window still takes a user name and closes with Save, sending nothing.
     TfrmUserProperties profile(nullptr, none);
     profile.SetUserName("reader");
     profile.show();
-    EXPECT_FALSE(profile.btnOk->isEnabled());
+    EXPECT_TRUE(profile.btnOk->isEnabled());
+    EXPECT_FALSE(profile.edtUsername->isReadOnly());
+    EXPECT_FALSE(profile.btnUpdate->isEnabled());
     EXPECT_TRUE(profile.lblStatus->text().contains("not set up"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(profile.tmrDelay->isActive());
+    profile.edtUsername->setText("writer");
     profile.btnOkClick();
+    EXPECT_EQ(profile.result(), 1);
+    EXPECT_EQ(profile.GetUserName(), "writer");
     EXPECT_TRUE(service.requests().isEmpty());
 }
 

@@ -55,7 +55,10 @@ TEST_F(PreferencesWrite, UntouchedValuesWriteTheSameSettingsBack)
     settings.SetGridAlternateColor(QStringLiteral("$00F0F0F0"));
     settings.SetDefaultHiliteColor(QStringLiteral("clAqua"));
 
+    settings.SetFtpCaFile(QStringLiteral("/etc/ssl/my-ftp-ca.pem"));
     const TPreferencesValues shown = TPreferencesValues::Load(settings);
+    EXPECT_EQ(shown.ftpCaFile, QStringLiteral("/etc/ssl/my-ftp-ca.pem"));
+    EXPECT_EQ(shown.httpCaFile, QString());
     EXPECT_EQ(shown.readSpeedFast, QStringLiteral("400"));
     EXPECT_EQ(shown.readSpeedSkim, QStringLiteral("900"));
     EXPECT_EQ(shown.shareInterval, QStringLiteral("30"));
@@ -74,6 +77,13 @@ TEST_F(PreferencesWrite, UntouchedValuesWriteTheSameSettingsBack)
     EXPECT_EQ(settings.GetGridAlternateColor(), QStringLiteral("$00F0F0F0"));
     EXPECT_EQ(settings.GetDefaultHiliteColor(), QStringLiteral("clAqua"));
     EXPECT_EQ(settings.GetString(QStringLiteral("defaultcss")), QStringLiteral("overview_default_black.xsl"));
+    // The certificate files typed in the window are stored trimmed.
+    TPreferencesValues typed = shown;
+    typed.httpCaFile = QStringLiteral(" /etc/ssl/service-ca.pem ");
+    typed.ftpCaFile = QString();
+    typed.Write(settings, messages);
+    EXPECT_EQ(settings.GetHttpCaFile(), QStringLiteral("/etc/ssl/service-ca.pem"));
+    EXPECT_EQ(settings.GetFtpCaFile(), QString());
 }
 
 TEST_F(PreferencesWrite, OddStoredValuesAreShownAndWrittenSoundly)

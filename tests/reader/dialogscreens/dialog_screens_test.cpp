@@ -168,8 +168,9 @@ TEST_F(DialogScreens, PreferencesEveryTab)
     dialog.Settings = &settings;
     dialog.FormShow();
     dialog.ui->edtCSSFile->setText("/home/user/.local/share/orlith/quillbox/styles/overview_default_black.xsl");
-    const char *tabs[] = {"browser", "subscriptions", "view", "preview", "analyse", "sharedata", "friends"};
-    for (int i = 0; i < 7; ++i) {
+    dialog.ui->edtFtpCaFile->setText("/home/user/certificates/my-ftp-ca.pem");
+    const char *tabs[] = {"browser", "subscriptions", "view", "preview", "analyse", "sharedata", "friends", "certificates"};
+    for (int i = 0; i < 8; ++i) {
         dialog.ui->pgctlPreferences->setCurrentIndex(i);
         save(&dialog, QStringLiteral("frmPreferences_%1").arg(QLatin1String(tabs[i])));
     }

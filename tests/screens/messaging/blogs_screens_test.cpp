@@ -84,6 +84,8 @@ TEST(BlogsScreens, BlogsDialogPages)
     dialog.SetBlogSettings(&settings);
     dialog.DataFolder = dir.path() + u'/';
     dialog.SetSelectedBlog(ftp);
+    dialog.FtpCaFile = "/home/ann/certificates/ftp-ca.pem";
+    dialog.PingServer = "http://ping.example.org/rpc2";
     dialog.resize(800, 560);
     dialog.show();
     const struct {

@@ -1,7 +1,9 @@
 // Pictures of the messaging dialogs.
 #include "publishing/ui/formMessaging.h"
+#include "publishing/ui/formXmppAccount.h"
 #include "tests/support/Screens.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +32,16 @@ TEST(MessagingScreens, Dialogs)
     TfrmAuthorizeUser authorise(nullptr);
     authorise.SetUserName("carol@quillbox.example");
     EXPECT_FALSE(qbtest::SaveScreen(&authorise, "frmAuthorizeUser").isEmpty());
+
+    TfrmXmppAccount account(nullptr);
+    messaging_rules::TXmppAccount values;
+    values.Account = "ann@chat.example.org";
+    values.Password = "secret";
+    values.Server = "xmpp.example.org";
+    values.RequireTls = true;
+    values.CaFile = "/home/ann/certificates/chat-ca.pem";
+    account.SetAccount(values);
+    EXPECT_FALSE(qbtest::SaveScreen(&account, "frmXmppAccount").isEmpty());
 }
 
 } // namespace
