@@ -25,6 +25,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace plat {
@@ -456,6 +457,76 @@ void onUnparsedEntityDecl(void *ctx, const xmlChar *name, const xmlChar *, const
     refuseEntity(ctx, name);
 }
 
+// The text that the entity references of a document produce when it is read (text(), values,
+// selections): libxml2 keeps them as references and expands each one anew at every read, so a
+// small document can stand for gigabytes. Counted once per entity (memoised), each reference
+// adding what its entity expands to; the count stops just past the budget.
+class EntityExpansion {
+public:
+    EntityExpansion(xmlDocPtr doc, qint64 budget) : m_doc(doc), m_budget(budget) {}
+
+    // Total over every text node and attribute of the tree under the document.
+    qint64 ofDocument()
+    {
+        qint64 total = 0;
+        walk(reinterpret_cast<xmlNodePtr>(m_doc), total, false);
+        return total;
+    }
+
+private:
+    void add(qint64 &total, qint64 n) const { total = qMin(m_budget + 1, total + n); }
+
+    qint64 ofEntity(xmlEntityPtr ent)
+    {
+        const auto known = m_sizes.find(ent);
+        if (known != m_sizes.end())
+            return known->second;
+        m_sizes[ent] = m_budget + 1; // a reference back into itself counts as too much
+        qint64 total = 0;
+        for (xmlNodePtr c = ent->children; c && total <= m_budget; c = c->next)
+            walk(c, total, true);
+        m_sizes[ent] = total;
+        return total;
+    }
+
+    // The subtree of top with the attributes of its elements. In the document only what the
+    // references add counts; inside an entity every character does. Iterative, so that depth
+    // costs no stack.
+    void walk(xmlNodePtr top, qint64 &total, bool inEntity)
+    {
+        xmlNodePtr n = top;
+        while (total <= m_budget) {
+            if (n->type == XML_ENTITY_REF_NODE) {
+                xmlEntityPtr ent = xmlGetDocEntity(m_doc, n->name);
+                if (ent && ent->etype != XML_INTERNAL_PREDEFINED_ENTITY)
+                    add(total, ofEntity(ent));
+            } else if (inEntity && (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content) {
+                add(total, qint64(strlen(reinterpret_cast<const char *>(n->content))));
+            }
+            if (n->type == XML_ELEMENT_NODE)
+                for (xmlAttrPtr a = n->properties; a; a = a->next)
+                    for (xmlNodePtr c = a->children; c; c = c->next)
+                        walk(c, total, inEntity);
+            // The children of a reference are its entity, not part of this tree; declarations are
+            // counted where they are used.
+            if (n->children && n->type != XML_ENTITY_REF_NODE && n->type != XML_DTD_NODE
+                && n->type != XML_ENTITY_DECL && n->type != XML_ATTRIBUTE_NODE) {
+                n = n->children;
+                continue;
+            }
+            while (n != top && !n->next)
+                n = n->parent;
+            if (n == top)
+                return;
+            n = n->next;
+        }
+    }
+
+    xmlDocPtr m_doc;
+    qint64 m_budget;
+    std::unordered_map<xmlEntityPtr, qint64> m_sizes;
+};
+
 // The line of the error, cut to a window around the column when it is very long.
 QString sourceLine(const char *data, qsizetype size, int line, int column)
 {
@@ -527,7 +598,16 @@ ParseResult parseMemory(const QByteArray &data, const QString &url, const char *
     const QByteArray urlBytes = url.toUtf8();
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data.constData(), int(data.size()), url.isEmpty() ? nullptr : urlBytes.constData(),
                                       encoding, options);
-    const bool wellFormed = doc && ctxt->wellFormed && !collector.refused;
+    bool wellFormed = doc && ctxt->wellFormed && !collector.refused;
+    if (wellFormed && doc->intSubset) {
+        const qint64 expansion = EntityExpansion(doc, XmlDocument::MaxEntityExpansion).ofDocument();
+        if (expansion > XmlDocument::MaxEntityExpansion) {
+            collector.take(XmlParseError::EntityExpansion, 0, 0,
+                           QStringLiteral("The document's entities expand to more than %1 bytes")
+                               .arg(XmlDocument::MaxEntityExpansion));
+            wellFormed = false;
+        }
+    }
     if (!wellFormed) {
         if (doc)
             xmlFreeDoc(doc);
