@@ -25,6 +25,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -527,6 +528,88 @@ private:
     std::unordered_map<xmlEntityPtr, qint64> m_sizes;
 };
 
+// The text of a node as xmlNodeGetContent gives it (text and CDATA of the subtree, entity
+// references expanded), gathered into one buffer that grows geometrically: libxml2 grows its own
+// by exact steps and, for values, joins strings, so its copying grows with the square of the
+// pieces of a document full of references. Element depth costs no stack; entity nesting, which
+// the parser bounds, does.
+void appendEntity(xmlDocPtr doc, const xmlChar *name, QByteArray &out, int depth);
+
+void appendSubtree(xmlDocPtr doc, xmlNodePtr top, QByteArray &out, int depth)
+{
+    xmlNodePtr n = top;
+    for (;;) {
+        if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content)
+            out += reinterpret_cast<const char *>(n->content);
+        else if (n->type == XML_ENTITY_REF_NODE)
+            appendEntity(doc, n->name, out, depth);
+        // The children of a reference are its entity, read above.
+        if (n->children && n->type != XML_ENTITY_REF_NODE && n->children->type != XML_ENTITY_DECL) {
+            n = n->children;
+            continue;
+        }
+        if (n == top)
+            return;
+        while (!n->next) {
+            n = n->parent;
+            if (!n || n == top)
+                return;
+        }
+        n = n->next;
+    }
+}
+
+void appendEntity(xmlDocPtr doc, const xmlChar *name, QByteArray &out, int depth)
+{
+    xmlEntityPtr ent = depth < 64 ? xmlGetDocEntity(doc, name) : nullptr;
+    if (!ent)
+        return;
+    for (xmlNodePtr c = ent->children; c; c = c->next) {
+        if (c->type == XML_COMMENT_NODE || c->type == XML_PI_NODE) { // as libxml2 reads an entity's top level
+            if (c->content)
+                out += reinterpret_cast<const char *>(c->content);
+            continue;
+        }
+        appendSubtree(doc, c, out, depth + 1);
+    }
+}
+
+// nullopt for the kinds whose content is their own (text, comment, ...): xmlNodeGetContent serves.
+std::optional<QString> gatheredContent(xmlNodePtr n)
+{
+    QByteArray out;
+    switch (n->type) {
+    case XML_ELEMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+    case XML_ENTITY_REF_NODE:
+        appendSubtree(n->doc, n, out, 0);
+        break;
+    case XML_ATTRIBUTE_NODE:
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            appendSubtree(n->doc, c, out, 0);
+        break;
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE:
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE || c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)
+                appendSubtree(reinterpret_cast<xmlDocPtr>(n), c, out, 0);
+        break;
+    default:
+        return std::nullopt;
+    }
+    return QString::fromUtf8(out);
+}
+
+QString contentOf(xmlNodePtr n)
+{
+    if (std::optional<QString> gathered = gatheredContent(n))
+        return *gathered;
+    xmlChar *content = xmlNodeGetContent(n);
+    QString value = qs(content);
+    xmlFree(content);
+    return value;
+}
+
 // The line of the error, cut to a window around the column when it is very long.
 QString sourceLine(const char *data, qsizetype size, int line, int column)
 {
@@ -887,10 +970,7 @@ QString XmlNode::nodeValue() const
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
     case XML_PI_NODE: {
-        xmlChar *content = xmlNodeGetContent(n);
-        const QString value = qs(content);
-        xmlFree(content);
-        return value;
+        return contentOf(n);
     }
     default:
         return QString();
@@ -921,9 +1001,7 @@ QString XmlNode::text() const
     if (!m_node)
         return QString();
     xmlNodePtr n = N(m_node);
-    xmlChar *content = xmlNodeGetContent(n);
-    QString value = qs(content);
-    xmlFree(content);
+    QString value = contentOf(n);
     if ((n->type == XML_ELEMENT_NODE || isDocument(n)) && !m_tree->preserveWhiteSpace) {
         xmlNodePtr scope = isDocument(n) ? xmlDocGetRootElement(m_tree->doc) : n;
         if (!scope || xmlNodeGetSpacePreserve(scope) != 1)
@@ -1180,10 +1258,7 @@ QString XmlNode::getAttribute(const QString &name) const
     xmlAttrPtr a = findAttribute(N(m_node), name);
     if (!a)
         return QString();
-    xmlChar *value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
-    const QString result = qs(value);
-    xmlFree(value);
-    return result;
+    return contentOf(reinterpret_cast<xmlNodePtr>(a));
 }
 
 bool XmlNode::hasAttribute(const QString &name) const

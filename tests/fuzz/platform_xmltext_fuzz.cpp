@@ -26,9 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     // Characters out never exceed bytes in plus what the references may add.
     const qint64 limit = qint64(size) + plat::XmlDocument::MaxEntityExpansion;
-    within(doc.text().size(), limit);
+    const qint64 all = doc.text().size();
+    within(all, limit);
     plat::XmlNode root = doc.documentElement();
     within(root.text().size(), limit);
+    // Each element's text repeats its part of the whole: with a large whole, reading it again per
+    // element only measures the sanitizer's realloc.
+    if (all > 256 * 1024)
+        return 0;
     int visited = 0;
     const plat::XmlNodeList elements = doc.getElementsByTagName(QStringLiteral("*"));
     for (int i = 0; i < elements.length() && visited < 64; ++i, ++visited) {
