@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     within(all, limit);
     plat::XmlNode root = doc.documentElement();
     within(root.text().size(), limit);
-    // Each element's text repeats its part of the whole: with a large whole, reading it again per
-    // element only measures the sanitizer's realloc.
+    // Each element's text repeats its part of the whole: with a large whole, reading it again for
+    // every element would spend the run on copies of the same text.
     if (all > 256 * 1024)
         return 0;
     int visited = 0;
