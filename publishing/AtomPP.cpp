@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QUrl>
 #include <QUuid>
 #include <QXmlStreamWriter>
 
@@ -39,12 +40,38 @@ bool isOwnLink(const QString &rel)
     return rel.isEmpty() || rel == QLatin1String("alternate") || rel == QLatin1String("alternative");
 }
 
+// Scheme, host and port of an address (the port filled in from the scheme), for comparing origins.
+QString originOf(const QString &address)
+{
+    const QUrl url(address.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QString();
+    return scheme + QStringLiteral("://") + url.host().toLower() + u':'
+           + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
+svc::TAnswer notSent()
+{
+    svc::TAnswer a;
+    a.Error = QStringLiteral("The address is not on the service's host: nothing was sent");
+    return a;
+}
+
+enum class Answering {
+    Never,          // credentials stay home: reads go without them, writes are not sent
+    WhenRefused,    // the Atom collection: see the header
+    OnlyWhenRefused // a request that carries a secret of its own: sent only after a 401 probe
+};
+
 // One probe, then the real request with a Digest answer; see the header.
 svc::TAnswer digestExchange(const std::function<std::unique_ptr<plat::HttpClient>()> &newClient,
                             const QString &user, const QString &password, const QString &method, const QString &url,
                             const QByteArray &body, const QString &contentType,
-                            const QList<QPair<QString, QString>> &headers)
+                            const QList<QPair<QString, QString>> &headers, Answering answering)
 {
+    if (answering == Answering::Never && method != QLatin1String("GET"))
+        return notSent();
     const auto send = [&](const QString &authorization) {
         std::unique_ptr<plat::HttpClient> client = newClient();
         if (!authorization.isEmpty())
@@ -53,24 +80,34 @@ svc::TAnswer digestExchange(const std::function<std::unique_ptr<plat::HttpClient
             client->setRequestHeader(h.first, h.second);
         return svc::Send(*client, method, url, body, contentType);
     };
+    // The real request with the answer to a refusal; a challenge that cannot be answered safely
+    // leaves the refusal as it is.
     const auto answer = [&](const svc::TAnswer &refused) {
-        return TqxHttpDigest().AnswerChallenge(method, user, password, refused.RequestUri, refused.Challenge());
+        const QString line = TqxHttpDigest().AnswerChallenge(method, user, password, refused.RequestUri, refused.Challenge());
+        return line.isEmpty() ? refused : send(line);
     };
     std::unique_ptr<plat::HttpClient> probeClient = newClient();
     probeClient->setRequestHeader(QStringLiteral("Accept"), QString());
     const svc::TAnswer probe = svc::Send(*probeClient, QStringLiteral("GET"), url);
     if (method == QLatin1String("GET")) {
-        if (probe.Status != 401)
+        if (probe.Status != 401 || answering == Answering::Never)
             return probe;
-        return send(answer(probe));
+        return answer(probe);
     }
     if (probe.Status == 401)
-        return send(answer(probe));
+        return answer(probe);
     if (probe.Status == 0)
         return probe; // no connection: nothing more is tried
+    if (answering == Answering::OnlyWhenRefused) {
+        // A probe that is not refused: the secret is not sent to a server that asked for none.
+        svc::TAnswer a;
+        a.Status = probe.Ok() ? 0 : probe.Status;
+        a.Error = probe.Ok() ? QStringLiteral("The service asked for no authentication: nothing was sent") : QString();
+        return a;
+    }
     const svc::TAnswer direct = send(QString());
     if (direct.Status == 401 && !direct.Challenge().isEmpty())
-        return send(answer(direct));
+        return answer(direct);
     return direct;
 }
 
@@ -80,11 +117,18 @@ svc::TAnswer digestExchange(const std::function<std::unique_ptr<plat::HttpClient
 
 TqxAtomPP::TqxAtomPP(const QString &userName, const QString &password) : UserName(userName), Password(password) {}
 
+bool TqxAtomPP::onServiceHost(const QString &url) const
+{
+    const QString own = originOf(TServiceSettings::BaseOf(ServiceHost));
+    return !ServiceHost.trimmed().isEmpty() && !own.isEmpty() && originOf(url) == own;
+}
+
 std::unique_ptr<plat::HttpClient> TqxAtomPP::newClient(bool withProgress)
 {
-    TServiceSettings s;
+    TServiceSettings s = Limits;
     s.CaFile = CaFile;
     std::unique_ptr<plat::HttpClient> client = svc::NewClient(s);
+    client->setStopFlag(Stop);
     if (withProgress && OnProgress) {
         client->OnProgress = [this](qint64 done, qint64, bool) { OnProgress(this, int(done / 1024), ProgressLabel, ProgressTotal); };
     }
@@ -96,7 +140,7 @@ svc::TAnswer TqxAtomPP::exchange(const QString &method, const QString &url, cons
                                  bool withProgress)
 {
     return digestExchange([this, withProgress] { return newClient(withProgress); }, UserName, Password, method, url,
-                          body, contentType, headers);
+                          body, contentType, headers, onServiceHost(url) ? Answering::WhenRefused : Answering::Never);
 }
 
 svc::TAnswer TqxAtomPP::read(const QString &url)
@@ -224,6 +268,16 @@ QString TqxAtomPP::BuildEntryXml(const TqxAtomEntry &entry)
     return text.trimmed();
 }
 
+QString TqxAtomPP::ownLocation(const svc::TAnswer &a, const QString &requestAddress) const
+{
+    const QString location = a.Header(QStringLiteral("Location")).trimmed();
+    if (location.isEmpty())
+        return QString();
+    // A relative Location is on the host that answered; one elsewhere would get the next PUT.
+    const QString absolute = QUrl(requestAddress).resolved(QUrl(location)).toString();
+    return onServiceHost(absolute) ? absolute : QString();
+}
+
 int TqxAtomPP::PostEntry(const QString &collectionAddress, const TqxAtomEntry &entry, QString &location)
 {
     location.clear();
@@ -231,7 +285,7 @@ int TqxAtomPP::PostEntry(const QString &collectionAddress, const TqxAtomEntry &e
     ProgressLabel = entry.Title.Text;
     ProgressTotal = int(xml.count(u'\n') + 1) / 1024;
     const svc::TAnswer a = exchange(QStringLiteral("POST"), collectionAddress, xml.toUtf8(), kEntryType, {}, true);
-    location = a.Header(QStringLiteral("Location"));
+    location = ownLocation(a, collectionAddress);
     return a.Status;
 }
 
@@ -253,7 +307,7 @@ int TqxAtomPP::PostMedia(const QString &title, const QString &address, const QSt
     ProgressLabel = title;
     ProgressTotal = int(bytes.size() / 1024);
     const svc::TAnswer a = exchange(QStringLiteral("POST"), address, bytes, type, {{QStringLiteral("Title"), title}}, true);
-    location = a.Header(QStringLiteral("Location"));
+    location = ownLocation(a, address);
     return a.Status;
 }
 
@@ -281,12 +335,13 @@ svc::TAnswer TqxQuillbox::post(const QString &path, const QList<QPair<QString, Q
 {
     const auto newClient = [this] {
         std::unique_ptr<plat::HttpClient> client = svc::NewClient(m_settings);
+        client->setStopFlag(Stop);
         if (OnProgress)
             client->OnProgress = [this](qint64 done, qint64, bool) { OnProgress(this, int(done / 1024), ProgressLabel, ProgressTotal); };
         return client;
     };
     return digestExchange(newClient, m_settings.BlogUser, m_settings.BlogPassword, QStringLiteral("POST"),
-                          m_settings.ServiceAddress(path), body, contentType, headers);
+                          m_settings.SecretAddress(path), body, contentType, headers, Answering::OnlyWhenRefused);
 }
 
 int TqxQuillbox::UpdateBlog(const TQuillboxBlog &blog)
@@ -340,10 +395,11 @@ int TqxQuillbox::UploadTemplates(const QList<TTemplateFile> &templates, const QS
         return 0;
     // The probe, once for all templates.
     std::unique_ptr<plat::HttpClient> probeClient = svc::NewClient(m_settings);
-    const QString url = m_settings.ServiceAddress(QStringLiteral("/atom/updateblog/xslt.php"));
+    probeClient->setStopFlag(Stop);
+    const QString url = m_settings.SecretAddress(QStringLiteral("/atom/updateblog/xslt.php"));
     const svc::TAnswer probe = svc::Send(*probeClient, QStringLiteral("GET"), url);
-    if (probe.Status != 401 && !probe.Ok())
-        return probe.Status;
+    if (probe.Status != 401) // not refused: the password hashes are not sent to a server that asked for none
+        return probe.Ok() ? 0 : probe.Status;
     for (const TTemplateFile &t : templates) {
         QFile file(t.Path);
         if (!file.open(QIODevice::ReadOnly))

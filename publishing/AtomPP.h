@@ -76,6 +76,14 @@ public:
     QString UserName;
     QString Password;
     QString CaFile; // certificates trusted for https; "" = the system's
+    // The maker's service (a host name or a base address, as the "servicehost" setting holds it).
+    // The account's Digest answer goes only to addresses of the same scheme, host and port; any
+    // other address is read without credentials, and nothing is written to it. Empty: the
+    // credentials go nowhere.
+    QString ServiceHost;
+    // Bounds of each request (answer size, deadline, low speed), as the service's settings hold them.
+    TServiceSettings Limits;
+    const std::atomic<bool> *Stop = nullptr; // set from any thread: the request under way ends
 
     // Uploads: the label and size (whole KB) shown with the progress.
     QString ProgressLabel;
@@ -90,7 +98,8 @@ public:
     // The entry document (no XML declaration).
     static QString BuildEntryXml(const TqxAtomEntry &entry);
 
-    // Statuses; 200 and 201 are success. Nothing raises; 0 when no answer came.
+    // Statuses; 200 and 201 are success. Nothing raises; 0 when no answer came or nothing was sent
+    // (an address off the service's host). A Location off the service's host is not taken.
     int PostEntry(const QString &collectionAddress, const TqxAtomEntry &entry, QString &location);
     int PutEntry(const QString &entryAddress, const TqxAtomEntry &entry);
     int PostMedia(const QString &title, const QString &address, const QString &fileName, QString &location);
@@ -104,6 +113,8 @@ private:
                           const QList<QPair<QString, QString>> &headers, bool withProgress);
     std::unique_ptr<plat::HttpClient> newClient(bool withProgress);
     svc::TAnswer read(const QString &url);
+    bool onServiceHost(const QString &url) const;
+    QString ownLocation(const svc::TAnswer &answer, const QString &requestAddress) const;
 };
 
 // Settings, header image and templates of a hosted blog, sent to the service's "/atom/updateblog/"
@@ -113,6 +124,9 @@ class TqxQuillbox {
 public:
     explicit TqxQuillbox(const TServiceSettings &settings);
 
+    // The requests carry the hosted blog's password: they go to the service host over https unless
+    // the user wrote "http://" in front of it, and only after the service asked for authentication.
+    const std::atomic<bool> *Stop = nullptr; // set from any thread: the request under way ends
     QString ProgressLabel;
     int ProgressTotal = 0;
     std::function<void(TqxQuillbox *sender, int kbDone, const QString &label, int kbTotal)> OnProgress;

@@ -117,7 +117,7 @@ int TCommentMailCheck::Run(const std::vector<TCommentMailbox> &mailboxes)
     lookup.LoadAllItems();
 
     for (const TCommentMailbox &box : mailboxes) {
-        if (Cancel)
+        if (m_stop.load())
             break;
         plat::Pop3Client pop;
         try {
@@ -128,12 +128,31 @@ int TCommentMailCheck::Run(const std::vector<TCommentMailbox> &mailboxes)
                 pop.setCaFile(CaFile);
             pop.setConnectTimeout(TimeoutMs);
             pop.setReadTimeout(TimeoutMs);
+            pop.setDeadline(DeadlineMs);
+            pop.setLowSpeedLimit(LowSpeedBytes, LowSpeedSeconds);
+            pop.setMaxMessageSize(MaxMailBytes);
+            pop.setStopFlag(&m_stop);
             pop.connect();
-            const int count = pop.messageCount();
-            for (int number = 1; number <= count && !Cancel; ++number) {
+            const int waiting = pop.messageCount();
+            // A server may claim any number: only the first MaxMessages are read this time.
+            const int count = qMin(waiting, qMax(0, MaxMessages));
+            if (waiting > count)
+                Errors << box.blogName + QStringLiteral(": %1 mails are waiting; the first %2 were read, the rest wait for the next check")
+                                             .arg(waiting)
+                                             .arg(count);
+            for (int number = 1; number <= count && !m_stop.load(); ++number) {
                 if (OnProgress)
                     OnProgress(number, count);
-                const plat::MimeMessage message = plat::MimeMessage::parse(pop.message(number));
+                QByteArray raw;
+                try {
+                    raw = pop.message(number);
+                } catch (const plat::EPop3TooLarge &) {
+                    throw plat::EPop3TooLarge(QStringLiteral("Mail %1 is larger than %2 KB and is no comment mail; it was left on the server")
+                                                  .arg(number)
+                                                  .arg(MaxMailBytes / 1024),
+                                              0);
+                }
+                const plat::MimeMessage message = plat::MimeMessage::parse(raw);
                 if (OnSubject)
                     OnSubject(message.subject);
                 if (!IsCommentSubject(message.subject))

@@ -63,6 +63,13 @@ public:
     QString DataFolder; // of the post store, ending with "/"
     QString CaFile;     // certificates to trust in place of the system's (empty: the system's)
     int TimeoutMs = 30000;
+    // Bounds of one mailbox's session: a comment mail is a few kilobytes, so a larger mail ends
+    // the mailbox's check with an error (the mail stays on the server); at most MaxMessages mails
+    // are read per check (the rest wait for the next one); the session ends after DeadlineMs.
+    qint64 MaxMailBytes = 1024 * 1024;
+    int MaxMessages = 1000;
+    int DeadlineMs = 5 * 60 * 1000;
+    int LowSpeedBytes = 64, LowSpeedSeconds = 30;
 
     std::function<void(const QString &subject)> OnSubject;
     std::function<void(int found)> OnFound;
@@ -71,10 +78,14 @@ public:
 
     // Reads every mailbox in order; answers the number of comment mails seen.
     int Run(const std::vector<TCommentMailbox> &mailboxes);
+    // From any thread: the command under way ends, no further mail or mailbox is read.
+    void Cancel() { m_stop.store(true); }
+    bool Cancelled() const { return m_stop.load(); }
 
     int FoundCount = 0;
     int StoredCount = 0;
     QStringList Errors; // one line per mailbox that failed, without its password
-    // Set from any thread: the check ends after the mail being read; no further mailbox is opened.
-    std::atomic<bool> Cancel{false};
+
+private:
+    std::atomic<bool> m_stop{false};
 };

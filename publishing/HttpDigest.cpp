@@ -27,6 +27,14 @@ QString quoted(const QString &value)
     return u'"' + out + u'"';
 }
 
+bool hasControl(const QString &value)
+{
+    for (const QChar c : value)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return true;
+    return false;
+}
+
 } // namespace
 
 QList<TqxHttpDigest::TChallenge> TqxHttpDigest::ParseChallenges(const QString &text)
@@ -119,6 +127,9 @@ QString TqxHttpDigest::BuildAuthorization(const QString &method, const QString &
                                           const QString &qop, const QString &algorithm, const QString &opaque,
                                           const QString &cnonce) const
 {
+    for (const QString *value : {&method, &userName, &realm, &uri, &nonce, &qop, &algorithm, &opaque, &cnonce})
+        if (hasControl(*value))
+            return QString();
     const QString nc = QStringLiteral("00000001");
     const QString clientNonce = cnonce.isEmpty() ? NewClientNonce() : cnonce;
     const QString ha1 = H(userName + u':' + realm + u':' + password);

@@ -21,12 +21,15 @@ public:
 
     // The whole "Authorization: Digest ..." line for the challenge text. The parameters come from
     // the Digest challenge of the text (another scheme's, such as a Basic one before it, take no
-    // part); a text without a Digest challenge gives empty realm, nonce and qop.
+    // part); a text without a Digest challenge gives empty realm, nonce and qop. A value holding a
+    // control character (a bare CR or LF would end the header and start another) gives an empty
+    // text: the challenge is not answered.
     QString AnswerChallenge(const QString &method, const QString &userName, const QString &password,
                             const QString &uri, const QString &challenge) const;
 
     // The line for the given values: username, realm, nonce, uri, algorithm, response, qop, nc,
-    // cnonce and, when the server sent one, opaque. An empty cnonce draws a random one.
+    // cnonce and, when the server sent one, opaque. An empty cnonce draws a random one. Empty when
+    // any value holds a control character.
     QString BuildAuthorization(const QString &method, const QString &userName, const QString &password,
                                const QString &realm, const QString &uri, const QString &nonce, const QString &qop,
                                const QString &algorithm, const QString &opaque = QString(),

@@ -81,12 +81,17 @@ std::vector<TPublishBlogResult> TPublishRun::Run(const std::vector<TStaticSite::
                 result = PublishHostedBlog(*blog, posts);
         }
         result.Blog = blog;
-        if (!fatal && blog->PingEnabled && !PingHost.trimmed().isEmpty()) {
+        if (!fatal && blog->PingEnabled && !PingHost.trimmed().isEmpty() && !m_abort.load()) {
             if (OnOverall)
                 OnOverall(QStringLiteral("Pinging for ") + blog->Name, 0, 1);
             result.Pinged = true;
             try {
                 TXMLRPCPing ping(PingHost, PingPort, PingEndPoint);
+                ping.Stop = &m_abort;
+                if (PingTimeoutMs > 0)
+                    ping.TimeoutMs = PingTimeoutMs;
+                if (PingDeadlineMs > 0)
+                    ping.DeadlineMs = PingDeadlineMs;
                 result.PingAccepted = ping.Ping(blog->Name, blog->Link);
             } catch (const std::exception &) {
                 result.PingAccepted = false; // a ping that fails changes nothing of the publishing
@@ -174,6 +179,9 @@ TPublishBlogResult TPublishRun::PublishHostedBlog(TCustomBlog &blog, const std::
 
     TqxAtomPP atom(hosted.UserName, hosted.Password);
     atom.CaFile = Service.CaFile;
+    atom.ServiceHost = Service.ServiceHost;
+    atom.Limits = Service;
+    atom.Stop = &m_abort;
     atom.OnProgress = [this](TqxAtomPP *, int kbDone, const QString &label, int kbTotal) {
         if (OnItem)
             OnItem(QStringLiteral("Uploading ") + label, qint64(kbDone) * 1024, qint64(kbTotal) * 1024);
@@ -183,6 +191,7 @@ TPublishBlogResult TPublishRun::PublishHostedBlog(TCustomBlog &blog, const std::
         OnOverall(QStringLiteral("Updating blog information"), 1, steps);
     if (Service.Configured()) {
         TqxQuillbox settings(Service);
+        settings.Stop = &m_abort;
         settings.OnProgress = [this](TqxQuillbox *, int kbDone, const QString &label, int kbTotal) {
             if (OnItem)
                 OnItem(QStringLiteral("Uploading ") + label, qint64(kbDone) * 1024, qint64(kbTotal) * 1024);

@@ -52,7 +52,8 @@ public:
     // Publishes every blog of the posts in turn. A template that cannot be read or a page that
     // cannot be written ends the run after that blog's result (no ping for it).
     std::vector<TPublishBlogResult> Run(const std::vector<TStaticSite::TPost> &posts);
-    // From any thread: the FTP transfer under way stops after its file, no later blog starts.
+    // From any thread: the FTP transfer under way stops after its file, a ping or Atom request
+    // under way ends, no later blog starts.
     void Abort();
 
     // On the main thread after Run: marks the published posts of each blog by key and blog,
@@ -65,6 +66,8 @@ public:
     QString PingHost;
     int PingPort = 80;
     QString PingEndPoint = QStringLiteral("/rpc2");
+    int PingTimeoutMs = 0;  // 0: the ping's own defaults
+    int PingDeadlineMs = 0;
     QString FtpCaFile; // certificates to trust for FTP over TLS in place of the system's
     TServiceSettings Service; // the maker's service, for a hosted blog's settings and templates
     std::function<QList<QPair<QString, QString>>(int count)> MostVisited;

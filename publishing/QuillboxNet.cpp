@@ -254,6 +254,8 @@ svc::TAnswer TCreateQuillboxBlog::getWithDigest(const QString &url)
         return a;
     const QString line = TqxHttpDigest().AnswerChallenge(QStringLiteral("GET"), m_settings.BlogUser, m_settings.BlogPassword,
                                                          a.RequestUri, a.Challenge());
+    if (line.isEmpty())
+        return a; // a challenge that cannot be answered safely stays a refusal
     std::unique_ptr<plat::HttpClient> client = svc::NewClient(m_settings);
     svc::AddHeaderLine(*client, line);
     return svc::Send(*client, QStringLiteral("GET"), url);
@@ -299,7 +301,7 @@ int TCreateQuillboxBlog::CreateBlog(const QString &userName, const QString &pass
 {
     if (!m_settings.Configured())
         return 0;
-    const QString url = m_settings.ServiceAddress(QStringLiteral("/atom/newblog/"));
+    const QString url = m_settings.SecretAddress(QStringLiteral("/atom/newblog/"));
     std::unique_ptr<plat::HttpClient> probeClient = svc::NewClient(m_settings);
     const svc::TAnswer probe = svc::Send(*probeClient, QStringLiteral("GET"), url);
     if (probe.Ok())
@@ -309,6 +311,8 @@ int TCreateQuillboxBlog::CreateBlog(const QString &userName, const QString &pass
 
     const QString line = TqxHttpDigest().AnswerChallenge(QStringLiteral("POST"), m_settings.BlogUser, m_settings.BlogPassword,
                                                          probe.RequestUri, probe.Challenge());
+    if (line.isEmpty())
+        return probe.Status;
     std::unique_ptr<plat::HttpClient> client = svc::NewClient(m_settings);
     svc::AddHeaderLine(*client, line);
     const QByteArray form = svc::BuildForm({{QStringLiteral("u"), svc::U(userName)},
@@ -323,7 +327,7 @@ int TCreateQuillboxBlog::CreateBlog(const QString &userName, const QString &pass
         return 201;
     }
     if (post.Status == 200) {
-        const svc::TAnswer details = getWithDigest(m_settings.ServiceAddress(QStringLiteral("/atom/newblog/getDetails.php?"))
+        const svc::TAnswer details = getWithDigest(m_settings.SecretAddress(QStringLiteral("/atom/newblog/getDetails.php?"))
                                                    + QStringLiteral("u=") + svc::U(userName) + QStringLiteral("&p=")
                                                    + svc::U(password));
         if (details.Ok()) {

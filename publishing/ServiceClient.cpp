@@ -34,6 +34,12 @@ QString TServiceSettings::ServiceAddress(const QString &path) const
     return BaseOf(ServiceHost) + path;
 }
 
+QString TServiceSettings::SecretAddress(const QString &path) const
+{
+    const QString host = ServiceHost.trimmed();
+    return host.contains(QLatin1String("://")) ? BaseOf(host) + path : BaseOf(QStringLiteral("https://") + host) + path;
+}
+
 QString TServiceSettings::WebAddress(const QString &path) const
 {
     return BaseOf(WebHost.isEmpty() ? ServiceHost : WebHost) + path;
@@ -68,6 +74,9 @@ std::unique_ptr<plat::HttpClient> NewClient(const TServiceSettings &settings)
     client->setHandleRedirects(false);
     client->setConnectTimeout(30000);
     client->setReadTimeout(60000);
+    client->setDeadline(settings.DeadlineMs);
+    client->setLowSpeedLimit(settings.LowSpeedBytes, settings.LowSpeedSeconds);
+    client->setMaxBody(settings.MaxAnswerBytes);
     return client;
 }
 
@@ -92,8 +101,14 @@ TAnswer Send(plat::HttpClient &client, const QString &method, const QString &url
         a.Error = QStringLiteral("The server's certificate was not accepted");
     } catch (const plat::EHttpTimeout &) {
         a.Error = QStringLiteral("The server did not answer in time");
+    } catch (const plat::EHttpAborted &) {
+        a.Error = QStringLiteral("The request was stopped");
     } catch (const plat::EHttpSocketError &) {
         a.Error = QStringLiteral("No connection to the server");
+    } catch (const plat::EHttpError &e) {
+        // the answer cap, an address refused: the reason names neither address nor credentials
+        a.Error = e.Message.startsWith(QLatin1String("The answer is larger")) ? e.Message
+                                                                               : QStringLiteral("The request failed");
     } catch (const std::exception &) {
         a.Error = QStringLiteral("The request failed");
     }

@@ -26,12 +26,22 @@ public:
     QString BlogPassword;
     QString Salt;            // appended to a blog password before it is hashed for "pwd:" lines
     QString CaFile;          // certificates trusted for https; "" = the system's
+    // Bounds of every exchange with the service: no answer is larger than MaxAnswerBytes (a real one
+    // is a few hundred kilobytes), none takes longer than DeadlineMs, none moves fewer than
+    // LowSpeedBytes a second for LowSpeedSeconds. Kept as settings so that tests can lower them.
+    qint64 MaxAnswerBytes = 16LL * 1024 * 1024;
+    int DeadlineMs = 120000;
+    int LowSpeedBytes = 64;
+    int LowSpeedSeconds = 30;
 
     static TServiceSettings FromPreferences(const TqxPreferences &prefs);
     bool Configured() const { return !ServiceHost.trimmed().isEmpty(); }
     // Base address + path ("/sdk/profile.php").
     QString ServiceAddress(const QString &path) const;
     QString WebAddress(const QString &path) const;
+    // The address of a request that carries the hosted blog's password: https when the service host
+    // is a bare host name; plain http only when the user wrote "http://" in front of it.
+    QString SecretAddress(const QString &path) const;
     static QString BaseOf(const QString &host);
 };
 
@@ -53,8 +63,8 @@ struct TAnswer {
     QString Challenge() const;
 };
 
-// A new client with the service's user agent, the certificate file and time-outs; redirects are
-// not followed (a refusal must reach the caller as it is).
+// A new client with the service's user agent, the certificate file, time-outs, the deadline and
+// the answer cap; redirects are not followed (a refusal must reach the caller as it is).
 std::unique_ptr<plat::HttpClient> NewClient(const TServiceSettings &settings);
 
 // Sends the request; never raises.

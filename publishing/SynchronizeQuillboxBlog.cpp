@@ -93,6 +93,7 @@ void TSynchronizeQuillboxBlog::synchronise(TCustomBlog *blog)
 {
     TqxAtomPP atom(blog->UserName, blog->Password);
     atom.CaFile = CaFile;
+    atom.ServiceHost = ServiceHost;
     const TqxAtomEntries entries = atom.GetEntries(blog->Link);
     const int count = int(entries.size());
     for (int index = 0; index < count; ++index) {
@@ -102,6 +103,7 @@ void TSynchronizeQuillboxBlog::synchronise(TCustomBlog *blog)
             try {
                 TqxAtomPP commentsClient(blog->UserName, blog->Password);
                 commentsClient.CaFile = CaFile;
+                commentsClient.ServiceHost = ServiceHost;
                 comments = commentsClient.GetEntries(entry.CommentsHref);
             } catch (const std::exception &) {
                 comments.clear(); // the post comes without its comments

@@ -32,6 +32,7 @@ public:
     // On the main thread; the handler takes over the post. count and index (from 0) within its blog.
     std::function<void(TSynchronizeQuillboxBlog *sender, std::unique_ptr<TPublishItem> post, int count, int index)> OnItem;
     QString CaFile;
+    QString ServiceHost; // the only host that gets the blogs' credentials
     // Why the run ended early (a feed that could not be read, a date that did not convert); "" when not.
     QString Error;
 

@@ -20,6 +20,8 @@ bool readHeader(const QString &xml, THeaderValues &values)
     bool sawRoot = false;
     while (!reader.atEnd()) {
         reader.readNext();
+        if (reader.isDTD())
+            return false; // a header has no DTD; its entities could expand without bound
         if (reader.isStartElement()) {
             ++depth;
             if (depth == 1) {

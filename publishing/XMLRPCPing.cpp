@@ -40,6 +40,10 @@ bool TXMLRPCPing::Ping(const QString &blogName, const QString &blogAddress)
     http.setConnectTimeout(TimeoutMs);
     http.setReadTimeout(TimeoutMs);
     http.setHandleRedirects(false);
+    http.setDeadline(DeadlineMs);
+    http.setLowSpeedLimit(LowSpeedBytes, LowSpeedSeconds);
+    http.setMaxBody(MaxAnswerBytes);
+    http.setStopFlag(Stop);
     QString path = EndPoint.startsWith(u'/') ? EndPoint : u'/' + EndPoint;
     const QString url = QStringLiteral("http://") + Host + u':' + QString::number(Port) + path;
     QByteArray answer;
@@ -55,7 +59,13 @@ bool TXMLRPCPing::Ping(const QString &blogName, const QString &blogAddress)
     bool response = false, fault = false;
     QString member;
     while (!r.atEnd()) {
-        if (!r.readNextStartElement())
+        r.readNext();
+        // An XML-RPC answer has no DTD; one with entities could expand far beyond the answer.
+        if (r.isDTD()) {
+            LastMessage = QStringLiteral("The answer declares a DTD");
+            return false;
+        }
+        if (!r.isStartElement())
             continue;
         const QString name = r.name().toString();
         if (name == u"methodResponse")
@@ -70,8 +80,14 @@ bool TXMLRPCPing::Ping(const QString &blogName, const QString &blogAddress)
                 LastMessage = text;
         }
     }
-    if (!response)
+    if (r.hasError()) {
+        LastMessage = QStringLiteral("The answer could not be read: ") + r.errorString();
         return false;
+    }
+    if (!response) {
+        LastMessage = QStringLiteral("The answer is no XML-RPC response");
+        return false;
+    }
     return !fault;
 }
 

@@ -5,12 +5,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 class TXMLRPCPing {
 public:
     TXMLRPCPing(const QString &host, int port, const QString &endPoint);
 
-    // True when the answer is no XML-RPC fault (a fault, an error status or an answer that is no
-    // XML-RPC response give false). A connection failure or time-out raises plat::EHttpError.
+    // True when the answer is a well-formed XML-RPC response without a fault (a fault, an error
+    // status, or an answer that does not parse or is no XML-RPC response give false). A connection
+    // failure, a time-out, the deadline, an answer above MaxAnswerBytes or Stop raise plat::EHttpError.
     bool Ping(const QString &blogName, const QString &blogAddress);
 
     // The request body of the call.
@@ -19,7 +22,11 @@ public:
     QString Host;
     int Port = 80;
     QString EndPoint;
-    int TimeoutMs = 20000;
+    int TimeoutMs = 20000;  // connecting, and the longest pause without data
+    int DeadlineMs = 60000; // the whole exchange
+    int LowSpeedBytes = 16, LowSpeedSeconds = 20;
+    qint64 MaxAnswerBytes = 1024 * 1024; // a real answer is a few hundred bytes
+    const std::atomic<bool> *Stop = nullptr; // set from any thread: the exchange ends
     QString LastMessage; // the fault's text, or the service's message
 };
 

@@ -514,6 +514,7 @@ void TForm1::aPublishEditExecute()
     // when it arrives, as the list may have been reloaded meanwhile.
     struct Fetch {
         QString url, user, password;
+        TServiceSettings service;
         std::unique_ptr<TqxAtomEntry> entry;
         QString error;
     };
@@ -521,11 +522,16 @@ void TForm1::aPublishEditExecute()
     fetch->url = post->Url.trimmed();
     fetch->user = post->Blog->UserName;
     fetch->password = post->Blog->Password;
+    if (FPreferences)
+        fetch->service = TServiceSettings::FromPreferences(*FPreferences);
     const QString guid = post->Guid;
     w.offThread(
         [fetch] {
             try {
                 TqxAtomPP atom(fetch->user, fetch->password);
+                atom.ServiceHost = fetch->service.ServiceHost;
+                atom.CaFile = fetch->service.CaFile;
+                atom.Limits = fetch->service;
                 fetch->entry = atom.GetEntry(fetch->url);
             } catch (const std::exception &e) {
                 fetch->error = QString::fromUtf8(e.what());
@@ -615,12 +621,16 @@ void TForm1::aPublishDeleteExecute()
     ReloadPosts();
     if (remote->empty())
         return;
+    const TServiceSettings service = FPreferences ? TServiceSettings::FromPreferences(*FPreferences) : TServiceSettings();
     FPostsWiring->offThread(
-        [remote] {
+        [remote, service] {
             for (Remote &r : *remote) {
                 if (r.url.isEmpty())
                     continue; // never published: nothing on the service
                 TqxAtomPP atom(r.user, r.password);
+                atom.ServiceHost = service.ServiceHost;
+                atom.CaFile = service.CaFile;
+                atom.Limits = service;
                 r.status = atom.DeleteEntry(r.url);
             }
         },

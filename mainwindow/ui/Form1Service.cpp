@@ -237,8 +237,10 @@ void TForm1::SynchronizeChosenBlog()
         }
         w.sync = std::make_unique<TSynchronizeQuillboxBlog>(blog);
     }
-    if (FPreferences)
+    if (FPreferences) {
         w.sync->CaFile = FPreferences->GetHttpCaFile();
+        w.sync->ServiceHost = FPreferences->GetServiceHost();
+    }
     w.syncStore = TLocalXML::CreateWithBlogs(&w.syncAccounts->Blogs);
     w.syncStore->Folder = GetDataFolder();
     w.syncPosts = std::make_unique<TPostBatch>(*w.syncStore);

@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <climits>
 #include <cstdio>
 #include <sys/select.h>
 #include <mutex>
@@ -22,12 +23,19 @@ void globalInit()
 
 struct Sink {
     QByteArray data;
+    qint64 cap = 0;
+    bool tooLarge = false;
 };
 
 size_t onData(char *data, size_t size, size_t count, void *user)
 {
     const size_t n = size * count;
-    static_cast<Sink *>(user)->data.append(data, qsizetype(n));
+    auto *sink = static_cast<Sink *>(user);
+    if (sink->data.size() + qint64(n) > sink->cap) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->data.append(data, qsizetype(n));
     return n;
 }
 
@@ -238,6 +246,18 @@ FtpClient::Result FtpClient::perform(const QString &remotePath, const std::funct
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long((m_readTimeoutMs + 999) / 1000));
     }
+    // The low-speed limit where it is the stricter one, and the command's deadline.
+    if (m_lowSpeedBytes > 0 && m_lowSpeedSeconds > 0) {
+        const int readSeconds = m_readTimeoutMs > 0 ? (m_readTimeoutMs + 999) / 1000 : m_lowSpeedSeconds;
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, long(m_lowSpeedBytes));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(qMin(m_lowSpeedSeconds, readSeconds)));
+    }
+    if (m_deadlineMs > 0) {
+        qint64 deadline = m_deadlineMs;
+        if (m_uploadSize > 0 && m_lowSpeedBytes > 0)
+            deadline += m_uploadSize * 1000 / m_lowSpeedBytes;
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(qMin<qint64>(deadline, LONG_MAX)));
+    }
     Progress progress{&m_abort, &OnWork};
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
@@ -329,6 +349,7 @@ void FtpClient::storeFile(const QString &localPath, const QString &remotePath)
     SList rename;
     rename.append(QStringLiteral("RNFR ") + temporary);
     rename.append(QStringLiteral("RNTO ") + target);
+    m_uploadSize = file.size();
     Result r = perform(temporary, [&](void *c) {
         curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(c, CURLOPT_READFUNCTION, onRead);
@@ -336,6 +357,7 @@ void FtpClient::storeFile(const QString &localPath, const QString &remotePath)
         curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
         curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename.get());
     });
+    m_uploadSize = 0;
     if (r.rc == CURLE_QUOTE_ERROR && !m_abort.load()) {
         // The file went up, but the server does not rename over an existing file: the old one
         // goes only now that the new one is complete.
@@ -368,10 +390,16 @@ QStringList FtpClient::listFolders(const QString &remotePath)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += u'/';
     Sink sink;
+    sink.cap = m_maxDownload;
     const Result r = perform(folder, [&](void *c) {
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     });
+    if (sink.tooLarge) {
+        disconnect(); // the listing was cut off: the data connection's state is unknown
+        throw EFtpError(QStringLiteral("The listing of %1 is larger than %2 bytes").arg(folder).arg(m_maxDownload),
+                        int(r.rc));
+    }
     if (r.rc != CURLE_OK)
         raise(r, QStringLiteral("Cannot list ") + folder);
     return ParseFolderListing(sink.data);
@@ -381,10 +409,15 @@ QByteArray FtpClient::retrieve(const QString &remotePath)
 {
     checkPath(remotePath);
     Sink sink;
+    sink.cap = m_maxDownload;
     const Result r = perform(remotePath, [&](void *c) {
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     });
+    if (sink.tooLarge) {
+        disconnect();
+        throw EFtpError(QStringLiteral("%1 is larger than %2 bytes").arg(remotePath).arg(m_maxDownload), int(r.rc));
+    }
     if (r.rc != CURLE_OK)
         raise(r, QStringLiteral("Cannot read ") + remotePath);
     return sink.data;

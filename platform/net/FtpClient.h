@@ -54,6 +54,18 @@ public:
     // Time-outs in milliseconds: connecting, and the longest pause without data.
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
     void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
+    // The longest one command may take, in milliseconds (0 = none); an upload gets in addition the
+    // time its file needs at the low-speed limit. A command that moves fewer than bytesPerSecond
+    // for seconds in a row ends too. Both raise EFtpConnectionError.
+    void setDeadline(int ms) { m_deadlineMs = ms; }
+    void setLowSpeedLimit(int bytesPerSecond, int seconds)
+    {
+        m_lowSpeedBytes = bytesPerSecond;
+        m_lowSpeedSeconds = seconds;
+    }
+    // Largest folder listing or retrieved file kept in memory; a larger one raises EFtpError.
+    static constexpr qint64 DefaultMaxDownload = 8LL * 1024 * 1024;
+    void setMaxDownload(qint64 bytes) { m_maxDownload = bytes; }
 
     // Connects and logs in (closing an earlier connection first). Raises EFtpConnectionError.
     void connect();
@@ -105,6 +117,10 @@ private:
     bool m_connected = false;
     int m_connectTimeoutMs = 30000;
     int m_readTimeoutMs = 60000;
+    int m_deadlineMs = 120000;
+    int m_lowSpeedBytes = 64, m_lowSpeedSeconds = 30;
+    qint64 m_maxDownload = DefaultMaxDownload;
+    qint64 m_uploadSize = 0; // of the file being stored, for its deadline
     QString m_entryPath;
     QString m_localAddress;
     std::atomic<bool> m_abort{false};

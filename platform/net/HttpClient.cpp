@@ -36,11 +36,13 @@ struct TransferState {
     bool followRedirects = true;
     // why a callback stopped the transfer
     bool tooLarge = false;
+    qint64 maxBody = HttpClient::MaxMemoryBody;
     bool writeFailed = false;
     bool timedOut = false;
     bool aborted = false;
     // time-out and abort
     const std::atomic<bool> *abortFlag = nullptr;
+    const std::atomic<bool> *stopFlag = nullptr;
     int readTimeoutMs = 0;
     QElapsedTimer idle;
     qint64 lastMoved = -1;
@@ -116,7 +118,7 @@ size_t onWrite(char *data, size_t size, size_t count, void *user)
         const qint64 length = t->contentLength();
         if (t->bodyLength && *t->bodyLength)
             (*t->bodyLength)(length);
-        if (t->memory && length > 0 && length <= HttpClient::MaxMemoryBody)
+        if (t->memory && length > 0 && length <= t->maxBody)
             t->memory->reserve(qsizetype(length));
     }
     if (t->out) {
@@ -127,7 +129,7 @@ size_t onWrite(char *data, size_t size, size_t count, void *user)
         return n;
     }
     if (t->memory) {
-        if (t->memory->size() + qint64(n) > HttpClient::MaxMemoryBody) {
+        if (t->memory->size() + qint64(n) > t->maxBody) {
             t->tooLarge = true;
             return 0;
         }
@@ -139,7 +141,7 @@ size_t onWrite(char *data, size_t size, size_t count, void *user)
 int onXferInfo(void *user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow)
 {
     auto *t = static_cast<TransferState *>(user);
-    if (t->abortFlag && t->abortFlag->load()) {
+    if ((t->abortFlag && t->abortFlag->load()) || (t->stopFlag && t->stopFlag->load())) {
         t->aborted = true;
         return 1;
     }
@@ -464,7 +466,7 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
         throw EHttpError(QStringLiteral("Unsupported address: ") + url);
     m_effectiveUrl = QString::fromLatin1(encodedUrl);
 
-    if (m_abort.load())
+    if (m_abort.load() || (m_stopFlag && m_stopFlag->load()))
         throw EHttpAborted(QStringLiteral("The request was aborted"), CURLE_ABORTED_BY_CALLBACK);
 
     // Every option of the client's settings is set for each request (the handle is not reset: a
@@ -478,7 +480,9 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
     t.out = out;
     t.followRedirects = m_followRedirects;
     t.abortFlag = &m_abort;
+    t.stopFlag = m_stopFlag;
     t.readTimeoutMs = m_readTimeoutMs;
+    t.maxBody = m_maxBody;
     t.progress = &OnProgress;
     t.bodyLength = &OnBodyLength;
     t.idle.start();
@@ -498,6 +502,9 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(m_maxRedirects));
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, m_connectTimeoutMs))); // 0: libcurl's default
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(qMax(0, m_deadlineMs)));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, long(m_lowSpeedSeconds > 0 ? qMax(0, m_lowSpeedBytes) : 0));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_lowSpeedBytes > 0 ? qMax(0, m_lowSpeedSeconds) : 0));
     curl_easy_setopt(c, CURLOPT_USERNAME, m_user.isEmpty() ? nullptr : user.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, m_user.isEmpty() ? nullptr : password.constData());
     // An empty proxy also keeps the environment's proxy variables out.
@@ -569,10 +576,10 @@ QByteArray HttpClient::perform(Method method, const QString &url, const QByteArr
         throw EHttpAborted(QStringLiteral("The request was aborted"), rc);
     case CURLE_WRITE_ERROR:
         if (t.tooLarge)
-            throw EHttpError(QStringLiteral("The answer is too large"));
+            throw EHttpError(QStringLiteral("The answer is larger than %1 bytes").arg(m_maxBody));
         throw EHttpError(QStringLiteral("The answer could not be written"));
     case CURLE_OPERATION_TIMEDOUT:
-        throw EHttpTimeout(QStringLiteral("Connection timed out: ") + detail, rc);
+        throw EHttpTimeout(QStringLiteral("Timed out: ") + detail, rc);
     case CURLE_TOO_MANY_REDIRECTS:
         throw EHttpRedirectError(QStringLiteral("Too many redirects"), t.status);
     case CURLE_UNSUPPORTED_PROTOCOL:

@@ -139,6 +139,22 @@ public:
     void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
     int readTimeout() const { return m_readTimeoutMs; }
 
+    // The longest a whole request may take, connecting included, in milliseconds (0 = none);
+    // a request still running then raises EHttpTimeout.
+    void setDeadline(int ms) { m_deadlineMs = ms; }
+    int deadline() const { return m_deadlineMs; }
+    // A request that moves fewer than bytesPerSecond for seconds in a row raises EHttpTimeout
+    // (0 = no such limit).
+    void setLowSpeedLimit(int bytesPerSecond, int seconds)
+    {
+        m_lowSpeedBytes = bytesPerSecond;
+        m_lowSpeedSeconds = seconds;
+    }
+    // Largest answer body kept in memory for this client (at most MaxMemoryBody); a larger one
+    // raises EHttpError "The answer is larger than <n> bytes".
+    void setMaxBody(qint64 bytes) { m_maxBody = qBound<qint64>(0, bytes, MaxMemoryBody); }
+    qint64 maxBody() const { return m_maxBody; }
+
     // Cookies set by servers are kept in memory for this client and sent back on later requests.
     void clearCookies();
     // Closes the connections kept open for later requests, here in the calling thread (closing
@@ -158,6 +174,9 @@ public:
     void abort() { m_abort.store(true); }
     void clearAbort() { m_abort.store(false); }
     bool aborted() const { return m_abort.load(); }
+    // A flag of the caller's (it must outlive the client's requests) that stops them as abort()
+    // does while it is set: one Cancel for every client of a run.
+    void setStopFlag(const std::atomic<bool> *flag) { m_stopFlag = flag; }
 
     // --- The last answer (after redirects, the final one). ---
     int responseCode() const { return m_responseCode; }
@@ -191,7 +210,11 @@ private:
     QString m_caFile;
     int m_connectTimeoutMs = 0;
     int m_readTimeoutMs = 0;
+    int m_deadlineMs = 0;
+    int m_lowSpeedBytes = 0, m_lowSpeedSeconds = 0;
+    qint64 m_maxBody = MaxMemoryBody;
     std::atomic<bool> m_abort{false};
+    const std::atomic<bool> *m_stopFlag = nullptr;
 
     int m_responseCode = 0;
     QString m_statusLine;

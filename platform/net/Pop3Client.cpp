@@ -22,6 +22,12 @@ struct Transfer {
     QByteArray body;
     QStringList lines;
     bool tooLarge = false;
+    qint64 maxBody = Pop3Client::MaxMessageSize;
+    // STLS: offered in the capabilities, then refused; once offered, the login waits for TLS.
+    bool askTls = false;
+    bool stlsOffered = false, stlsAnswered = false, stlsRefused = false;
+    const std::atomic<bool> *abortFlag = nullptr, *stopFlag = nullptr;
+    bool aborted = false;
 };
 
 // libcurl hands every response line of the dialogue (greeting, capabilities, login, the
@@ -33,9 +39,33 @@ size_t onLine(char *data, size_t size, size_t count, void *user)
     QByteArray line(data, qsizetype(n));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
-    if (!line.isEmpty())
-        t->lines.append(QString::fromLatin1(line));
+    if (line.isEmpty())
+        return n;
+    if (t->lines.size() < 1000) // the capability list and status lines; a flood of them is not kept
+        t->lines.append(QString::fromLatin1(line.left(1000)));
+    // libcurl's "try TLS" logs in in the clear when STLS is refused: the line that refuses it ends
+    // the exchange here, before any credential is sent.
+    if (t->askTls && !t->stlsAnswered) {
+        if (!t->stlsOffered && line.trimmed().compare("STLS", Qt::CaseInsensitive) == 0) {
+            t->stlsOffered = true;
+        } else if (t->stlsOffered && line.startsWith("-ERR")) {
+            t->stlsRefused = true;
+            return 0;
+        } else if (t->stlsOffered && line.startsWith("+OK")) {
+            t->stlsAnswered = true;
+        }
+    }
     return n;
+}
+
+int onXferInfo(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto *t = static_cast<Transfer *>(user);
+    if ((t->abortFlag && t->abortFlag->load()) || (t->stopFlag && t->stopFlag->load())) {
+        t->aborted = true;
+        return 1;
+    }
+    return 0;
 }
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
@@ -44,7 +74,7 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
     const size_t n = size * count;
     if (!t->keepBody)
         return n;
-    if (t->body.size() + qint64(n) > Pop3Client::MaxMessageSize) {
+    if (t->body.size() + qint64(n) > t->maxBody) {
         t->tooLarge = true;
         return 0;
     }
@@ -124,6 +154,8 @@ void Pop3Client::connect()
     disconnect();
     if (m_host.isEmpty())
         throw EPop3Error(QStringLiteral("No POP3 server given"), 0);
+    m_abort.store(false);
+    m_session.start();
     m_curl = curl_easy_init();
     if (!m_curl)
         throw EPop3Error(QStringLiteral("The mail library could not be initialised"), 0);
@@ -183,8 +215,24 @@ QByteArray Pop3Client::perform(const QByteArray &path, const QByteArray &command
         throw EPop3Error(QStringLiteral("Not connected to a POP3 server"), 0);
     CURL *c = static_cast<CURL *>(m_curl);
 
+    if (m_abort.load() || (m_stopFlag && m_stopFlag->load())) {
+        disconnect();
+        throw EPop3Aborted(QStringLiteral("The mail check was stopped"), 0);
+    }
+    long remainingMs = 0;
+    if (m_deadlineMs > 0) {
+        remainingMs = long(m_deadlineMs - m_session.elapsed());
+        if (remainingMs <= 0) {
+            disconnect();
+            throw EPop3Timeout(QStringLiteral("The mail server took longer than %1 seconds").arg(m_deadlineMs / 1000.0), 0);
+        }
+    }
     Transfer t;
     t.keepBody = body == Body::Keep;
+    t.maxBody = m_maxMessage;
+    t.askTls = m_tlsMode == TlsMode::IfOffered;
+    t.abortFlag = &m_abort;
+    t.stopFlag = m_stopFlag;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     const QByteArray url = baseUrl() + '/' + path;
     const QByteArray user = m_user.toUtf8(), password = m_password.toUtf8();
@@ -209,9 +257,21 @@ QByteArray Pop3Client::perform(const QByteArray &path, const QByteArray &command
     // An empty proxy keeps the environment's proxy variables out.
     curl_easy_setopt(c, CURLOPT_PROXY, "");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(0, m_connectTimeoutMs)));
+    // The stricter of the read time-out (nothing at all for that long) and the low-speed limit.
     const long stallSeconds = m_readTimeoutMs > 0 ? qMax(1L, long((m_readTimeoutMs + 999) / 1000)) : 0L;
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, stallSeconds > 0 ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    long lowBytes = stallSeconds > 0 ? 1L : 0L, lowSeconds = stallSeconds;
+    if (m_lowSpeedBytes > 0 && m_lowSpeedSeconds > 0 && (lowSeconds == 0 || m_lowSpeedSeconds <= lowSeconds)) {
+        lowBytes = m_lowSpeedBytes;
+        lowSeconds = m_lowSpeedSeconds;
+    }
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, lowBytes);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, lowSeconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, remainingMs);
+    // Also bounds the wait for the answer to QUIT when the handle is closed.
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, qMax(1L, lowSeconds > 0 ? lowSeconds : 30L));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onXferInfo);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command.isEmpty() ? nullptr : command.constData());
     // Commands answered by one status line only must not wait for a message text.
     curl_easy_setopt(c, CURLOPT_NOBODY, body == Body::None ? 1L : 0L);
@@ -225,18 +285,36 @@ QByteArray Pop3Client::perform(const QByteArray &path, const QByteArray &command
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
     m_lines = t.lines;
 
     if (rc == CURLE_OK)
         return t.body;
+    // A transfer broken off leaves the dialogue in an unknown state: the connection goes (a QUIT
+    // is then not sent, so nothing marked deleted is removed).
+    const auto closed = [this] { disconnect(); };
+    if (t.stlsRefused) {
+        closed();
+        throw EPop3TlsError(QStringLiteral("The server offered STLS and then refused it; no login was sent"), rc);
+    }
+    if (t.aborted) {
+        closed();
+        throw EPop3Aborted(QStringLiteral("The mail check was stopped"), rc);
+    }
+    if (rc == CURLE_WRITE_ERROR && t.tooLarge) {
+        closed();
+        throw EPop3TooLarge(QStringLiteral("The message is larger than %1 bytes").arg(m_maxMessage), rc);
+    }
+    if (rc == CURLE_OPERATION_TIMEDOUT) {
+        closed();
+        throw EPop3Timeout(QStringLiteral("The mail server did not answer in time"), rc);
+    }
     const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(rc));
     const QString serverLine = lastErrorLine(t.lines);
     if (rc == CURLE_LOGIN_DENIED)
         throw EPop3LoginError(QStringLiteral("Login refused: ") + (serverLine.isEmpty() ? detail : serverLine), rc);
     if (isTlsError(rc))
         throw EPop3TlsError(detail, rc);
-    if (rc == CURLE_WRITE_ERROR && t.tooLarge)
-        throw EPop3Error(QStringLiteral("The message is too large"), rc);
     if (rc == CURLE_WEIRD_SERVER_REPLY || rc == CURLE_RECV_ERROR) {
         if (!serverLine.isEmpty())
             throw EPop3ProtocolError(serverLine, rc);

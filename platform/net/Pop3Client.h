@@ -9,13 +9,21 @@
 //
 // TLS: a server given as "pop3s://host[:port]", or with port 995, speaks TLS from the start; any
 // other server is asked for STLS when it offers it, and is spoken to in the clear only when it
-// does not. setTlsMode() can demand STLS. Certificates and host names are always verified, against
-// the system's certificates or the file given with setCaFile().
+// does not: a server that offers STLS and then refuses it gets no login at all (EPop3TlsError).
+// setTlsMode() can demand STLS. Certificates and host names are always verified, against the
+// system's certificates or the file given with setCaFile().
+//
+// Bounds: a message above maxMessageSize() raises EPop3TooLarge; a session (from connect()) that
+// lasts longer than its deadline, or a command that moves fewer bytes a second than the low-speed
+// limit, raises EPop3Timeout; abort() or a stop flag ends the command under way (EPop3Aborted).
 #include "platform/rtl/Exception.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 namespace plat {
 
@@ -45,6 +53,24 @@ public:
     using EPop3Error::EPop3Error;
 };
 
+// A message larger than the client's cap; the connection is closed.
+class EPop3TooLarge : public EPop3Error {
+public:
+    using EPop3Error::EPop3Error;
+};
+
+// The session's deadline passed, or the server sent too slowly; the connection is closed.
+class EPop3Timeout : public EPop3Error {
+public:
+    using EPop3Error::EPop3Error;
+};
+
+// abort() or the stop flag ended the command; the connection is closed.
+class EPop3Aborted : public EPop3Error {
+public:
+    using EPop3Error::EPop3Error;
+};
+
 class Pop3Client {
 public:
     enum class TlsMode {
@@ -55,8 +81,12 @@ public:
 
     static constexpr int DefaultPort = 110;
     static constexpr int DefaultTlsPort = 995;
-    // Largest message kept in memory; a larger one raises EPop3Error.
+    // Largest message kept in memory; a larger one raises EPop3TooLarge. setMaxMessageSize can
+    // lower it for a mailbox whose mails are known to be small.
     static constexpr qint64 MaxMessageSize = 256LL * 1024 * 1024;
+    static constexpr int DefaultDeadlineMs = 10 * 60 * 1000;
+    static constexpr int DefaultLowSpeedBytes = 64;
+    static constexpr int DefaultLowSpeedSeconds = 30;
 
     Pop3Client();
     ~Pop3Client(); // disconnects
@@ -82,6 +112,20 @@ public:
     // Time-outs in milliseconds, 0 = none. The read time-out is the longest time without data.
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
     void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
+    // The longest a whole session may take, from connect() on, in milliseconds (0 = none).
+    void setDeadline(int ms) { m_deadlineMs = ms; }
+    // A command that moves fewer than bytesPerSecond for seconds in a row ends (0 = no limit).
+    void setLowSpeedLimit(int bytesPerSecond, int seconds)
+    {
+        m_lowSpeedBytes = bytesPerSecond;
+        m_lowSpeedSeconds = seconds;
+    }
+    void setMaxMessageSize(qint64 bytes) { m_maxMessage = qBound<qint64>(0, bytes, MaxMessageSize); }
+    qint64 maxMessageSize() const { return m_maxMessage; }
+    // From any thread: the command under way ends, and every later one, until connect().
+    void abort() { m_abort.store(true); }
+    // A flag of the caller's (outliving the client) that stops commands as abort() does while set.
+    void setStopFlag(const std::atomic<bool> *flag) { m_stopFlag = flag; }
 
     // Opens the connection and logs in. Raises EPop3LoginError, EPop3TlsError or EPop3Error.
     void connect();
@@ -113,6 +157,12 @@ private:
     QString m_caFile;
     int m_connectTimeoutMs = 0;
     int m_readTimeoutMs = 0;
+    int m_deadlineMs = DefaultDeadlineMs;
+    int m_lowSpeedBytes = DefaultLowSpeedBytes, m_lowSpeedSeconds = DefaultLowSpeedSeconds;
+    qint64 m_maxMessage = MaxMessageSize;
+    std::atomic<bool> m_abort{false};
+    const std::atomic<bool> *m_stopFlag = nullptr;
+    QElapsedTimer m_session; // since connect(), for the deadline
     QStringList m_lines;
 };
 

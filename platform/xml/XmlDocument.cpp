@@ -25,6 +25,8 @@
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace plat {
@@ -456,6 +458,158 @@ void onUnparsedEntityDecl(void *ctx, const xmlChar *name, const xmlChar *, const
     refuseEntity(ctx, name);
 }
 
+// The text that the entity references of a document produce when it is read (text(), values,
+// selections): libxml2 keeps them as references and expands each one anew at every read, so a
+// small document can stand for gigabytes. Counted once per entity (memoised), each reference
+// adding what its entity expands to; the count stops just past the budget.
+class EntityExpansion {
+public:
+    EntityExpansion(xmlDocPtr doc, qint64 budget) : m_doc(doc), m_budget(budget) {}
+
+    // Total over every text node and attribute of the tree under the document.
+    qint64 ofDocument()
+    {
+        qint64 total = 0;
+        walk(reinterpret_cast<xmlNodePtr>(m_doc), total, false);
+        return total;
+    }
+
+private:
+    void add(qint64 &total, qint64 n) const { total = qMin(m_budget + 1, total + n); }
+
+    qint64 ofEntity(xmlEntityPtr ent)
+    {
+        const auto known = m_sizes.find(ent);
+        if (known != m_sizes.end())
+            return known->second;
+        m_sizes[ent] = m_budget + 1; // a reference back into itself counts as too much
+        qint64 total = 0;
+        for (xmlNodePtr c = ent->children; c && total <= m_budget; c = c->next)
+            walk(c, total, true);
+        m_sizes[ent] = total;
+        return total;
+    }
+
+    // The subtree of top with the attributes of its elements. In the document only what the
+    // references add counts; inside an entity every character does. Iterative, so that depth
+    // costs no stack.
+    void walk(xmlNodePtr top, qint64 &total, bool inEntity)
+    {
+        xmlNodePtr n = top;
+        while (total <= m_budget) {
+            if (n->type == XML_ENTITY_REF_NODE) {
+                xmlEntityPtr ent = xmlGetDocEntity(m_doc, n->name);
+                if (ent && ent->etype != XML_INTERNAL_PREDEFINED_ENTITY)
+                    add(total, ofEntity(ent));
+            } else if (inEntity && (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content) {
+                add(total, qint64(strlen(reinterpret_cast<const char *>(n->content))));
+            }
+            if (n->type == XML_ELEMENT_NODE)
+                for (xmlAttrPtr a = n->properties; a; a = a->next)
+                    for (xmlNodePtr c = a->children; c; c = c->next)
+                        walk(c, total, inEntity);
+            // The children of a reference are its entity, not part of this tree; declarations are
+            // counted where they are used.
+            if (n->children && n->type != XML_ENTITY_REF_NODE && n->type != XML_DTD_NODE
+                && n->type != XML_ENTITY_DECL && n->type != XML_ATTRIBUTE_NODE) {
+                n = n->children;
+                continue;
+            }
+            while (n != top && !n->next)
+                n = n->parent;
+            if (n == top)
+                return;
+            n = n->next;
+        }
+    }
+
+    xmlDocPtr m_doc;
+    qint64 m_budget;
+    std::unordered_map<xmlEntityPtr, qint64> m_sizes;
+};
+
+// The text of a node as xmlNodeGetContent gives it (text and CDATA of the subtree, entity
+// references expanded), gathered into one buffer that grows geometrically: libxml2 grows its own
+// by exact steps and, for values, joins strings, so its copying grows with the square of the
+// pieces of a document full of references. Element depth costs no stack; entity nesting, which
+// the parser bounds, does.
+void appendEntity(xmlDocPtr doc, const xmlChar *name, QByteArray &out, int depth);
+
+void appendSubtree(xmlDocPtr doc, xmlNodePtr top, QByteArray &out, int depth)
+{
+    xmlNodePtr n = top;
+    for (;;) {
+        if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content)
+            out += reinterpret_cast<const char *>(n->content);
+        else if (n->type == XML_ENTITY_REF_NODE)
+            appendEntity(doc, n->name, out, depth);
+        // The children of a reference are its entity, read above.
+        if (n->children && n->type != XML_ENTITY_REF_NODE && n->children->type != XML_ENTITY_DECL) {
+            n = n->children;
+            continue;
+        }
+        if (n == top)
+            return;
+        while (!n->next) {
+            n = n->parent;
+            if (!n || n == top)
+                return;
+        }
+        n = n->next;
+    }
+}
+
+void appendEntity(xmlDocPtr doc, const xmlChar *name, QByteArray &out, int depth)
+{
+    xmlEntityPtr ent = depth < 64 ? xmlGetDocEntity(doc, name) : nullptr;
+    if (!ent)
+        return;
+    for (xmlNodePtr c = ent->children; c; c = c->next) {
+        if (c->type == XML_COMMENT_NODE || c->type == XML_PI_NODE) { // as libxml2 reads an entity's top level
+            if (c->content)
+                out += reinterpret_cast<const char *>(c->content);
+            continue;
+        }
+        appendSubtree(doc, c, out, depth + 1);
+    }
+}
+
+// nullopt for the kinds whose content is their own (text, comment, ...): xmlNodeGetContent serves.
+std::optional<QString> gatheredContent(xmlNodePtr n)
+{
+    QByteArray out;
+    switch (n->type) {
+    case XML_ELEMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+    case XML_ENTITY_REF_NODE:
+        appendSubtree(n->doc, n, out, 0);
+        break;
+    case XML_ATTRIBUTE_NODE:
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            appendSubtree(n->doc, c, out, 0);
+        break;
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE:
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE || c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)
+                appendSubtree(reinterpret_cast<xmlDocPtr>(n), c, out, 0);
+        break;
+    default:
+        return std::nullopt;
+    }
+    return QString::fromUtf8(out);
+}
+
+QString contentOf(xmlNodePtr n)
+{
+    if (std::optional<QString> gathered = gatheredContent(n))
+        return *gathered;
+    xmlChar *content = xmlNodeGetContent(n);
+    QString value = qs(content);
+    xmlFree(content);
+    return value;
+}
+
 // The line of the error, cut to a window around the column when it is very long.
 QString sourceLine(const char *data, qsizetype size, int line, int column)
 {
@@ -527,7 +681,16 @@ ParseResult parseMemory(const QByteArray &data, const QString &url, const char *
     const QByteArray urlBytes = url.toUtf8();
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data.constData(), int(data.size()), url.isEmpty() ? nullptr : urlBytes.constData(),
                                       encoding, options);
-    const bool wellFormed = doc && ctxt->wellFormed && !collector.refused;
+    bool wellFormed = doc && ctxt->wellFormed && !collector.refused;
+    if (wellFormed && doc->intSubset) {
+        const qint64 expansion = EntityExpansion(doc, XmlDocument::MaxEntityExpansion).ofDocument();
+        if (expansion > XmlDocument::MaxEntityExpansion) {
+            collector.take(XmlParseError::EntityExpansion, 0, 0,
+                           QStringLiteral("The document's entities expand to more than %1 bytes")
+                               .arg(XmlDocument::MaxEntityExpansion));
+            wellFormed = false;
+        }
+    }
     if (!wellFormed) {
         if (doc)
             xmlFreeDoc(doc);
@@ -807,10 +970,7 @@ QString XmlNode::nodeValue() const
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
     case XML_PI_NODE: {
-        xmlChar *content = xmlNodeGetContent(n);
-        const QString value = qs(content);
-        xmlFree(content);
-        return value;
+        return contentOf(n);
     }
     default:
         return QString();
@@ -841,9 +1001,7 @@ QString XmlNode::text() const
     if (!m_node)
         return QString();
     xmlNodePtr n = N(m_node);
-    xmlChar *content = xmlNodeGetContent(n);
-    QString value = qs(content);
-    xmlFree(content);
+    QString value = contentOf(n);
     if ((n->type == XML_ELEMENT_NODE || isDocument(n)) && !m_tree->preserveWhiteSpace) {
         xmlNodePtr scope = isDocument(n) ? xmlDocGetRootElement(m_tree->doc) : n;
         if (!scope || xmlNodeGetSpacePreserve(scope) != 1)
@@ -1100,10 +1258,7 @@ QString XmlNode::getAttribute(const QString &name) const
     xmlAttrPtr a = findAttribute(N(m_node), name);
     if (!a)
         return QString();
-    xmlChar *value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
-    const QString result = qs(value);
-    xmlFree(value);
-    return result;
+    return contentOf(reinterpret_cast<xmlNodePtr>(a));
 }
 
 bool XmlNode::hasAttribute(const QString &name) const

@@ -9,7 +9,7 @@
 //
 // Parsing is safe by default: no network access, no external entities (a document that declares
 // one is refused with a parse error), no DTD loading, no XInclude, entity amplification refused,
-// inputs above MaxInputSize refused. Internal entities of the document's own DTD are kept.
+// entities that together expand beyond MaxEntityExpansion refused, inputs above MaxInputSize refused. Internal entities of the document's own DTD are kept.
 //
 // White space: as in the DOM this replaces, preserveWhiteSpace is false by default. Loading then
 // drops text nodes made only of blanks, tabs and line breaks (unless xml:space="preserve" is in
@@ -76,6 +76,7 @@ struct XmlParseError {
     static constexpr int ResourceError = 9001;  // the file or address could not be read
     static constexpr int InputTooLarge = 9002;  // above XmlDocument::MaxInputSize
     static constexpr int ExternalEntity = 9003; // the document declares an external entity
+    static constexpr int EntityExpansion = 9004; // its entities expand beyond XmlDocument::MaxEntityExpansion
 
     int errorCode = 0;
     int line = 0;    // 1-based line of the error, 0 when not known
@@ -197,6 +198,9 @@ class XmlDocument {
 public:
     // Largest input a load accepts.
     static constexpr qint64 MaxInputSize = 256LL * 1024 * 1024;
+    // Most text the entity references of one document may add when it is read, all references
+    // together; a document whose references add more is refused at load.
+    static constexpr qint64 MaxEntityExpansion = 4LL * 1024 * 1024;
 
     XmlDocument(); // a new, empty document
 

@@ -102,7 +102,7 @@ void TfrmComments::btnCancelClick()
     if (!FRunning || !FCheck)
         return;
     FCancelled = true;
-    FCheck->Cancel = true;
+    FCheck->Cancel();
     btnCancel->setEnabled(false);
     lblEmailSubject->setText(QStringLiteral("Cancelling..."));
 }

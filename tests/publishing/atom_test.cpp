@@ -93,6 +93,7 @@ TEST_F(AtomTest, EntryDocumentIsValidAtomWithItsTextsEscaped)
 TEST_F(AtomTest, RoundTripOfAPostWithMedia)
 {
     TqxAtomPP atom("ann", "ann pw");
+    atom.ServiceHost = settings.ServiceHost;
     TqxAtomEntry entry;
     entry.Title.Text = "First post";
     entry.Content.Type = "html";
@@ -153,6 +154,7 @@ TEST_F(AtomTest, RefusalsAndFailures)
 {
     service.addPost("ann", {});
     TqxAtomPP wrong("ann", "not the password");
+    wrong.ServiceHost = settings.ServiceHost;
     EXPECT_THROW(wrong.GetEntries(service.blogFeed("ann")), EAtomError);
     TqxAtomEntry entry;
     QString location;
@@ -162,11 +164,13 @@ TEST_F(AtomTest, RefusalsAndFailures)
     // Another user's blog.
     service.addUser("bob", "bob pw");
     TqxAtomPP bob("bob", "bob pw");
+    bob.ServiceHost = settings.ServiceHost;
     EXPECT_EQ(bob.DeleteEntry(service.blogFeed("ann") + "entry/1"), 403);
 
     // A probe that is answered 200 is no success: the real request is sent and counts.
     service.force("/atom/blog/ann/", HttpResponse::ok("open"), 1);
     TqxAtomPP atom("ann", "ann pw");
+    atom.ServiceHost = settings.ServiceHost;
     EXPECT_EQ(atom.PostEntry(service.blogFeed("ann"), entry, location), 201);
     EXPECT_EQ(service.posts("ann").size(), 2);
 
@@ -204,6 +208,7 @@ TEST_F(AtomTest, EntryWithoutContentTypeOrAuthorAndFeedWithSeveralLinks)
     });
     plain.start();
     TqxAtomPP atom("ann", "ann pw");
+    atom.ServiceHost = settings.ServiceHost;
     const TqxAtomEntries entries = atom.GetEntries(plain.url("/feed"));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0]->Title.Text, "One");
@@ -319,6 +324,7 @@ TEST_F(SyncTest, TwoHundredPostsWithCommentsAreStoredOnceAfterTwoRuns)
     }
     for (int round = 0; round < 2; ++round) {
         TSynchronizeQuillboxBlog thread(blog);
+        thread.ServiceHost = service.base();
         EXPECT_EQ(run(thread), 200);
         EXPECT_EQ(thread.Error, "");
     }
@@ -347,6 +353,7 @@ TEST_F(SyncTest, EmptyBlogFailedFeedsAndStopBetweenBlogs)
 {
     {
         TSynchronizeQuillboxBlog thread(blog);
+        thread.ServiceHost = service.base();
         EXPECT_EQ(run(thread), 0);
         EXPECT_EQ(thread.Error, "");
     }
@@ -356,6 +363,7 @@ TEST_F(SyncTest, EmptyBlogFailedFeedsAndStopBetweenBlogs)
     service.force("/atom/blog/ann/comments/" + id, HttpResponse::withStatus(500), -1);
     {
         TSynchronizeQuillboxBlog thread(blog);
+        thread.ServiceHost = service.base();
         EXPECT_EQ(run(thread), 1);
         ASSERT_EQ(stored().size(), 1);
         EXPECT_EQ(stored()[0]->Comments ? stored()[0]->Comments->Count() : 0, 0);
@@ -368,6 +376,7 @@ TEST_F(SyncTest, EmptyBlogFailedFeedsAndStopBetweenBlogs)
     second->Link = service.blogFeed("ann");
     blogs.Add<TFtpBlog>()->Name = "Not hosted";
     std::unique_ptr<TSynchronizeQuillboxBlog> all = TSynchronizeQuillboxBlog::CreateForBlogs(&blogs);
+    all->ServiceHost = service.base();
     EXPECT_EQ(run(*all), 1);
     EXPECT_FALSE(all->Error.isEmpty());
     EXPECT_FALSE(all->Error.contains("wrong"));

@@ -9,12 +9,15 @@
 #include "publishing/XMLRPCPing.h"
 #include "tests/core/QtPrint.h"
 #include "tests/publishing/PublishFixtures.h"
+#include "tests/support/DripServer.h"
 #include "tests/support/FtpTestServer.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PingTestServer.h"
 #include "tests/support/ServiceStandIn.h"
 
 #include <QDirIterator>
+#include <thread>
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -449,6 +452,100 @@ TEST(XMLRPCPing, ASilentServerTimesOutAndAClosedPortRaises)
     EXPECT_THROW(ping.Ping("Ann", "http://blog.example/"), plat::EHttpSocketError);
     silent.stop();
     EXPECT_THROW(ping.Ping("Ann", "http://blog.example/"), plat::EHttpSocketError);
+}
+
+// Only a whole, well-formed XML-RPC response without a fault is an accepted ping; an answer
+// that is cut off or does not parse is not, whatever it began with.
+TEST(XMLRPCPing, UnreadableAnswersAreNotAccepted)
+{
+    const struct {
+        QByteArray answer;
+        bool accepted;
+    } cases[] = {
+        {"<methodResponse><params><param><value><struct><member><name>message</name><value>ok</value></member>"
+         "</struct></value></param></params></methodResponse>",
+         true},
+        {"<methodResponse><params><param><value>cut off", false},
+        {"<methodResponse><params/></methodResponse><garbage", false},
+        {"<methodResponse><params></methodResponse>", false},
+        {"<methodResponse>", false},
+        {"not xml at all", false},
+        {"<methodResponse><fault><value><struct><member><name>faultString</name><value><string>no</string></value>"
+         "</member></struct></value></fault></methodResponse>",
+         false},
+        {"<!DOCTYPE methodResponse [<!ENTITY e \"ok\">]><methodResponse><params><param><value>&e;</value></param>"
+         "</params></methodResponse>",
+         false},
+    };
+    qbtest::HttpTestServer server;
+    QByteArray current;
+    server.on("/rpc2", [&current](const qbtest::HttpRequest &) { return qbtest::HttpResponse::ok(current, "text/xml"); });
+    server.start();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        current = c.answer;
+        TXMLRPCPing ping("127.0.0.1", QUrl(server.url("/")).port(), "/rpc2");
+        EXPECT_EQ(ping.Ping("Ann", "http://blog.example/"), c.accepted) << ping.LastMessage.toStdString();
+        if (!c.accepted)
+            EXPECT_FALSE(ping.LastMessage.isEmpty());
+    }
+}
+
+// A ping service that trickles its answer, or sends far too much, is cut off by the ping's own
+// bounds (lowered here), each with its error.
+TEST(XMLRPCPing, ATricklingOrFloodingServiceIsCutOff)
+{
+    qbtest::DripServer drip(100000, std::chrono::milliseconds(200), "text/xml");
+    TXMLRPCPing slow("127.0.0.1", QUrl(drip.url()).port(), "/rpc2");
+    slow.DeadlineMs = 1500;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(slow.Ping("Ann", "http://blog.example/"), plat::EHttpTimeout);
+    EXPECT_LT(clock.elapsed(), 15000);
+
+    qbtest::HttpTestServer big;
+    big.on("/rpc2", [](const qbtest::HttpRequest &) {
+        return qbtest::HttpResponse::ok("<methodResponse>" + QByteArray(3 * 1024 * 1024, ' ') + "</methodResponse>", "text/xml");
+    });
+    big.start();
+    TXMLRPCPing flooded("127.0.0.1", QUrl(big.url("/")).port(), "/rpc2");
+    flooded.MaxAnswerBytes = 64 * 1024;
+    try {
+        flooded.Ping("Ann", "http://blog.example/");
+        ADD_FAILURE() << "the answer was taken";
+    } catch (const plat::EHttpError &e) {
+        EXPECT_TRUE(e.Message.contains("larger than 65536 bytes")) << e.Message.toStdString();
+    }
+}
+
+// Abort during the ping ends it at once: the run does not wait for the service.
+TEST_F(PublishRunTest, AbortStopsAPingUnderWay)
+{
+    qbtest::DripServer drip(100000, std::chrono::milliseconds(200), "text/xml");
+    pubtest::WriteAccounts(m_data, m_ftp.port(), m_ftp.user(), m_ftp.password(), /*pings=*/true);
+    pubtest::SavePosts(m_data, "My Blog", 1);
+    TLocalXML store(m_data);
+    store.LoadAllItems();
+    auto posts = allTicked(store);
+    for (auto &p : posts)
+        p.Ticked = false;
+    TPublishRun run;
+    run.DataFolder = m_data;
+    run.PingHost = "127.0.0.1";
+    run.PingPort = QUrl(drip.url()).port();
+    std::vector<TPublishBlogResult> results;
+    QElapsedTimer clock;
+    clock.start();
+    std::thread worker([&] { results = run.Run(posts); });
+    while (drip.Serving() == 0 && clock.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(drip.Serving(), 1) << "the ping did not start";
+    run.Abort();
+    worker.join();
+    EXPECT_LT(clock.elapsed(), 15000);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].Pinged);
+    EXPECT_FALSE(results[0].PingAccepted);
 }
 
 TEST_F(PublishRunTest, ABlogWithPingsIsAnnouncedEvenWithoutTickedPostsAndOthersAreNot)

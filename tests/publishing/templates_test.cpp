@@ -56,6 +56,10 @@ TEST_F(Templates, TheListingOfEachKindHoldsOnlyTemplatesWithAWellFormedHeaderOfT
     // Lines before the header are no part of it; its opening line is matched in any case, with
     // a carriage return at its end.
     writeFile(folder() + "l_late.templ", "<!-- a note -->\r\n<!--quillbox\r\n\t<style><name>Late</name>\r\n\t</style>\r\n-->\r\n");
+    // A header with a DTD of its own: its entities could expand without bound, so it is none.
+    writeFile(folder() + "m_entities.templ", "<!--QUILLBOX\n<!DOCTYPE style [<!ENTITY e \"" + QByteArray(4000, 'x')
+                                                 + "\">]>\n<style><name>" + QByteArray("&e;").repeated(2000)
+                                                 + "</name></style>\n-->\n");
 
     TqxTemplateUtil util;
     EXPECT_EQ(names(util.GetTemplates(folder(), false)),

@@ -225,6 +225,59 @@ TEST(XmlSafety, EntityAmplificationIsRefused)
     EXPECT_FALSE(doc.parseError().reason.isEmpty());
 }
 
+// One entity used many times: libxml2 lets it through (no nesting) and every read of the text
+// would expand it anew, so the document itself is refused when its references add more than
+// the budget; within the budget it reads as before.
+TEST(XmlSafety, EntityExpansionBeyondTheBudgetIsRefused)
+{
+    const qint64 budget = XmlDocument::MaxEntityExpansion;
+    const auto document = [](int entityBytes, int uses, const QByteArray &where) {
+        QByteArray text = "<!DOCTYPE r [<!ENTITY e \"" + QByteArray(entityBytes, 'x') + "\">]><r>";
+        if (where == "attribute") {
+            text += "<a v=\"";
+            for (int i = 0; i < uses; ++i)
+                text += "&e;";
+            text += "\"/>";
+        } else if (where == "nested") {
+            // a second entity made of references to the first, used again and again
+            text.replace("]>", "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>");
+            for (int i = 0; i < uses; ++i)
+                text += "<i>&f;</i>";
+        } else {
+            for (int i = 0; i < uses; ++i)
+                text += "&e;";
+        }
+        return text + "</r>";
+    };
+    struct Case {
+        const char *name;
+        int entityBytes, uses;
+        QByteArray where;
+        bool refused;
+    } cases[] = {
+        {"one large entity used often in text", 100 * 1024, 1000, "text", true},
+        {"the same in an attribute value", 100 * 1024, 1000, "attribute", true},
+        {"through a second entity", 10 * 1024, 100, "nested", true},
+        {"just past the budget", 1024, int(budget / 1024) + 1, "text", true},
+        {"just within the budget", 1024, int(budget / 1024), "text", false},
+        {"a few small uses", 5, 3, "text", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlDocument doc;
+        const bool loaded = doc.loadBytes(document(c.entityBytes, c.uses, c.where));
+        EXPECT_EQ(loaded, !c.refused) << doc.parseError().reason.toStdString();
+        if (c.refused) {
+            EXPECT_EQ(doc.parseError().errorCode, XmlParseError::EntityExpansion);
+            EXPECT_TRUE(doc.parseError().reason.contains("expand to more than")) << doc.parseError().reason.toStdString();
+            EXPECT_TRUE(doc.documentElement().isNull());
+        } else {
+            const qint64 expected = qint64(c.entityBytes) * c.uses;
+            EXPECT_EQ(doc.documentElement().text().size(), expected);
+        }
+    }
+}
+
 TEST(XmlSafety, LargeFeedParses)
 {
     QTemporaryDir dir;

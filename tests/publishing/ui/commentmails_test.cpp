@@ -186,7 +186,7 @@ TEST_F(CommentMails, CancelStopsAfterTheMailBeingRead)
     check.OnSubject = [&](const QString &subject) {
         subjects << subject;
         if (subjects.size() == 2)
-            check.Cancel = true; // the user pressed Cancel while the second mail was read
+            check.Cancel(); // the user pressed Cancel while the second mail was read
     };
     EXPECT_EQ(check.Run(CommentMailboxes(settings.Blogs)), 1);
     EXPECT_EQ(subjects.size(), 2);

@@ -625,6 +625,13 @@ protected:
         PostsForm::SetUp();
         m_service.addUser("ann", "hosted-Secret", "ann@example.org");
         m_service.start();
+        {
+            // The blog's credentials go only to the service's own host.
+            TqxPreferences prefs(m_home.dataFolder());
+            prefs.Load();
+            prefs.SetString("servicehost", m_service.base());
+            prefs.Save();
+        }
         TBlogSettings accounts(m_home.dataFolder());
         accounts.Load();
         TAtomQuillboxBlog hosted;
