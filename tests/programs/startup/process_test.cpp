@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 const QString kWarning = QStringLiteral("message box: You can only run one instance of Quillbox at a time.");
@@ -110,10 +112,14 @@ protected:
         }
     }
 
-    void startFirst(const QStringList &arguments)
+    // withAlerter: the program starts its alerter program, as it does for the user.
+    void startFirst(const QStringList &arguments, bool withAlerter = false)
     {
         ASSERT_TRUE(m_session.isValid());
-        m_first.setProcessEnvironment(progtest::programEnvironment());
+        QProcessEnvironment env = progtest::programEnvironment();
+        if (withAlerter)
+            env.remove(QStringLiteral("QB_NO_ALERTER"));
+        m_first.setProcessEnvironment(env);
         m_first.start(progtest::QuillboxProgram(), arguments);
         ASSERT_TRUE(m_first.waitForStarted(30000));
         ASSERT_TRUE(progtest::pumpUntil([&] {
@@ -163,6 +169,47 @@ TEST_F(RunningQuillbox, FeedLinkProgramHandsOverToIt)
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(opened(QStringLiteral("start address (kind 1): https://127.0.0.1:9/atom"))) << m_log.toStdString();
+}
+
+// The process of the alerter that the program with that process id started, 0 when there is none.
+qint64 AlerterOf(qint64 program)
+{
+    const QByteArray wanted = "--owner-pid" + QByteArray(1, '\0') + QByteArray::number(program) + '\0';
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile file(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (!number || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray command = file.readAll();
+        if (command.contains("QuillboxAlerter") && command.endsWith(wanted))
+            return pid;
+    }
+    return 0;
+}
+
+// The alerter ends with the program that started it, also when the program never sent it the close
+// text: killed, or ended with its session.
+TEST_F(RunningQuillbox, ItsAlerterEndsWithItWithoutTheCloseText)
+{
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        startFirst({}, true);
+        const qint64 program = m_first.processId();
+        qint64 pid = 0;
+        ASSERT_TRUE(progtest::pumpUntil([&] { return (pid = AlerterOf(program)) != 0; }))
+            << m_first.readAllStandardError().toStdString();
+        const progtest::ProcessHandle alerter(pid);
+        ASSERT_TRUE(alerter.valid());
+        ASSERT_TRUE(progtest::pumpUntil([] { return plat::WindowExists(QStringLiteral("quillboxalerter")); }));
+
+        ::kill(pid_t(program), signal);
+        ASSERT_TRUE(m_first.waitForFinished(10000));
+        EXPECT_TRUE(progtest::pumpUntil([&] { return alerter.ended(); }, 5000));
+        alerter.kill(); // never leave one behind
+        EXPECT_FALSE(plat::WindowExists(QStringLiteral("quillboxalerter")));
+    }
 }
 
 } // namespace
