@@ -3,6 +3,8 @@
 #include "platform/os/Instance.h"
 #include "tests/programs/ProgramTestSupport.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -189,8 +191,29 @@ qint64 AlerterOf(qint64 program)
     return 0;
 }
 
+// The processes below the given one (its web engine's, say), children before grandchildren.
+QList<qint64> DescendantsOf(qint64 root)
+{
+    QMultiHash<qint64, qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile file(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = file.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.insert(fields[1].toLongLong(), entry.toLongLong());
+    }
+    QList<qint64> found{root};
+    for (qsizetype i = 0; i < found.size(); ++i)
+        found += children.values(found[i]);
+    found.removeFirst();
+    return found;
+}
+
 // The alerter ends with the program that started it, also when the program never sent it the close
-// text: killed, or ended with its session.
+// text: killed, or ended with its session; so do the program's own helpers (the web engine's).
 TEST_F(RunningQuillbox, ItsAlerterEndsWithItWithoutTheCloseText)
 {
     for (const int signal : {SIGKILL, SIGTERM}) {
@@ -203,12 +226,19 @@ TEST_F(RunningQuillbox, ItsAlerterEndsWithItWithoutTheCloseText)
         const progtest::ProcessHandle alerter(pid);
         ASSERT_TRUE(alerter.valid());
         ASSERT_TRUE(progtest::pumpUntil([] { return plat::WindowExists(QStringLiteral("quillboxalerter")); }));
+        std::vector<std::unique_ptr<progtest::ProcessHandle>> helpers;
+        for (const qint64 helper : DescendantsOf(program))
+            helpers.push_back(std::make_unique<progtest::ProcessHandle>(helper));
 
         ::kill(pid_t(program), signal);
         ASSERT_TRUE(m_first.waitForFinished(10000));
         EXPECT_TRUE(progtest::pumpUntil([&] { return alerter.ended(); }, 5000));
         alerter.kill(); // never leave one behind
         EXPECT_FALSE(plat::WindowExists(QStringLiteral("quillboxalerter")));
+        for (const auto &helper : helpers) {
+            EXPECT_TRUE(progtest::pumpUntil([&] { return helper->ended(); }, 5000)) << "a helper outlived the program";
+            helper->kill();
+        }
     }
 }
 
