@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QSocketNotifier>
 
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -42,20 +41,24 @@ bool TOwnerWatch::IsLiveProcessOfUser(qint64 pid)
 {
     if (pid <= 0 || pid > 0x7fffffff)
         return false;
-    const QByteArray folder = "/proc/" + QByteArray::number(pid);
-    struct stat st;
-    if (::stat(folder.constData(), &st) != 0 || st.st_uid != ::geteuid())
-        return false;
-    // The state follows the program's name in parentheses, which may itself hold ") ".
-    QFile file(QString::fromLatin1(folder + "/stat"));
+    // The status file, not the owner of the process's folder: a process that made itself
+    // undumpable (as browser engines do) has a folder owned by root.
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray stat = file.read(4096);
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0 || close + 2 >= stat.size())
-        return false;
-    const char state = stat[close + 2];
-    return state != 'Z' && state != 'X' && state != 'x';
+    bool live = false, own = false;
+    const QList<QByteArray> lines = file.read(16384).split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("State:")) {
+            const QByteArray state = line.mid(6).trimmed();
+            live = !state.isEmpty() && state[0] != 'Z' && state[0] != 'X';
+        } else if (line.startsWith("Uid:")) {
+            // Real, effective, saved and file-system user: the effective one.
+            const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
+            own = ids.size() > 1 && ids[1].toULongLong() == ::geteuid();
+        }
+    }
+    return live && own;
 }
 
 bool TOwnerWatch::Watch(qint64 pid)
