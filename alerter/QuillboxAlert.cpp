@@ -1,10 +1,14 @@
 #include "alerter/QuillboxAlert.h"
 
+#include "alerter/OwnerWatch.h"
 #include "alerter/ShowAlert.h"
 #include "alerter/frmAlert.h"
+#include "platform/os/AlerterChannel.h"
+#include "platform/os/Instance.h"
 #include "platform/os/UdpOwner.h"
 
 #include <QHostAddress>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QUdpSocket>
 
@@ -17,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace plat {
@@ -54,6 +61,7 @@ public:
         QHostAddress sender;
         quint16 port = 0;
         bool truncated = false;
+        bool fromChannel = false; // came through a client's own channel
     };
 
     explicit Checker(TQuillboxAlert *form) : FForm(form) {}
@@ -76,17 +84,27 @@ public:
             FThread.join();
     }
 
-    // Main thread. False when the datagram was dropped because too many wait already.
+    // Main thread. False when the datagram was dropped because too many wait already. The
+    // channels' datagrams have a cap of their own: a flood of the public port never crowds them out.
     bool Offer(Datagram datagram)
     {
         {
             std::lock_guard lock(FMutex);
-            int &fromSender = FPerSender[datagram.port];
-            if (FQueue.size() >= MaxQueued || fromSender >= MaxQueuedPerSender) {
-                ++FDropped;
-                return false;
+            if (datagram.fromChannel) {
+                if (FFromChannels >= MaxQueuedFromChannels) {
+                    ++FDropped;
+                    return false;
+                }
+                ++FFromChannels;
+            } else {
+                int &fromSender = FPerSender[datagram.port];
+                if (FPublic >= MaxQueued || fromSender >= MaxQueuedPerSender) {
+                    ++FDropped;
+                    return false;
+                }
+                ++fromSender;
+                ++FPublic;
             }
-            ++fromSender;
             FQueue.push_back(std::move(datagram));
         }
         FWake.notify_one();
@@ -120,6 +138,8 @@ private:
             std::vector<Datagram> burst = std::move(FQueue);
             FQueue.clear();
             FPerSender.clear();
+            FPublic = 0;
+            FFromChannels = 0;
             const auto reader = FReader;
             lock.unlock();
 
@@ -151,28 +171,33 @@ private:
     std::condition_variable FWake;
     std::vector<Datagram> FQueue;
     QHash<quint16, int> FPerSender;
+    int FPublic = 0;       // public datagrams in FQueue
+    int FFromChannels = 0; // channel datagrams in FQueue
     std::function<QList<plat::UdpSocketEntry>()> FReader;
     bool FStop = false;
 };
 
-TQuillboxAlert::TQuillboxAlert(quint16 port, std::unique_ptr<plat::Pacer> pacer)
-    : AlertServer(nullptr)
+TQuillboxAlert::TQuillboxAlert(std::optional<quint16> publicPort, std::unique_ptr<plat::Pacer> pacer)
+    : AlertServer(nullptr), FOwners(nullptr)
 {
     setObjectName(QStringLiteral("QuillboxAlert"));
     setWindowTitle(QStringLiteral("QuillboxAlert"));
     setWindowFlag(Qt::Tool);
     resize(231, 160);
-    FormCreate(port, std::move(pacer));
+    FormCreate(publicPort, std::move(pacer));
 }
 
 TQuillboxAlert::~TQuillboxAlert()
 {
+    FWindow.reset();
+    while (!FChannels.empty())
+        CloseChannel(FChannels.begin()->first);
     FChecker->Stop();
 }
 
 bool TQuillboxAlert::Listening() const
 {
-    return AlertServer->state() == QAbstractSocket::BoundState;
+    return !AlertServer || AlertServer->state() == QAbstractSocket::BoundState;
 }
 
 int TQuillboxAlert::DroppedDatagrams() const
@@ -190,27 +215,142 @@ void TQuillboxAlert::SetTableReader(std::function<QList<plat::UdpSocketEntry>()>
     FChecker->SetReader(std::move(reader));
 }
 
-void TQuillboxAlert::FormCreate(quint16 port, std::unique_ptr<plat::Pacer> pacer)
+void TQuillboxAlert::FormCreate(std::optional<quint16> publicPort, std::unique_ptr<plat::Pacer> pacer)
 {
     FShowAlert = pacer ? std::make_unique<TShowAlert>(std::move(pacer)) : std::make_unique<TShowAlert>();
     FShowAlert->SetAlertHeight(TfrmAlert::DefaultFullHeight);
     FChecker = std::make_shared<Checker>(this);
     FChecker->Start();
+    FOwners = new TOwnerWatch(this);
+    connect(FOwners, &TOwnerWatch::Ended, this, &TQuillboxAlert::OwnerEnded);
+    connect(FOwners, &TOwnerWatch::AllGone, this, &TQuillboxAlert::OwnersGone);
 
+    if (!publicPort)
+        return;
     AlertServer = new QUdpSocket(this);
     plat::NoProxy(*AlertServer);
     // Loopback only, and no second socket may share the port.
-    if (!AlertServer->bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress))
+    if (!AlertServer->bind(QHostAddress::LocalHost, *publicPort, QAbstractSocket::DontShareAddress))
         FListenError = AlertServer->errorString();
     connect(AlertServer, &QUdpSocket::readyRead, this, &TQuillboxAlert::AlertServerUDPRead);
 }
 
+bool TQuillboxAlert::ListenAsWindow()
+{
+    auto window = std::make_unique<plat::WindowEndpoint>();
+    if (!window->Listen(plat::AlerterWindowClass(), plat::AlerterWindowTitle()))
+        return false;
+    window->OnCopyData = [this](quint32 kind, const QString &text) -> qintptr {
+        qint64 pid = 0;
+        quint16 senderPort = 0;
+        if (kind != plat::AlerterHelloKind || !plat::ParseAlerterHello(text, pid, senderPort))
+            return 0;
+        const quint16 port = OpenChannel(pid, senderPort);
+        return port ? plat::AlerterHelloAnswer(port) : 0;
+    };
+    FWindow = std::move(window);
+    return true;
+}
+
+bool TQuillboxAlert::WatchOwner(qint64 pid)
+{
+    return FOwners->Watch(pid);
+}
+
+quint16 TQuillboxAlert::OpenChannel(qint64 pid, quint16 senderPort)
+{
+    if (!WatchOwner(pid))
+        return 0;
+    if (const auto it = FChannels.find(senderPort); it != FChannels.end()) {
+        if (it->second.pid == pid)
+            return it->second.port;
+        // The port went to another process of the user since: the old client is gone.
+        CloseChannel(senderPort);
+    }
+    if (int(FChannels.size()) >= MaxChannels)
+        return 0;
+
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in client = local;
+    client.sin_port = htons(senderPort);
+    socklen_t length = sizeof local;
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0
+        || ::connect(fd, reinterpret_cast<const sockaddr *>(&client), sizeof client) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    // Whatever came between the bind and the connect came from someone else: the client does not
+    // know the port yet.
+    char discard[1];
+    while (::recv(fd, discard, sizeof discard, MSG_TRUNC) >= 0) {
+    }
+
+    Channel channel;
+    channel.pid = pid;
+    channel.socket = fd;
+    channel.port = ntohs(local.sin_port);
+    channel.notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(channel.notifier.get(), &QSocketNotifier::activated, this,
+            [this, senderPort] { ChannelRead(senderPort); });
+    const quint16 port = channel.port;
+    FChannels.emplace(senderPort, std::move(channel));
+    return port;
+}
+
+void TQuillboxAlert::CloseChannel(quint16 senderPort)
+{
+    const auto it = FChannels.find(senderPort);
+    if (it == FChannels.end())
+        return;
+    it->second.notifier.reset();
+    ::close(it->second.socket);
+    FChannels.erase(it);
+}
+
+void TQuillboxAlert::OwnerEnded(qint64 pid)
+{
+    std::vector<quint16> gone;
+    for (const auto &[senderPort, channel] : FChannels)
+        if (channel.pid == pid)
+            gone.push_back(senderPort);
+    for (quint16 senderPort : gone)
+        CloseChannel(senderPort);
+}
+
+void TQuillboxAlert::ChannelRead(quint16 senderPort)
+{
+    const auto it = FChannels.find(senderPort);
+    if (it == FChannels.end())
+        return;
+    const int fd = it->second.socket;
+    QByteArray buffer(MaxDatagramSize, Qt::Uninitialized);
+    for (int i = 0; i < MaxReadsAtOnce; ++i) {
+        // MSG_TRUNC: the datagram's whole length, even when only the buffer's worth is kept.
+        const ssize_t length = ::recv(fd, buffer.data(), size_t(buffer.size()), MSG_TRUNC);
+        if (length < 0)
+            break; // nothing left (or an error the next datagram clears)
+        Checker::Datagram datagram;
+        datagram.bytes = QByteArray(buffer.constData(), qMin<qsizetype>(length, buffer.size()));
+        datagram.truncated = length > buffer.size();
+        datagram.sender = QHostAddress(QHostAddress::LocalHost);
+        datagram.port = senderPort;
+        datagram.fromChannel = true;
+        FChecker->Offer(std::move(datagram));
+    }
+}
+
 void TQuillboxAlert::AlertServerUDPRead()
 {
-    // Only reading here: every datagram is taken off the socket at once, so that a flood does not
-    // fill the socket's buffer and push out the user's own alert.
+    // Only reading here, a bounded number at a time so that the channels and the popup get their
+    // turn: a flood then fills the socket's buffer, never the channels' own.
     QByteArray buffer(MaxDatagramSize, Qt::Uninitialized);
-    while (AlertServer->hasPendingDatagrams()) {
+    for (int i = 0; i < MaxReadsAtOnce && AlertServer->hasPendingDatagrams(); ++i) {
         const qint64 pending = AlertServer->pendingDatagramSize();
         Checker::Datagram datagram;
         const qint64 read = AlertServer->readDatagram(buffer.data(), buffer.size(), &datagram.sender, &datagram.port);

@@ -1,10 +1,14 @@
-// QuillboxAlerter: a hidden program that shows each text it receives on 127.0.0.1 port 9945 in a
-// popup at the bottom right of the screen, until "__CLOSE__" arrives.
+// QuillboxAlerter: a hidden program that shows each text its user's programs send it in a popup at
+// the bottom right of the screen, until "__CLOSE__" arrives or the programs it works for are gone.
+//   QuillboxAlerter [--owner-pid <pid>]
+// The main program names itself with --owner-pid; see platform/os/AlerterChannel.h for how it and
+// the alerter find each other.
 
+#include "alerter/OwnerWatch.h"
 #include "alerter/QuillboxAlert.h"
 #include "alerter/ShowAlert.h"
 #include "alerter/frmAlert.h"
-#include "platform/os/Instance.h"
+#include "platform/os/AlerterChannel.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -47,18 +51,31 @@ int main(int argc, char **argv)
     // Only "__CLOSE__" ends the program, never the popup's hiding.
     app.setQuitOnLastWindowClosed(false);
 
-    TQuillboxAlert form;
+    const QStringList arguments = QCoreApplication::arguments();
+    qint64 owner = 0;
+    if (const qsizetype at = arguments.indexOf(plat::AlerterOwnerOption()); at > 0 && at + 1 < arguments.size())
+        owner = arguments[at + 1].toLongLong();
+
+    const quint16 publicPort = plat::ConfiguredAlerterPort();
+    TQuillboxAlert form(publicPort ? std::optional<quint16>(publicPort) : std::nullopt);
     if (!form.Listening()) {
-        std::fprintf(stderr, "QuillboxAlerter: cannot listen on 127.0.0.1 port %d: %s\n",
-                     int(TQuillboxAlert::DefaultPort), qPrintable(form.ListenError()));
+        std::fprintf(stderr, "QuillboxAlerter: cannot listen on 127.0.0.1 port %d: %s\n", int(publicPort),
+                     qPrintable(form.ListenError()));
         return 1;
     }
     QObject::connect(&form, &TQuillboxAlert::TerminateRequested, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&form, &TQuillboxAlert::OwnersGone, &app, [] { QCoreApplication::exit(0); });
+    // The program that started us may be gone already: then there is nobody to show alerts for.
+    if (owner != 0 && !form.WatchOwner(owner))
+        return 0;
 
-    // The main program starts the alerter only when no window titled "quillboxalerter" exists.
-    // A failed Listen is no reason to stop: the port is ours, so no other alerter runs.
-    plat::WindowEndpoint endpoint;
-    endpoint.Listen(QStringLiteral("TQuillboxAlert"), QStringLiteral("quillboxalerter"));
+    // The main program starts the alerter only when no window titled "quillboxalerter" exists, and
+    // finds the alerter's channel through that window. Without it nobody can reach this alerter
+    // (another one has the window, or the runtime folder cannot be used), except on a public port.
+    if (!form.ListenAsWindow() && !publicPort) {
+        std::fprintf(stderr, "QuillboxAlerter: another alerter runs, or the runtime folder cannot be used\n");
+        return 1;
+    }
 
     InstallShotHook(*form.ShowAlert());
     return app.exec();

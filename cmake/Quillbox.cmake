@@ -196,7 +196,8 @@ function(_qb_test_register exe label main env lock)
   if(QB_SANITIZE STREQUAL "address")
     list(APPEND test_env "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
-  set(environment env QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C.UTF-8 ${test_env})
+  # -u QB_ALERTER_PORT: an alerter port set in the shell is no business of the tests.
+  set(environment env -u QB_ALERTER_PORT QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C.UTF-8 ${test_env})
   set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${environment}")
   # The sanitizer builds run several times slower (the thread sanitizer up to fifteen times): the
   # time-out only catches a hang, so it grows with them.

@@ -351,8 +351,7 @@ void TForm1::constructAndLoad()
 
 void TForm1::FormCreate()
 {
-    // QB_NO_ALERTER=1 (the program tests) runs without the alerter program: it would outlive the
-    // test and hold the alerter's port.
+    // QB_NO_ALERTER=1 (the program tests) runs without the alerter program: no popups from tests.
     FAlertClient = std::make_unique<TAlertClient>(
         qEnvironmentVariableIsSet("QB_NO_ALERTER") ? QString() : TAlertClient::DefaultAlerterProgram());
     EnsureAlerterRunning();

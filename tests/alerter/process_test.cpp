@@ -1,6 +1,7 @@
 // The built QuillboxAlerter as its own process on a virtual X display: a text rises into view,
 // "__close__" is only a text, and "__CLOSE__" ends the program with status 0. While it runs, the
-// main program finds its window by the title "quillboxalerter".
+// main program finds its window by the title "quillboxalerter". The alerter gets a runtime folder
+// and a public port (QB_ALERTER_PORT) of its own, so that no alerter of the user meets it.
 
 #include <QColor>
 #include <QDeadlineTimer>
@@ -13,6 +14,7 @@
 
 #include "platform/os/Instance.h"
 #include "platform/os/UdpOwner.h"
+#include "tests/programs/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -76,15 +78,17 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
 {
     const QString program = QStringLiteral(QB_DIST_DIR "/desktop client/QuillboxAlerter");
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the QuillboxAlerter target first";
+    progtest::PrivateSession session;
+    ASSERT_TRUE(session.isValid());
+    // A free port: bound for a moment, then handed to the alerter.
+    quint16 port = 0;
     {
-        // The port is fixed and machine-wide: another program holding it (an alerter of another
-        // checkout or session) leaves nothing to test here.
         QUdpSocket probe;
         plat::NoProxy(probe);
-        if (!probe.bind(QHostAddress::LocalHost, 9945, QAbstractSocket::DontShareAddress))
-            GTEST_SKIP() << "127.0.0.1 port 9945 is held by another program (a QuillboxAlerter left running?)";
+        ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+        port = probe.localPort();
     }
-    ASSERT_FALSE(plat::WindowExists(QStringLiteral("quillboxalerter"))) << "a QuillboxAlerter is running";
+    ASSERT_FALSE(plat::WindowExists(QStringLiteral("quillboxalerter")));
 
     VirtualDisplay display;
     ASSERT_FALSE(display.Display().isEmpty()) << display.Error();
@@ -95,6 +99,7 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
     env.insert(QStringLiteral("DISPLAY"), display.Display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QB_ALERTER_SHOT"), shot);
+    env.insert(QStringLiteral("QB_ALERTER_PORT"), QString::number(port));
     // Sanitizer builds: the X platform's D-Bus library keeps one buffer to the end; ours must not.
     const QString suppressions = QDir::current().absoluteFilePath(QStringLiteral("lsan-suppressions.txt"));
     {
@@ -127,7 +132,7 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
     QDeadlineTimer deadline(60000);
     while (!QFileInfo::exists(shot)) {
         ASSERT_FALSE(deadline.hasExpired()) << "no popup: " << alerter.readAll().toStdString();
-        sender.writeDatagram(QByteArray("__close__"), QHostAddress::LocalHost, 9945);
+        sender.writeDatagram(QByteArray("__close__"), QHostAddress::LocalHost, port);
         ASSERT_FALSE(alerter.waitForFinished(200))
             << "the alerter ended (status " << alerter.exitCode() << "): " << alerter.readAll().toStdString();
     }
@@ -148,7 +153,7 @@ TEST(AlerterProcess, ShowsTextsUntilCloseEndsIt)
             dark += qGray(image.pixel(x, y)) < 100;
     EXPECT_GT(dark, 20) << "no text on the panel";
 
-    sender.writeDatagram(QByteArray("__CLOSE__"), QHostAddress::LocalHost, 9945);
+    sender.writeDatagram(QByteArray("__CLOSE__"), QHostAddress::LocalHost, port);
     ASSERT_TRUE(alerter.waitForFinished(60000)) << "__CLOSE__ did not end the alerter";
     EXPECT_EQ(alerter.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(alerter.exitCode(), 0) << alerter.readAll().toStdString();

@@ -68,7 +68,6 @@ protected:
 TEST_F(AlertServer, ListensOnLoopbackOnly)
 {
     EXPECT_EQ(form->AlertServer->localAddress(), QHostAddress(QHostAddress::LocalHost));
-    EXPECT_EQ(TQuillboxAlert::DefaultPort, 9945);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), u"QuillboxAlert");
 }

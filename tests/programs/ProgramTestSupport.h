@@ -19,6 +19,11 @@
 #include <memory>
 #include <vector>
 
+#include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace progtest {
 
 inline QString QuillboxProgram() { return QStringLiteral(QB_DIST_DIR "/desktop client/Quillbox"); }
@@ -129,6 +134,36 @@ public:
 
 private:
     plat::WindowEndpoint m_endpoint;
+};
+
+// A process by a descriptor of its own (pidfd), so that a later process with the same number is
+// never taken for it: looked at and killed safely, also when it is no child of the test.
+class ProcessHandle {
+public:
+    explicit ProcessHandle(qint64 pid) : m_fd(pid > 0 ? int(::syscall(SYS_pidfd_open, pid_t(pid), 0)) : -1) {}
+    ~ProcessHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ProcessHandle(const ProcessHandle &) = delete;
+    ProcessHandle &operator=(const ProcessHandle &) = delete;
+
+    bool valid() const { return m_fd >= 0; }
+    // The process has ended (collected by its parent or not).
+    bool ended() const
+    {
+        pollfd fd{m_fd, POLLIN, 0};
+        return m_fd < 0 || ::poll(&fd, 1, 0) == 1;
+    }
+    void kill(int signal = SIGKILL) const
+    {
+        if (m_fd >= 0)
+            ::syscall(SYS_pidfd_send_signal, m_fd, signal, nullptr, 0);
+    }
+
+private:
+    int m_fd;
 };
 
 // An executable shell script at path (folders made as needed) with the given body.

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,6 +84,8 @@ TEST_F(Screens, MainWindowEmpty)
     const QString file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-empty"), QSize(960, 640));
     ASSERT_FALSE(file.isEmpty());
     EXPECT_TRUE(hasContent(file));
+    // Nothing of the machine (an alerter or a port of someone else's) shows on the picture.
+    EXPECT_FALSE(f->AdvPanelAlert->isVisible()) << f->lblAlertText->text().toStdString();
 }
 
 TEST_F(Screens, MainWindowWithAStoreAndANotice)

@@ -3,6 +3,11 @@
 //                                           prints "sent", keeps the socket until stdin closes
 //   qb_udp_peer UID GID listen PORT         binds 127.0.0.1:PORT, prints "bound", then prints
 //                                           "got:" + text for each datagram until stdin closes
+//   qb_udp_peer UID GID flood SOCKETS RATE PORT...
+//                                           sends "SECURITY NOTICE <n>" from SOCKETS sockets in turn
+//                                           to each PORT, about RATE datagrams a second in all;
+//                                           prints "flooding" after the first round, stops when
+//                                           stdin closes and prints "flooded <sent>"
 // The process first becomes UID/GID (it must be started as root for another user).
 #include <arpa/inet.h>
 #include <cstdio>
@@ -13,7 +18,9 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,6 +39,72 @@ sockaddr_in loopback(int port)
     return address;
 }
 
+bool stdinClosed()
+{
+    pollfd in = {0, POLLIN, 0};
+    if (poll(&in, 1, 0) <= 0)
+        return false;
+    char c;
+    return read(0, &c, 1) <= 0;
+}
+
+double now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+int flood(int argc, char **argv)
+{
+    if (argc < 7)
+        return 2;
+    const int count = std::atoi(argv[4]);
+    const double rate = std::atof(argv[5]);
+    std::vector<sockaddr_in> targets;
+    for (int i = 6; i < argc; ++i)
+        targets.push_back(loopback(std::atoi(argv[i])));
+    std::vector<int> sockets;
+    for (int i = 0; i < count; ++i) {
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return fail("socket");
+        const sockaddr_in any = loopback(0);
+        if (bind(fd, reinterpret_cast<const sockaddr *>(&any), sizeof any) != 0)
+            return fail("bind");
+        sockets.push_back(fd);
+    }
+    const double start = now();
+    long sent = 0;
+    bool told = false;
+    for (;;) {
+        for (std::size_t i = 0; i < sockets.size(); ++i) {
+            for (const sockaddr_in &target : targets) {
+                const std::string text = "SECURITY NOTICE " + std::to_string(sent);
+                // A full buffer of the receiver drops it, as the kernel does: count it anyway.
+                sendto(sockets[i], text.data(), text.size(), 0, reinterpret_cast<const sockaddr *>(&target),
+                       sizeof target);
+                ++sent;
+            }
+        }
+        if (!told) {
+            std::printf("flooding\n");
+            std::fflush(stdout);
+            told = true;
+        }
+        if (stdinClosed())
+            break;
+        // Keep to the rate: wait until the datagrams sent so far are due.
+        const double due = start + double(sent) / rate;
+        const double wait = due - now();
+        if (wait > 0)
+            usleep(useconds_t(wait * 1e6));
+    }
+    std::printf("flooded %ld\n", sent);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -45,6 +118,8 @@ int main(int argc, char **argv)
     if (getuid() != uid && setuid(uid) != 0)
         return fail("setuid");
     const std::string mode = argv[3];
+    if (mode == "flood")
+        return flood(argc, argv);
     const int port = std::atoi(argv[4]);
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0)

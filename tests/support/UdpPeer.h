@@ -3,6 +3,7 @@
 // needs root, as in CI; elsewhere Unavailable() says why and the test skips.
 // The test target defines QB_UDP_PEER as the helper's path (see tests/support/CMakeLists.txt).
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QStringList>
 
@@ -42,6 +43,15 @@ public:
     bool Send(quint16 port, const QStringList &texts) { return Start(QStringLiteral("send"), port, texts, "sent"); }
     // Binds 127.0.0.1:port as "nobody". False when the helper failed (the port is taken, say).
     bool Listen(quint16 port) { return Start(QStringLiteral("listen"), port, {}, "bound"); }
+    // Floods each of the ports from that many sockets of "nobody", about rate datagrams a second in
+    // all, until this object ends. True once the first round went out.
+    bool Flood(const QList<quint16> &ports, int sockets, int rate)
+    {
+        QStringList arguments{QString::number(sockets), QString::number(rate)};
+        for (quint16 port : ports)
+            arguments << QString::number(port);
+        return Run(QStringLiteral("flood"), arguments, "flooding");
+    }
 
     // The texts received so far while listening.
     QStringList Received()
@@ -58,12 +68,16 @@ public:
 private:
     bool Start(const QString &mode, quint16 port, const QStringList &texts, const QByteArray &ready)
     {
+        return Run(mode, QStringList{QString::number(port)} + texts, ready);
+    }
+
+    bool Run(const QString &mode, const QStringList &rest, const QByteArray &ready)
+    {
         const passwd *nobody = ::getpwnam("nobody");
         if (!nobody)
             return false;
-        QStringList arguments{QString::number(nobody->pw_uid), QString::number(nobody->pw_gid), mode,
-                              QString::number(port)};
-        arguments += texts;
+        QStringList arguments{QString::number(nobody->pw_uid), QString::number(nobody->pw_gid), mode};
+        arguments += rest;
         m_process.start(QStringLiteral(QB_UDP_PEER), arguments);
         if (!m_process.waitForStarted(10000))
             return false;

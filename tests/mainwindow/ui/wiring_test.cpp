@@ -31,8 +31,13 @@
 #include <QToolButton>
 #include <QTest>
 #include <QUrl>
+#include "alerter/QuillboxAlert.h"
+#include "alerter/ShowAlert.h"
 #include "mainwindow/AlertClient.h"
+#include "platform/os/UdpOwner.h"
 #include "tests/support/UdpPeer.h"
+
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -230,20 +235,57 @@ TEST_F(Wiring, BackAndForwardStepThroughTheTabsHistoryBothWays)
     }
 }
 
-// Another user holds the alerter's port, so the alerter cannot start and alerts would vanish: the
-// window says so on its notice bar.
+// A free port of 127.0.0.1 (bound for a moment), handed to another user's socket.
+quint16 FreeUdpPort()
+{
+    QUdpSocket probe;
+    plat::NoProxy(probe);
+    return probe.bind(QHostAddress(QHostAddress::LocalHost), 0) ? probe.localPort() : 0;
+}
+
+// The alerter's public port (QB_ALERTER_PORT) is held by another user and no alerter of the user's
+// answers, so alerts would vanish: the window says so on its notice bar.
 TEST_F(Wiring, AnotherUserOnTheAlertersPortIsToldOnTheNoticeBar)
 {
     if (const std::string why = qbtest::ForeignUdpPeer::Unavailable(); !why.empty())
         GTEST_SKIP() << why;
+    const quint16 port = FreeUdpPort();
     qbtest::ForeignUdpPeer other;
-    ASSERT_TRUE(other.Listen(TAlertClient::DefaultPort)) << other.Errors().toStdString();
+    ASSERT_TRUE(other.Listen(port)) << other.Errors().toStdString();
+    mwtest::ScopedVar fixed("QB_ALERTER_PORT", QByteArray::number(port));
     std::unique_ptr<TForm1> form = makeForm();
     ASSERT_FALSE(form->LoadFailed());
     ASSERT_TRUE(qbtest::PumpUntil([&] { return form->lblAlertText->text().contains(QStringLiteral("another user")); }))
         << form->lblAlertText->text().toStdString();
     EXPECT_TRUE(form->AdvPanelAlert->isVisible());
-    EXPECT_TRUE(form->lblAlertText->text().contains(QStringLiteral("9945")));
+    EXPECT_TRUE(form->lblAlertText->text().contains(QString::number(port)));
+    // Nothing goes to the other user's socket.
+    form->SendAlert(QStringLiteral("Message from bob<br><br>secret"));
+    qbtest::PumpUntil([] { return false; }, 500);
+    EXPECT_TRUE(other.Received().isEmpty()) << other.Received().join(u' ').toStdString();
+}
+
+// Two users of one computer: the other user's socket sits on the port the alerts once all went to,
+// and the user's own alerter still shows the user's alerts, with no notice.
+TEST_F(Wiring, EachUserHasAnAlertChannelOfTheirOwn)
+{
+    if (const std::string why = qbtest::ForeignUdpPeer::Unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const quint16 port = FreeUdpPort();
+    qbtest::ForeignUdpPeer other;
+    ASSERT_TRUE(other.Listen(port)) << other.Errors().toStdString();
+    mwtest::ScopedVar fixed("QB_ALERTER_PORT", QByteArray::number(port));
+    // The user's alerter, found through its window in the user's runtime folder.
+    TQuillboxAlert alerter;
+    ASSERT_TRUE(alerter.ListenAsWindow());
+
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_FALSE(form->LoadFailed());
+    form->SendAlert(QStringLiteral("Message from bob<br><br>hello"));
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return alerter.ShowAlert()->Text() == u"Message from bob<br><br>hello"; }, 10000));
+    EXPECT_EQ(form->AlertClient()->AlerterStart(), TAlertClient::AlerterFound);
+    EXPECT_FALSE(form->AdvPanelAlert->isVisible()) << form->lblAlertText->text().toStdString();
+    EXPECT_TRUE(other.Received().isEmpty()) << other.Received().join(u' ').toStdString();
 }
 
 TEST_F(Wiring, AddressListHoldsTheTypedAddressesWithTheirIcons)

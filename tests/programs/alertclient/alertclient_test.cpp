@@ -29,7 +29,7 @@ protected:
         m_program = m_folder.filePath(QStringLiteral("QuillboxAlerter"));
         m_startsFile = m_folder.filePath(QStringLiteral("starts.txt"));
         m_startsEnv = std::make_unique<progtest::ScopedEnv>("QB_ALERTER_STARTS", m_startsFile);
-        ASSERT_TRUE(progtest::writeScript(m_program, "echo started >> \"$QB_ALERTER_STARTS\"\n"));
+        ASSERT_TRUE(progtest::writeScript(m_program, "echo started \"$@\" >> \"$QB_ALERTER_STARTS\"\n"));
     }
 
 
@@ -40,6 +40,11 @@ protected:
             return "<nothing>";
         return m_alerterPort.receiveDatagram().data();
     }
+    // What a start of the alerter writes: the program names itself, so that the alerter ends with it.
+    static QString startLine()
+    {
+        return QStringLiteral("started --owner-pid ") + QString::number(QCoreApplication::applicationPid());
+    }
     int starts() { return QFileInfo::exists(m_startsFile) ? progtest::waitForLines(m_startsFile, 1).size() : 0; }
 };
 
@@ -49,7 +54,7 @@ TEST_F(AlertClient, StartsTheAlerterOnceAndSendsEachAlertAsOneDatagram)
     const QString first = QStringLiteral("&nbsp;&nbsp;<br><b>New Feeds</b><br>12 new articles");
     alerts.SendAlert(first);
     EXPECT_GT(alerts.AlerterStart(), 32);
-    EXPECT_EQ(progtest::waitForLines(m_startsFile, 1), QStringList{"started"});
+    EXPECT_EQ(progtest::waitForLines(m_startsFile, 1), QStringList{startLine()});
     EXPECT_EQ(nextAlert(), first.toUtf8());
 
     alerts.SendAlert(QStringLiteral("Found 3 comments"));
@@ -82,11 +87,11 @@ TEST_F(AlertClient, NothingIsSentUntilTheAlerterCanBeStarted)
     EXPECT_NE(alerts.AlerterStart(), 0);
 
     // Each alert tries again.
-    ASSERT_TRUE(progtest::writeScript(m_program, "echo started >> \"$QB_ALERTER_STARTS\"\n"));
+    ASSERT_TRUE(progtest::writeScript(m_program, "echo started \"$@\" >> \"$QB_ALERTER_STARTS\"\n"));
     alerts.SendAlert(QStringLiteral("delivered"));
     EXPECT_GT(alerts.AlerterStart(), 32);
     EXPECT_EQ(nextAlert(), "delivered"); // the first datagram that arrived
-    EXPECT_EQ(progtest::waitForLines(m_startsFile, 1), QStringList{"started"});
+    EXPECT_EQ(progtest::waitForLines(m_startsFile, 1), QStringList{startLine()});
 }
 
 TEST_F(AlertClient, CloseNeverStartsTheAlerter)
@@ -108,7 +113,7 @@ TEST_F(AlertClient, OnlyTheExactCloseTextSkipsTheStart)
     alerts.SendAlert(QStringLiteral("__close__"));
     EXPECT_EQ(alerts.AlerterStart(), TAlertClient::AlerterStarted);
     EXPECT_EQ(nextAlert(), "__close__");
-    EXPECT_EQ(progtest::waitForLines(m_startsFile, 1), QStringList{"started"});
+    EXPECT_EQ(progtest::waitForLines(m_startsFile, 1), QStringList{startLine()});
 }
 
 // Another user took the port first (their alerter, or a trap): the user's alerts must not reach it.

@@ -3,7 +3,11 @@
 #include "platform/os/Instance.h"
 #include "tests/programs/ProgramTestSupport.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -110,10 +114,14 @@ protected:
         }
     }
 
-    void startFirst(const QStringList &arguments)
+    // withAlerter: the program starts its alerter program, as it does for the user.
+    void startFirst(const QStringList &arguments, bool withAlerter = false)
     {
         ASSERT_TRUE(m_session.isValid());
-        m_first.setProcessEnvironment(progtest::programEnvironment());
+        QProcessEnvironment env = progtest::programEnvironment();
+        if (withAlerter)
+            env.remove(QStringLiteral("QB_NO_ALERTER"));
+        m_first.setProcessEnvironment(env);
         m_first.start(progtest::QuillboxProgram(), arguments);
         ASSERT_TRUE(m_first.waitForStarted(30000));
         ASSERT_TRUE(progtest::pumpUntil([&] {
@@ -163,6 +171,75 @@ TEST_F(RunningQuillbox, FeedLinkProgramHandsOverToIt)
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(opened(QStringLiteral("start address (kind 1): https://127.0.0.1:9/atom"))) << m_log.toStdString();
+}
+
+// The process of the alerter that the program with that process id started, 0 when there is none.
+qint64 AlerterOf(qint64 program)
+{
+    const QByteArray wanted = "--owner-pid" + QByteArray(1, '\0') + QByteArray::number(program) + '\0';
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile file(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (!number || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray command = file.readAll();
+        if (command.contains("QuillboxAlerter") && command.endsWith(wanted))
+            return pid;
+    }
+    return 0;
+}
+
+// The processes below the given one (its web engine's, say), children before grandchildren.
+QList<qint64> DescendantsOf(qint64 root)
+{
+    QMultiHash<qint64, qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile file(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = file.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.insert(fields[1].toLongLong(), entry.toLongLong());
+    }
+    QList<qint64> found{root};
+    for (qsizetype i = 0; i < found.size(); ++i)
+        found += children.values(found[i]);
+    found.removeFirst();
+    return found;
+}
+
+// The alerter ends with the program that started it, also when the program never sent it the close
+// text: killed, or ended with its session; so do the program's own helpers (the web engine's).
+TEST_F(RunningQuillbox, ItsAlerterEndsWithItWithoutTheCloseText)
+{
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        startFirst({}, true);
+        const qint64 program = m_first.processId();
+        qint64 pid = 0;
+        ASSERT_TRUE(progtest::pumpUntil([&] { return (pid = AlerterOf(program)) != 0; }))
+            << m_first.readAllStandardError().toStdString();
+        const progtest::ProcessHandle alerter(pid);
+        ASSERT_TRUE(alerter.valid());
+        ASSERT_TRUE(progtest::pumpUntil([] { return plat::WindowExists(QStringLiteral("quillboxalerter")); }));
+        std::vector<std::unique_ptr<progtest::ProcessHandle>> helpers;
+        for (const qint64 helper : DescendantsOf(program))
+            helpers.push_back(std::make_unique<progtest::ProcessHandle>(helper));
+
+        ::kill(pid_t(program), signal);
+        ASSERT_TRUE(m_first.waitForFinished(10000));
+        EXPECT_TRUE(progtest::pumpUntil([&] { return alerter.ended(); }, 5000));
+        alerter.kill(); // never leave one behind
+        EXPECT_FALSE(plat::WindowExists(QStringLiteral("quillboxalerter")));
+        for (const auto &helper : helpers) {
+            EXPECT_TRUE(progtest::pumpUntil([&] { return helper->ended(); }, 5000)) << "a helper outlived the program";
+            helper->kill();
+        }
+    }
 }
 
 } // namespace
