@@ -51,6 +51,10 @@ void TForm1::buildBlogCommands()
     adjust();
 
     connect(tmrCheckForComments, &QTimer::timeout, this, &TForm1::tmrCheckForCommentsTimer);
+    connect(this, &TForm1::BlogsChanged, this, [this] {
+        BuildBlogMenus();
+        ShowUserLinks();
+    });
 
     // "Properties" on a blog of the tree: that blog's pages in the blogs dialog.
     treeSeams.BlogProperties = [this](TBlogTreeNode *node) {
@@ -67,6 +71,11 @@ void TForm1::aBlogSettingsExecute()
     settings.Load();
     if (!settings.LoadMessage.isEmpty())
         plat::ShowWarning(settings.LoadMessage);
+    if (!settings.UnreadablePasswords.isEmpty())
+        plat::ShowWarning(QStringLiteral("The stored password of these blogs cannot be read here (saved by another "
+                                         "user, or the key file was lost). It is kept as stored until you type it "
+                                         "again:\r") +
+                          settings.UnreadablePasswords.join(u'\r'));
     TfrmBlogs dialog(this);
     dialog.SetBlogSettings(&settings);
     dialog.DataFolder = GetDataFolder();
@@ -84,10 +93,10 @@ void TForm1::aBlogSettingsExecute()
         dialog.StoreEditorAndSave();
     } catch (const std::exception &error) {
         plat::ShowError(QStringLiteral("The blog settings could not be saved: ") + QString::fromUtf8(error.what()));
+        emit BlogsChanged(); // accounts written before the failure are offered all the same
         return;
     }
-    BuildBlogMenus();
-    ShowUserLinks();
+    emit BlogsChanged();
 }
 
 void TForm1::OfferBlogSetup()
@@ -168,6 +177,15 @@ bool TForm1::DeleteCommentOf(TPublishItem *post, const TBlogComment &comment)
 void TForm1::Deletecomment1Click()
 {
     const auto row = SelectedPostRow ? SelectedPostRow() : std::pair<TPublishItem *, TBlogComment *>{};
-    if (row.first && row.second && DeleteCommentOf(row.first, *row.second))
+    if (!row.first || !row.second)
+        return;
+    bool removed = false;
+    try {
+        removed = DeleteCommentOf(row.first, *row.second);
+    } catch (const std::exception &e) {
+        plat::ShowError(QStringLiteral("The comment could not be deleted: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (removed)
         ReloadPosts();
 }
