@@ -25,21 +25,19 @@ XmlNode addElement(XmlNode &parent, const QString &name)
     return parent.appendChild(parent.ownerDocument().createElement(name));
 }
 
-// Written protected for the user; an empty password stays an empty element.
-void addPassword(XmlNode &parent, const QString &password)
+// A protected value that does not decrypt reads as empty and is handed back in its stored form.
+QString readPassword(const XmlNode &element, QString &kept)
 {
-    XmlNode element = parent.ownerDocument().createElement(QStringLiteral("password"));
-    element.setAttribute(QStringLiteral("protected"), QStringLiteral("true"));
-    if (!password.isEmpty())
-        element.setText(plat::ProtectToBase64(password));
-    parent.appendChild(element);
-}
-
-QString readPassword(const XmlNode &element)
-{
-    if (element.getAttribute(QStringLiteral("protected")) == u"true")
-        return element.text().trimmed().isEmpty() ? QString() : plat::UnprotectFromBase64(element.text().trimmed());
-    return element.text();
+    kept.clear();
+    if (element.getAttribute(QStringLiteral("protected")) != u"true")
+        return element.text();
+    const QString stored = element.text().trimmed();
+    if (stored.isEmpty())
+        return QString();
+    const QString plain = plat::UnprotectFromBase64(stored);
+    if (plain.isEmpty())
+        kept = stored;
+    return plain;
 }
 
 // The place a damaged file is moved to: "<file>.damaged", then ".damaged-2", ...
@@ -115,6 +113,7 @@ void TBlogSettings::Load()
     DamagedFileKeptAs.clear();
     LoadMessage.clear();
     LoadWarnings.clear();
+    UnreadablePasswords.clear();
     const QString path = SettingsFileName();
     const QFileInfo info(path);
     if (!info.isFile())
@@ -156,6 +155,9 @@ void TBlogSettings::Load()
         }
         TCustomBlog *added = Blogs.Add(std::move(blog));
         readBlog(element, *added, settingsDate);
+        const auto *ftp = dynamic_cast<const TFtpBlog *>(added);
+        if (!added->KeptPassword.isEmpty() || (ftp && !ftp->KeptCommentsPassword.isEmpty()))
+            UnreadablePasswords << added->Name;
     }
 }
 
@@ -185,7 +187,7 @@ void TBlogSettings::readBlog(const XmlNode &element, TCustomBlog &blog, TDateTim
     blog.UserName = r.text(QStringLiteral("connection/username"), false);
     const XmlNode password = r.node(QStringLiteral("connection/password"));
     if (!password.isNull())
-        blog.Password = readPassword(password);
+        blog.Password = readPassword(password, blog.KeptPassword);
     const XmlNode blogUrl = r.node(QStringLiteral("blogUrl"));
     if (!blogUrl.isNull())
         blog.BlogUrl = blogUrl.text();
@@ -207,7 +209,7 @@ void TBlogSettings::readBlog(const XmlNode &element, TCustomBlog &blog, TDateTim
         if (commentsPassword.isNull())
             LoadWarnings << QStringLiteral("%1: no \"comments/password\"").arg(label);
         else
-            ftp->CommentsPassword = readPassword(commentsPassword);
+            ftp->CommentsPassword = readPassword(commentsPassword, ftp->KeptCommentsPassword);
         ftp->ItemsOnIndex = r.number(QStringLiteral("itemsonindex"));
         ftp->Template = r.text(QStringLiteral("template"));
     }
@@ -317,6 +319,29 @@ void TBlogSettings::writeSiteTail(XmlNode &element, const TQuillboxBlog &blog)
     addText(element, QStringLiteral("publishfavorites"), BoolToText(blog.PublishFavorites));
 }
 
+// Written protected for the user; an empty password stays an empty element, or the stored form
+// of one that could not be read here. A password that cannot be protected is never written in
+// clear: the element stays as it was stored (or empty) and the account is named for the user.
+void TBlogSettings::addPassword(XmlNode &parent, const QString &password, const QString &kept,
+                                const QString &blogName)
+{
+    XmlNode element = parent.ownerDocument().createElement(QStringLiteral("password"));
+    element.setAttribute(QStringLiteral("protected"), QStringLiteral("true"));
+    if (!password.isEmpty()) {
+        try {
+            element.setText(plat::ProtectToBase64(password));
+        } catch (const plat::EDataProtectionError &) {
+            if (!kept.isEmpty())
+                element.setText(kept);
+            if (!UnprotectedPasswords.contains(blogName))
+                UnprotectedPasswords << blogName;
+        }
+    } else if (!kept.isEmpty()) {
+        element.setText(kept);
+    }
+    parent.appendChild(element);
+}
+
 void TBlogSettings::AddFtpBlog(const TFtpBlog &blog)
 {
     XmlNode element = appendBlogElement(QStringLiteral("ftp"));
@@ -329,12 +354,12 @@ void TBlogSettings::AddFtpBlog(const TFtpBlog &blog)
     if (blog.UseTls) // written only when asked for: older files and readers stay as they were
         addText(connection, QStringLiteral("tls"), BoolToText(true));
     addText(connection, QStringLiteral("username"), blog.UserName);
-    addPassword(connection, blog.Password);
+    addPassword(connection, blog.Password, blog.KeptPassword, blog.Name);
     addText(element, QStringLiteral("template"), blog.Template);
     XmlNode comments = addElement(element, QStringLiteral("comments"));
     comments.setAttribute(QStringLiteral("enabled"), BoolToText(blog.CommentsEnabled));
     addText(comments, QStringLiteral("email"), blog.CommentsEmail);
-    addPassword(comments, blog.CommentsPassword);
+    addPassword(comments, blog.CommentsPassword, blog.KeptCommentsPassword, blog.Name);
     addText(comments, QStringLiteral("pop3"), blog.CommentsPop3);
     writeSiteTail(element, blog);
     Root.appendChild(element);
@@ -346,7 +371,7 @@ void TBlogSettings::addHostedBlog(const QString &kind, const TQuillboxBlog &blog
     writeCommon(element, blog, true, true);
     XmlNode connection = addElement(element, QStringLiteral("connection"));
     addText(connection, QStringLiteral("username"), blog.UserName);
-    addPassword(connection, blog.Password);
+    addPassword(connection, blog.Password, blog.KeptPassword, blog.Name);
     addText(element, QStringLiteral("template"), blog.Template);
     writeSiteTail(element, blog);
     Root.appendChild(element);
@@ -370,7 +395,7 @@ void TBlogSettings::AddBloggerBlog(const TBloggerBlog &blog)
     writeCommon(element, blog, false, false);
     XmlNode connection = addElement(element, QStringLiteral("connection"));
     addText(connection, QStringLiteral("username"), blog.UserName);
-    addPassword(connection, blog.Password);
+    addPassword(connection, blog.Password, blog.KeptPassword, blog.Name);
     Root.appendChild(element);
 }
 

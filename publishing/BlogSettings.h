@@ -62,12 +62,18 @@ public:
     QString DamagedFileKeptAs;
     QString LoadMessage;
     QStringList LoadWarnings;
+    // After Load: the accounts whose stored password could not be read here (kept as stored).
+    QStringList UnreadablePasswords;
+    // After the writers: the accounts whose new password could not be protected (the key file
+    // cannot be read or made) and was therefore not written.
+    QStringList UnprotectedPasswords;
 
 private:
     void resetDocument();
     plat::XmlNode appendBlogElement(const QString &kind);
     void writeCommon(plat::XmlNode &element, const TCustomBlog &blog, bool withBlogUrl, bool withHeaderImage);
     void writeSiteTail(plat::XmlNode &element, const TQuillboxBlog &blog);
+    void addPassword(plat::XmlNode &parent, const QString &password, const QString &kept, const QString &blogName);
     void addHostedBlog(const QString &kind, const TQuillboxBlog &blog);
     void readBlog(const plat::XmlNode &element, TCustomBlog &blog, TDateTime settingsDate);
 };

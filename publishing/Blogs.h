@@ -84,6 +84,9 @@ public:
     QString Copyright;
     QString UserName;
     QString Password; // plain in memory only; the accounts file keeps it protected
+    // A stored password that does not decrypt here (the key was lost, the file is another user's):
+    // its stored form, written back unchanged while Password stays empty, so that it is not lost.
+    QString KeptPassword;
     TDateTime LastPublished = 0; // 0: never
     bool PingEnabled = false;
     TBlogProfile Profile;
@@ -119,6 +122,7 @@ public:
     QString InitialDir;
     bool CommentsEnabled = false;
     QString CommentsPassword; // plain in memory only
+    QString KeptCommentsPassword; // as KeptPassword
     QString CommentsPop3;
     QString CommentsEmail;
 };

@@ -101,8 +101,6 @@ std::vector<TPublishBlogResult> TPublishRun::Run(const std::vector<TStaticSite::
         if (fatal)
             break;
     }
-    if (OnOverall)
-        OnOverall(QString(), 0, 1);
     return results;
 }
 

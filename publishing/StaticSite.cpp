@@ -365,7 +365,22 @@ QString TStaticSite::copyLocalFile(const QString &link)
     if (!path.startsWith(u'/'))
         path.prepend(u'/');
     const QFileInfo source(path);
-    const QString images = m_site + QStringLiteral("images/");
+    // A file inside the site's folder (the blog's pictures and media folders) goes up with the
+    // site where it lies.
+    const QString site = QFileInfo(m_site).canonicalFilePath();
+    const QString canonical = source.canonicalFilePath();
+    if (!site.isEmpty() && !canonical.isEmpty() && canonical.startsWith(site + u'/')) {
+        QStringList parts = canonical.mid(site.size() + 1).split(u'/');
+        for (QString &part : parts)
+            part = QString::fromLatin1(QUrl::toPercentEncoding(part));
+        return m_link + parts.join(u'/');
+    }
+    // Pictures go to the site's "images/", sound and video to its "media/"; one copy each, whatever
+    // refers to it (the page, the feed's enclosure).
+    static const QRegularExpression picture(QStringLiteral("^(jpe?g|png|gif|bmp|webp|svg)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString folder = picture.match(source.suffix()).hasMatch() ? QStringLiteral("images/") : QStringLiteral("media/");
+    const QString images = m_site + folder;
     QDir().mkpath(images);
     QString name = source.fileName();
     if (name.isEmpty())
@@ -381,20 +396,27 @@ QString TStaticSite::copyLocalFile(const QString &link)
                 copy.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
         }
     }
-    return m_link + QStringLiteral("images/") + QString::fromLatin1(QUrl::toPercentEncoding(name));
+    return m_link + folder + QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
 QString TStaticSite::CopyLocalImages(const QString &text)
 {
-    // Only pictures the post shows (an img's src) are copied; other local files stay where they are.
+    // Pictures the post shows (an img's src) and the sound and video it plays (the src of an
+    // audio, video or source element) are copied onto the site; other local files stay where they
+    // are.
     static const QRegularExpression source(
-        QStringLiteral("<img\\b[^>]*?\\bsrc\\s*=\\s*([\"'])(file:///[^\"']+)\\1"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("<(img|audio|video|source)\\b[^>]*?\\bsrc\\s*=\\s*([\"'])(file:///[^\"']+)\\2"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression picture(QStringLiteral("\\.(jpe?g|png|gif|bmp|webp|svg)$"),
                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression media(QStringLiteral("\\.(mp3|ogg|oga|opus|wav|m4a|mp4|webm|ogv|flv)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
     QStringList links;
     for (auto it = source.globalMatch(text); it.hasNext();) {
-        const QString link = it.next().captured(2).trimmed();
-        if (picture.match(link).hasMatch() && !links.contains(link, Qt::CaseInsensitive))
+        const QRegularExpressionMatch m = it.next();
+        const QString link = m.captured(3).trimmed();
+        const bool isPicture = m.captured(1).compare(QLatin1String("img"), Qt::CaseInsensitive) == 0;
+        if ((isPicture ? picture : media).match(link).hasMatch() && !links.contains(link, Qt::CaseInsensitive))
             links << link;
     }
     QString result = text;
@@ -437,8 +459,23 @@ QString TStaticSite::prepare(QString text, const std::vector<TPost> &posts) cons
     if (at >= 0)
         text.replace(at, feedTag.size(), feed);
 
-    QString gender;
-    GenderToText(m_blog.Profile.Gender, gender);
+    // The member profile names what the user filled in: a profile never filled in (male is the
+    // box's first choice, an age of 0) says nothing, and "not told" is not told.
+    const TBlogProfile &profile = m_blog.Profile;
+    const bool filled = profile.Age > 0 || !profile.Interests.trimmed().isEmpty() ||
+                        !profile.Location.trimmed().isEmpty() || !profile.AboutMe.trimmed().isEmpty() ||
+                        !profile.NickName.trimmed().isEmpty() || !profile.Url.trimmed().isEmpty() ||
+                        profile.Gender == 1;
+    QStringList member;
+    if (filled && profile.Gender <= 1) {
+        QString gender;
+        GenderToText(profile.Gender, gender);
+        member << QStringLiteral("Gender:%1 ").arg(Escape(gender));
+    }
+    if (profile.Age > 0)
+        member << QStringLiteral("Age: %1").arg(profile.Age);
+    if (!profile.Interests.trimmed().isEmpty())
+        member << QStringLiteral("Interests: %1").arg(Escape(profile.Interests));
     const QList<QPair<QString, QString>> tags{
         {QStringLiteral("<$BlogPageTitle$>"), Escape(m_blog.Name)},
         {QStringLiteral("<$BlogTitle$>"), Escape(m_blog.Name)},
@@ -454,10 +491,7 @@ QString TStaticSite::prepare(QString text, const std::vector<TPost> &posts) cons
         {QStringLiteral("<$BlogOwnerLocation$>"), Escape(m_blog.Profile.Location)},
         {QStringLiteral("<$BlogOwnerAboutMe$>"), Escape(m_blog.Profile.AboutMe)},
         {QStringLiteral("<$BlogOwnerProfileURL$>"), SafeUrl(m_blog.Profile.Url)},
-        {QStringLiteral("<$BlogMemberProfile$>"), QStringLiteral("Gender:%1 <br>Age: %2<br>Interests: %3")
-                                                      .arg(Escape(gender))
-                                                      .arg(m_blog.Profile.Age)
-                                                      .arg(Escape(m_blog.Profile.Interests))},
+        {QStringLiteral("<$BlogMemberProfile$>"), member.join(QStringLiteral("<br>"))},
         {QStringLiteral("<$BlogURL$>"), Escape(m_link)},
     };
     for (const auto &tag : tags)
@@ -627,8 +661,15 @@ void TStaticSite::Build(const QString &templateText, std::vector<TPost> posts)
     std::stable_sort(posts.begin(), posts.end(),
                      [](const TPost &a, const TPost &b) { return postDate(*a.Item) > postDate(*b.Item); });
     QDir().mkpath(m_site);
-    const QString prepared = prepare(StripHeader(templateText), posts);
+    QString prepared = prepare(StripHeader(templateText), posts);
     writeArchivePages(prepared, posts);
+    // The archive list names the archive pages on disk: the ones this run wrote join it (the
+    // first publish has none before).
+    const QString withArchives = prepare(StripHeader(templateText), posts);
+    if (withArchives != prepared) {
+        prepared = withArchives;
+        writeArchivePages(prepared, posts);
+    }
     writeIndexAndFeed(prepared, posts);
     writeItemPages(prepared, posts);
 }

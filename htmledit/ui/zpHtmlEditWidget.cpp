@@ -160,6 +160,39 @@ QString TzpHTMLEdit::ClipboardText() const
     return data && data->hasText() ? data->text() : QString();
 }
 
+bool TzpHTMLEdit::event(QEvent *event)
+{
+    try {
+        return QAbstractScrollArea::event(event);
+    } catch (const EzpDocumentLockTimeout &) {
+        documentBusy(event);
+        return true;
+    }
+}
+
+bool TzpHTMLEdit::viewportEvent(QEvent *event)
+{
+    try {
+        return QAbstractScrollArea::viewportEvent(event);
+    } catch (const EzpDocumentLockTimeout &) {
+        documentBusy(event);
+        return true;
+    }
+}
+
+void TzpHTMLEdit::documentBusy(QEvent *event)
+{
+    event->accept();
+    // The page shows what it showed before; it is drawn again once the worker has let go.
+    if (event->type() == QEvent::Paint && !m_repaintQueued) {
+        m_repaintQueued = true;
+        QTimer::singleShot(100, this, [this] {
+            m_repaintQueued = false;
+            viewport()->update();
+        });
+    }
+}
+
 void TzpHTMLEdit::paintEvent(QPaintEvent *)
 {
     const QSize size = viewport()->size();
@@ -356,7 +389,11 @@ void TzpHTMLEdit::focusOutEvent(QFocusEvent *event)
 
 void TzpHTMLEdit::scrollContentsBy(int, int)
 {
-    if (!m_updatingScrollBar)
-        m_edit->ScrollTo(verticalScrollBar()->value());
+    // Called from the scroll bar's signal, outside the event guards.
+    try {
+        if (!m_updatingScrollBar)
+            m_edit->ScrollTo(verticalScrollBar()->value());
+    } catch (const EzpDocumentLockTimeout &) {
+    }
     viewport()->update();
 }

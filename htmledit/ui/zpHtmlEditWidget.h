@@ -67,6 +67,11 @@ public:
     QRect CaretRect() const { return m_caretShown ? QRect(m_caretX, m_caretY, m_caretW, m_caretH) : QRect(); }
 
 protected:
+    // Every event of the widget and of its page passes here: when the smart-tag worker keeps the
+    // document locked past the lock's wait, the event is dropped (a paint is tried again shortly)
+    // instead of the lock's exception ending the program with the post unsaved.
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -82,6 +87,8 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    void documentBusy(QEvent *event);
+
     std::unique_ptr<TzpHTMLEditBase> m_edit;
     QImage m_buffer;
     QTimer m_blink;
@@ -89,6 +96,7 @@ private:
     bool m_caretShown = false;
     int m_caretX = 0, m_caretY = 0, m_caretW = 2, m_caretH = 15;
     bool m_updatingScrollBar = false;
+    bool m_repaintQueued = false;
     QPointer<QMenu> m_smartTagMenu;
     QLabel *m_hint = nullptr;
 };

@@ -927,6 +927,11 @@ public:
     QAction *aPreferences = nullptr;
     std::function<int(TfrmPreferences &dialog)> OnShowPreferences;
 
+signals:
+    // The blog accounts file was written (accounts added, removed or changed): every window that
+    // offers or lists blogs reads them again.
+    void BlogsChanged();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;

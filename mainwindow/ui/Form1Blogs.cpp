@@ -54,6 +54,10 @@ void TForm1::buildBlogCommands()
     adjust();
 
     connect(tmrCheckForComments, &QTimer::timeout, this, &TForm1::tmrCheckForCommentsTimer);
+    connect(this, &TForm1::BlogsChanged, this, [this] {
+        BuildBlogMenus();
+        ShowUserLinks();
+    });
 
     // "Properties" on a blog of the tree: that blog's pages in the blogs dialog.
     treeSeams.BlogProperties = [this](TBlogTreeNode *node) {
@@ -70,6 +74,11 @@ void TForm1::aBlogSettingsExecute()
     settings.Load();
     if (!settings.LoadMessage.isEmpty())
         plat::ShowWarning(settings.LoadMessage);
+    if (!settings.UnreadablePasswords.isEmpty())
+        plat::ShowWarning(QStringLiteral("The stored password of these blogs cannot be read here (saved by another "
+                                         "user, or the key file was lost). It is kept as stored until you type it "
+                                         "again:\r") +
+                          settings.UnreadablePasswords.join(u'\r'));
     TfrmBlogs dialog(this);
     dialog.SetBlogSettings(&settings);
     dialog.DataFolder = GetDataFolder();
@@ -88,6 +97,7 @@ void TForm1::aBlogSettingsExecute()
         dialog.StoreEditorAndSave();
     } catch (const std::exception &error) {
         plat::ShowError(QStringLiteral("The blog settings could not be saved: ") + QString::fromUtf8(error.what()));
+        emit BlogsChanged(); // accounts written before the failure are offered all the same
         return;
     }
     // The trusted certificates of FTP and the ping server are the program's settings.
@@ -100,8 +110,7 @@ void TForm1::aBlogSettingsExecute()
             plat::ShowError(QStringLiteral("The settings could not be saved: %1").arg(QString::fromUtf8(e.what())));
         }
     }
-    BuildBlogMenus();
-    ShowUserLinks();
+    emit BlogsChanged();
 }
 
 void TForm1::OfferBlogSetup()
@@ -322,6 +331,15 @@ bool TForm1::DeleteCommentOf(TPublishItem *post, const TBlogComment &comment)
 void TForm1::Deletecomment1Click()
 {
     const auto row = SelectedPostRow ? SelectedPostRow() : std::pair<TPublishItem *, TBlogComment *>{};
-    if (row.first && row.second && DeleteCommentOf(row.first, *row.second))
+    if (!row.first || !row.second)
+        return;
+    bool removed = false;
+    try {
+        removed = DeleteCommentOf(row.first, *row.second);
+    } catch (const std::exception &e) {
+        plat::ShowError(QStringLiteral("The comment could not be deleted: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (removed)
         ReloadPosts();
 }

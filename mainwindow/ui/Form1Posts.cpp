@@ -76,14 +76,29 @@ struct TForm1::TPostsWiring : public QObject, public IPostEditorHost {
     TBlogEntriesModel *model = nullptr;
 
     // IPostEditorHost
-    void SetEditMode(bool on) override { form.mainBrowser->brwsrMessage->SetEditMode(on); }
+    void SetEditMode(bool on) override
+    {
+        form.mainBrowser->brwsrMessage->SetEditMode(on);
+        // Leaving the editor: the page shows the post as it is stored now, not the page it showed
+        // before the post was edited.
+        if (!on && !form.mainBrowser->brwsrMessage->EditMode())
+            if (const TPublishItem *post = form.publisher->CurrentPost(); post && !post->Content.isEmpty())
+                form.ShowPostPreview(post->Content);
+    }
     void RunBlogSettings() override
     {
-        // The blog accounts dialog is the window's "Blog Settings..." command, once it exists.
+        // The blog accounts dialog is the window's "Blog Settings..." command, once it exists; its
+        // OK tells the window that the blogs changed, which refills the chooser.
         if (QAction *settingsCommand = form.FindCommand(QStringLiteral("aBlogSettings")))
             settingsCommand->trigger();
+    }
+    // The accounts file was written: the chooser, the tree's blog branch and the post list from it.
+    void blogsChanged()
+    {
         loadSettings();
         form.publisher->SetBlogs(&settings->Blogs);
+        form.frmBlogTree1->ClearBlogs();
+        form.ReloadPosts();
     }
     void LearnPostText(const QString &text) override { form.LearnPostText(text); }
     void PostSaved() override
@@ -176,6 +191,7 @@ void TForm1::buildPostCommands()
     publisher->editor->viewport()->setAcceptDrops(true);
     publisher->editor->installEventFilter(&w);
     publisher->editor->viewport()->installEventFilter(&w);
+    connect(this, &TForm1::BlogsChanged, &w, [&w] { w.blogsChanged(); });
 
     // The post list beside the article list.
     pnlPublishContainer = new QWidget(pnlGridContainer);
@@ -323,9 +339,18 @@ void TForm1::buildPostCommands()
         // The tree removes the node; the post leaves the store, and the list follows later.
         if (!post || post->guid.isEmpty())
             return;
-        TLocalXML store(GetDataFolder());
-        store.DeleteItemByGuid(post->guid);
-        QTimer::singleShot(0, this, [this] {
+        bool failed = false;
+        try {
+            TLocalXML store(GetDataFolder());
+            store.DeleteItemByGuid(post->guid);
+        } catch (const std::exception &e) {
+            failed = true;
+            plat::ShowError(QStringLiteral("The item could not be deleted: ") + QString::fromUtf8(e.what()));
+        }
+        // After a failure the tree shows again what the store holds.
+        QTimer::singleShot(0, this, [this, failed] {
+            if (failed)
+                frmBlogTree1->ClearBlogs();
             BlogEntries()->Clear();
             ReloadPosts();
         });
@@ -409,9 +434,13 @@ void TForm1::ReloadPosts()
         else
             w.store->LoadAllItems();
     } catch (const std::exception &e) {
-        qWarning("Quillbox: the posts could not be read: %s", e.what());
+        plat::ShowError(QStringLiteral("Your blog entries could not be read: ") + QString::fromUtf8(e.what()));
         return;
     }
+    // The post being edited is the editor's own copy; it learns what changed on the stored one.
+    if (const QString guid = publisher ? publisher->CurrentGuid() : QString(); !guid.isEmpty())
+        if (const TPublishItem *stored = w.store->FindItemByGuid(guid))
+            publisher->StoredPostReloaded(*stored);
     // Every blog shows in the tree, also one without posts.
     if (w.store->Settings)
         for (int i = 0; i < w.store->Settings->Blogs.Count(); ++i)
@@ -590,32 +619,37 @@ void TForm1::aPublishDeleteExecute()
         int status = 0;
     };
     auto remote = std::make_shared<std::vector<Remote>>();
-    TLocalXML store(GetDataFolder());
-    for (const Victim &v : victims) {
-        if (v.comment) {
-            // The comment leaves its post; the post is stored again without it.
-            TBlogComments *comments = v.post->Comments.get();
-            for (int i = 0; comments && i < comments->Count(); ++i)
-                if (comments->GetItem(i)->CommentId == v.comment->CommentId) {
-                    comments->Delete(i);
-                    break;
-                }
-            store.DeleteItemByGuid(v.post->Guid);
-            store.AddItem(v.post);
-            store.SaveMonthFile(v.post->DateCreated);
-        } else if (v.post->Blog && v.post->Blog->Kind() == TBlogKind::Ftp) {
-            // By the post's own key, never by its title: another post of the same title stays.
-            store.DeleteItemByGuid(v.post->Guid);
-            const QDate made = plat::QDateTimeFromDateTime(v.post->DateCreated).date();
-            const QString page = post_content::PublishedPagePath(GetDataFolder(), v.post->Blog->Name, made.year(),
-                                                                 made.month(), v.post->Title);
-            if (!page.isEmpty() && QFileInfo(page).isFile())
-                QFile::remove(page);
-        } else if (v.post->Blog && v.post->Blog->Kind() == TBlogKind::AtomQuillbox) {
-            remote->push_back({v.post->Guid, v.post->Title, v.post->Url.trimmed(), v.post->Blog->UserName,
-                               v.post->Blog->Password});
+    try {
+        TLocalXML store(GetDataFolder());
+        for (const Victim &v : victims) {
+            if (v.comment) {
+                // The comment leaves its post; the post is stored again without it.
+                TBlogComments *comments = v.post->Comments.get();
+                for (int i = 0; comments && i < comments->Count(); ++i)
+                    if (comments->GetItem(i)->CommentId == v.comment->CommentId) {
+                        comments->Delete(i);
+                        break;
+                    }
+                store.DeleteItemByGuid(v.post->Guid);
+                store.AddItem(v.post);
+                store.SaveMonthFile(v.post->DateCreated);
+            } else if (v.post->Blog && v.post->Blog->Kind() == TBlogKind::Ftp) {
+                // By the post's own key, never by its title: another post of the same title stays.
+                store.DeleteItemByGuid(v.post->Guid);
+                const QDate made = plat::QDateTimeFromDateTime(v.post->DateCreated).date();
+                const QString page = post_content::PublishedPagePath(GetDataFolder(), v.post->Blog->Name, made.year(),
+                                                                     made.month(), v.post->Title);
+                if (!page.isEmpty() && QFileInfo(page).isFile())
+                    QFile::remove(page);
+            } else if (v.post->Blog && v.post->Blog->Kind() == TBlogKind::AtomQuillbox) {
+                remote->push_back({v.post->Guid, v.post->Title, v.post->Url.trimmed(), v.post->Blog->UserName,
+                                   v.post->Blog->Password});
+            }
+            // Posts of the Atom API and Blogger blogs stay: they live on their servers.
         }
-        // Posts of the Atom API and Blogger blogs stay: they live on their servers.
+    } catch (const std::exception &e) {
+        plat::ShowError(QStringLiteral("The selected articles could not all be deleted: ") +
+                        QString::fromUtf8(e.what()));
     }
     frmBlogTree1->ClearBlogs();
     ReloadPosts();
@@ -636,14 +670,22 @@ void TForm1::aPublishDeleteExecute()
         },
         [this, remote] {
             // A post the service still holds stays in the list, so that it can be deleted again.
-            TLocalXML after(GetDataFolder());
+            const auto gone = [](const Remote &r) {
+                return r.url.isEmpty() || (r.status >= 200 && r.status < 300) || r.status == 404;
+            };
             QStringList kept;
-            for (const Remote &r : *remote) {
-                if (r.url.isEmpty() || (r.status >= 200 && r.status < 300) || r.status == 404)
-                    after.DeleteItemByGuid(r.guid);
-                else
+            for (const Remote &r : *remote)
+                if (!gone(r))
                     kept << QStringLiteral("%1 (%2)").arg(r.title, r.status ? QString::number(r.status)
                                                                            : QStringLiteral("no answer"));
+            try {
+                TLocalXML after(GetDataFolder());
+                for (const Remote &r : *remote)
+                    if (gone(r))
+                        after.DeleteItemByGuid(r.guid);
+            } catch (const std::exception &e) {
+                plat::ShowError(QStringLiteral("The deleted items could not be removed here: ") +
+                                QString::fromUtf8(e.what()));
             }
             frmBlogTree1->ClearBlogs();
             ReloadPosts();

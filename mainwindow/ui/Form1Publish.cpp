@@ -5,6 +5,8 @@
 #include "core/qxPreferences.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
+#include "mainwindow/ui/BlogEntriesModel.h"
+#include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "publishing/LocalXML.h"
 #include "publishing/ui/formPublishItems.h"
@@ -55,7 +57,12 @@ void TForm1::buildPublishCommands()
 void TForm1::aPublishBlogsExecute()
 {
     TLocalXML store(GetDataFolder());
-    store.LoadAllItems();
+    try {
+        store.LoadAllItems();
+    } catch (const std::exception &e) {
+        plat::ShowError(QStringLiteral("Your blog entries could not be read: ") + QString::fromUtf8(e.what()));
+        return;
+    }
     TfrmPublishItems dialog(this);
     dialog.SetDataFolder(GetDataFolder());
     dialog.SetPreferences(FPreferences.get());
@@ -68,4 +75,9 @@ void TForm1::aPublishBlogsExecute()
             mostVisited.append({item->url, item->title});
     dialog.Run().MostVisited = [mostVisited](int count) { return mostVisited.mid(0, count); };
     dialog.exec();
+    // The run stored what it did (entry addresses, published flags, the blogs' last publish): the
+    // list, the tree and the post being edited learn it from the store.
+    BlogEntries()->Clear();
+    frmBlogTree1->ClearBlogs();
+    ReloadPosts();
 }

@@ -111,6 +111,7 @@ void TForm1::aUserPropertiesExecute()
                 }
             }
             blogs.SaveToFile(blogs.SettingsFileName());
+            emit BlogsChanged();
         } catch (const std::exception &e) {
             plat::ShowError(QStringLiteral("The blog settings could not be saved: %1").arg(QString::fromUtf8(e.what())));
         }

@@ -62,9 +62,82 @@ QString StreamSaveFile(const QString &musicFolder, const QString &url)
     return folder + QStringLiteral("Quillbox/") + name;
 }
 
-QString PlayerClock(int elapsedSeconds)
+QString PlayerClock(int elapsedSeconds, int lengthSeconds)
 {
-    return QString::asprintf(" %.2d:%.2d/%.2d:%.2d", elapsedSeconds / 60, elapsedSeconds % 60, 0, 0);
+    return QString::asprintf(" %.2d:%.2d/%.2d:%.2d", elapsedSeconds / 60, elapsedSeconds % 60, lengthSeconds / 60,
+                             lengthSeconds % 60);
+}
+
+namespace {
+
+// An MPEG audio frame header: its length in bytes, its samples and its rate; false when the four
+// bytes are no header.
+bool mp3Frame(const uchar *h, int &bytes, int &samples, int &rate)
+{
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0)
+        return false;
+    const int version = (h[1] >> 3) & 3; // 0: 2.5, 2: 2, 3: 1
+    const int layer = (h[1] >> 1) & 3;   // 1: III, 2: II, 3: I
+    const int bitrateIndex = h[2] >> 4;
+    const int rateIndex = (h[2] >> 2) & 3;
+    const int padding = (h[2] >> 1) & 1;
+    if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+        return false;
+    static const int rates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    static const int v1[3][16] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+                                  {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+                                  {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0}};
+    static const int v2[3][16] = {{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+                                  {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+                                  {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0}};
+    rate = rates[version][rateIndex];
+    const int kbps = (version == 3 ? v1 : v2)[layer - 1][bitrateIndex];
+    if (layer == 3) { // layer I
+        samples = 384;
+        bytes = (12 * kbps * 1000 / rate + padding) * 4;
+    } else if (layer == 2 || version == 3) { // layer II, or layer III of MPEG 1
+        samples = 1152;
+        bytes = 144 * kbps * 1000 / rate + padding;
+    } else { // layer III of MPEG 2 and 2.5
+        samples = 576;
+        bytes = 72 * kbps * 1000 / rate + padding;
+    }
+    return bytes > 4;
+}
+
+} // namespace
+
+void TMp3Length::Add(const QByteArray &bytes)
+{
+    m_pending.append(bytes);
+    qsizetype at = 0;
+    for (;;) {
+        if (m_skip > 0) {
+            const qint64 step = std::min<qint64>(m_skip, m_pending.size() - at);
+            at += step;
+            m_skip -= step;
+            if (m_skip > 0)
+                break;
+        }
+        // Ten bytes tell a tag from a frame (a frame is longer than that).
+        if (m_pending.size() - at < 10)
+            break;
+        const auto *h = reinterpret_cast<const uchar *>(m_pending.constData() + at);
+        // An ID3v2 tag: "ID3", version, flags, a size of 4 x 7 bits (and a footer when flagged).
+        if (h[0] == 'I' && h[1] == 'D' && h[2] == '3' && h[3] < 0xFF && h[4] < 0xFF && !((h[6] | h[7] | h[8] | h[9]) & 0x80)) {
+            m_skip = 10 + ((qint64(h[6]) << 21) | (qint64(h[7]) << 14) | (qint64(h[8]) << 7) | qint64(h[9])) +
+                     ((h[5] & 0x10) ? 10 : 0);
+            continue;
+        }
+        int frameBytes = 0, samples = 0, rate = 0;
+        if (mp3Frame(reinterpret_cast<const uchar *>(m_pending.constData() + at), frameBytes, samples, rate)) {
+            m_seconds += double(samples) / double(rate);
+            m_skip = frameBytes;
+        } else {
+            ++at; // no frame here: look for the next one
+        }
+    }
+    m_pending.remove(0, at);
 }
 
 QString RecorderClock(int elapsedMs)

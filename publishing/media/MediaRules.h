@@ -4,6 +4,7 @@
 // the clocks, and the bars of the two spectrum pictures.
 #include "platform/media/Spectrum.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QRect>
 #include <QString>
@@ -19,9 +20,22 @@ QString SafeFileName(const QString &name);
 // The file that receives a stream's bytes: <music folder>/Quillbox/<file name of the address>.
 QString StreamSaveFile(const QString &musicFolder, const QString &url);
 
-// The player's clock: " mm:ss/00:00" (elapsed seconds, then the stream's length, which is not
-// known for a stream and reads 00:00).
-QString PlayerClock(int elapsedSeconds);
+// The player's clock: " mm:ss/mm:ss", the elapsed seconds, then the stream's length (00:00 while
+// it is not known).
+QString PlayerClock(int elapsedSeconds, int lengthSeconds = 0);
+
+// The playing time of an MP3 stream, counted from its frame headers as its bytes arrive (an ID3v2
+// tag at the start, an ID3v1 tag and anything that is no frame are passed over).
+class TMp3Length {
+public:
+    void Add(const QByteArray &bytes);
+    double Seconds() const { return m_seconds; }
+
+private:
+    QByteArray m_pending; // the start of a header or a frame not complete yet
+    qint64 m_skip = 0;    // bytes of the current frame or tag still to pass over
+    double m_seconds = 0;
+};
 // The recorder's clock: "hh:mm:ss".
 QString RecorderClock(int elapsedMs);
 

@@ -1,6 +1,7 @@
 #include "publishing/media/MediaStream.h"
 
 #include "platform/media/Mp3Codec.h"
+#include "publishing/media/MediaRules.h"
 #include "platform/media/SoundDevices.h"
 #include "platform/net/HttpClient.h"
 
@@ -21,6 +22,7 @@ struct TDownload {
     bool finished = false;
     QString error;
     std::atomic<qint64> received{0};
+    media_rules::TMp3Length length; // under lock
     plat::HttpClient client; // abort() is the one call made from the other thread
 };
 
@@ -41,6 +43,7 @@ protected:
         {
             std::lock_guard guard(m_download.lock);
             m_download.pending.append(data, size);
+            m_download.length.Add(QByteArray(data, int(size)));
         }
         m_download.received += size;
         return size;
@@ -63,6 +66,8 @@ struct TMediaStream::Impl {
     bool started = false; // the output runs (maybe paused)
     bool paused = false;
     bool atEnd = false;
+    std::atomic<qint64> framesPlayed{0}; // counted where the output pulls
+    double fileSeconds = 0;               // an opened file's length
     QString outputError;
     // The last samples played, for the spectrum (mono, -1..1).
     float recent[plat::SpectrumSamples] = {};
@@ -81,6 +86,8 @@ struct TMediaStream::Impl {
         }
         decoder.reset();
         fileBytes.clear();
+        framesPlayed = 0;
+        fileSeconds = 0;
         std::fill(std::begin(recent), std::end(recent), 0.0f);
     }
 
@@ -101,6 +108,8 @@ struct TMediaStream::Impl {
         const int maxFrames = int(maxBytes / 4);
         auto *samples = reinterpret_cast<int16_t *>(data);
         const int frames = decoder->Read(samples, maxFrames);
+        if (frames > 0)
+            framesPlayed += frames;
         for (int i = 0; i < frames; ++i) {
             recent[recentPos] = (float(samples[2 * i]) + float(samples[2 * i + 1])) / 65536.0f;
             recentPos = (recentPos + 1) % plat::SpectrumSamples;
@@ -164,7 +173,11 @@ bool TMediaStream::OpenFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     d->decoder = std::make_unique<plat::Mp3Decoder>(OutputRate);
-    d->decoder->Feed(file.readAll());
+    const QByteArray bytes = file.readAll();
+    media_rules::TMp3Length length;
+    length.Add(bytes);
+    d->fileSeconds = length.Seconds();
+    d->decoder->Feed(bytes);
     d->atEnd = false;
     return true;
 }
@@ -248,4 +261,17 @@ QString TMediaStream::OutputError() const
 bool TMediaStream::AtEnd() const
 {
     return d->atEnd;
+}
+
+double TMediaStream::PlayedSeconds() const
+{
+    return double(d->framesPlayed.load()) / double(OutputRate);
+}
+
+double TMediaStream::LengthSeconds() const
+{
+    if (!d->download)
+        return d->fileSeconds;
+    std::lock_guard guard(d->download->lock);
+    return d->download->finished && d->download->error.isEmpty() ? d->download->length.Seconds() : 0.0;
 }

@@ -56,6 +56,10 @@ public:
     QString OutputError() const;
     // Every sample has been played (the file or the download is at its end).
     bool AtEnd() const;
+    // The seconds played so far, and the stream's length in seconds (0 until the whole stream is
+    // there: a download that has not finished).
+    double PlayedSeconds() const;
+    double LengthSeconds() const;
 
     static constexpr int OutputRate = 44100;
 

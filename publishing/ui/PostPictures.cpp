@@ -3,10 +3,12 @@
 #include "core/Stringutils.h"
 #include "publishing/PostContent.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <cmath>
@@ -48,6 +50,22 @@ bool sameBytes(const QString &a, const QString &b)
             return false;
     }
     return true;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QByteArray();
+    return hash.result();
+}
+
+// A picture kept as a JPEG of its own: not one of these (which keep their format when shrunk).
+bool isJpegName(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }
 
 bool isPictureName(const QString &path)
@@ -121,18 +139,25 @@ QString TPostPictures::PrepareContentForSave(const QString &html, const QString 
         QString copy;
         if (insideFolder(canonical, folder)) {
             copy = inFolder(folder, canonical); // already the blog's own picture
+            copy = ResizeImageFile(copy, 600, true);
         } else {
+            // The copy this picture got at an earlier save, while the picture is as it was then:
+            // used as it is (shrunk once, from the original). A picture changed since gets a copy
+            // of its own; a copy is never written over.
             const QString key = folder + u'|' + canonical;
-            copy = m_copies.value(key);
-            if (copy.isEmpty())
+            const QByteArray hash = fileHash(canonical);
+            const Copy earlier = m_copies.value(key);
+            if (!earlier.path.isEmpty() && earlier.hash == hash && QFileInfo::exists(earlier.path)) {
+                copy = earlier.path;
+            } else {
                 copy = CopyPathFor(folder, canonical);
-            m_copies.insert(key, copy);
-            if (!QFileInfo::exists(copy) || !sameBytes(canonical, copy)) {
-                QFile::remove(copy);
-                QFile::copy(canonical, copy);
+                if (!QFileInfo::exists(copy) && !QFile::copy(canonical, copy))
+                    throw std::runtime_error(
+                        QStringLiteral("The picture %1 cannot be copied to %2").arg(canonical, copy).toStdString());
+                copy = ResizeImageFile(copy, 600, true);
+                m_copies.insert(key, {copy, hash});
             }
         }
-        copy = ResizeImageFile(copy, 600, true);
         out.replace(address, post_content::FileAddress(copy), Qt::CaseInsensitive);
     }
     return out;
@@ -141,12 +166,12 @@ QString TPostPictures::PrepareContentForSave(const QString &html, const QString 
 QString TPostPictures::CopyPathFor(const QString &folder, const QString &source)
 {
     const QFileInfo info(source);
-    const bool bmp = info.suffix() == QLatin1String("bmp");
+    const bool other = !isJpegName(source);
     return freePath(folder, info.fileName(), [&](const QString &path) {
         if (QFileInfo::exists(path) && !sameBytes(source, path))
             return false;
-        // The shrunk ".jpg" of a ".bmp" must not replace another picture either.
-        if (bmp) {
+        // The shrunk ".jpg" of another kind of picture must not replace another picture either.
+        if (other) {
             const QString jpeg = path.left(path.size() - 4) + QStringLiteral(".jpg");
             if (QFileInfo::exists(jpeg) && !QFileInfo::exists(path))
                 return false;
@@ -189,25 +214,43 @@ QString TPostPictures::StorePastedFile(const QString &path, const QString &dataF
 QString TPostPictures::ResizeImageFile(const QString &path, int width, bool inPlace)
 {
     const QFileInfo info(path);
-    const QString suffix = info.suffix();
-    const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
-    const bool bmp = suffix == QLatin1String("bmp");
-    if (!jpeg && !bmp)
+    if (!isPictureName(path))
         return path;
-    QImageReader reader(path, jpeg ? "jpeg" : "bmp");
+    const bool jpeg = isJpegName(path);
+    // Read by its content: a picture whose name does not tell its kind is read all the same.
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    // Only a picture wider than the width is shrunk: one that fits is never encoded again, so
+    // that saving a post again and again does not wear its pictures down.
+    if (size.isValid() && size.width() <= width)
+        return path;
     QImage picture = reader.read();
     if (picture.isNull())
         throw std::runtime_error(QStringLiteral("The picture %1 cannot be read: %2")
                                      .arg(path, reader.errorString())
                                      .toStdString());
-    const QImage shrunk = DownscaleBitmap(picture.convertToFormat(QImage::Format_RGB32), width);
-    if (shrunk.isNull())
+    if (picture.width() <= width)
         return path;
     QString target = inPlace ? path : info.path() + QStringLiteral("/new_") + info.fileName();
-    if (bmp)
-        target = target.left(target.size() - 4) + QStringLiteral(".jpg");
-    QFile::remove(target);
-    if (!shrunk.save(target, "JPEG", 65))
+    QImage shrunk;
+    const char *format = "JPEG";
+    int quality = 65;
+    if (picture.hasAlphaChannel()) {
+        // Transparency has no place in a JPEG: the picture keeps its kind (a PNG).
+        shrunk = picture.scaledToWidth(width, Qt::SmoothTransformation);
+        format = "PNG";
+        quality = -1;
+        target = target.left(target.size() - info.suffix().size()) + QStringLiteral("png");
+    } else {
+        shrunk = DownscaleBitmap(picture.convertToFormat(QImage::Format_RGB32), width);
+        if (!jpeg)
+            target = target.left(target.size() - info.suffix().size()) + QStringLiteral("jpg");
+    }
+    if (shrunk.isNull())
+        return path;
+    // Written beside and put in place at once: a failed write leaves the file that was there.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || !shrunk.save(&file, format, quality) || !file.commit())
         throw std::runtime_error(QStringLiteral("The picture %1 cannot be written").arg(target).toStdString());
     return target;
 }

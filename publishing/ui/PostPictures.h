@@ -1,8 +1,10 @@
 #pragma once
 // The pictures of a post when it is saved: every local picture the post shows is copied into the
-// blog's pictures folder (data folder + "publish/<blog>/images/"), a JPEG or BMP picture wider than
-// 600 pixels is shrunk to 600 pixels (area average) and stored as JPEG of quality 65, and the
-// post's HTML is rewritten to the copies. No window; the editor's document is not touched.
+// blog's pictures folder (data folder + "publish/<blog>/images/"), a picture wider than 600 pixels
+// is shrunk to 600 pixels (area average) and stored as JPEG of quality 65 (a picture with
+// transparency as PNG), and the post's HTML is rewritten to the copies. No window; the editor's
+// document is not touched. A picture is shrunk once, from its original: one that fits is never
+// encoded again, and a picture unchanged since the last save of the post keeps its copy as it is.
 //
 // Which files are read: only regular files (no device, pipe or folder), and only those the user
 // picked for this post (the picture dialog, a drop, a paste) or that already lie in the blog's
@@ -11,7 +13,8 @@
 //
 // A copy never replaces another picture of the folder: a second picture of the same file name (from
 // another folder) gets a name of its own ("photo_2.jpg"), and the first keeps its name, so that the
-// posts stored with it still show it. Saving the same post again reuses its own copies.
+// posts stored with it still show it. Saving the same post again reuses its own copies; a picture
+// changed on disk since then gets a new copy beside the old one.
 #include <QHash>
 #include <QImage>
 #include <QSet>
@@ -28,9 +31,10 @@ public:
     // caller).
     QString PrepareContentForSave(const QString &html, const QString &dataFolder, const QString &blogName) const;
 
-    // Shrinks the file when it is a ".jpg", ".jpeg" or ".bmp" (exact lower case) picture at least
-    // as wide as width; a ".bmp" becomes a ".jpg" beside it. Returns the path of the result (the
-    // path itself when nothing was done). Raises when the picture cannot be read or written.
+    // Shrinks a picture file wider than width; a picture of another kind than JPEG becomes a ".jpg"
+    // beside it (one with transparency a ".png"). Returns the path of the result (the path itself
+    // when nothing was done). Raises when the picture cannot be read or written; a failed write
+    // leaves the file that was there.
     static QString ResizeImageFile(const QString &path, int width, bool inPlace);
     // The area average of the bitmap at that width (the height in proportion, truncated); a null
     // image when the bitmap is narrower than the width.
@@ -59,5 +63,9 @@ public:
 private:
     // The copy each source file got in a folder (folder + "|" + canonical source -> copy path):
     // the next save of the post writes the same copy again instead of a new one.
-    mutable QHash<QString, QString> m_copies;
+    struct Copy {
+        QString path;
+        QByteArray hash; // of the source file when it was copied
+    };
+    mutable QHash<QString, Copy> m_copies;
 };

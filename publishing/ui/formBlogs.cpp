@@ -1,6 +1,7 @@
 #include "publishing/ui/formBlogs.h"
 
 #include "mainwindow/Prompter.h"
+#include "platform/os/DataProtection.h"
 #include "publishing/BlogAccountRules.h"
 #include "publishing/BlogSettings.h"
 #include "publishing/Blogs.h"
@@ -848,6 +849,18 @@ void TfrmBlogs::loadBlogRoll(TQuillboxBlog &blog)
     stgBlogRoll->setRowCount(row + 1); // an empty row always follows
 }
 
+namespace {
+
+// A stored password that could not be read here: the box says so; left empty, the stored value
+// is kept.
+void showKept(QLineEdit *box, const QString &kept)
+{
+    box->setPlaceholderText(kept.isEmpty() ? QString()
+                                           : QStringLiteral("Stored password unreadable here: type it again"));
+}
+
+} // namespace
+
 void TfrmBlogs::LoadFtpBlog(TFtpBlog &blog)
 {
     ShowFtpPages();
@@ -855,6 +868,7 @@ void TfrmBlogs::LoadFtpBlog(TFtpBlog &blog)
     grpComments->setEnabled(blog.CommentsEnabled);
     edtCommentsEmail->setText(blog.CommentsEmail);
     edtCommentsPassword->setText(blog.CommentsPassword);
+    showKept(edtCommentsPassword, blog.KeptCommentsPassword);
     edtCommentsPop3->setText(blog.CommentsPop3);
     edtAuthorName->setText(blog.AuthorName);
     edtAuthorEmail->setText(blog.AuthorEmail);
@@ -863,6 +877,7 @@ void TfrmBlogs::LoadFtpBlog(TFtpBlog &blog)
     edtFtpRootDir->setText(blog.InitialDir);
     edtFtpUserName->setText(blog.UserName);
     edtFtpPassword->setText(blog.Password);
+    showKept(edtFtpPassword, blog.KeptPassword);
     edtFtpPort->setText(QString::number(blog.Port));
     chkPassive->setChecked(blog.Passive);
     chkFtpTls->setChecked(blog.UseTls);
@@ -887,6 +902,7 @@ void TfrmBlogs::LoadQuillboxBlog(TAtomQuillboxBlog &blog)
     edtQuillboxCopyright->setText(blog.Copyright);
     edtQuillboxUserName->setText(blog.UserName);
     edtQuillboxPassword->setText(blog.Password);
+    showKept(edtQuillboxPassword, blog.KeptPassword);
     selectTemplate(blog.Template);
     edtQuillboxBlogTitle->setText(blog.Name);
     edtQuillboxBlogUrl->setText(blog.Link);
@@ -905,6 +921,7 @@ void TfrmBlogs::LoadBloggerBlog(TBloggerBlog &blog)
     ShowBloggerPages(&blog);
     edtBloggerUserName->setText(blog.UserName);
     edtBloggerPassword->setText(blog.Password);
+    showKept(edtBloggerPassword, blog.KeptPassword);
     edtBloggerBlogName->setText(blog.Name);
     edtBloggerBlogUrl->setText(blog.Link);
     chkPingEnabled->setChecked(blog.PingEnabled);
@@ -1247,16 +1264,18 @@ void TfrmBlogs::StoreEditorAndSave()
 
 void TfrmBlogs::SaveBlogs()
 {
+    // Every account is written; a password that cannot be protected is left as it was stored and
+    // the user is told (never written in clear, never the account dropped).
     TBlogSettings settings(DataFolder);
-    for (TCustomBlog *blog : ListedBlogs()) {
-        try {
-            settings.AddBlog(*blog);
-        } catch (const std::exception &) {
-            // An account that cannot be written is left out; the others are kept.
-        }
-    }
+    for (TCustomBlog *blog : ListedBlogs())
+        settings.AddBlog(*blog);
     QDir().mkpath(DataFolder);
     settings.SaveToFile(settings.SettingsFileName());
+    if (!settings.UnprotectedPasswords.isEmpty())
+        plat::ShowWarning(QStringLiteral("The password of these blogs could not be stored safely and was not saved "
+                                         "(the key file %1 cannot be read or made):\r")
+                              .arg(plat::DataProtectionKeyPath()) +
+                          settings.UnprotectedPasswords.join(u'\r'));
 }
 
 void TfrmBlogs::btnFtpGetInitialDirectoryClick()

@@ -82,6 +82,39 @@ TCustomBlog *blogOfEntry(const QComboBox *box, int index)
     return index < 0 ? nullptr : static_cast<TCustomBlog *>(box->itemData(index).value<void *>());
 }
 
+void copyComments(const TPublishItem &from, TPublishItem &to)
+{
+    to.Comments.reset();
+    if (!from.Comments)
+        return;
+    for (int i = 0; i < from.Comments->Count(); ++i) {
+        const TBlogComment *c = from.Comments->GetItem(i);
+        to.EnsureComments()->AddComment(c->AuthorName, c->AuthorEmail, c->AuthorUrl, c->Published, c->CommentId,
+                                        c->DateCreated, c->Url, c->Body);
+    }
+}
+
+// The frame's own copy of a stored post. The blog is left out: an account of the store's settings
+// goes with the store.
+std::unique_ptr<TPublishItem> copyOfPost(const TPublishItem &post)
+{
+    auto copy = std::make_unique<TPublishItem>();
+    copy->Content = post.Content;
+    copy->Title = post.Title;
+    copy->DateCreated = post.DateCreated;
+    copy->Modified = post.Modified;
+    copy->DateModified = post.DateModified;
+    copy->AuthorEmail = post.AuthorEmail;
+    copy->AuthorName = post.AuthorName;
+    copy->Published = post.Published;
+    copy->Guid = post.Guid;
+    copy->Enclosure = post.Enclosure;
+    copy->Url = post.Url;
+    copy->PublishStatus = post.PublishStatus;
+    copyComments(post, *copy);
+    return copy;
+}
+
 } // namespace
 
 TfrmPublish::TfrmPublish(QWidget *owner) : QWidget(owner)
@@ -91,9 +124,7 @@ TfrmPublish::TfrmPublish(QWidget *owner) : QWidget(owner)
     buildToolBar();
     buildMenus();
     wireEditor();
-    m_ownCurrent = std::make_unique<TPublishItem>();
-    m_current = m_ownCurrent.get();
-    m_saved = std::make_unique<TPublishItems>();
+    m_post = std::make_unique<TPublishItem>();
     pcEditor->setCurrentWidget(tabPreview);
 }
 
@@ -595,10 +626,15 @@ void TfrmPublish::SetBlogs(TBlogs *blogs)
 {
     if (!blogs)
         return;
+    // A post being written keeps its blog when the accounts are read again and it is still there.
+    const QString chosen = cmbxeBlogNames->currentIndex() >= 0 ? cmbxeBlogNames->currentText() : QString();
     fillChooser(*blogs);
     pnlToolBarContainer->setVisible(blogs->Count() > 1);
-    if (cmbxeBlogNames->count() > 0)
-        cmbxeBlogNames->setCurrentIndex(0);
+    if (cmbxeBlogNames->count() > 0) {
+        const QSignalBlocker block(cmbxeBlogNames);
+        const int again = chosen.isEmpty() ? -1 : cmbxeBlogNames->findText(chosen, Qt::MatchFixedString);
+        cmbxeBlogNames->setCurrentIndex(again >= 0 ? again : 0);
+    }
     BlogChanged();
 }
 
@@ -624,14 +660,15 @@ void TfrmPublish::aPublishLoadExecute()
                           plat::PromptKind::Information) == plat::mrYes &&
         m_host)
         m_host->RunBlogSettings();
-    if (m_current)
-        m_savedFingerprint = post_content::Fingerprint(m_current->Content.trimmed());
+    if (m_post)
+        m_savedFingerprint = post_content::Fingerprint(m_post->Content.trimmed());
 }
 
 void TfrmPublish::BlogChanged()
 {
-    if (TCustomBlog *blog = blogOfEntry(cmbxeBlogNames, cmbxeBlogNames->currentIndex()))
-        m_blogName = blog->Name.trimmed();
+    // No entry (the last blog was deleted): no blog's folders either.
+    TCustomBlog *blog = blogOfEntry(cmbxeBlogNames, cmbxeBlogNames->currentIndex());
+    m_blogName = blog ? blog->Name.trimmed() : QString();
     BuildVideoMenu();
     BuildAudioMenu();
 }
@@ -662,8 +699,7 @@ TCustomBlog *TfrmPublish::NewPost(TCustomBlog *blog)
     edtBlogTitle->setStyleSheet(QString());
     editor->Edit().SetHtml(QString());
     rawHtml->clear();
-    m_current = nullptr;
-    m_ownCurrent.reset();
+    m_post.reset();
     // A new post starts without the enclosures of the one before (they would be attached to it).
     lvEnclosure->clear();
     pnlEnclosure->hide();
@@ -674,12 +710,28 @@ TCustomBlog *TfrmPublish::NewPost(TCustomBlog *blog)
     return result;
 }
 
-void TfrmPublish::EditPost(TPublishItem *post)
+void TfrmPublish::EditPost(const TPublishItem *post)
 {
     LoadPost(post);
 }
 
-void TfrmPublish::LoadPost(TPublishItem *post)
+QString TfrmPublish::CurrentGuid() const
+{
+    return m_post ? m_post->Guid : QString();
+}
+
+void TfrmPublish::StoredPostReloaded(const TPublishItem &stored)
+{
+    if (!m_post || m_post->Guid.isEmpty() || stored.Guid != m_post->Guid)
+        return;
+    // The editor's text and title are the user's; the rest is the store's.
+    m_post->Url = stored.Url;
+    m_post->Published = stored.Published;
+    m_post->PublishStatus = stored.PublishStatus;
+    copyComments(stored, *m_post);
+}
+
+void TfrmPublish::LoadPost(const TPublishItem *post)
 {
     if (!post)
         return;
@@ -687,7 +739,7 @@ void TfrmPublish::LoadPost(TPublishItem *post)
         m_savedFingerprint = post_content::Fingerprint(post->Content.trimmed());
     } catch (...) {
     }
-    m_current = post;
+    m_post = copyOfPost(*post);
     edtBlogTitle->setText(post->Title);
     lvEnclosure->clear();
     pnlEnclosure->hide();
@@ -753,8 +805,8 @@ void TfrmPublish::aPublishSaveExecute()
         return;
     try {
         SavePost();
-        if (m_current)
-            m_current->Modified = true;
+        if (m_post)
+            m_post->Modified = true;
     } catch (const std::exception &e) {
         plat::ShowError(QStringLiteral("The post was not saved: ") + QString::fromUtf8(e.what()));
         return;
@@ -789,16 +841,15 @@ void TfrmPublish::SavePost()
     const QString content = pictures.PrepareContentForSave(editor->Edit().GetBodyHtml(), m_dataFolder, blog->Name);
     const QString plainText = editor->Edit().GetPlainText();
 
-    if (!m_current) {
-        m_saved->Folder = m_dataFolder;
-        m_current = m_saved->Add();
-        m_current->DateCreated = plat::Now();
-        m_current->Modified = false;
-        m_current->DateModified = 0;
+    if (!m_post) {
+        m_post = std::make_unique<TPublishItem>();
+        m_post->Title = QStringLiteral("Blog title");
+        m_post->DateCreated = plat::Now();
+        m_post->Modified = false;
+        m_post->DateModified = 0;
     }
-    TPublishItem &post = *m_current;
+    TPublishItem &post = *m_post;
     post.Title = post_content::CleanTitle(edtBlogTitle->text());
-    post.Blog = blog;
     if (post.Guid.isEmpty())
         post.Guid = TPublishItem::NewGuid();
     post.AuthorName = blog->AuthorName;
@@ -810,7 +861,7 @@ void TfrmPublish::SavePost()
 
     TPublishItem record;
     record.DateCreated = post.DateCreated;
-    record.Blog = post.Blog;
+    record.Blog = blog;
     record.AuthorName = post.AuthorName;
     record.AuthorEmail = post.AuthorEmail;
     record.Title = post.Title;
@@ -819,12 +870,7 @@ void TfrmPublish::SavePost()
     record.Published = post.Published;
     record.Url = post.Url;
     record.Guid = post.Guid;
-    if (post.Comments)
-        for (int i = 0; i < post.Comments->Count(); ++i) {
-            const TBlogComment *c = post.Comments->GetItem(i);
-            record.EnsureComments()->AddComment(c->AuthorName, c->AuthorEmail, c->AuthorUrl, c->Published,
-                                                c->CommentId, c->DateCreated, c->Url, c->Body);
-        }
+    copyComments(post, record);
     if (lvEnclosure->count() > 0) {
         const auto *holder = static_cast<std::shared_ptr<TRSSItemEnclosure> *>(
             lvEnclosure->item(0)->data(Qt::UserRole).value<void *>());
@@ -1114,8 +1160,11 @@ void TfrmPublish::BuildAudioMenu()
 
 void TfrmPublish::aCaptureVideoExecute()
 {
-    if (m_blogName.isEmpty() || m_dataFolder.isEmpty())
-        return; // no blog, no media folder
+    if (m_blogName.isEmpty() || m_dataFolder.isEmpty()) {
+        // The video is kept in the blog's media folder: without a blog there is none.
+        plat::ShowMessage(QStringLiteral("You need to create a blog before you can insert a video."));
+        return;
+    }
     TfrmCaptureVideo window(this);
     window.SetMediaFolder(mediaFolder());
     if (window.exec() != QDialog::Accepted || window.ResultFile().isEmpty())
@@ -1153,8 +1202,10 @@ void TfrmPublish::UseCapturedVideo(const QString &file)
 
 void TfrmPublish::aRecordSoundExecute()
 {
-    if (m_blogName.isEmpty() || m_dataFolder.isEmpty())
+    if (m_blogName.isEmpty() || m_dataFolder.isEmpty()) {
+        plat::ShowMessage(QStringLiteral("You need to create a blog before you can insert audio."));
         return;
+    }
     TfrmRecordPodCast dialog(this);
     dialog.SetPrefix(m_blogName);
     dialog.SetFolder(mediaFolder());

@@ -80,8 +80,12 @@ public:
 
     // An empty post for the blog (none: the first of the chooser); answers the chosen blog.
     TCustomBlog *NewPost(TCustomBlog *blog);
-    // The stored post (the caller keeps it) becomes the one edited.
-    void EditPost(TPublishItem *post);
+    // A stored post becomes the one edited. The frame keeps its own copy: the store the post came
+    // from may be reloaded (and its posts freed) while the post is open.
+    void EditPost(const TPublishItem *post);
+    // The post store was read again: when it holds the post being edited, what others may have
+    // changed on it (its address on the blog after a publish, its comments) is taken over.
+    void StoredPostReloaded(const TPublishItem &stored);
     // Content from the browser as a new post's text (NewPost first).
     void InsertContent(const QString &html);
     // True when the title holds more than blanks; otherwise warns and marks the title box.
@@ -91,8 +95,9 @@ public:
     // "Save locally": the title checked, then SavePost; errors are shown.
     void aPublishSaveExecute();
     bool IsModified();
-    // The current post; none after NewPost until the first save.
-    TPublishItem *CurrentPost() const { return m_current; }
+    // The current post (the frame's own copy); none after NewPost until the first save.
+    const TPublishItem *CurrentPost() const { return m_post.get(); }
+    QString CurrentGuid() const;
     QString CurrentBlogName() const { return m_blogName; }
 
     // The colour dialog: the chosen colour, or clNone when cancelled.
@@ -181,7 +186,7 @@ private:
     void pasteImageTag(TzpMarkupTag &tag);
     void pcEditorChange(int index);
     void BlogChanged();
-    void LoadPost(TPublishItem *post);
+    void LoadPost(const TPublishItem *post);
     void addEnclosure(const std::shared_ptr<TRSSItemEnclosure> &enclosure, const QString &caption);
     QString mediaFolder() const;
     void fillChooser(TBlogs &blogs);
@@ -189,9 +194,9 @@ private:
 
     IPostEditorHost *m_host = nullptr;
     TqxPreferences *m_preferences = nullptr;
-    TPublishItem *m_current = nullptr;          // ours when m_ownCurrent, else the caller's
-    std::unique_ptr<TPublishItem> m_ownCurrent; // the fresh post of the construction
-    std::unique_ptr<TPublishItems> m_saved;     // the records this frame saved
+    // The post being edited, held by value: never a post of a store that a reload replaces. Its
+    // Blog stays unset (the chooser's entry is the blog); none after NewPost until the first save.
+    std::unique_ptr<TPublishItem> m_post;
     std::unique_ptr<TBlogSettings> m_loadedSettings;
     bool m_titleEdited = false;
     bool m_blogsLoaded = false;

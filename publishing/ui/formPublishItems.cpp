@@ -397,6 +397,7 @@ void TfrmPublishItems::runFinished(std::vector<TPublishBlogResult> results)
         plat::ShowError(QString::fromUtf8(e.what()));
     }
     bool hostedPublished = false;
+    QStringList failed;
     for (const auto &r : results) {
         for (const QString &guid : r.PublishedGuids)
             for (auto &row : m_model->rows)
@@ -408,12 +409,20 @@ void TfrmPublishItems::runFinished(std::vector<TPublishBlogResult> results)
                     row.item->PublishStatus = it.value();
         if (r.Published && r.Blog && r.Blog->Kind() == TBlogKind::AtomQuillbox)
             hostedPublished = true;
-        if (!r.Error.isEmpty())
-            plat::ShowError(r.Error);
+        if (!r.Error.isEmpty()) {
+            const QString blogName = r.Blog ? r.Blog->Name : QString();
+            failed << blogName;
+            plat::ShowError(r.Error, QStringLiteral("Publishing %1 failed").arg(blogName));
+        }
     }
     m_model->refresh();
-    progress->setValue(0);
-    itemProgress->setValue(0);
+    // Done: the bars stand full; after a failure they stay where the run stopped.
+    if (failed.isEmpty()) {
+        progress->setMaximum(1);
+        progress->setValue(1);
+        itemProgress->setMaximum(1);
+        itemProgress->setValue(1);
+    }
     if (hostedPublished && m_preferences && m_preferences->GetShowQuillboxPublishInfo()) {
         plat::PromptRequest notice;
         notice.kind = plat::PromptKind::Information;
@@ -428,7 +437,10 @@ void TfrmPublishItems::runFinished(std::vector<TPublishBlogResult> results)
         } catch (const std::exception &) {
         }
     }
-    lblProgress->setText(QStringLiteral("Publish done, you can now click the close button"));
+    lblProgress->setText(failed.isEmpty()
+                             ? QStringLiteral("Publish done, you can now click the close button")
+                             : QStringLiteral("Publishing failed for %1, you can now click the close button")
+                                   .arg(failed.join(QStringLiteral(", "))));
     btnCancel->setText(QStringLiteral("Close"));
     btnPublish->setEnabled(true);
     btnPublishAll->setEnabled(true);

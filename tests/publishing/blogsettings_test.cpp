@@ -13,6 +13,17 @@ namespace {
 
 class BlogSettingsTest : public ::testing::Test {
 protected:
+    // The stored password text of the named account's element.
+    static QString storedPassword(const TBlogSettings &settings, const QString &name)
+    {
+        const plat::XmlNodeList blogs = settings.Root.selectNodes("blog");
+        for (int i = 0; i < blogs.length(); ++i)
+            if (blogs.item(i).selectSingleNode("name").text() == name)
+                return blogs.item(i).selectSingleNode("connection/password").text();
+        ADD_FAILURE() << "no blog " << name.toStdString();
+        return QString();
+    }
+
     QString folder() const { return m_user.dataFolder(); }
     QString path() const { return folder() + "blogs_setting.xml"; }
 
@@ -196,6 +207,59 @@ TEST_F(BlogSettingsTest, AProtectedValueFromElsewhereReadsEmpty)
     ASSERT_EQ(settings.Blogs.Count(), 2);
     EXPECT_EQ(settings.Blogs.GetItem(0)->Password, "mine");
     EXPECT_EQ(settings.Blogs.GetItem(1)->Password, "");
+    EXPECT_EQ(settings.UnreadablePasswords, QStringList({"C"}));
+
+    // Written again without a new password, the stored value stays as it was; a typed one replaces it.
+    const auto rewrite = [&](const QString &typed) {
+        TBlogSettings again(folder());
+        again.Load();
+        again.Blogs.GetItem(1)->Password = typed;
+        for (int i = 0; i < again.Blogs.Count(); ++i)
+            again.DeleteBlog(again.Blogs.GetItem(i)->Name);
+        for (int i = 0; i < again.Blogs.Count(); ++i)
+            again.AddBlog(*again.Blogs.GetItem(i));
+        again.SaveToFile(again.SettingsFileName());
+        TBlogSettings read(folder());
+        read.Load();
+        return storedPassword(read, "C");
+    };
+    EXPECT_EQ(rewrite(QString()), "bm90IG91cnM=");
+    const QString replaced = rewrite("typed again");
+    EXPECT_NE(replaced, "bm90IG91cnM=");
+    EXPECT_EQ(plat::UnprotectFromBase64(replaced), "typed again");
+}
+
+// When the key file cannot be made, an account with a new password is still written, without it
+// (never in clear), and named for the user; a stored value that was kept stays.
+TEST_F(BlogSettingsTest, APasswordThatCannotBeProtectedNeverDropsItsAccount)
+{
+    const QString blocked = m_user.root() + "blocked";
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // a file where the key's folder should go
+    file.close();
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", blocked.toUtf8());
+    TBlogSettings settings(folder());
+    TBloggerBlog fresh;
+    fresh.Name = "Fresh";
+    fresh.Password = "new secret";
+    TBloggerBlog kept;
+    kept.Name = "Kept";
+    kept.Password = "another";
+    kept.KeptPassword = "c3RvcmVk";
+    settings.AddBlog(fresh);
+    settings.AddBlog(kept);
+    settings.SaveToFile(settings.SettingsFileName());
+    qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_EQ(settings.UnprotectedPasswords, QStringList({"Fresh", "Kept"}));
+    const QByteArray written = readFile(path());
+    EXPECT_FALSE(written.contains("new secret"));
+    EXPECT_FALSE(written.contains("another"));
+    TBlogSettings read(folder());
+    read.Load();
+    ASSERT_EQ(read.Blogs.Count(), 2);
+    EXPECT_EQ(storedPassword(read, "Fresh"), "");
+    EXPECT_EQ(storedPassword(read, "Kept"), "c3RvcmVk");
 }
 
 TEST_F(BlogSettingsTest, FlawedAccountsDoNotHideTheOnesAfterThem)

@@ -211,9 +211,32 @@ TEST(MediaRules, Clocks)
     EXPECT_EQ(media_rules::PlayerClock(0), " 00:00/00:00");
     EXPECT_EQ(media_rules::PlayerClock(75), " 01:15/00:00");
     EXPECT_EQ(media_rules::PlayerClock(3600 + 5), " 60:05/00:00");
+    EXPECT_EQ(media_rules::PlayerClock(7, 10), " 00:07/00:10");
     EXPECT_EQ(media_rules::RecorderClock(0), "00:00:00");
     EXPECT_EQ(media_rules::RecorderClock(999), "00:00:00");
     EXPECT_EQ(media_rules::RecorderClock(3723000), "01:02:03");
+}
+
+// The length of an MP3 from its frame headers, whatever pieces its bytes come in, with tags
+// before and after the frames and at the rates the recorder and the player use.
+TEST(MediaRules, Mp3LengthFromItsFrames)
+{
+    QTemporaryDir dir;
+    for (const int rate : {11025, 44100}) {
+        SCOPED_TRACE(rate);
+        QByteArray mp3 = mediatest::MakeToneMp3(dir.filePath("tone.mp3"), 440, 10.0, rate);
+        ASSERT_FALSE(mp3.isEmpty());
+        // An ID3v2 tag of 300 bytes in front (its size in 7-bit pieces) and an ID3v1 tag behind.
+        QByteArray tag("ID3\x03\x00\x00\x00\x00\x02\x2c", 10);
+        tag += QByteArray(300, '\xff');
+        mp3 = tag + mp3 + "TAG" + QByteArray(125, ' ');
+        for (const int piece : {int(mp3.size()), 1000, 3}) {
+            media_rules::TMp3Length length;
+            for (qsizetype at = 0; at < mp3.size(); at += piece)
+                length.Add(mp3.mid(at, piece));
+            EXPECT_NEAR(length.Seconds(), 10.0, 0.3) << piece; // the encoder adds a frame and its delay
+        }
+    }
 }
 
 TEST(MediaRules, SpectrumBars)

@@ -204,6 +204,57 @@ TEST_F(StaticSiteTest, NothingFromOutsideBecomesMarkupOrLeavesTheFolder)
     }
 }
 
+// The first publish already lists its archive pages; a profile never filled in says nothing; the
+// sound a post plays and its enclosure name the site's own address of the one file on the site.
+TEST_F(StaticSiteTest, FirstRunArchivesUnsetProfileAndMediaOnTheSite)
+{
+    m_blog.Profile = TBlogProfile();
+    const QString media = m_data + "publish/My Blog/media/";
+    writeFile(media + "first show.mp3", "MP3DATA");
+    writeFile(m_dir.path() + "/music/tune.ogg", "OGGDATA");
+    const QString show = "file://" + QString(media).replace(" ", "%20") + "first%20show.mp3";
+    TPublishItem *podcast = post("Podcast", at(2007, 5, 1), 0,
+                                 "<p><audio src=\"" + show + "\" controls=\"controls\"></audio>"
+                                 "<audio src=\"file://" + m_dir.path() + "/music/tune.ogg\"></audio></p>");
+    podcast->Enclosure = std::make_shared<TRSSItemEnclosure>();
+    podcast->Enclosure->SetValues(show, "7", "audio/mpeg");
+    std::vector<TStaticSite::TPost> posts = store();
+    posts.push_back({podcast, true});
+    TStaticSite site(m_data, m_blog);
+    ASSERT_NO_THROW(site.Build(site.LoadTemplate(m_blog.Template), posts));
+
+    const QString index = QString::fromUtf8(readFile(site.SiteFolder() + "index.htm"));
+    EXPECT_TRUE(index.contains("<a href=\"http://blog.example/ann/archive/March_2007.htm\">March 2007</a>"))
+        << index.toStdString();
+    EXPECT_FALSE(index.contains("Gender:")) << index.toStdString();
+    EXPECT_FALSE(index.contains("Age:")) << index.toStdString();
+
+    const QString page = QString::fromUtf8(readFile(site.SiteFolder() + "2007/05/Podcast.htm"));
+    const QString feed = QString::fromUtf8(readFile(site.SiteFolder() + "rss.xml"));
+    for (const QString &text : {page, feed, index}) {
+        EXPECT_TRUE(text.contains("http://blog.example/ann/media/first%20show.mp3")) << text.toStdString();
+        EXPECT_TRUE(text.contains("http://blog.example/ann/media/tune.ogg")) << text.toStdString();
+        EXPECT_FALSE(text.contains("file:")) << text.toStdString();
+        EXPECT_FALSE(text.contains(m_dir.path())) << text.toStdString();
+    }
+    EXPECT_TRUE(feed.contains("url=\"http://blog.example/ann/media/first%20show.mp3\"")) << feed.toStdString();
+    // One file on the site for the page and the enclosure: where the recorder put it.
+    int copies = 0;
+    QDirIterator it(site.SiteFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        copies += readFile(it.next()) == "MP3DATA" ? 1 : 0;
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(readFile(site.SiteFolder() + "media/tune.ogg"), "OGGDATA");
+
+    // A profile with something in it is shown, an unset age left out.
+    m_blog.Profile.Gender = 1;
+    m_blog.Profile.Interests = "knots";
+    TStaticSite again(m_data, m_blog);
+    ASSERT_NO_THROW(again.Build(again.LoadTemplate(m_blog.Template), posts));
+    const QString shown = QString::fromUtf8(readFile(again.SiteFolder() + "index.htm"));
+    EXPECT_TRUE(shown.contains("<p>Gender:female <br>Interests: knots</p>")) << shown.toStdString();
+}
+
 TEST_F(StaticSiteTest, SafeFileNamesFromTitles)
 {
     const struct {

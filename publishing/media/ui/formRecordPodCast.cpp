@@ -180,7 +180,20 @@ TfrmRecordPodCast::TfrmRecordPodCast(QWidget *owner)
     resize(420, 400);
 }
 
-TfrmRecordPodCast::~TfrmRecordPodCast() = default;
+TfrmRecordPodCast::~TfrmRecordPodCast()
+{
+    // The raw recording lives in the temporary folder only while the window does: a saved one was
+    // copied to the media folder, an unsaved one was given up.
+    try {
+        if (m_recorder) {
+            m_recorder->Stop();
+            m_recorder.reset();
+        }
+    } catch (...) {
+    }
+    if (!m_workingFile.isEmpty())
+        QFile::remove(m_workingFile);
+}
 
 void TfrmRecordPodCast::SetFolder(const QString &folder)
 {

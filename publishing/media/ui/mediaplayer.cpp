@@ -16,6 +16,9 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -134,8 +137,18 @@ TTqxMediaPlayer::TTqxMediaPlayer(QWidget *owner)
     tmrVisualise->setObjectName(QStringLiteral("tmrVisualise"));
     tmrVisualise->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, [this] {
-        ++m_elapsed;
-        Label1->setText(media_rules::PlayerClock(m_elapsed));
+        // The time played, not the time the timer ran (a stream that waits for the network or
+        // has ended does not count on), against the stream's length once it is known.
+        const int length = int(std::lround(m_stream->LengthSeconds()));
+        m_elapsed = int(m_stream->PlayedSeconds());
+        if (length > 0)
+            m_elapsed = std::min(m_elapsed, length);
+        if (m_stream->AtEnd()) {
+            Timer1->stop();
+            if (length > 0)
+                m_elapsed = length;
+        }
+        Label1->setText(media_rules::PlayerClock(m_elapsed, length));
     });
     connect(tmrVisualise, &QTimer::timeout, this, [this] { drawVisualiser(false); });
 

@@ -10,8 +10,12 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -236,6 +240,38 @@ TEST(Widget, TheCaretShowsWithTheFocus)
     const QRect caret = f.edit.CaretRect();
     EXPECT_FALSE(caret.isNull());
     EXPECT_EQ(caret.top(), 10);
+}
+
+// A worker that keeps the document past the lock's wait: the keys, the mouse and painting pass
+// without the lock's exception leaving the widget (it would end the program, the post unsaved);
+// once the worker lets go, typing works again.
+TEST(Widget, ABusyDocumentNeverEndsTheProgram)
+{
+    WidgetFixture f;
+    QTest::keyClicks(&f.edit, "ab");
+    TzpDocumentAccess &access = f.edit.Edit().DocumentLock;
+    access.WaitTimeoutMs = 20;
+    std::atomic<bool> holding{false}, finish{false};
+    std::thread stubbornWorker([&] {
+        access.Mutex.WaitFor(-1);
+        holding = true;
+        while (!finish)
+            std::this_thread::yield();
+        access.Mutex.Release();
+    });
+    while (!holding)
+        std::this_thread::yield();
+    EXPECT_NO_THROW(QTest::keyClick(&f.edit, Qt::Key_C));
+    EXPECT_NO_THROW(QTest::keyClick(&f.edit, Qt::Key_Left));
+    EXPECT_NO_THROW(QTest::mouseClick(f.edit.viewport(), Qt::LeftButton, {}, QPoint(20, 10)));
+    EXPECT_NO_THROW(f.edit.viewport()->repaint());
+    EXPECT_NO_THROW(f.edit.verticalScrollBar()->setValue(1));
+    finish = true;
+    stubbornWorker.join();
+    access.WaitTimeoutMs = 5000;
+    QTest::keyClick(&f.edit, Qt::Key_End);
+    QTest::keyClicks(&f.edit, "d");
+    EXPECT_TRUE(f.Body().contains("ab") && f.Body().contains("d</p>")) << f.Body().toStdString();
 }
 
 } // namespace

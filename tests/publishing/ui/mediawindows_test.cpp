@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -117,7 +118,9 @@ TEST_F(MediaWindows, PlayerPlaysTheListSavesTheStreamAndKeepsTheUsersFiles)
     EXPECT_EQ(player.elblNowPlaying->text(), "Show");
     ASSERT_TRUE(qbtest::PumpUntil([&] { return player.Stream().DownloadFinished(); }));
     EXPECT_EQ(readFile(music + "/Quillbox/show.mp3"), first);
-    EXPECT_TRUE(qbtest::PumpUntil([&] { return player.Label1->text() == " 00:01/00:00"; }, 5000));
+    // The clock: the time played against the stream's length (a tone of 3 seconds).
+    EXPECT_TRUE(qbtest::PumpUntil([&] { return player.Label1->text() == " 00:01/00:03"; }, 5000))
+        << qPrintable(player.Label1->text());
 
     // Pause keeps the position; Play resumes the same stream.
     player.PauseButton->click();
@@ -126,6 +129,11 @@ TEST_F(MediaWindows, PlayerPlaysTheListSavesTheStreamAndKeepsTheUsersFiles)
     player.PlayButton->click();
     EXPECT_TRUE(player.IsPlaying());
     EXPECT_EQ(server.requestCount(), 1);
+    // At the end the clock stands at the length; it does not run on.
+    EXPECT_TRUE(qbtest::PumpUntil([&] { return player.Label1->text() == " 00:03/00:03"; }, 8000))
+        << qPrintable(player.Label1->text());
+    QTest::qWait(1500);
+    EXPECT_EQ(player.Label1->text(), " 00:03/00:03");
 
     // Stop: the clock back to zero, the entry played (no longer bold).
     player.StopButton->click();
@@ -309,6 +317,31 @@ TEST(RecordDialog, TitlesStayInTheFolderAndExistingFilesAreKeptUnlessReplaced)
     dialog.btnSave->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(readFile(dialog.SavedFile()).left(500), QByteArray(500, 'm'));
+}
+
+// The raw recording in the temporary folder goes with the window, saved or not.
+TEST(RecordDialog, TheRawRecordingGoesWithTheWindow)
+{
+    plat::ScopedPrompter prompter;
+    QTemporaryDir dir;
+    for (const bool save : {false, true}) {
+        QString working;
+        {
+            TfrmRecordPodCast dialog(nullptr);
+            dialog.SetFolder(dir.filePath("media"));
+            working = dialog.WorkingFile();
+            QFile file(working);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(500, 'm'));
+            file.close();
+            if (save) {
+                dialog.fileNameMp3->setText("kept");
+                ASSERT_TRUE(dialog.SaveRecording());
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(working)) << save;
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("media/kept.mp3")));
 }
 
 TEST(CaptureWindow, WithoutACameraItSaysSoAndSaveAsksToRecord)

@@ -1,5 +1,6 @@
-// The pictures of a post on save: copied into the blog's pictures folder, wide JPEG and BMP
-// pictures shrunk by area average and stored as JPEG, the HTML pointing at the copies; remote
+// The pictures of a post on save: copied into the blog's pictures folder, pictures wider than the
+// blog keeps shrunk once by area average and stored as JPEG (with transparency: as PNG), the HTML
+// pointing at the copies; remote
 // pictures, pictures the user did not pick and anything but a regular file left alone.
 #include "publishing/PostContent.h"
 #include "publishing/ui/PostPictures.h"
@@ -65,11 +66,11 @@ TEST_F(PostPictures, WhatIsShrunkCopiedOrLeftByKind)
         int storedWidth;
     } cases[] = {
         {"wide.jpeg", 900, "JPEG", "wide.jpeg", 600},
-        {"exact.jpg", 600, "JPEG", "exact.jpg", 600},
+        {"exact.jpg", 600, "JPEG", "exact.jpg", 600},   // fits: copied, not encoded again
         {"narrow.jpg", 599, "JPEG", "narrow.jpg", 599},
-        {"upper.JPG", 1200, "JPEG", "upper.JPG", 1200}, // only lower-case names are shrunk
-        {"wide.png", 1200, "PNG", "wide.png", 1200},    // PNG keeps its transparency: copied as it is
-        {"wide.bmp", 1200, "BMP", "wide.jpg", 600},     // a BMP is stored as JPEG beside it
+        {"upper.JPG", 1200, "JPEG", "upper.JPG", 600},  // the name's letter case does not matter
+        {"screen.png", 1600, "PNG", "screen.jpg", 600}, // an opaque PNG is stored as JPEG beside it
+        {"wide.bmp", 1200, "BMP", "wide.jpg", 600},     // so is a BMP
     };
     for (const auto &c : cases) {
         const QString path = picture(QString::fromLatin1(c.name), c.width, 300, c.format);
@@ -79,10 +80,60 @@ TEST_F(PostPictures, WhatIsShrunkCopiedOrLeftByKind)
         EXPECT_EQ(html, img(copy)) << c.name;
         EXPECT_EQ(QImageReader(copy).size().width(), c.storedWidth) << c.name;
     }
-    // The narrow picture is a plain copy, byte for byte.
-    QFile original(m_pictures + "narrow.jpg"), copy(copyOf("narrow.jpg"));
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(original.readAll(), copy.readAll());
+    // Pictures that fit are plain copies, byte for byte.
+    for (const char *name : {"narrow.jpg", "exact.jpg"}) {
+        QFile original(m_pictures + name), copy(copyOf(name));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(original.readAll(), copy.readAll()) << name;
+    }
+    // A picture with transparency keeps it: shrunk, still a PNG.
+    QImage clear(1000, 500, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    const QString clearPath = m_pictures + "clear.png";
+    ASSERT_TRUE(clear.save(clearPath, "PNG"));
+    m_post.AddPicked(clearPath);
+    EXPECT_EQ(m_post.PrepareContentForSave(img(clearPath), m_data, "Blog"), img(copyOf("clear.png")));
+    const QImage stored(copyOf("clear.png"));
+    EXPECT_EQ(stored.size(), QSize(600, 300));
+    EXPECT_TRUE(stored.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(stored.pixel(10, 10)), 0);
+}
+
+// Saved again and again, a post's pictures are shrunk once, from the original: the stored bytes do
+// not change on the second and third save. A picture changed on disk between two saves gets a copy
+// of its own; the copy other posts show is not written over.
+TEST_F(PostPictures, PicturesAreShrunkOnceAndNeverWrittenOver)
+{
+    const QString photo = picture("photo.jpg", 1200, 800, "JPEG", Qt::red);
+    const QString screen = picture("screen.png", 1600, 1200, "PNG", Qt::green);
+    m_post.AddPicked(photo);
+    m_post.AddPicked(screen);
+    const QString html = img(photo) + img(screen);
+    const QString expected = img(copyOf("photo.jpg")) + img(copyOf("screen.jpg"));
+    const auto bytes = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    ASSERT_EQ(m_post.PrepareContentForSave(html, m_data, "Blog"), expected);
+    EXPECT_EQ(QImageReader(copyOf("photo.jpg")).size(), QSize(600, 400));
+    EXPECT_EQ(QImageReader(copyOf("screen.jpg")).size(), QSize(600, 450));
+    const QByteArray photoBytes = bytes(copyOf("photo.jpg"));
+    const QByteArray screenBytes = bytes(copyOf("screen.jpg"));
+    for (int save = 2; save <= 3; ++save) {
+        EXPECT_EQ(m_post.PrepareContentForSave(html, m_data, "Blog"), expected) << save;
+        EXPECT_EQ(bytes(copyOf("photo.jpg")), photoBytes) << save;
+        EXPECT_EQ(bytes(copyOf("screen.jpg")), screenBytes) << save;
+        // The post reopened points at the copies: they are left as they are.
+        TPostPictures reopened;
+        EXPECT_EQ(reopened.PrepareContentForSave(expected, m_data, "Blog"), expected) << save;
+        EXPECT_EQ(bytes(copyOf("photo.jpg")), photoBytes) << save;
+    }
+
+    // The original changes (blue now): its new copy has a name of its own, the old one stays red.
+    picture("photo.jpg", 1200, 800, "JPEG", Qt::blue);
+    EXPECT_EQ(m_post.PrepareContentForSave(img(photo), m_data, "Blog"), img(copyOf("photo_2.jpg")));
+    EXPECT_EQ(bytes(copyOf("photo.jpg")), photoBytes);
+    EXPECT_GT(QColor(QImage(copyOf("photo_2.jpg")).pixel(5, 5)).blue(), 200);
 }
 
 TEST_F(PostPictures, RemoteUnpickedAndSpecialFilesAreLeftAlone)

@@ -233,8 +233,15 @@ TEST_F(PublishForm, ATlsAccountTrustsTheAuthorityOfTheFtpCaFileSetting)
         poll.stop();
         ASSERT_TRUE(done);
         EXPECT_EQ(QFileInfo::exists(tls.root() + "/www/blog/index.htm"), trusted) << status.toStdString();
-        if (trusted)
+        if (trusted) {
             EXPECT_EQ(status, "Publish done, you can now click the close button");
+        } else {
+            // The refused certificate is a failure, said for the blog, never "done".
+            EXPECT_EQ(status, "Publishing failed for My Blog, you can now click the close button");
+            ASSERT_FALSE(m_prompter->asked.empty());
+            EXPECT_EQ(m_prompter->asked.back().kind, plat::PromptKind::Error);
+            EXPECT_EQ(m_prompter->asked.back().title, "Publishing My Blog failed");
+        }
         for (const auto &request : m_prompter->asked)
             EXPECT_FALSE(request.text.contains(tls.password()));
 
