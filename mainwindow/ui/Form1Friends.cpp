@@ -383,6 +383,7 @@ void TForm1::buildFriendCommands()
     if (mnuTools)
         mnuTools->insertMenu(MyBlogs1 ? MyBlogs1->menuAction() : nullptr, Friends1);
     Friends1->setEnabled(false);
+    Friends1->menuAction()->setEnabled(false);
 }
 
 void TForm1::buildMessageList()
@@ -601,6 +602,7 @@ void TForm1::BuildFriendsMenu()
         }
     }
     Friends1->setEnabled(!groups.isEmpty());
+    Friends1->menuAction()->setEnabled(!groups.isEmpty());
 }
 
 void TForm1::SendSelectionToFriend(const QString &address)
