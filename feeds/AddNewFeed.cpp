@@ -11,10 +11,17 @@ TAddNewFeed::TAddNewFeed(const QString &address, int32_t categoryId, TNode node,
 
 void TAddNewFeed::Run() { AddFeedFromUrl(address, categoryId); }
 
-void TAddNewFeed::AddFeedFromUrl(const QString &url, int32_t category)
+std::unique_ptr<TqxRDF> TAddNewFeed::Read(const QString &url, plat::HttpClient *http)
 {
-    TqxRDF reader(url);
+    return std::make_unique<TqxRDF>(url, QString(), plat::DownloadLimits(), http);
+}
+
+void TAddNewFeed::AddFeedFromUrl(const QString &url, int32_t category) { TakeRead(*Read(url), url, category); }
+
+void TAddNewFeed::TakeRead(TqxRDF &reader, const QString &url, int32_t category)
+{
     if (!reader.loaded) {
+        loadFailure = reader.LoadFailure;
         if (OnLoadFailed)
             OnLoadFailed(this, node, url);
         return;
@@ -41,6 +48,7 @@ void TAddNewFeed::AddFeedFromUrl(const QString &url, int32_t category)
         break;
     }
     case fkOPML:
+        opmlText = reader.Document.xml();
         if (OnOPML)
             OnOPML(this, url, category);
         break;

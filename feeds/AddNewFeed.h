@@ -2,6 +2,9 @@
 // TAddNewFeed: adds an address dropped on the subscription tree to a category after checking what
 // the address holds: a feed is stored as a new subscription, an OPML file is handed on for import,
 // anything else is reported.
+//
+// Read (the network) and TakeRead (the store and the events) may run on two threads: a window
+// reads on a worker and takes the result on its own thread.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -9,6 +12,10 @@
 
 class TCustomStorage;
 class TqxBlogSource;
+class TqxRDF;
+namespace plat {
+class HttpClient;
+}
 
 class TAddNewFeed {
 public:
@@ -22,6 +29,10 @@ public:
 
     void Run();
     void AddFeedFromUrl(const QString &address, int32_t categoryId);
+    // The address loaded as a feed document, with the client given (a worker's) or one of its own.
+    static std::unique_ptr<TqxRDF> Read(const QString &address, plat::HttpClient *http = nullptr);
+    // What AddFeedFromUrl does once the document is read.
+    void TakeRead(TqxRDF &reader, const QString &address, int32_t categoryId);
 
     QString address;
     int32_t categoryId;
@@ -32,4 +43,6 @@ public:
     TAddressEvent OnNotAFeed;
     TAddressEvent OnLoadFailed;
     TOPMLEvent OnOPML;
+    QString opmlText; // the OPML list as read, when OnOPML fires (so it need not be fetched again)
+    QString loadFailure; // why the address could not be read, when OnLoadFailed fires
 };

@@ -127,7 +127,7 @@ int32_t TReadInRSS::LoadFeed(TqxBlogSource *source, bool analyse)
         }
         source->dateupdated = reader.lastModified;
         if (reader.ErrorCode != 0) {
-            source->parseerror = -1;
+            source->parseerror = reader.FailureCode(); // names the cause: status, connection, line
         } else if (std::unique_ptr<TRDFItemList> records = reader.GetItems()) {
             for (const std::unique_ptr<TRDFItem> &record : *records) {
                 std::unique_ptr<TqxRSSItem> item = MakeItem(*record, source->ID, analyse);

@@ -322,13 +322,33 @@ bool TCustomRSSFeeds::Check(const QString &address, QString &lastModified, int &
 
 QByteArray TCustomRSSFeeds::fetch(const QString &address) { return plat::BoundedGet(*m_http, address, m_limits); }
 
+namespace {
+// "HTTP/1.1 404 Not Found" -> "404 Not Found".
+QString statusOf(const QString &statusLine, int code)
+{
+    const QString line = statusLine.trimmed();
+    if (line.startsWith(QStringLiteral("HTTP/"), Qt::CaseInsensitive) && line.indexOf(u' ') > 0)
+        return line.mid(line.indexOf(u' ') + 1).trimmed();
+    return line.isEmpty() ? QString::number(code) : line;
+}
+} // namespace
+
 bool TCustomRSSFeeds::Load(const QString &address, QString &lastModifiedInOut)
 {
     loaded = false;
+    ErrorCode = 0;
+    LoadFailure.clear();
+    HttpStatus = 0;
     try {
         lastModified = lastModifiedInOut;
         int status = 0;
-        if (Check(address, lastModifiedInOut, status) && status == 200) {
+        const bool changed = Check(address, lastModifiedInOut, status);
+        HttpStatus = status;
+        if (changed && status != 200 && status != 304) {
+            // An answer without a document (204, a redirect not followed, ...) is no feed.
+            ErrorCode = -1;
+            LoadFailure = QStringLiteral("The server answered %1").arg(statusOf(m_http->responseText(), status));
+        } else if (changed && status == 200) {
             QByteArray body;
             if (m_prefetched)
                 body = std::move(*m_prefetched);
@@ -344,6 +364,7 @@ bool TCustomRSSFeeds::Load(const QString &address, QString &lastModifiedInOut)
                 ErrorSourceText.clear();
                 ErrorLine = 0;
                 ErrorCode = UnsupportedEncoding;
+                LoadFailure = QStringLiteral("The document cannot be read: ") + prepared.refusal;
             } else if (prepared.encoding.isEmpty() ? Document.loadBytes(prepared.bytes, address)
                                                    : Document.loadBytes(prepared.bytes, address, prepared.encoding)) {
                 loaded = true;
@@ -355,15 +376,41 @@ bool TCustomRSSFeeds::Load(const QString &address, QString &lastModifiedInOut)
                 ErrorSourceText = e.srcText;
                 ErrorLine = e.line;
                 ErrorCode = e.errorCode != 0 ? e.errorCode : -1;
+                LoadFailure = QStringLiteral("The document is not well-formed XML: ") + e.reason.trimmed();
+                if (e.line > 0)
+                    LoadFailure += QStringLiteral(" (line %1)").arg(e.line);
             }
         }
+    } catch (const plat::EHttpProtocolError &e) {
+        ErrorCode = -1;
+        HttpStatus = e.ErrorCode;
+        LoadFailure = QStringLiteral("The server answered %1").arg(statusOf(e.Message, e.ErrorCode));
+    } catch (const plat::EHttpSocketError &e) {
+        ErrorCode = -1;
+        LoadFailure = QStringLiteral("The server could not be reached: ") + e.Message;
+    } catch (const Exception &e) {
+        ErrorCode = -1;
+        LoadFailure = QStringLiteral("The feed could not be fetched: ") + e.Message;
     } catch (...) {
         ErrorCode = -1;
-        loaded = false;
+        LoadFailure = QStringLiteral("The feed could not be fetched.");
     }
+    if (ErrorCode != 0)
+        loaded = false;
     channelNode = Document.getElementsByTagName(QStringLiteral("channel")).item(0);
     Channel = channelNode;
     return loaded;
+}
+
+int32_t TCustomRSSFeeds::FailureCode() const
+{
+    if (ErrorCode == 0)
+        return 0;
+    if (HttpStatus >= 100 && HttpStatus <= 599 && HttpStatus != 200)
+        return -HttpStatus;
+    if (!m_documentLoaded)
+        return -1;
+    return ErrorLine > 0 ? ErrorLine : -3;
 }
 
 // ---------------------------------------------------------------------------------------------

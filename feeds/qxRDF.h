@@ -98,6 +98,13 @@ public:
     plat::XmlNode channelNode; // the first "channel" element after the load
     QString lastModified;      // the caller's value, replaced by the server's after a successful load
     bool loaded = false;
+    // Why the last Load gave no document, in words for the user ("The server answered 404 Not
+    // Found", "The server could not be reached: ...", "The document is not well-formed XML: ...
+    // (line 3)"); empty after a good or an unchanged load.
+    QString LoadFailure;
+    int HttpStatus = 0; // the status of the last answer, 0 when none came
+    // The same as the number a source keeps of its last update (qxBaseSource.h: parseerror).
+    int32_t FailureCode() const;
 
 protected:
     QByteArray fetch(const QString &address);

@@ -39,9 +39,15 @@ bool SubscribeFeedUrl(TqxSQLite &store, const QString &address, int32_t category
                       std::unique_ptr<TqxBlogSource> *made)
 {
     TqxRDF reader(address);
-    if (!reader.loaded)
+    const std::unique_ptr<TChannelInfo> info = reader.loaded ? reader.GetChannelInfo() : nullptr;
+    return SubscribeChannel(store, address, info.get(), categoryId, made);
+}
+
+bool SubscribeChannel(TqxSQLite &store, const QString &address, const TChannelInfo *info, int32_t categoryId,
+                      std::unique_ptr<TqxBlogSource> *made)
+{
+    if (!info)
         return false;
-    const std::unique_ptr<TChannelInfo> info = reader.GetChannelInfo();
     uint8_t type = 0;
     switch (info->kind) {
     case fkRSS:

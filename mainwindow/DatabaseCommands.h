@@ -7,6 +7,7 @@
 #include <memory>
 
 class TqxSQLite;
+struct TChannelInfo;
 class TqxLinkSource;
 class TqxBlogSource;
 class TBlogTree;
@@ -24,6 +25,10 @@ TNewDatabase NewDatabaseFile(const QString &name, const QString &templateFile);
 // nothing stored) when the address holds no RSS, Atom or RDF document. The tree is not touched;
 // with made, the stored feed is handed back (its id set) for the caller to show.
 bool SubscribeFeedUrl(TqxSQLite &store, const QString &address, int32_t categoryId,
+                      std::unique_ptr<TqxBlogSource> *made = nullptr);
+// The same once the address was read (on a worker): channel is what the document says of
+// itself, null when it could not be loaded.
+bool SubscribeChannel(TqxSQLite &store, const QString &address, const TChannelInfo *channel, int32_t categoryId,
                       std::unique_ptr<TqxBlogSource> *made = nullptr);
 
 // Stores a web page of the category and answers it with the id the store gave.

@@ -8,7 +8,7 @@ QString UnpublishedText(int posts, int comments)
         return QString();
     QString text = QStringLiteral("You have: \r\r");
     if (posts > 0)
-        text += QStringLiteral("    %1 items\r").arg(posts);
+        text += (posts == 1 ? QStringLiteral("    1 item\r") : QStringLiteral("    %1 items\r").arg(posts));
     if (comments > 0)
         text += QStringLiteral("    %1 comment[s]\r").arg(comments);
     text += QStringLiteral("\rthat you have not published. Do you want to publish now?");

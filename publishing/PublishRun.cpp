@@ -145,9 +145,8 @@ TPublishBlogResult TPublishRun::PublishStaticSite(TCustomBlog &blog, const std::
         result.Published = ftp.Publish(!RepublishAll, site.LastPublished);
         ftp.Disconnect();
     } catch (const plat::EFtpError &e) {
-        const char *kind = dynamic_cast<const plat::EFtpConnectionError *>(&e) ? "EFtpConnectionError" : "EFtpError";
-        result.Error = QStringLiteral("The following error happenend when you tried to connect:\r\r") + e.Message
-                       + u'\r' + QString::fromLatin1(kind);
+        // The reason in words; the kind of failure is no business of the user's.
+        result.Error = QStringLiteral("The following error happened when you tried to connect:\r\r") + e.Message;
         return result;
     }
     for (auto it = builder.PostPages.begin(); it != builder.PostPages.end(); ++it)

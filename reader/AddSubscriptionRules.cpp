@@ -3,7 +3,7 @@
 #include "core/Stringutils.h"
 #include "feeds/qxRDF.h"
 
-TFeedAddressCheck CheckFeedAddress(const QString &address, bool validate)
+TFeedAddressCheck CheckFeedAddress(const QString &address, bool validate, plat::HttpClient *http)
 {
     TFeedAddressCheck check;
     if (!TStringutils::IsUrl(address)) {
@@ -14,7 +14,12 @@ TFeedAddressCheck CheckFeedAddress(const QString &address, bool validate)
         check.ok = true;
         return check;
     }
-    TqxRDF feed(address.trimmed());
+    TqxRDF feed(address.trimmed(), QString(), plat::DownloadLimits(), http);
+    if (feed.ErrorCode != 0 && !feed.LoadFailure.isEmpty()) {
+        check.feedFormat = sfOther;
+        check.message = feed.LoadFailure + QStringLiteral(".\nPlease check that you have specified the correct url.");
+        return check;
+    }
     const std::unique_ptr<TChannelInfo> channel = feed.ErrorCode == 0 ? feed.GetChannelInfo() : nullptr;
     const uint8_t kind = channel ? channel->kind : uint8_t(fkOther);
     if (channel)
@@ -38,7 +43,7 @@ TFeedAddressCheck CheckFeedAddress(const QString &address, bool validate)
         break;
     default:
         check.feedFormat = sfOther;
-        check.message = QStringLiteral("Url is not a valid RSS or ATOM feed, please check that you have specifed "
+        check.message = QStringLiteral("Url is not a valid RSS or ATOM feed, please check that you have specified "
                                        "the correct url.");
         break;
     }

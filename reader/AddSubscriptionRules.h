@@ -19,7 +19,9 @@ struct TFeedAddressCheck {
 };
 
 // No address: "Url is not valid, please check for any spelling mistakes". Validated: an RSS,
-// Atom or RDF document passes with its format and title; any other document or a failed load
+// Atom or RDF document passes with its format and title; a load that fails says why (the
+// server's HTTP status, the connection error, the XML error with its line); any other document
 // gives "Url is not a valid RSS or ATOM feed, ..."; an OPML list of subscriptions is refused with
 // a message of its own (it is imported, not subscribed to as a page). Not validated: format 4.
-TFeedAddressCheck CheckFeedAddress(const QString &address, bool validate);
+// Validation fetches the address (with http when given, a worker's client that Cancel can abort).
+TFeedAddressCheck CheckFeedAddress(const QString &address, bool validate, plat::HttpClient *http = nullptr);

@@ -23,7 +23,7 @@ struct ColumnSpec {
     bool fixed;
 };
 const ColumnSpec kColumns[acColumnCount] = {
-    {"Read", 20, true},        {"Headline", 200, false},         {"Recieved", 120, false},
+    {"Read", 20, true},        {"Headline", 200, false},         {"Received", 120, false},
     {"Published", 50, false},  {"Author", 50, false},            {"Score", 50, false},
     {"Score Order", 50, false}, {"Images", 50, false},           {"Words", 50, false},
     {"Size", 50, false},       {"Readability ", 50, false},      {"Icon", 20, true},

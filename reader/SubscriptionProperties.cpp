@@ -56,9 +56,13 @@ void TSubscriptionFields::ApplyTo(TqxBlogSource &source) const
     source.isPrivate = isPrivate;
 }
 
-TFeedSourceView FeedSourceView(const TCustomXML &loaded)
+TFeedSourceView FeedSourceView(const TCustomXML &loaded, const QString &loadFailure)
 {
     TFeedSourceView view;
+    if (loaded.ErrorCode != 0 && loaded.ErrorReason.isEmpty() && loaded.ErrorSourceText.isEmpty()) {
+        view.status = loadFailure.isEmpty() ? QStringLiteral("The address could not be loaded.") : loadFailure;
+        return view;
+    }
     if (loaded.ErrorCode != 0) {
         const QString rule(52, u'=');
         view.status = loaded.ErrorReason;

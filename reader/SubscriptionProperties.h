@@ -34,10 +34,12 @@ struct TSubscriptionFields {
     void ApplyTo(TqxBlogSource &source) const;
 };
 
-// What "Get source" shows for a loaded document: the status line and the memo text.
+// What "Get source" shows for a loaded document: the status line and the memo text. A load that
+// brought no document (an HTTP error status, no connection) shows only why (loadFailure), never a
+// document of its own making.
 struct TFeedSourceView {
     QString status;
     QString text;
 };
 class TCustomXML;
-TFeedSourceView FeedSourceView(const TCustomXML &loaded);
+TFeedSourceView FeedSourceView(const TCustomXML &loaded, const QString &loadFailure = QString());

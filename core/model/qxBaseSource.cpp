@@ -21,14 +21,20 @@ TSourceRowKind SourceKindOfRow(const QString &sourcetype)
 
 QString FeedErrorText(int32_t parseerror)
 {
-    switch (parseerror) {
-    case 0:
+    if (parseerror == 0)
         return {};
+    const QString failed = QStringLiteral("The last update failed: ");
+    if (parseerror > 0)
+        return failed + QStringLiteral("the document is not well-formed XML (line %1).").arg(parseerror);
+    if (parseerror <= -100 && parseerror >= -599)
+        return failed + QStringLiteral("the server answered with HTTP status %1.").arg(-parseerror);
+    switch (parseerror) {
     case -1:
-        return QStringLiteral("The last update failed: the address could not be fetched (the server did not answer, "
-                              "or answered with an error) or its document could not be read.");
+        return failed + QStringLiteral("the server could not be reached.");
     case -2:
-        return QStringLiteral("The last update failed: the address does not give an RSS, RDF or Atom feed.");
+        return failed + QStringLiteral("the address does not give an RSS, RDF or Atom feed.");
+    case -3:
+        return failed + QStringLiteral("the document could not be read as XML.");
     default:
         return QStringLiteral("The last update failed (error %1).").arg(parseerror);
     }

@@ -51,13 +51,18 @@ public:
     int32_t userscore = 0;
     QString domainname;
     int32_t counter = 0; // reset to 0 on loading
-    int32_t parseerror = 0; // 0 good, -1 request or parse failure, -2 exception while reading
+    // How the last update failed: 0 it did not; -1 the server could not be reached; -2 the answer
+    // is no feed (another document, or OPML); -3 the document could not be read as XML; a number
+    // above 0: the document is not well-formed XML at that line; -100 to -599: the server
+    // answered with that HTTP status.
+    int32_t parseerror = 0;
     QString url;
     uint8_t sourcetype = 0; // 0 RSS, 2 Atom, 7 RDF, 3 any other document
     bool isPrivate = false; // the `private` column
 };
 
-// What the user is told about a feed whose last update failed (its parseerror); empty for 0.
+// What the user is told about a feed whose last update failed (its parseerror), naming the
+// cause; empty for 0.
 QString FeedErrorText(int32_t parseerror);
 
 class TqxLinkSource : public TqxHttpSource {

@@ -75,10 +75,11 @@ ListPanel ListPanelFor(uint8_t kind)
     case 10:
     case 11:
         return ListPanel::Snippets;
-    case 12:
     case 19:
+        return ListPanel::Hidden; // the favorite's page opens in its place
+    case 12:
     case 20:
-        return ListPanel::Hidden;
+        return ListPanel::Unchanged; // nothing takes the list's place: it stays
     case 24:
     case 25:
     case 26:

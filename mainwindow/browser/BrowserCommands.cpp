@@ -52,9 +52,11 @@ TBrowserCommands::TBrowserCommands(TfrmBrowser &browser, plat::IWebViewFactory &
             frame->CurrentBrowser()->stop();
     });
     connect(aNewTab, &QAction::triggered, this, [frame] { frame->NewTab(false); });
+    // The Favorites menu's and the tree's "Add Link to Favorites" add the page the active tab
+    // shows; a link's own context menu adds that link (below).
     connect(aAddFavorite, &QAction::triggered, this, [this, frame] {
-        if (!frame->contextAddress.isEmpty() && OnAddFavorite)
-            OnAddFavorite(frame->anchorText, frame->contextAddress);
+        if (auto *view = frame->CurrentBrowser(); view && OnAddFavorite)
+            OnAddFavorite(view->title(), view->url());
     });
     connect(aAddCurrentPageToFavorite, &QAction::triggered, this, [this, frame] {
         if (auto *view = frame->CurrentBrowser(); view && OnAddFavorite)
@@ -89,13 +91,25 @@ TBrowserCommands::TBrowserCommands(TfrmBrowser &browser, plat::IWebViewFactory &
     bind("ViewsourceHtml", [this] { ViewsourceHtmlClick(); });
     bind("ViewsourceTEXT1", [this] { ViewsourceHtmlClick(); });
     bind("Previewlink1", [this] { Previewlink1Click(); });
-    bind("Addlinktofavorites1", [this] { aAddFavorite->trigger(); });
+    bind("Addlinktofavorites1", [this, frame] {
+        if (!frame->contextAddress.isEmpty() && OnAddFavorite)
+            OnAddFavorite(frame->anchorText, frame->contextAddress);
+    });
     bind("AddpagetoFavorites1", [this] { aAddCurrentPageToFavorite->trigger(); });
     bind("Subscribetofeed1", [this, frame] {
         if (!frame->contextAddress.isEmpty())
             m_browser.AddSubscription(frame->contextAddress, QString());
     });
     connect(browser.tmrPreviewUrl, &QTimer::timeout, this, &TBrowserCommands::ShowPagePreview);
+    // "Preview Url" on: a link the mouse rests on for the preview delay is shown in the preview
+    // window.
+    frame->OnLinkHovered = [this](const QString &address) {
+        m_previewLink = address;
+        if (address.isEmpty() || !m_settings || !m_settings->GetPreviewEnabled())
+            m_browser.tmrPreviewUrl->stop();
+        else
+            m_browser.tmrPreviewUrl->start();
+    };
 }
 
 TBrowserCommands::~TBrowserCommands()
@@ -223,7 +237,11 @@ void TBrowserCommands::ShowPagePreview()
         m_preview = new TfrmPreviewBrowser(m_factory, &m_browser);
     m_preview->SetVirtualWidth(m_settings->GetPreviewVirtualSize());
     m_preview->show();
-    m_preview->ShowThumbnail(m_browser.brwsrMessage->CurrentBrowser()->grabPage());
+    m_preview->raise();
+    if (!m_previewLink.isEmpty())
+        m_preview->ShowUrl(m_previewLink, QString(), true);
+    else if (plat::IWebView *view = m_browser.brwsrMessage->CurrentBrowser())
+        m_preview->ShowThumbnail(view->grabPage());
 }
 
 void TBrowserCommands::BrowserHistoryChanged(bool canGoBack, bool canGoForward)

@@ -81,4 +81,5 @@ private:
     TqxPreferences *m_settings = nullptr;
     TfrmPreviewBrowser *m_preview = nullptr;
     QString m_feedAddress;
+    QString m_previewLink; // the link the mouse rests on, previewed when the timer fires
 };

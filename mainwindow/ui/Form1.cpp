@@ -586,5 +586,5 @@ void TForm1::tmrDelayInitialRefreshTimer()
 void TForm1::SetStatusText(int kind, const QString &text)
 {
     if (kind == 2)
-        lblStatus->setText(text);
+        lblStatus->setText(text.isEmpty() ? FUpdateSummary : text);
 }

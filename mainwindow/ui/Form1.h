@@ -184,6 +184,8 @@ public:
     // An OPML list (kind 0) or a feed (kind 1) dropped on the tree or opened in a tab.
     void OpmlOrFeedDropped(int kind, const QString &address, const QString &text);
     void AnalysePageText(const QString &text, int value);
+    // The page analyser thread, made by the first page text worth analysing (null before).
+    const TVocaBaseAnalyserThread *PageAnalyser() const { return FAnalyser; }
     void ShowItemsFinished();
     void SourceDeleted(int32_t sourceId);
     // The tree's events: a category deleted (its rows leave the list), a read list deleted (it
@@ -427,6 +429,8 @@ public:
     bool IsReading() const { return FReading; }
     void ReaderProgress(int maximum, int workerNumber, const QString &address, const QString &title, int position);
     void FeedProgress(int maximum, int position, const TFeedProgressInfo &info);
+    // A feed just read: its failure (or its mending) is shown on its tree node at once.
+    void ShowReadResult(const TqxBaseSource &read);
     void NoConnection();
     void FeedsRead();
     void SetVocaBase(TVocaBase *vocaBase); // called by the saving thread
@@ -508,6 +512,8 @@ public:
     int FFeedsDone = 0;
     int FFeedTotal = 0;
     int FArticlesFound = 0;
+    int FFeedsFailed = 0; // feeds of this update whose reading failed (their hints say why)
+    QString FUpdateSummary; // the last update's result, shown when the status line has nothing else
     QAction *aRSSDownload = nullptr;
 
     // --- vocabulary commands (Form1Vocabulary.cpp) ---
@@ -844,6 +850,7 @@ public:
     // The main window's command of that object name, or null.
     QAction *FindCommand(const QString &name) const;
     TfrmMainToolBar *frmMainToolBar = nullptr;
+    QMenu *pmMainMenu = nullptr; // the tool bar's "Menu" button pops it up
     TfrmGrabInfo *grabInfo = nullptr;
     QTabWidget *pgGrabHiLight = nullptr;
     QMenu *Favorites1 = nullptr;

@@ -287,6 +287,16 @@ void TForm1::buildArticleViews()
     });
     layouts->addSeparator();
     layouts->addAction(aLayoutRotate);
+    // "Change style" (the tool bar's style button runs it too): the style of the node chosen in
+    // the tree, else of the Subscriptions root.
+    QAction *aStyle = makeAction(this, "aStyle", "Change style", "Change styles");
+    connect(aStyle, &QAction::triggered, this, [this] {
+        TBlogTreeNode *node = frmBlogTree1->HighlightedNode();
+        if (!node)
+            node = frmBlogTree1->GetChosenNode();
+        ChooseNodeStyle(node);
+    });
+    mnuView->addAction(aStyle);
     QMenu *sizes = mnuView->addMenu(QStringLiteral("Article Text"));
     auto *sizeGroup = new QActionGroup(this);
     aStyleFontSmall = makeAction(this, "aStyleFontSmall", "Small");
@@ -764,7 +774,7 @@ void TForm1::ItemsPageReady(const QString &pageText, const TBlogItem *row)
         if (frame->CurrentBrowser() == frame->GetMainBrowser()) {
             FWaitingRow = row ? std::make_shared<TBlogItem>(*row) : nullptr;
             FWaitingPage = pageText;
-            ShowNotice(QStringLiteral("The subscriptions has now been updated with new content, do you want to view it "
+            ShowNotice(QStringLiteral("The subscriptions have now been updated with new content, do you want to view it "
                                       "now?"),
                        plat::pbYes | plat::pbNo, true);
             return;

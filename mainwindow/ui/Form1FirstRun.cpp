@@ -38,9 +38,20 @@ void TForm1::RunWizard()
     if (HasWizardBeenRun() || FWizardStarted)
         return;
     aWizardExecute();
-    // Without the wizard program the program still opens its database, as after the wizard.
-    if (!FWizardRunning)
-        LoadDatabase(true);
+    if (FWizardRunning)
+        return;
+    // Without the wizard program (it is not installed) the installed defaults stand for its
+    // choices: the first run is over, this start goes on as every later one does (the database,
+    // then the offer of a first update), and the next start does not look for the wizard again.
+    FPreferences->SetHasWizardBeenRun(true);
+    try {
+        FPreferences->Save();
+    } catch (const std::exception &e) {
+        qWarning("Quillbox: the settings could not be saved: %s", e.what());
+    }
+    LoadDatabase(true);
+    if (FStore && AskUpdateAtStart())
+        AskUpdateSubscriptions(false);
 }
 
 void TForm1::aWizardExecute()

@@ -389,6 +389,7 @@ void TForm1::buildFriendCommands()
     if (mnuTools)
         mnuTools->insertMenu(MyBlogs1 ? MyBlogs1->menuAction() : nullptr, Friends1);
     Friends1->setEnabled(false);
+    Friends1->menuAction()->setEnabled(false);
 }
 
 void TForm1::buildMessageList()
@@ -607,6 +608,7 @@ void TForm1::BuildFriendsMenu()
         }
     }
     Friends1->setEnabled(!groups.isEmpty());
+    Friends1->menuAction()->setEnabled(!groups.isEmpty());
 }
 
 void TForm1::SendSelectionToFriend(const QString &address)

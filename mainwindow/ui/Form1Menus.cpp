@@ -259,8 +259,11 @@ void TForm1::BuildBlogMenus()
         Addtoblogroll1->addAction(name, this, [this, name] { AddToBlogroll(name); });
         MyBlogs1->addAction(name, this, [this, name] { PostSelectionToBlog(name); });
     }
-    Addtoblogroll1->setEnabled(!Addtoblogroll1->isEmpty());
-    MyBlogs1->setEnabled(!MyBlogs1->isEmpty());
+    // The entry in the Tools menu is the submenu's own action: it follows the data too.
+    for (QMenu *menu : {Addtoblogroll1, MyBlogs1}) {
+        menu->setEnabled(!menu->isEmpty());
+        menu->menuAction()->setEnabled(!menu->isEmpty());
+    }
 }
 
 void TForm1::AddToBlogroll(const QString &blogName)
@@ -297,6 +300,7 @@ void TForm1::BuildGrabsMenu()
     for (int i = 0; i < categories.size(); ++i)
         Grabs1->addAction(categories[i], this, [this, i] { GrabToCategory(i); });
     Grabs1->setEnabled(!categories.isEmpty());
+    Grabs1->menuAction()->setEnabled(!categories.isEmpty());
 }
 
 void TForm1::GrabToCategory(int index)
@@ -500,6 +504,21 @@ void TForm1::buildToolBarFrame()
         connect(forward, &QAction::changed, frmMainToolBar,
                 [this, forward] { frmMainToolBar->tbForwardHistory->setEnabled(forward->isEnabled()); });
 
+    // "Menu": the main menu as one popup at the button's lower right corner (the menu bar's menus,
+    // so it always holds what the bar holds).
+    pmMainMenu = new QMenu(this);
+    pmMainMenu->setObjectName(QStringLiteral("pmMainMenu"));
+    connect(pmMainMenu, &QMenu::aboutToShow, this, [this] {
+        pmMainMenu->clear();
+        for (QAction *menu : menuBar()->actions())
+            if (menu->isVisible())
+                pmMainMenu->addAction(menu);
+    });
+    connect(frmMainToolBar->mainmenu, &QToolButton::clicked, this, [this] {
+        QToolButton *button = frmMainToolBar->mainmenu;
+        pmMainMenu->popup(button->mapToGlobal(QPoint(button->width(), button->height())));
+    });
+
     // The frame's address box is the window's address box from now on.
     edtAddress = frmMainToolBar->edtAddress;
     frmMainToolBar->OnNavigate = [this](const QString &address) { BrowserCommands->GoClick(address); };
@@ -581,7 +600,18 @@ void TForm1::wireMenusToBrowser()
 void TForm1::aManageFavoritesExecute()
 {
     TfrmFavorites dialog(this, GetDataFolder() + QStringLiteral("favorites.xml"));
+    // The addresses already subscribed (feeds and web pages), so that their favorites are marked.
+    QStringList subscribed;
+    frmBlogTree1->Walk([&subscribed](TBlogTreeNode *node) {
+        if (auto *feed = dynamic_cast<const TqxBlogSource *>(node->data.source); feed && !feed->url.isEmpty())
+            subscribed << feed->url;
+        else if (auto *page = dynamic_cast<const TqxLinkSource *>(node->data.source); page && !page->url.isEmpty())
+            subscribed << page->url;
+    });
+    dialog.SetSourceList(subscribed);
     dialog.SourceTree = frmBlogTree1;
+    dialog.SelectedNode = frmBlogTree1->GetChosenNode();
+    dialog.OnSelectNode = [this](TBlogTreeNode *node) { frmBlogTree1->SetFocusedNode(node); };
     dialog.OnNewCategory = [this](const QString &path, int32_t &categoryId) { FavoriteCategoryNeeded(path, categoryId); };
     dialog.OnAddLinkSource = [this](const QString &url, const QString &title, int32_t categoryId) {
         AddLinkSource(title, url, categoryId);

@@ -24,6 +24,7 @@
 #include "reader/clsSearchEngines.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formAddFavorite.h"
+#include "reader/ui/formVocaBaseViewer.h"
 #include "reader/ui/formBrowser.h"
 #include "reader/ui/formRssItems.h"
 #include "reader/ui/formSSL.h"
@@ -47,8 +48,8 @@ void TForm1::wireReaderCommands()
     // --- "Advanced Search..." ---
     aAdvancedSearch = new QAction(QStringLiteral("Advanced Search..."), this);
     aAdvancedSearch->setObjectName(QStringLiteral("aAdvancedSearch"));
-    aAdvancedSearch->setToolTip(QStringLiteral("Advance Search"));
-    aAdvancedSearch->setStatusTip(QStringLiteral("Advance Search"));
+    aAdvancedSearch->setToolTip(QStringLiteral("Advanced Search"));
+    aAdvancedSearch->setStatusTip(QStringLiteral("Advanced Search"));
     connect(aAdvancedSearch, &QAction::triggered, this, &TForm1::aAdvancedSearchExecute);
     mnuSubscriptions->insertAction(aShowCalendar, aAdvancedSearch);
     if (auto *lblSearch = pnlQuickSearch->findChild<QLabel *>(QStringLiteral("lblSearch")))
@@ -65,6 +66,17 @@ void TForm1::wireReaderCommands()
         return true;
     };
     connect(BlogMenuAction(miAddFavorite), &QAction::triggered, BrowserCommands->aAddFavorite, &QAction::trigger);
+
+    // The page popup's "Send To": the selection to a blog, a snippet category or a friend, the
+    // same submenus the Tools menu holds.
+    if (QAction *sendTo = mainBrowser->item(QStringLiteral("SendTo1"))) {
+        auto *targets = new QMenu(this);
+        targets->setObjectName(QStringLiteral("pmnSendTo"));
+        for (QMenu *submenu : {MyBlogs1, Grabs1, Friends1})
+            if (submenu)
+                targets->addAction(submenu->menuAction());
+        sendTo->setMenu(targets);
+    }
 
     // --- the History branch: every visit of a page, and the history read at start ---
     mainBrowser->History().OnHistoryItem = [this](const THistoryItem &item) {
@@ -147,6 +159,15 @@ void TForm1::wireReaderCommands()
     frmItems1->OnInterestClick = [this](TBlogItem &, const QPoint &at) { advTrainingMenu->popup(at); };
     pmnBlogItemList->addAction(training1);
     mnuTools->insertAction(aShowTools, aReadSpeed);
+    // The vocabulary builder: the viewer's "Scan", reached from the menu too.
+    QAction *vocabularyBuilder = new QAction(QStringLiteral("What have you been Reading?..."), this);
+    vocabularyBuilder->setObjectName(QStringLiteral("aVocabularyBuilder"));
+    connect(vocabularyBuilder, &QAction::triggered, this, [this] {
+        ShowVocaBaseViewer();
+        if (TfrmVocaBaseViewer *viewer = VocaBaseViewer())
+            viewer->btnScanClick();
+    });
+    mnuTools->insertAction(aShowTools, vocabularyBuilder);
     mnuTools->insertSeparator(aShowTools);
 
     // --- properties of categories and snippets ---

@@ -59,8 +59,13 @@ void TForm1::buildTreeCommands()
     BlogMenuAction(miDelete)->setShortcut(QKeySequence::Delete);
     BlogMenuAction(miDelete)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     frmBlogTree1->addAction(BlogMenuAction(miDelete));
-    for (TBlogMenuItem item : {miShowOnlyCategories, miShowFeedsWithErrors, miHistoryViewByDate})
+    for (TBlogMenuItem item : {miNewspaper, miShowOnlyCategories, miShowFeedsWithErrors, miHistoryViewByDate})
         BlogMenuAction(item)->setCheckable(true);
+    // "Newspaper View" is the Articles menu's switch between the newspaper page and the list.
+    connect(BlogMenuAction(miNewspaper), &QAction::triggered, this, [this](bool on) {
+        if (aRSSNewpaper)
+            aRSSNewpaper->setChecked(on);
+    });
     const auto bind = [this](TBlogMenuItem item, void (TForm1::*handler)()) {
         connect(BlogMenuAction(item), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
@@ -174,6 +179,7 @@ void TForm1::pmnBlogPopup()
         action->setEnabled(state.enabled[i]);
     }
     BlogMenuAction(miHistoryViewByDate)->setChecked(state.historyViewByDateTicked);
+    BlogMenuAction(miNewspaper)->setChecked(aRSSNewpaper && aRSSNewpaper->isChecked());
 }
 
 void TForm1::Newcategory1Click()

@@ -208,9 +208,10 @@ void TForm1::ShowFindRSS()
             auto *window = new TfrmFindRSS(this, GetDataFolder() + QStringLiteral("favorites.xml"));
             window->SourceTree = frmBlogTree1;
             window->SelectedNode = frmBlogTree1->GetChosenNode();
-            window->OnSubscribe = [this](const QString &address, bool &ok, int32_t categoryId) {
+            window->OnSubscribe = [this](const QString &address, const TChannelInfo *channel, bool &ok,
+                                         int32_t categoryId) {
                 std::unique_ptr<TqxBlogSource> feed;
-                ok = FStore && ::SubscribeFeedUrl(*FStore, address, categoryId, &feed);
+                ok = FStore && ::SubscribeChannel(*FStore, address, channel, categoryId, &feed);
                 // The new subscription shows in the tree at once.
                 if (ok && feed && !frmBlogTree1->FindSourceNode(feed->ID))
                     frmBlogTree1->FeedAdded(frmBlogTree1->FindCategoryNode(categoryId), std::move(feed));

@@ -284,6 +284,8 @@ void TForm1::UpdateSubscriptions(bool automatic)
     FFeedsDone = 0;
     FFeedTotal = 0;
     FArticlesFound = 0;
+    FFeedsFailed = 0;
+    FUpdateSummary.clear();
     // An abort or a lost connection of an earlier update does not carry over into this one.
     FUpdateAborted = false;
     FStatusText = QStringLiteral("Updating Subscriptions...");
@@ -422,6 +424,8 @@ void TForm1::FeedProgress(int maximum, int position, const TFeedProgressInfo &in
 {
     try {
         const bool sourceRead = info.kind >= 1 && info.kind <= 6 && info.source;
+        if (sourceRead)
+            ShowReadResult(*info.source);
         if (!FUpdateIdle) {
             if (sourceRead) {
                 ++FFeedsDone;
@@ -455,6 +459,22 @@ void TForm1::FeedProgress(int maximum, int position, const TFeedProgressInfo &in
     } catch (...) {
         // the progress display never stops an update
     }
+}
+
+void TForm1::ShowReadResult(const TqxBaseSource &read)
+{
+    const auto *feed = dynamic_cast<const TqxBlogSource *>(&read);
+    if (!feed)
+        return;
+    if (feed->parseerror != 0)
+        ++FFeedsFailed;
+    // The run reads its own copies of the sources: the tree's is told at once, not at the next load.
+    TBlogTreeNode *node = FindSourceNode(read.ID);
+    auto *shown = node ? dynamic_cast<TqxBlogSource *>(node->data.source) : nullptr;
+    if (!shown || shown->parseerror == feed->parseerror)
+        return;
+    shown->parseerror = feed->parseerror;
+    frmBlogTree1->Changed(node);
 }
 
 TfrmProgress *TForm1::ShowProgressWindow()
@@ -693,7 +713,12 @@ void TForm1::ScoringDone()
         later(idle);
     }
 
-    SetStatusText(2, QStringLiteral("Done"));
+    // Feeds that failed stay told on the status line until the next update.
+    FUpdateSummary = FFeedsFailed == 0 ? QString()
+                     : FFeedsFailed == 1
+                         ? QStringLiteral("1 subscription could not be updated (its hint says why)")
+                         : QStringLiteral("%1 subscriptions could not be updated (their hints say why)").arg(FFeedsFailed);
+    SetStatusText(2, FUpdateSummary.isEmpty() ? QStringLiteral("Done") : QStringLiteral("Done; ") + FUpdateSummary);
     ProgressBar->setValue(0);
     ProgressBar->setVisible(false);
     FUploadDue = true;

@@ -163,13 +163,22 @@ void TForm1::aReadSpeedExecute()
 
 void TForm1::ShowVocaBaseViewer()
 {
+    // The window that asked (Preferences is modal) owns the viewer, so that it opens above it and
+    // takes input while that window is open.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = this;
     if (!FVocaBaseViewer) {
-        FVocaBaseViewer = new TfrmVocaBaseViewer(this);
+        FVocaBaseViewer = new TfrmVocaBaseViewer(owner);
         FVocaBaseViewer->setAttribute(Qt::WA_DeleteOnClose);
         FVocaBaseViewer->SetVocaBase(FVocaBase.get());
+    } else if (FVocaBaseViewer->parentWidget() != owner) {
+        const Qt::WindowFlags flags = FVocaBaseViewer->windowFlags();
+        FVocaBaseViewer->setParent(owner, flags);
     }
     FVocaBaseViewer->show();
     FVocaBaseViewer->raise();
+    FVocaBaseViewer->activateWindow();
 }
 
 TfrmVocaBaseViewer *TForm1::VocaBaseViewer() const

@@ -189,7 +189,7 @@ void TForm1::buildWiringCommands()
     aPrint = new QAction(QStringLiteral("Print..."), this);
     aPrint->setObjectName(QStringLiteral("aPrint"));
     aPrint->setToolTip(QStringLiteral("Prints the current item[s]"));
-    aPrint->setShortcut(QKeySequence::Print);
+    // No key: Ctrl+P is "Previous" article.
     aPrint->setIcon(plat::TableIcon(QStringLiteral("toolbar"), 4));
     connect(aPrint, &QAction::triggered, this, &TForm1::aPrintExecute);
     aPrintPreview = new QAction(QStringLiteral("Print Preview..."), this);

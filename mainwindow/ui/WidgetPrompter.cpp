@@ -7,10 +7,31 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+QWidget *WidgetPrompter::Owner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget *active = QApplication::activeWindow();
+    QWidget *mainWindow = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->isMinimized())
+            continue;
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+            continue;
+        // A question under a window that stays on top would be hidden by it.
+        if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && (type == Qt::Dialog || type == Qt::Window))
+            return window;
+        if (!mainWindow && window->inherits("QMainWindow"))
+            mainWindow = window;
+    }
+    return active ? active : mainWindow;
+}
+
 int WidgetPrompter::Ask(plat::PromptRequest &request)
 {
     using namespace plat;
-    QWidget *owner = QApplication::activeWindow();
+    QWidget *owner = Owner();
     if (request.hasShowAgain) {
         TfrmMessageDialog dialog(owner);
         dialog.setWindowTitle(request.title);

@@ -4,7 +4,13 @@
 // program at start; tests install a ScriptedPrompter instead.
 #include "mainwindow/Prompter.h"
 
+class QWidget;
+
 class WidgetPrompter : public plat::IPrompter {
 public:
     int Ask(plat::PromptRequest &request) override;
+    // The window a question belongs to, so that it opens above it: the modal dialog that asks,
+    // else a shown window that stays on top of the others (the update's progress window), else
+    // the active window, else the main window; null when none is shown.
+    static QWidget *Owner();
 };

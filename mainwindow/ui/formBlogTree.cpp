@@ -4,6 +4,7 @@
 #include "core/qxFriends.h"
 #include "core/qxSmartFeeds.h"
 #include "mainwindow/ui/IconTheme.h"
+#include "reader/BackgroundFetch.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -405,6 +406,7 @@ TfrmBlogTree::TfrmBlogTree(QWidget *owner) : QWidget(owner)
 
 TfrmBlogTree::~TfrmBlogTree()
 {
+    m_dropFetch.reset(); // a dropped address still being read is aborted
     vrtlBlogs->setModel(nullptr);
     // The model is a child QObject, so ~QWidget would delete it only after the TBlogTree base is
     // gone, and its destructor still reads the tree's observer: delete it while the tree lives.

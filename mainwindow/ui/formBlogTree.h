@@ -13,7 +13,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QDialog;
+class TBackgroundFetch;
 class QDropEvent;
 class QDragMoveEvent;
 class QMimeData;
@@ -130,10 +133,14 @@ public:
     static QString ReadDroppedUrl(const QMimeData *data);
     // Reads a dropped address into the category; false when the drop carries no address.
     bool DropFeedAddress(TBlogTreeNode *target, const QMimeData *data, TDragOrigin origin);
-    // Reads the address into the category node (the progress window shows meanwhile).
+    // Reads the address into the category node: the address is fetched on a worker while a
+    // small window with Cancel shows; the tree stays responsive, and Cancel aborts the fetch.
     void AddFeedAddress(TBlogTreeNode *target, const QString &address);
+    // A dropped address is being read.
+    bool ReadingDroppedAddress() const { return m_dropFetch != nullptr; }
+    QDialog *DropProgress() const { return m_progress.data(); }
     void NotAFeed(TBlogTreeNode *node, const QString &address);
-    void OpmlFound(const QString &address, int32_t categoryId);
+    void OpmlFound(const QString &address, int32_t categoryId, const QString &opmlText = QString());
     void DropOnFavorites(TDragOrigin origin, TBlogTreeNode *target, const QMimeData *data);
     void DropOnFriends(TDragOrigin origin, TBlogTreeNode *target, const QMimeData *data, bool copy);
     void DropOnGrabs(TDragOrigin origin, TBlogTreeNode *target, const QMimeData *data);
@@ -182,4 +189,5 @@ private:
     TBlogTreeItemModel *m_model = nullptr;
     TBlogTreeNode *m_mouseNode = nullptr;
     QPointer<QDialog> m_progress; // "Reading..." while a dropped address is read
+    std::unique_ptr<TBackgroundFetch> m_dropFetch; // the dropped address's fetch
 };

@@ -10,6 +10,7 @@
 #include "mainwindow/DatabaseCommands.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "reader/BackgroundFetch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -203,44 +206,71 @@ bool TfrmBlogTree::DropFeedAddress(TBlogTreeNode *target, const QMimeData *data,
 
 void TfrmBlogTree::AddFeedAddress(TBlogTreeNode *target, const QString &address)
 {
+    if (m_dropFetch)
+        return; // one dropped address at a time
     if (!m_progress) {
         m_progress = new QDialog(this);
         m_progress->setObjectName(QStringLiteral("frmProgressRSSInfo"));
         m_progress->setWindowTitle(QStringLiteral("Reading..."));
         auto *layout = new QVBoxLayout(m_progress);
         layout->addWidget(new QLabel(QStringLiteral("Reading in feed information..."), m_progress));
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"), m_progress);
+        cancel->setObjectName(QStringLiteral("btnCancel"));
+        layout->addWidget(cancel, 0, Qt::AlignRight);
+        connect(cancel, &QPushButton::clicked, m_progress, &QDialog::reject);
+        // Cancel, Escape or the close box: the fetch is aborted and nothing is added.
+        connect(m_progress, &QDialog::rejected, this, [this] {
+            m_dropFetch.reset();
+            closeProgress();
+        });
     }
     m_progress->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_progress->raise();
+    // The category by its id: the tree may be reloaded while the address is read.
     const int32_t categoryId = target->data.source ? target->data.source->categoryID : 0;
-    TAddNewFeed reader(address, categoryId, target, Store());
-    reader.OnFeedAdded = [this](TAddNewFeed *, TAddNewFeed::TNode node, std::unique_ptr<TqxBlogSource> source) {
-        auto *parent = const_cast<TBlogTreeNode *>(static_cast<const TBlogTreeNode *>(node));
-        FeedAdded(parent, std::move(source));
-        SetExpanded(parent, true);
-        closeProgress();
-    };
-    const auto notAFeed = [this](TAddNewFeed *, TAddNewFeed::TNode node, const QString &url) {
-        NotAFeed(const_cast<TBlogTreeNode *>(static_cast<const TBlogTreeNode *>(node)), url);
-    };
-    reader.OnNotAFeed = notAFeed;
-    reader.OnLoadFailed = notAFeed;
-    reader.OnOPML = [this](TAddNewFeed *, const QString &url, int32_t category) { OpmlFound(url, category); };
-    try {
-        reader.Run();
-    } catch (const std::exception &e) {
-        qWarning("Quillbox: the dropped address could not be read: %s", e.what());
-    } catch (...) {
-    }
-    closeProgress();
+    m_dropFetch = std::make_unique<TBackgroundFetch>(1);
+    m_dropFetch->Run([this, address, categoryId](plat::HttpClient &http) -> TBackgroundFetch::Result {
+        std::shared_ptr<TqxRDF> read(TAddNewFeed::Read(address, &http));
+        return [this, address, categoryId, read] {
+            // The fetch object is done; it goes once this call is over.
+            std::shared_ptr<TBackgroundFetch> done(m_dropFetch.release());
+            QTimer::singleShot(0, this, [done] {});
+            closeProgress();
+            TBlogTreeNode *category = categoryId != 0 ? FindCategoryNode(categoryId) : SubscriptionsNode();
+            TAddNewFeed adder(address, categoryId, category, Store());
+            adder.OnFeedAdded = [this](TAddNewFeed *, TAddNewFeed::TNode node, std::unique_ptr<TqxBlogSource> source) {
+                auto *parent = const_cast<TBlogTreeNode *>(static_cast<const TBlogTreeNode *>(node));
+                FeedAdded(parent, std::move(source));
+                SetExpanded(parent, true);
+            };
+            adder.OnNotAFeed = [this](TAddNewFeed *, TAddNewFeed::TNode node, const QString &url) {
+                NotAFeed(const_cast<TBlogTreeNode *>(static_cast<const TBlogTreeNode *>(node)), url);
+            };
+            adder.OnLoadFailed = [this, &adder](TAddNewFeed *, TAddNewFeed::TNode, const QString &url) {
+                plat::ShowWarning(url + QStringLiteral(" could not be added.\r")
+                                  + (adder.loadFailure.isEmpty() ? QStringLiteral("The address could not be read")
+                                                                 : adder.loadFailure)
+                                  + u'.');
+            };
+            adder.OnOPML = [this, &adder](TAddNewFeed *, const QString &url, int32_t category) {
+                OpmlFound(url, category, adder.opmlText);
+            };
+            try {
+                adder.TakeRead(*read, address, categoryId);
+            } catch (const std::exception &e) {
+                qWarning("Quillbox: the dropped address could not be read: %s", e.what());
+            }
+        };
+    });
 }
 
 void TfrmBlogTree::closeProgress()
 {
     if (m_progress) {
-        m_progress->hide();
-        m_progress->deleteLater();
+        QDialog *window = m_progress.data();
         m_progress = nullptr;
+        window->hide();
+        window->deleteLater();
     }
 }
 
@@ -259,12 +289,12 @@ void TfrmBlogTree::NotAFeed(TBlogTreeNode *node, const QString &address)
     SetExpanded(node, true);
 }
 
-void TfrmBlogTree::OpmlFound(const QString &address, int32_t)
+void TfrmBlogTree::OpmlFound(const QString &address, int32_t, const QString &opmlText)
 {
     closeProgress();
-    TqxRDF reader(address);
+    // The list as it was read: the import takes it, with no second download.
     if (OnOpmlDropped)
-        OnOpmlDropped(0, address, reader.loaded ? reader.Document.xml() : QString());
+        OnOpmlDropped(0, address, opmlText);
 }
 
 void TfrmBlogTree::DropOnFavorites(TDragOrigin origin, TBlogTreeNode *target, const QMimeData *data)

@@ -8,7 +8,7 @@
 
 TfrmCustomizeToolBars::TfrmCustomizeToolBars(QWidget *owner) : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("Customsize Toolbar"));
+    setWindowTitle(QStringLiteral("Customize Toolbar"));
     setWindowFlag(Qt::Tool);
     setObjectName(QStringLiteral("frmCustomizeToolBars"));
 

@@ -203,9 +203,9 @@ TqxBrowser::TqxBrowser(plat::IWebViewFactory &factory, QWidget *parent) : QWidge
         s->setContext(Qt::WidgetWithChildrenShortcut);
         connect(s, &QShortcut::activated, this, fn);
     };
+    // Ctrl+W is the host window's "Close Current Tab", and Ctrl+N its "Next" article: a second
+    // shortcut of the same keys would make both ambiguous, and neither would run.
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { NewTab(true); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewTab(true); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { CloseCurrentTab(); });
 
     connect(BrowserTabs, &QTabWidget::currentChanged, this, &TqxBrowser::BrowserTabsChange);
 }
@@ -302,6 +302,8 @@ void TqxBrowser::bindView(plat::IWebView *view)
         m_statusText = url;
         if (OnStatusChange)
             OnStatusChange(m_statusText, m_progress, 100);
+        if (OnLinkHovered)
+            OnLinkHovered(url);
     });
     connect(view, &plat::IWebView::commandStateChanged, this, [this](bool back, bool forward) {
         canGoBack = back;
@@ -412,8 +414,10 @@ void TqxBrowser::CloseTab(int index)
 
 void TqxBrowser::CloseCurrentTab()
 {
-    if (hoverIndex > 0)
-        CloseTab(hoverIndex);
+    // The tab shown, wherever the mouse is (the tab strip's own menu closes the tab under it).
+    const int shown = ActiveIndex();
+    if (shown > 0)
+        CloseTab(shown);
 }
 
 void TqxBrowser::ShowTab(int index)

@@ -63,7 +63,7 @@ public:
     plat::IWebView *AddTab(const QString &address, bool background);
     void NewTab(bool background);
     void CloseTab(int index);
-    void CloseCurrentTab();
+    void CloseCurrentTab(); // the shown tab, unless it is the first
     void ShowTab(int index);
     void ShowFirstTab();
     plat::IWebView *GetMainBrowser() const;
@@ -148,6 +148,8 @@ public:
                        const TPageFacts &)>
         OnDocumentComplete;
     std::function<void(const QString &text, int progress, int maximum)> OnStatusChange;
+    // The mouse came onto a link of the shown page (its address), or left it (empty).
+    std::function<void(const QString &address)> OnLinkHovered;
     std::function<void(const QString &address, bool notCurrent, int tab, int image, int lock, const QString &title)>
         OnTabStateChange;
     std::function<void(const QPoint &, bool isAnchor)> OnContextMenu;

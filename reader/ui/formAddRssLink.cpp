@@ -3,6 +3,8 @@
 #include "mainwindow/BlogTree.h"
 #include "mainwindow/Prompter.h"
 #include "reader/AddSubscriptionRules.h"
+#include "reader/BackgroundFetch.h"
+#include "core/Stringutils.h"
 #include "reader/ui/qxAdvTreeComboBox.h"
 
 #include <QCheckBox>
@@ -48,6 +50,8 @@ TfrmAddRSSLink::TfrmAddRSSLink(QWidget *owner) : QDialog(owner)
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
     pmnCategory = new QMenu(this);
     pmnCategory->setObjectName(QStringLiteral("pmnCategory"));
     QAction *newCategory = pmnCategory->addAction(QStringLiteral("New category"));
@@ -62,7 +66,7 @@ TfrmAddRSSLink::TfrmAddRSSLink(QWidget *owner) : QDialog(owner)
     grid->setColumnStretch(1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(chkValidate);
-    buttons->addStretch();
+    buttons->addWidget(lblStatus, 1);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
@@ -87,13 +91,13 @@ TfrmAddRSSLink::TfrmAddRSSLink(QWidget *owner) : QDialog(owner)
     connect(trcmbxSources->Model(), &QStandardItemModel::itemChanged, this, &TfrmAddRSSLink::tvCategoriesEdited);
     connect(spbShowMore, &QToolButton::clicked, this, &TfrmAddRSSLink::spbShowMoreClick);
     connect(btnOk, &QPushButton::clicked, this, &TfrmAddRSSLink::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
-        m_keepOpen = false;
-        reject();
-    });
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmAddRSSLink::reject);
 }
 
-TfrmAddRSSLink::~TfrmAddRSSLink() = default;
+TfrmAddRSSLink::~TfrmAddRSSLink()
+{
+    m_check.reset(); // aborts a running validation before the controls go
+}
 
 void TfrmAddRSSLink::SetUrl(const QString &address) { edtUrl->setText(address); }
 QString TfrmAddRSSLink::GetUrl() const { return edtUrl->text(); }
@@ -222,9 +226,18 @@ bool TfrmAddRSSLink::CheckCategory()
 {
     QStandardItem *selected = trcmbxSources->SelectedItem();
     if (!selected) {
-        plat::ShowMessage(QStringLiteral("Please create a category"));
+        // No category yet: one is offered where the user stands, to be named in the Category box.
         if (!m_expanded)
             spbShowMoreClick();
+        Newcategory1Click();
+        const bool offered = trcmbxSources->SelectedItem() != nullptr;
+        plat::ShowMessage(offered ? QStringLiteral("Please create a category: type a name for the new category in the "
+                                                   "Category box, then press Ok.")
+                                  : QStringLiteral("Please create a category"));
+        if (offered && trcmbxSources->isEditable()) {
+            trcmbxSources->setFocus();
+            trcmbxSources->setEditText(QString());
+        }
         return false;
     }
     TBlogTreeNode *node = nodeOf(selected);
@@ -242,26 +255,67 @@ bool TfrmAddRSSLink::CheckCategory()
 
 void TfrmAddRSSLink::btnOkClick()
 {
+    if (m_checking)
+        return;
     m_keepOpen = false;
     FeedFormat = sfNotValidated;
     if (!CheckCategory()) {
         m_keepOpen = true;
         return;
     }
-    const TFeedAddressCheck check = CheckFeedAddress(edtUrl->text().trimmed(), chkValidate->isChecked());
+    const QString address = edtUrl->text().trimmed();
+    if (!chkValidate->isChecked() || !TStringutils::IsUrl(address)) {
+        checkDone(CheckFeedAddress(address, chkValidate->isChecked()));
+        return;
+    }
+    setChecking(true);
+    m_check = std::make_unique<TBackgroundFetch>(1);
+    m_check->Run([this, address](plat::HttpClient &http) -> TBackgroundFetch::Result {
+        auto check = std::make_shared<TFeedAddressCheck>(CheckFeedAddress(address, true, &http));
+        return [this, check] { checkDone(*check); };
+    });
+}
+
+void TfrmAddRSSLink::setChecking(bool on)
+{
+    m_checking = on;
+    lblStatus->setText(on ? QStringLiteral("Checking the address...") : QString());
+    edtUrl->setEnabled(!on);
+    trcmbxSources->setEnabled(!on);
+    spbShowMore->setEnabled(!on);
+    tvCategories->setEnabled(!on);
+    chkValidate->setEnabled(!on);
+    btnOk->setEnabled(!on);
+}
+
+void TfrmAddRSSLink::checkDone(const TFeedAddressCheck &check)
+{
+    setChecking(false);
     m_title = check.title;
     FeedFormat = check.feedFormat;
     if (!check.ok) {
         plat::AskQuestion(check.message, plat::pbOk | plat::pbCancel, plat::pbOk, QString(), plat::PromptKind::Warning);
         m_keepOpen = true;
+        edtUrl->setFocus();
         return;
     }
+    m_keepOpen = false;
     accept();
+}
+
+void TfrmAddRSSLink::reject()
+{
+    // Cancel, Escape and the close box: a running validation is aborted, and nothing keeps the
+    // dialog open.
+    m_check.reset();
+    setChecking(false);
+    m_keepOpen = false;
+    QDialog::reject();
 }
 
 void TfrmAddRSSLink::done(int result)
 {
-    if (m_keepOpen)
+    if (m_keepOpen || (m_checking && result == QDialog::Accepted))
         return;
     QDialog::done(result);
 }

@@ -7,11 +7,18 @@
 // OnSelectNode assigned; exec(). After Ok: FeedFormat (0 RSS, 2 Atom, 7 RDF, 3 other, 4 not
 // validated), GetUrl(), GetTitle() (the channel title when validated) and GetCategoryId().
 // Cancel changes nothing the caller keeps; categories named on the way stay made.
+//
+// Validation fetches the address on a worker: the window stays responsive, and Cancel, Escape
+// or the close box abort the fetch and close the dialog at once.
 #include <QDialog>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
+class QLabel;
+class TBackgroundFetch;
+struct TFeedAddressCheck;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -51,6 +58,8 @@ public:
     void spbShowMoreClick();
     void btnOkClick();
     bool Expanded() const { return m_expanded; }
+    // A validation is running on its worker.
+    bool Checking() const { return m_checking; }
     // The entry of a main-tree node, or null.
     QStandardItem *EntryOf(TBlogTreeNode *node) const;
 
@@ -62,10 +71,14 @@ public:
     QPushButton *btnOk = nullptr;
     QPushButton *btnCancel = nullptr;
     QMenu *pmnCategory = nullptr;
+    QLabel *lblStatus = nullptr; // "Checking the address..." while validating
 
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+
+public:
+    void reject() override; // Cancel, Escape, the close box: aborts a validation and closes
 
 private:
     void SelectCategory(QStandardItem *item);
@@ -73,6 +86,8 @@ private:
     bool CheckCategory();
     void nameCategory(QStandardItem *item, const QString &name);
     TBlogTreeNode *nodeOf(const QStandardItem *item) const;
+    void checkDone(const TFeedAddressCheck &check);
+    void setChecking(bool on);
 
     int32_t m_categoryId = 0;
     TBlogTreeNode *m_chosenNode = nullptr;
@@ -81,4 +96,6 @@ private:
     bool m_expanded = false;
     bool m_filled = false;
     bool m_naming = false;
+    bool m_checking = false;
+    std::unique_ptr<TBackgroundFetch> m_check; // the running validation
 };

@@ -309,12 +309,17 @@ void TfrmEmailSource::done(int result)
     QDialog::done(result);
 }
 
+void TfrmEmailSource::reject()
+{
+    m_mayClose = true;
+    QDialog::reject();
+}
+
 void TfrmEmailSource::closeEvent(QCloseEvent *event)
 {
-    if (!m_mayClose)
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
+    // The close box is Cancel.
+    m_mayClose = true;
+    QDialog::closeEvent(event);
 }
 
 void TfrmEmailSource::FormActivate()

@@ -52,6 +52,7 @@ protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void done(int result) override;
+    void reject() override; // Cancel, Escape and the close box always close
 
 private:
     void addEmptyRow();

@@ -108,6 +108,17 @@ void TfrmFavorites::FormShow()
     m_loaded = true;
     editor->Load(m_favoritesFile);
     refreshTree();
+    // The favorites show at once: the first folder that holds any is chosen (else the first).
+    if (!ui->vrtlFavoriteCategory->currentItem()) {
+        QTreeWidgetItem *first = nullptr;
+        for (QTreeWidgetItemIterator it(ui->vrtlFavoriteCategory); *it && !first; ++it)
+            if (const TFavoriteFolder *folder = folderOf(*it); folder && !folder->feeds.empty())
+                first = *it;
+        if (!first)
+            first = ui->vrtlFavoriteCategory->topLevelItem(0);
+        if (first)
+            ui->vrtlFavoriteCategory->setCurrentItem(first);
+    }
     if (SourceTree)
         ui->trcmbxSources->FillCategories(*SourceTree, SelectedNode);
 }

@@ -4,7 +4,9 @@
 #include "core/qxPreferences.h"
 #include "mainwindow/BlogTree.h"
 #include "mainwindow/Prompter.h"
+#include "reader/BackgroundFetch.h"
 #include "reader/DiscoveredFeeds.h"
+#include "feeds/qxRDF.h"
 #include "reader/ui/qxAdvTreeComboBox.h"
 #include "ui_formFindRSS.h"
 
@@ -40,6 +42,7 @@ TfrmFindRSS::TfrmFindRSS(QWidget *owner, const QString &favoritesFile)
 
 TfrmFindRSS::~TfrmFindRSS()
 {
+    m_saveFetch.reset(); // aborts the reading of a "Save"
     for (auto &thread : m_threads)
         thread->Terminate();
     for (auto &thread : m_threads)
@@ -179,6 +182,15 @@ void TfrmFindRSS::ThreadFinished(TFindRSSFeedsThread *thread)
 
 void TfrmFindRSS::btnAbortClick()
 {
+    if (m_saveFetch) {
+        // "Stop" during a "Save": the reading is aborted; what was stored stays.
+        m_saveFetch.reset();
+        m_saveLeft = 0;
+        ui->pbQueue->setValue(0);
+        ui->lblDownloadSize->setText(QStringLiteral("stopped"));
+        ui->btnSave->setEnabled(true);
+        return;
+    }
     for (auto &thread : m_threads)
         thread->Terminate();
     for (QLabel *label : {ui->elblThread1, ui->elblThread2, ui->elblThread3})
@@ -187,38 +199,69 @@ void TfrmFindRSS::btnAbortClick()
 
 void TfrmFindRSS::btnSaveClick()
 {
-    if (!OnSubscribe)
+    if (!OnSubscribe || m_saveFetch)
         return;
     QStandardItem *chosen = ui->trcmbxSources->SelectedItem();
     TBlogTreeNode *node = TqxAdvTreeComboBox::NodeOf(chosen);
     const int32_t target = node && node->data.source ? node->data.source->categoryID : 0;
-    int ticked = 0;
+    const QString path = TqxAdvTreeComboBox::CategoryPath(chosen);
+    std::vector<int> ticked;
     for (int i = 0; i < rows->Count(); ++i)
-        ticked += rows->At(i).ticked ? 1 : 0;
-    ui->pbQueue->setMaximum(std::max(ticked, 1));
+        if (rows->At(i).ticked)
+            ticked.push_back(i);
+    ui->pbQueue->setMaximum(std::max(int(ticked.size()), 1));
     ui->pbQueue->setValue(0);
-    int step = 0;
-    for (int i = 0; i < rows->Count(); ++i) {
-        if (!rows->At(i).ticked)
-            continue;
-        try {
-            int32_t categoryId = target;
-            if (ui->chkRetainfolderstructure->isChecked() && OnCategoryPath)
-                OnCategoryPath(TqxAdvTreeComboBox::CategoryPath(chosen) + rows->At(i).category, categoryId);
-            bool ok = false;
-            OnSubscribe(rows->At(i).address, ok, categoryId);
-            rows->SetSaved(i, ok ? TDiscoveredFeeds::Saved::Ok : TDiscoveredFeeds::Saved::Failed);
-        } catch (...) {
-            // a row that fails is passed over
-        }
-        ui->pbQueue->setValue(++step);
+    if (ticked.empty())
+        return;
+    m_saveLeft = int(ticked.size());
+    m_saveStep = 0;
+    ui->btnSave->setEnabled(false);
+    ui->lblDownloadSize->setText(QStringLiteral("saving..."));
+    // One worker reads the addresses one after another; each is stored on this thread as it comes.
+    m_saveFetch = std::make_unique<TBackgroundFetch>(1);
+    for (const int i : ticked) {
+        const QString address = rows->At(i).address;
+        const QString category = rows->At(i).category;
+        m_saveFetch->Run([this, i, address, category, target, path](plat::HttpClient &http) -> TBackgroundFetch::Result {
+            TqxRDF reader(address, QString(), plat::DownloadLimits(), &http);
+            std::shared_ptr<TChannelInfo> channel(reader.loaded ? reader.GetChannelInfo().release() : nullptr);
+            return [this, i, category, target, path, channel] {
+                int32_t categoryId = target;
+                if (ui->chkRetainfolderstructure->isChecked() && OnCategoryPath)
+                    OnCategoryPath(path + category, categoryId);
+                saveRead(i, categoryId, channel.get());
+            };
+        });
     }
+}
+
+void TfrmFindRSS::saveRead(int row, int32_t categoryId, const TChannelInfo *channel)
+{
+    try {
+        bool ok = false;
+        OnSubscribe(rows->At(row).address, channel, ok, categoryId);
+        rows->SetSaved(row, ok ? TDiscoveredFeeds::Saved::Ok : TDiscoveredFeeds::Saved::Failed);
+    } catch (...) {
+        // a row that fails is passed over
+    }
+    ui->pbQueue->setValue(++m_saveStep);
+    if (--m_saveLeft > 0)
+        return;
     ui->pbQueue->setValue(0);
     ui->lblDownloadSize->setText(QStringLiteral("done"));
+    ui->btnSave->setEnabled(true);
+    // The fetch object is done; it goes once this call is over.
+    std::shared_ptr<TBackgroundFetch> done(m_saveFetch.release());
+    QMetaObject::invokeMethod(this, [done] {}, Qt::QueuedConnection);
 }
 
 void TfrmFindRSS::btnCancelClick()
 {
+    if (m_saveFetch) {
+        m_saveFetch.reset(); // Cancel during a "Save" aborts its reading
+        m_saveLeft = 0;
+        ui->btnSave->setEnabled(true);
+    }
     if (!m_finished) {
         hide(); // the crawl goes on
         return;

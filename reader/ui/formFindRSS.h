@@ -23,6 +23,8 @@ class TBlogTree;
 struct TBlogTreeNode;
 class TDiscoveredFeeds;
 class TqxOPML;
+class TBackgroundFetch;
+struct TChannelInfo;
 
 class TfrmFindRSS : public QDialog {
     Q_OBJECT
@@ -37,8 +39,10 @@ public:
     TBlogTree *SourceTree = nullptr;
     TBlogTreeNode *SelectedNode = nullptr;
     TCrawlBounds Bounds;
-    // Subscribes one address into the category; sets ok.
-    std::function<void(const QString &address, bool &ok, int32_t categoryId)> OnSubscribe;
+    // Subscribes one address into the category; sets ok. "Save" reads each ticked address on a
+    // worker first: channel is what it holds (null when it could not be loaded), so nothing here
+    // waits on the network.
+    std::function<void(const QString &address, const TChannelInfo *channel, bool &ok, int32_t categoryId)> OnSubscribe;
     // Finds or makes the category path ("Subscriptions\...\") and sets its id.
     std::function<void(const QString &path, int32_t &categoryId)> OnCategoryPath;
     // Opens the favorites manager modally; true when it closed with Ok (the favorites were saved).
@@ -51,6 +55,8 @@ public:
     void btnAbortClick();
     void btnSaveClick();
     int RunningThreads() const { return m_running; }
+    // "Save" is still reading the ticked addresses.
+    bool Saving() const { return m_saveFetch != nullptr; }
     int QueueCount() const { return m_queue.Count(); }
     int PagesCrawled() const { return m_pages; }
 
@@ -78,4 +84,8 @@ private:
     bool m_hasFavorites = false;
     bool m_finished = false;
     bool m_shown = false;
+    std::unique_ptr<TBackgroundFetch> m_saveFetch; // reads the ticked addresses of "Save"
+    int m_saveLeft = 0;
+    int m_saveStep = 0;
+    void saveRead(int row, int32_t target, const TChannelInfo *channel);
 };

@@ -2,7 +2,9 @@
 
 #include "core/model/qxBaseSource.h"
 #include "feeds/qxRDF.h"
+#include "reader/BackgroundFetch.h"
 #include "reader/SubscriptionProperties.h"
+#include "mainwindow/Prompter.h"
 #include "ui_formProperties.h"
 
 #include <QFileDialog>
@@ -28,7 +30,10 @@ TfrmProperties::TfrmProperties(QWidget *owner) : QDialog(owner), ui(std::make_un
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmProperties::~TfrmProperties() = default;
+TfrmProperties::~TfrmProperties()
+{
+    m_fetch.reset(); // aborts a running fetch before the controls go
+}
 
 void TfrmProperties::SetSubscription(TqxBlogSource *source)
 {
@@ -57,29 +62,78 @@ void TfrmProperties::SetSubscription(TqxBlogSource *source)
     ui->layoutGeneral->labelForField(stLastError)->setVisible(!error.isEmpty());
 }
 
+void TfrmProperties::setFetching(bool on)
+{
+    m_fetching = on;
+    ui->btnGet->setEnabled(!on);
+    ui->btnRead->setEnabled(!on);
+    ui->btnOk->setEnabled(!on);
+    if (on)
+        ui->stStatus->setText(QStringLiteral("Loading..."));
+}
+
 void TfrmProperties::btnGetClick()
 {
-    TqxRDF feed(ui->edtUrl->text().trimmed());
-    const std::unique_ptr<TChannelInfo> channel = feed.GetChannelInfo();
-    if (!channel)
+    if (m_fetching)
         return;
-    TSubscriptionFields f;
-    f.TakeChannel(*channel);
-    ui->edtTitle->setText(f.title);
-    ui->stIcon->setText(f.icon);
-    ui->mDescription->setPlainText(f.description);
-    ui->stDateAdded->setText(f.dateAdded);
-    ui->stDateUpdated->setText(f.dateUpdated);
-    ui->stLanguage->setText(f.language);
+    const QString address = ui->edtUrl->text().trimmed();
+    setFetching(true);
+    if (!m_fetch)
+        m_fetch = std::make_unique<TBackgroundFetch>(1);
+    m_fetch->Run([this, address](plat::HttpClient &http) -> TBackgroundFetch::Result {
+        TqxRDF feed(address, QString(), plat::DownloadLimits(), &http);
+        auto fields = std::make_shared<TSubscriptionFields>();
+        QString failure = feed.LoadFailure;
+        if (feed.ErrorCode == 0) {
+            const std::unique_ptr<TChannelInfo> channel = feed.GetChannelInfo();
+            if (channel && (channel->kind == fkRSS || channel->kind == fkAtom || channel->kind == fkRDF))
+                fields->TakeChannel(*channel);
+            else
+                failure = QStringLiteral("The address does not give an RSS, RDF or Atom feed");
+        }
+        return [this, fields, failure] {
+            setFetching(false);
+            ui->stStatus->setText(failure.isEmpty() ? QStringLiteral("Done") : failure);
+            if (!failure.isEmpty()) {
+                // The fields keep what they held: nothing was read.
+                plat::ShowWarning(failure + u'.');
+                return;
+            }
+            ui->edtTitle->setText(fields->title);
+            ui->stIcon->setText(fields->icon);
+            ui->mDescription->setPlainText(fields->description);
+            ui->stDateAdded->setText(fields->dateAdded);
+            ui->stDateUpdated->setText(fields->dateUpdated);
+            ui->stLanguage->setText(fields->language);
+        };
+    });
 }
 
 void TfrmProperties::btnReadClick()
 {
+    if (m_fetching)
+        return;
     ui->mRSSItems->clear();
-    TqxRDF feed(ui->edtRssFeed->text().trimmed());
-    const TFeedSourceView view = FeedSourceView(feed);
-    ui->stStatus->setText(view.status);
-    ui->mRSSItems->setPlainText(view.text);
+    const QString address = ui->edtRssFeed->text().trimmed();
+    setFetching(true);
+    if (!m_fetch)
+        m_fetch = std::make_unique<TBackgroundFetch>(1);
+    m_fetch->Run([this, address](plat::HttpClient &http) -> TBackgroundFetch::Result {
+        TqxRDF feed(address, QString(), plat::DownloadLimits(), &http);
+        auto view = std::make_shared<TFeedSourceView>(FeedSourceView(feed, feed.LoadFailure));
+        return [this, view] {
+            setFetching(false);
+            ui->stStatus->setText(view->status);
+            ui->mRSSItems->setPlainText(view->text);
+        };
+    });
+}
+
+void TfrmProperties::reject()
+{
+    m_fetch.reset(); // aborts a running fetch
+    setFetching(false);
+    QDialog::reject();
 }
 
 void TfrmProperties::SpeedButton1Click()

@@ -192,8 +192,9 @@ TEST_F(PublishRunTest, AWrongPasswordIsReportedWithoutItAndNothingIsMarked)
     auto results = publish();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_FALSE(results[0].Published);
-    EXPECT_TRUE(results[0].Error.startsWith("The following error happenend when you tried to connect:\r\r"));
+    EXPECT_TRUE(results[0].Error.startsWith("The following error happened when you tried to connect:\r\r"));
     EXPECT_FALSE(results[0].Error.contains("Not-The-Password-9"));
+    EXPECT_FALSE(results[0].Error.contains("EFtp")); // no class name of the program's own
     EXPECT_EQ(publishedCount(), 0);
     EXPECT_EQ(lastPublished(), 0);
 }

@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QComboBox>
+#include <QSplitter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -200,6 +201,35 @@ TEST_F(Screens, MainWindowWithArticles)
     ASSERT_EQ(f->frmItems1->GetItemTree()->TopCount(), 4);
     file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-newspaper"), QSize(1100, 700));
     ASSERT_FALSE(file.isEmpty());
+}
+
+// The 3-column layout with a page open in a second tab: the tree, the list and the page share
+// the width, with no blank area beside or below them.
+TEST_F(Screens, MainWindowThreeColumnsWithATab)
+{
+    const QString path = mwtest::MakeFixtureStore(m_home.path() + QStringLiteral("/fixture.db"));
+    {
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetLastAccessedFile(path);
+        prefs.Save();
+    }
+    auto f = form();
+    f->SetLayout(1);
+    TBlogTreeNode *daily = mwtest::Find(*f->frmBlogTree1, nkSubscriptions, QStringLiteral("News/Daily"));
+    ASSERT_NE(daily, nullptr);
+    f->TreeNodeSelected(daily->data.kind, daily, QString(), nullptr);
+    f->mainBrowser->brwsrMessage->AddTab(QStringLiteral("http://news.example/page.html"), false);
+    const QString file = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-3columns-tab"), QSize(1100, 700));
+    ASSERT_FALSE(file.isEmpty());
+    QWidget *page = f->mainBrowser->brwsrMessage->CurrentBrowser()->widget();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isVisible());
+    // The page fills the browser area's width and most of its height (the tab strip above it).
+    EXPECT_GE(page->width(), f->mainBrowser->width() - 12);
+    EXPECT_GE(page->height(), f->mainBrowser->height() - 80);
+    // The list and the browser area fill their splitter.
+    EXPECT_GE(f->pnlGridContainer->width() + f->mainBrowser->width(), f->spItems->width() - 12);
 }
 
 // The Friends branch: a friend's messages in the message list, the first one unread, and their

@@ -49,8 +49,9 @@ TEST(ReadSource, DocumentKindDecidesSourceTypeAndParseError)
         {"rdf10.xml", 0, 7, 2, true, "Field notes"},
         {"page.xhtml", -2, 3, 0, true, ""},          // loaded, of another kind: no channel fields
         {"subscriptions.opml", -2, 9, 0, true, ""},  // OPML leaves the source type alone
-        {"malformed.xml", -1, 9, 0, false, "old description"},
-        {"page.html", -1, 9, 0, false, "old description"},
+        // Not well-formed: the line of the first error is kept, so the user is told where.
+        {"malformed.xml", 5, 9, 0, false, "old description"},
+        {"page.html", 6, 9, 0, false, "old description"},
     };
     for (const Case &c : cases)
         server.serve(QStringLiteral("/") + c.file,
@@ -152,8 +153,10 @@ TEST(ReadSource, TheConditionalRequestDecidesWhatTheSourceKeeps)
         {"ignored, the same date", stored, 200, stored, true, true, stored, 0},
         {"ignored, older date", stored, 200, older, true, false, stored, 0},
         {"no Last-Modified", stored, 200, "", true, true, "", 0},
-        {"server error", stored, 500, stored, true, false, stored, -1},
-        {"not found", stored, 404, "", true, false, stored, -1},
+        // A failure keeps the server's status, so the user is told which.
+        {"server error", stored, 500, stored, true, false, stored, -500},
+        {"not found", stored, 404, "", true, false, stored, -404},
+        {"no content", stored, 204, "", true, false, stored, -204},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,6 +191,18 @@ TEST(ReadSource, TheConditionalRequestDecidesWhatTheSourceKeeps)
         EXPECT_EQ(source->sourcetype, c.loaded ? 0 : 9);
         EXPECT_EQ(source->description == "old description", !c.loaded);
     }
+}
+
+// A server that refuses the connection is told apart from one that answers with an error.
+TEST(ReadSource, ARefusedConnectionIsRecordedAsUnreachable)
+{
+    const int port = HttpTestServer::unusedPort(); // nothing listens there
+    auto source = feedSource(QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(port));
+    TReadInRSS reader;
+    EXPECT_EQ(reader.LoadFeed(source.get(), false), -1);
+    EXPECT_EQ(FeedErrorText(source->parseerror), QStringLiteral("The last update failed: the server could not be reached."));
+    EXPECT_EQ(FeedErrorText(-404), QStringLiteral("The last update failed: the server answered with HTTP status 404."));
+    EXPECT_EQ(FeedErrorText(5), QStringLiteral("The last update failed: the document is not well-formed XML (line 5)."));
 }
 
 TEST(ReadSource, ShortAddressIsPassedOverWithoutARequest)

@@ -221,7 +221,7 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
         ASSERT_TRUE(source);
         if (number == MissingFeed) {
             EXPECT_EQ(methodsFor(feedPath(number)), QStringList({"GET"}));
-            EXPECT_EQ(source->parseerror, -1);
+            EXPECT_EQ(source->parseerror, -404);
             EXPECT_EQ(source->count, 0);
             continue;
         }
@@ -265,7 +265,7 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
                         "SELECT count(*) FROM tblItem WHERE htmldescription LIKE '<p>Text of article %</p>'"),
               expected);
     // The main form saved each source it was shown: the stored Last-Modified makes the next run conditional.
-    EXPECT_EQ(countRows(database.path(), "SELECT count(*) FROM tblSource WHERE parseerror=-1"), 1);
+    EXPECT_EQ(countRows(database.path(), "SELECT count(*) FROM tblSource WHERE parseerror=-404"), 1);
     EXPECT_EQ(countRows(database.path(), "SELECT count(*) FROM tblSource WHERE dateupdated LIKE '%GMT'"), FeedCount - 1);
 
     // Second run, from the stored sources: every feed answers 304 to its conditional GET.
@@ -283,7 +283,7 @@ TEST_F(UpdateRun, ReadsEveryFeedOverSixWorkersInBatchesOfTenThenSaves)
         EXPECT_EQ(methodsFor(feedPath(number)), QStringList({"GET"}));
         TqxBlogSource *source = feed(number);
         EXPECT_EQ(source->count, 0);
-        EXPECT_EQ(source->parseerror, number == MissingFeed ? -1 : 0);
+        EXPECT_EQ(source->parseerror, number == MissingFeed ? -404 : 0);
         if (number != MissingFeed) {
             EXPECT_EQ(source->description, QStringLiteral("About Feed %1").arg(number));
             EXPECT_EQ(source->dateupdated, QString::fromLatin1(lastModifiedOf(number)));

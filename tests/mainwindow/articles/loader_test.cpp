@@ -437,7 +437,9 @@ TEST(ArticleCommands, MarkReadNavigationLayoutsAndInterest)
     EXPECT_TRUE(ArrangeLayout(1).listBeside);
     EXPECT_FALSE(ArrangeLayout(3).treeVisible);
     EXPECT_TRUE(ArrangeLayout(3).listVisible);
-    EXPECT_EQ(ListPanelFor(12), ListPanel::Hidden);
+    EXPECT_EQ(ListPanelFor(19), ListPanel::Hidden);   // a favorite: its page takes the list's place
+    EXPECT_EQ(ListPanelFor(12), ListPanel::Unchanged); // the Favorites top and its folders show nothing else
+    EXPECT_EQ(ListPanelFor(20), ListPanel::Unchanged);
     EXPECT_EQ(ListPanelFor(2), ListPanel::Articles);
     EXPECT_EQ(ListPanelFor(4), ListPanel::Unchanged);
     EXPECT_EQ(StepInterest(4, +50), 1);

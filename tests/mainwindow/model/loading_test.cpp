@@ -249,6 +249,8 @@ TEST(FirstRun, OldRegistryValuesMoveIntoTheSettings)
 TEST(ShutDown, UnpublishedReminderListsWhatThereIs)
 {
     EXPECT_EQ(plat::UnpublishedText(0, 0), "");
+    EXPECT_EQ(plat::UnpublishedText(1, 0),
+              "You have: \r\r    1 item\r\rthat you have not published. Do you want to publish now?");
     EXPECT_EQ(plat::UnpublishedText(2, 0),
               "You have: \r\r    2 items\r\rthat you have not published. Do you want to publish now?");
     EXPECT_EQ(plat::UnpublishedText(0, 1),

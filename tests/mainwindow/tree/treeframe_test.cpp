@@ -6,6 +6,7 @@
 #include "mainwindow/ui/formBlogTree.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/PumpUntil.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -101,6 +102,9 @@ TEST_F(TreeFrame, ADroppedFeedAddressBecomesASubscriptionOfTheCategory)
     auto *data = new QMimeData;
     data->setUrls({QUrl(server.url("/feed.xml"))});
     dropFromOutside(node("Sport"), data);
+    // The address is read on a worker; the tree takes the feed once it came.
+    EXPECT_TRUE(m_frame->ReadingDroppedAddress());
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return !m_frame->ReadingDroppedAddress(); }, 10000));
     TBlogTreeNode *added = node("Sport/Found Feed");
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->data.kind, nkFeed);
@@ -121,12 +125,14 @@ TEST_F(TreeFrame, AnAddressThatIsNoFeedIsOfferedAsAWebPage)
     QMimeData data;
     data.setUrls({QUrl(server.url("/page.html"))});
     m_frame->DropOn(node("Sport"), TDragOrigin::Outside, &data, Qt::NoModifier);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return !m_frame->ReadingDroppedAddress(); }, 10000));
     ASSERT_EQ(m_prompter->asked.size(), 1u);
     EXPECT_TRUE(m_prompter->asked[0].text.startsWith(QStringLiteral("This url is not recognised")));
     EXPECT_EQ(node("Sport")->children.size(), 2u); // No leaves the tree as it was
 
     m_prompter->Queue(plat::mrYes);
     m_frame->DropOn(node("Sport"), TDragOrigin::Outside, &data, Qt::NoModifier);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return !m_frame->ReadingDroppedAddress(); }, 10000));
     ASSERT_NE(node("Sport/No Title"), nullptr);
     EXPECT_EQ(node("Sport/No Title")->data.kind, nkWebPage);
     load();

@@ -272,6 +272,7 @@ TEST_F(SubscribingInTheProgram, ImportFeedsFindsTheFeedsOfTheFavoritesAndSubscri
     EXPECT_EQ(finder->rows->At(0).address, server.url("/rss.xml"));
     finder->rows->setData(finder->rows->index(0, 0), Qt::Checked, Qt::CheckStateRole);
     QTest::mouseClick(finder->ui->btnSave, Qt::LeftButton);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return !finder->Saving(); }, 15000));
 
     EXPECT_EQ(queryInt(m_path, QStringLiteral("SELECT categoryID FROM tblSource WHERE url='%1'").arg(server.url("/rss.xml"))),
               categoryId("Sport"));
@@ -326,8 +327,10 @@ TEST_F(SubscribingInTheProgram, AFeedThatFailsSaysWhyInItsHintAndProperties)
     tree()->SetFocusedNode(loose);
     m_form->pmnBlogPopup();
     m_form->BlogMenuAction(miUpdate)->trigger();
-    const QString error = FeedErrorText(-1);
-    EXPECT_EQ(static_cast<TqxBlogSource *>(loose->data.source)->parseerror, -1);
+    // The cause is named: the server's status.
+    const QString error = FeedErrorText(-404);
+    EXPECT_TRUE(error.contains(QStringLiteral("HTTP status 404"))) << error.toStdString();
+    EXPECT_EQ(static_cast<TqxBlogSource *>(loose->data.source)->parseerror, -404);
     const QString hint = tree()->Model()->data(tree()->Model()->IndexOf(loose), Qt::ToolTipRole).toString();
     EXPECT_TRUE(hint.contains(error)) << hint.toStdString();
 
@@ -344,7 +347,7 @@ TEST_F(SubscribingInTheProgram, AFeedThatFailsSaysWhyInItsHintAndProperties)
     EXPECT_TRUE(visible);
     // The state is the store's: it is there after a restart too.
     EXPECT_EQ(queryInt(m_path, QStringLiteral("SELECT parseerror FROM tblSource WHERE ID=%1").arg(loose->data.source->ID)),
-              -1);
+              -404);
 }
 
 TEST_F(SubscribingInTheProgram, UnreadCountsAreTheStoresWholeAfterARestart)

@@ -364,7 +364,7 @@ TEST_F(ReadingOnTheForm, AnAutomaticUpdateAsksOnTheNoticeBarBeforeShowingItsArti
     ASSERT_TRUE(qbtest::PumpUntil([&] { return form->frmItems1->GetItemTree()->TopCount() == 2; }, 5000));
     ASSERT_TRUE(form->AdvPanelAlert->isVisible());
     EXPECT_EQ(form->lblAlertText->text(),
-              QStringLiteral("The subscriptions has now been updated with new content, do you want to view it now?"));
+              QStringLiteral("The subscriptions have now been updated with new content, do you want to view it now?"));
     EXPECT_FALSE(firstTabShowsHarbour()) << "the page read stays until the user answers";
 
     auto *yes = form->AdvPanelAlert->findChild<QPushButton *>(QStringLiteral("btnNoticeYes"));

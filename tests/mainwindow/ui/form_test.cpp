@@ -255,11 +255,32 @@ TEST_F(MainForm, HandedOverFeedGoesToTheBrowserAndTheHiddenWindowShows)
     EXPECT_EQ(feeds, QStringList{"http://example.com/rss"});
 }
 
+// The set-up wizard program is not installed: the first start still goes the whole way of every
+// later one (the database, then the offer of a first update), and the next start does not look
+// for the wizard again.
+TEST_F(MainForm, FirstRunWithoutTheWizardReachesTheUpdateQuestion)
+{
+    writeSettings({{"haswizardbeenrun", "boolean", "false"}, {"showdownloadfeedsnowdialog", "boolean", "true"}});
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral(QB_DIST_DIR "/wizard/quillboxwizard")));
+    m_prompter->Queue(plat::mrNo);
+    std::unique_ptr<TForm1> form = makeForm();
+    ASSERT_NE(form->Store(), nullptr);
+    EXPECT_TRUE(qbtest::PumpUntil([&] { return !m_prompter->asked.empty(); }, 5000));
+    ASSERT_FALSE(m_prompter->asked.empty());
+    EXPECT_EQ(m_prompter->asked[0].text, QStringLiteral("Do you want to update your subscriptions now?"));
+    TqxPreferences stored(m_home.dataFolder());
+    stored.Load();
+    EXPECT_TRUE(stored.GetHasWizardBeenRun());
+}
+
 TEST_F(MainForm, EmptyPageTextStartsNoAnalysis)
 {
     std::unique_ptr<TForm1> form = makeForm();
     form->AnalysePageText(QString(), 5);
-    SUCCEED(); // no thread: destruction has nothing to wait for
+    EXPECT_EQ(form->PageAnalyser(), nullptr); // no thread: destruction has nothing to wait for
+    // A page with text does start one (so the empty page's "none" is not for want of a way).
+    form->AnalysePageText(QStringLiteral("The harbour opened a new pier for the ferries."), 5);
+    EXPECT_NE(form->PageAnalyser(), nullptr);
 }
 
 } // namespace

@@ -116,6 +116,9 @@ TEST_F(MenusForm, GrabbedSelectionsAreListedFiledAndShown)
     form->GrabSelection("Quotes", "<p>Words &amp; <b>more</b></p>", "https://page.example/a");
     ASSERT_EQ(form->grabInfo->info->model()->rowCount(), 1);
     EXPECT_EQ(Captions(form->Grabs1), QStringList({"Quotes"}));
+    // The Tools menu's entry can be opened now.
+    EXPECT_TRUE(form->Grabs1->menuAction()->isEnabled());
+    EXPECT_TRUE(form->Grabs1->isEnabled());
     EXPECT_TRUE(shown.contains("<div><p><p>Words &amp; <b>more</b></p></p></div>"));
     const QString file = read("snippets.xml");
     EXPECT_TRUE(file.contains("<link>https://page.example/a</link>")) << file.toStdString();
@@ -142,6 +145,7 @@ TEST_F(MenusForm, GrabbedSelectionsAreListedFiledAndShown)
     std::unique_ptr<TForm1> again = makeForm();
     EXPECT_EQ(again->grabInfo->info->model()->rowCount(), 1);
     EXPECT_EQ(Captions(again->Grabs1), QStringList({"Quotes"}));
+    EXPECT_TRUE(again->Grabs1->menuAction()->isEnabled());
 }
 
 TEST_F(MenusForm, BlogMenusAndNavigationWindow)
@@ -157,6 +161,8 @@ TEST_F(MenusForm, BlogMenusAndNavigationWindow)
     std::unique_ptr<TForm1> form = makeForm();
     EXPECT_EQ(Captions(form->Addtoblogroll1), QStringList({"Travel notes", "Recipes"}));
     EXPECT_EQ(Captions(form->MyBlogs1), QStringList({"Travel notes", "Recipes"}));
+    for (QMenu *menu : {form->Addtoblogroll1, form->MyBlogs1})
+        EXPECT_TRUE(menu->menuAction()->isEnabled() && menu->isEnabled()) << menu->objectName().toStdString();
     QString posted;
     form->ShownAddress = [] { return QStringLiteral("http://shown.example/"); };
     form->SelectedHtml = [] { return QStringLiteral("<i>picked</i>"); };

@@ -344,6 +344,55 @@ TEST_F(SlowFeeds, AbortCutsTheRequestsInFlightAndEndsTheUpdateCleanly)
     EXPECT_TRUE(form->tmrDownloadNewFeeds->isActive());
 }
 
+// Three feeds break after subscribing: one answers 404, one is malformed XML, one's server refuses
+// the connection. Right after the update (no restart) each node's hint names its own cause, the
+// node is marked, and the status line says how many failed.
+class FailingFeeds : public UpdateWindow {
+protected:
+    void SetUp() override
+    {
+        server.serve("/broken.xml", HttpResponse::ok("<?xml version=\"1.0\"?>\n<rss version=\"2.0\">\n<channel>\n"
+                                                     "<title>Broken</item>\n</channel></rss>",
+                                                     "application/rss+xml"));
+        UpdateWindow::SetUp();
+        const QString refused = QStringLiteral("http://127.0.0.1:%1/rss.xml").arg(qbtest::HttpTestServer::unusedPort());
+        const std::pair<int, QString> broken[] = {
+            {1, server.url("/gone.xml")}, {2, server.url("/broken.xml")}, {3, refused}};
+        TqxSQLite store(storePath);
+        store.LoadSources();
+        for (int i = 0; i < store.sources.Count(); ++i) {
+            auto *feed = dynamic_cast<TqxBlogSource *>(store.sources.sources.ObjectAs<TqxBaseSource>(i));
+            for (const auto &[number, address] : broken)
+                if (feed && feed->title == QStringLiteral("Feed %1").arg(number)) {
+                    feed->url = address;
+                    int32_t id = feed->ID;
+                    store.SaveSource(feed, id);
+                }
+        }
+    }
+};
+
+TEST_F(FailingFeeds, EachFailureIsShownAtOnceWithItsCause)
+{
+    auto form = makeForm();
+    form->AskUpdateSubscriptions(false);
+    ASSERT_TRUE(waitForEnd(*form, 60000));
+    TfrmBlogTree *tree = form->frmBlogTree1;
+    const auto hintOf = [&](const QString &title) {
+        TBlogTreeNode *node = mwtest::Find(*tree, nkSubscriptions, QStringLiteral("Harbour/") + title);
+        EXPECT_NE(node, nullptr) << title.toStdString();
+        return node ? tree->Model()->data(tree->Model()->IndexOf(node), Qt::ToolTipRole).toString() : QString();
+    };
+    EXPECT_TRUE(hintOf("Feed 1").contains(QStringLiteral("HTTP status 404"))) << hintOf("Feed 1").toStdString();
+    EXPECT_TRUE(hintOf("Feed 2").contains(QStringLiteral("not well-formed XML (line 4)"))) << hintOf("Feed 2").toStdString();
+    EXPECT_TRUE(hintOf("Feed 3").contains(QStringLiteral("could not be reached"))) << hintOf("Feed 3").toStdString();
+    EXPECT_FALSE(hintOf("Feed 4").contains(QStringLiteral("failed")));
+    // The status line keeps saying it when the page it shows has nothing to say.
+    EXPECT_TRUE(form->lblStatus->text().endsWith(QStringLiteral("3 subscriptions could not be updated (their hints say why)")))
+        << form->lblStatus->text().toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblSource WHERE parseerror <> 0"), 3);
+}
+
 TEST_F(UpdateWindow, GuardsOfTheTimerAndTheCommand)
 {
     auto form = makeForm();

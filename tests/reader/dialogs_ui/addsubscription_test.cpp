@@ -5,9 +5,14 @@
 #include "reader/AddSubscriptionRules.h"
 #include "reader/ui/formAddRssLink.h"
 #include "reader/ui/qxAdvTreeComboBox.h"
+#include "tests/support/DripServer.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/PumpUntil.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -28,6 +33,9 @@ protected:
                                                            "2005/Atom\"><title>Atomic</title></feed>",
                                                            "application/atom+xml"));
         server.serve("/page.html", qbtest::HttpResponse::ok("<html><body>hello</body></html>", "text/html"));
+        server.serve("/broken.xml", qbtest::HttpResponse::ok("<?xml version=\"1.0\"?>\n<rss version=\"2.0\">\n<channel>"
+                                                             "\n<title>Broken</item>\n</channel></rss>",
+                                                             "application/rss+xml"));
         server.serve("/list.opml", qbtest::HttpResponse::ok("<?xml version=\"1.0\"?><opml version=\"1.0\"><head/>"
                                                             "<body><outline text=\"a\"/></body></opml>",
                                                             "text/xml"));
@@ -52,6 +60,12 @@ protected:
             node = tree.InsertNode(parent ? parent : tree.SubscriptionsNode(), 0, nkCategory, nullptr);
         };
         dialog.OnSelectNode = [this](TBlogTreeNode *node) { selected = node; };
+    }
+    // Ok, then the validation's answer (it runs on a worker).
+    static void okAndWait(TfrmAddRSSLink &dialog)
+    {
+        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        ASSERT_TRUE(qbtest::PumpUntil([&] { return !dialog.Checking(); }, 15000));
     }
     qbtest::HttpTestServer server;
     TBlogTree tree;
@@ -88,7 +102,37 @@ TEST_F(AddSubscription, AddressChecksByWhatIsServed)
     }
 }
 
-TEST_F(AddSubscription, NoCategoryAsksForOneAndExpands)
+// Each way a feed cannot be added says why: the server's status, the XML error with its line, the
+// connection that was refused.
+TEST_F(AddSubscription, EachFailureSaysItsCause)
+{
+    const int closedPort = qbtest::HttpTestServer::unusedPort(); // nothing listens there
+    struct Case {
+        const char *name;
+        QString address;
+        QString says;
+    };
+    const Case cases[] = {
+        {"not found", server.url("/gone.xml"), "The server answered 404 Not Found."},
+        {"malformed", server.url("/broken.xml"), "The document is not well-formed XML: "},
+        {"refused", QStringLiteral("http://127.0.0.1:%1/rss.xml").arg(closedPort), "The server could not be reached: "},
+        {"no feed", server.url("/page.html"), "Url is not a valid RSS or ATOM feed"},
+    };
+    QSet<QString> messages;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TFeedAddressCheck check = CheckFeedAddress(c.address, true);
+        EXPECT_FALSE(check.ok);
+        EXPECT_TRUE(check.message.startsWith(c.says)) << check.message.toStdString();
+        messages.insert(check.message);
+    }
+    EXPECT_EQ(messages.size(), 4);
+    EXPECT_TRUE(CheckFeedAddress(server.url("/broken.xml"), true).message.contains(QStringLiteral("(line 4)")));
+}
+
+// With no category at all, Ok offers one where the user stands: a new entry in the Category box,
+// to be named there; a second Ok makes it and subscribes into it.
+TEST_F(AddSubscription, NoCategoryOffersOneToName)
 {
     plat::ScopedPrompter prompter;
     TfrmAddRSSLink dialog;
@@ -97,10 +141,51 @@ TEST_F(AddSubscription, NoCategoryAsksForOneAndExpands)
     dialog.SetUrl(server.url("/rss.xml"));
     QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
     ASSERT_EQ(prompter->asked.size(), 1u);
-    EXPECT_EQ(prompter->asked[0].text, QStringLiteral("Please create a category"));
+    EXPECT_TRUE(prompter->asked[0].text.startsWith(QStringLiteral("Please create a category: type a name")))
+        << prompter->asked[0].text.toStdString();
     EXPECT_TRUE(dialog.Expanded());
     EXPECT_EQ(dialog.height(), 300);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_NE(dialog.trcmbxSources->SelectedItem(), nullptr);
+    EXPECT_TRUE(dialog.trcmbxSources->isEditable());
+
+    dialog.trcmbxSources->setEditText(QStringLiteral("Reading"));
+    okAndWait(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(added, QStringList({"Reading/0/0"}));
+    EXPECT_EQ(dialog.GetCategoryId(), 101);
+}
+
+// Validation runs on a worker: the dialog's thread keeps turning while a slow server drips, and
+// Cancel aborts the fetch and closes at once.
+TEST_F(AddSubscription, ValidationKeepsTheWindowResponsiveAndCancelStopsIt)
+{
+    qbtest::DripServer drip(600, std::chrono::milliseconds(1000), "application/rss+xml");
+    addCategory("News", 5);
+    TfrmAddRSSLink dialog;
+    wire(dialog);
+    dialog.SelectedNode = tree.SubscriptionsNode()->children.front().get();
+    dialog.FillCategories();
+    dialog.SetUrl(drip.url("/slow.xml"));
+    dialog.show();
+    QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+    EXPECT_TRUE(dialog.Checking());
+    EXPECT_FALSE(dialog.btnOk->isEnabled());
+    int beats = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++beats; });
+    heartbeat.start(20);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return drip.Serving() == 1 && beats >= 25; }, 10000));
+    EXPECT_TRUE(dialog.Checking());
+    bool finished = false;
+    QObject::connect(&dialog, &QDialog::finished, [&] { finished = true; });
+    QElapsedTimer cancelled;
+    cancelled.start();
+    QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(dialog.Checking());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(qbtest::PumpUntil([&] { return drip.Serving() == 0; }, 5000)); // the fetch was cut
 }
 
 TEST_F(AddSubscription, PreselectedCategoryAndFormats)
@@ -119,7 +204,7 @@ TEST_F(AddSubscription, PreselectedCategoryAndFormats)
         EXPECT_EQ(selected, tech);
         dialog.chkValidate->setChecked(false);
         dialog.SetUrl(server.url("/page.html"));
-        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        okAndWait(dialog);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.FeedFormat, 4);
         EXPECT_EQ(dialog.GetTitle(), QString());
@@ -131,21 +216,39 @@ TEST_F(AddSubscription, PreselectedCategoryAndFormats)
         dialog.SelectedNode = news;
         dialog.FillCategories();
         dialog.SetUrl(server.url("/page.html"));
-        QTest::mouseClick(dialog.btnOk, Qt::LeftButton); // not a feed: stays open
+        okAndWait(dialog); // not a feed: stays open
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         ASSERT_EQ(prompter->asked.size(), 1u);
         EXPECT_EQ(prompter->asked[0].kind, plat::PromptKind::Warning);
-        bool finished = false;
-        QObject::connect(&dialog, &QDialog::finished, [&] { finished = true; });
-        dialog.reject(); // Esc is refused while the dialog is kept open
-        EXPECT_FALSE(finished);
         dialog.SetUrl(server.url("/rss.xml"));
-        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        okAndWait(dialog);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.FeedFormat, 0);
         EXPECT_EQ(dialog.GetTitle(), QStringLiteral("Served"));
         EXPECT_EQ(dialog.GetCategoryId(), 5);
     }
+}
+
+// After a failed Ok the dialog stays open with the user's input, and Escape still closes it.
+TEST_F(AddSubscription, EscapeClosesAfterAFailedOk)
+{
+    plat::ScopedPrompter prompter;
+    addCategory("News", 5);
+    TfrmAddRSSLink dialog;
+    wire(dialog);
+    dialog.SelectedNode = tree.SubscriptionsNode()->children.front().get();
+    dialog.FillCategories();
+    dialog.SetUrl(server.url("/gone.xml"));
+    dialog.show();
+    okAndWait(dialog);
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetUrl(), server.url("/gone.xml"));
+    bool finished = false;
+    QObject::connect(&dialog, &QDialog::finished, [&] { finished = true; });
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(AddSubscription, NewCategoryIsMadeOnceAndTakesTheSubscription)

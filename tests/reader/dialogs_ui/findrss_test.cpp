@@ -75,7 +75,7 @@ TEST(FindRssDialog, CrawlsFiftyFavoritesAndSubscribesTheTickedFeeds)
         paths << path;
         id = 70;
     };
-    dialog.OnSubscribe = [&](const QString &address, bool &ok, int32_t id) {
+    dialog.OnSubscribe = [&](const QString &address, const TChannelInfo *, bool &ok, int32_t id) {
         subscribed.append({address, id});
         ok = !address.endsWith(QLatin1String("/3.xml"));
     };
@@ -115,6 +115,8 @@ TEST(FindRssDialog, CrawlsFiftyFavoritesAndSubscribesTheTickedFeeds)
     }
     dialog.ui->chkRetainfolderstructure->setChecked(true);
     QTest::mouseClick(dialog.ui->btnSave, Qt::LeftButton);
+    // The addresses are read on a worker; each is subscribed as its answer comes.
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return !dialog.Saving(); }, 20000));
     ASSERT_EQ(subscribed.size(), 2);
     EXPECT_EQ(subscribed[0].second, 70);
     EXPECT_EQ(paths, QStringList({"Subscriptions\\Found\\Tech", "Subscriptions\\Found\\News"}));

@@ -13,7 +13,9 @@
 #include "reader/ui/formSetDefaultSearchEngine.h"
 #include "reader/ui/formSmartFeed.h"
 #include "reader/ui/formSnippetInfo.h"
+#include "mainwindow/Prompter.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/PumpUntil.h"
 #include "ui_formAdvancedFilter.h"
 #include "ui_formProperties.h"
 #include "ui_formSnippetInfo.h"
@@ -173,6 +175,8 @@ TEST(PropertiesDialog, OkCopiesTheFieldsCancelChangesNothing)
     }
 }
 
+// "Get" and "Get source" read on a worker; each click shows its answer once it came. A failed
+// load shows why, and nothing the server did not send.
 TEST(PropertiesDialog, GetAndGetSourceReadTheFeed)
 {
     qbtest::HttpTestServer server;
@@ -183,23 +187,44 @@ TEST(PropertiesDialog, GetAndGetSourceReadTheFeed)
                                   "application/rss+xml"));
     server.serve("/broken.xml", qbtest::HttpResponse::ok("<rss><channel>", "application/rss+xml"));
     server.start();
+    plat::ScopedPrompter prompter;
 
     TfrmProperties dialog;
+    const auto click = [&dialog](QPushButton *button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(dialog.Fetching());
+        EXPECT_FALSE(dialog.ui->btnOk->isEnabled()); // nothing is written while the answer is awaited
+        ASSERT_TRUE(qbtest::PumpUntil([&] { return !dialog.Fetching(); }, 15000));
+        EXPECT_TRUE(dialog.ui->btnOk->isEnabled());
+    };
     dialog.ui->edtUrl->setText(server.url("/feed.xml"));
-    QTest::mouseClick(dialog.ui->btnGet, Qt::LeftButton);
+    click(dialog.ui->btnGet);
     EXPECT_EQ(dialog.ui->edtTitle->text(), QStringLiteral("Served"));
     EXPECT_EQ(dialog.ui->mDescription->toPlainText(), QStringLiteral("About"));
     EXPECT_EQ(dialog.ui->stLanguage->text(), QStringLiteral("en"));
 
+    // "Get" of a missing address says so and keeps the fields.
+    dialog.ui->edtUrl->setText(server.url("/gone.xml"));
+    click(dialog.ui->btnGet);
+    EXPECT_EQ(dialog.ui->edtTitle->text(), QStringLiteral("Served"));
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(prompter->asked[0].text, QStringLiteral("The server answered 404 Not Found."));
+
     dialog.ui->edtRssFeed->setText(server.url("/feed.xml"));
-    QTest::mouseClick(dialog.ui->btnRead, Qt::LeftButton);
+    click(dialog.ui->btnRead);
     EXPECT_EQ(dialog.ui->stStatus->text(), QStringLiteral("Done"));
     EXPECT_TRUE(dialog.ui->mRSSItems->toPlainText().contains("<title>Served</title>"));
 
     dialog.ui->edtRssFeed->setText(server.url("/broken.xml"));
-    QTest::mouseClick(dialog.ui->btnRead, Qt::LeftButton);
+    click(dialog.ui->btnRead);
     EXPECT_NE(dialog.ui->stStatus->text(), QStringLiteral("Done"));
     EXPECT_TRUE(dialog.ui->mRSSItems->toPlainText().startsWith(QString(52, u'=')));
+
+    // A 404 shows the answer's status and nothing else: no document of the program's making.
+    dialog.ui->edtRssFeed->setText(server.url("/gone.xml"));
+    click(dialog.ui->btnRead);
+    EXPECT_EQ(dialog.ui->stStatus->text(), QStringLiteral("The server answered 404 Not Found"));
+    EXPECT_EQ(dialog.ui->mRSSItems->toPlainText(), QString());
 }
 
 TEST(AdvancedFilterDialog, ShowsTheSettingsAndOkWritesSettingsAndFilter)

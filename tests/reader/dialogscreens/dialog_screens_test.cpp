@@ -1,4 +1,6 @@
-// Every reader dialog in a fixed state, saved as a picture to look at.
+// Every reader dialog in a fixed state, saved as a picture to look at. Each picture must show
+// what it is named for: the state it was given is in the controls, and nothing is cut off (no
+// text wider than its control, no control out of the window).
 #include "core/MarloFilter.h"
 #include "core/model/qxBaseSource.h"
 #include "core/model/qxFlags.h"
@@ -28,6 +30,7 @@
 #include "reader/ui/formFindRSS.h"
 #include "reader/ui/formSearch.h"
 #include "reader/ui/qxAdvTreeComboBox.h"
+#include "reader/FavoriteRows.h"
 #include "reader/FavoritesEditor.h"
 #include "reader/ui/formAddFavorite.h"
 #include "reader/ui/formFavorites.h"
@@ -40,6 +43,9 @@
 #include "ui_formEmailSetting.h"
 #include "ui_formImport.h"
 #include "ui_formPreferences.h"
+#include "ui_formAdvancedFilter.h"
+#include "reader/FlagEdits.h"
+#include <QListWidget>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -58,6 +64,8 @@ protected:
     void save(QWidget *window, const QString &name, QSize size = QSize())
     {
         EXPECT_FALSE(qbtest::SaveScreen(window, name, size).isEmpty()) << name.toStdString();
+        const QStringList clipped = qbtest::ClippedParts(window);
+        EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << ":\n" << clipped.join(u'\n').toStdString();
     }
 };
 
@@ -75,6 +83,9 @@ TEST_F(DialogScreens, SearchEngines)
     TfrmSetDefaultSearchEngine dialog;
     dialog.SetEngines(list);
     save(&dialog, "frmSetDefaultSearchEngine");
+    ASSERT_EQ(dialog.chkListBox->count(), 4);
+    EXPECT_EQ(dialog.chkListBox->item(0)->text(), QStringLiteral("DuckDuckGo"));
+    EXPECT_EQ(dialog.chkListBox->item(3)->text(), QStringLiteral("Wikipedia"));
 }
 
 TEST_F(DialogScreens, Snippets)
@@ -83,6 +94,8 @@ TEST_F(DialogScreens, Snippets)
     note.SetCategories({"Research", "Recipes"});
     note.mComments->setPlainText("Compare with last year's figures.");
     save(&note, "frmAddNoteToSnippet");
+    EXPECT_EQ(note.cmbexCategory->count(), 2);
+    EXPECT_EQ(note.GetComments(), QStringLiteral("Compare with last year's figures."));
 
     plat::FakeWebViewFactory factory;
     TfrmSnippetInfo info(factory);
@@ -96,12 +109,21 @@ TEST_F(DialogScreens, Snippets)
     info.AddSnippetText("Surface temperatures rose again in most basins.");
     info.ShowSnippetHtml("<b>Surface temperatures</b> rose again in most basins.");
     save(&info, "frmSnippetInfo");
+    EXPECT_EQ(info.GetTitle(), QStringLiteral("Ocean temperatures in 2026"));
+    EXPECT_EQ(info.GetUrl(), QStringLiteral("http://example.org/oceans"));
+    EXPECT_EQ(info.GetFeedTitle(), QStringLiteral("Science Daily"));
+    EXPECT_EQ(info.GetCategory(), QStringLiteral("Research"));
 }
 
 TEST_F(DialogScreens, Flags)
 {
     TfrmFlags dialog;
     save(&dialog, "frmFlags");
+    // One name box and one colour box per flag, each shown.
+    for (int i = 0; i < TFlagEdits::Count; ++i) {
+        EXPECT_TRUE(dialog.edits[i]->isVisibleTo(&dialog)) << i;
+        EXPECT_TRUE(dialog.colourBoxes[i]->isVisibleTo(&dialog)) << i;
+    }
 }
 
 TEST_F(DialogScreens, ReadList)
@@ -113,6 +135,10 @@ TEST_F(DialogScreens, ReadList)
     TfrmSmartFeed dialog;
     dialog.SetSmartFeed(&source);
     save(&dialog, "frmSmartFeed");
+    EXPECT_EQ(dialog.edtSmartFeedName->text(), QStringLiteral("Space"));
+    EXPECT_EQ(dialog.edtAndWords->text(), QStringLiteral("nasa"));
+    EXPECT_EQ(dialog.edtOrWords->text(), QStringLiteral("mars moon"));
+    EXPECT_EQ(dialog.edtNotWords->text(), QString());
 }
 
 TEST_F(DialogScreens, Properties)
@@ -132,11 +158,18 @@ TEST_F(DialogScreens, Properties)
     TfrmProperties dialog;
     dialog.SetSubscription(&source);
     save(&dialog, "frmProperties");
+    EXPECT_EQ(dialog.ui->edtTitle->text(), QStringLiteral("Science Daily"));
+    EXPECT_EQ(dialog.ui->edtUrl->text(), source.url);
+    EXPECT_EQ(dialog.ui->edtScore->text(), QStringLiteral("42"));
+    EXPECT_EQ(dialog.ui->edtAutoUpdate->value(), 60);
+    EXPECT_EQ(dialog.ui->tbUserScore->value(), 6);
+    EXPECT_FALSE(dialog.stLastError->isVisibleTo(&dialog)); // the last update went well
     dialog.ui->pgProperties->setCurrentIndex(1);
     dialog.ui->stStatus->setText("Done");
     dialog.ui->mRSSItems->setPlainText("<?xml version=\"1.0\"?>\n<rss version=\"2.0\">\n  <channel>\n"
                                        "    <title>Science Daily</title>\n  </channel>\n</rss>");
     save(&dialog, "frmProperties_advanced");
+    EXPECT_EQ(dialog.ui->edtRssFeed->text(), source.url);
 }
 
 TEST_F(DialogScreens, AdvancedFilter)
@@ -156,6 +189,10 @@ TEST_F(DialogScreens, AdvancedFilter)
     dialog.Settings = &settings;
     dialog.FormShow(plat::EncodeDate(2026, 12, 17));
     save(&dialog, "frmAdvancedFilter");
+    // The four flags are listed, the filter's flag 2 ticked.
+    ASSERT_EQ(dialog.ui->lstvFlags->count(), 4);
+    EXPECT_EQ(dialog.ui->lstvFlags->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(dialog.ui->lstvFlags->item(0)->checkState(), Qt::Unchecked);
 }
 
 TEST_F(DialogScreens, PreferencesEveryTab)
@@ -170,6 +207,7 @@ TEST_F(DialogScreens, PreferencesEveryTab)
     dialog.ui->edtCSSFile->setText("/home/user/.local/share/orlith/quillbox/styles/overview_default_black.xsl");
     dialog.ui->edtFtpCaFile->setText("/home/user/certificates/my-ftp-ca.pem");
     const char *tabs[] = {"browser", "subscriptions", "view", "preview", "analyse", "sharedata", "friends", "certificates"};
+    ASSERT_EQ(dialog.ui->pgctlPreferences->count(), 8);
     for (int i = 0; i < 8; ++i) {
         dialog.ui->pgctlPreferences->setCurrentIndex(i);
         save(&dialog, QStringLiteral("frmPreferences_%1").arg(QLatin1String(tabs[i])));
@@ -191,6 +229,8 @@ TEST_F(DialogScreens, Imports)
     import.ui->pgBar->setValue(3);
     import.ui->Label3->setText("Done");
     save(&import, "frmImport");
+    EXPECT_EQ(import.rows->rowCount(), 3 + 1); // the three read lines and the empty row to come
+    EXPECT_EQ(import.ui->cmbxCategory->currentText(), QStringLiteral("News"));
 
     TfrmImportOPML opml;
     opml.lblSyncronise->setText("Saving feed - Example news");
@@ -200,6 +240,8 @@ TEST_F(DialogScreens, Imports)
                                "Saving category - Science");
     opml.Timer1->stop();
     save(&opml, "frmImportOPML");
+    EXPECT_EQ(opml.btnAbort->text(), QStringLiteral("Cancel")); // still importing
+    EXPECT_FALSE(opml.ImportFinished());
 }
 
 TEST_F(DialogScreens, Email)
@@ -220,6 +262,8 @@ TEST_F(DialogScreens, Email)
     setting.AccountsFile = accounts.FileName;
     setting.FormShow();
     save(&setting, "frmEmailSetting", QSize(550, setting.height()));
+    ASSERT_EQ(setting.ui->advlAccounts->count(), 2);
+    EXPECT_EQ(setting.ui->advlAccounts->item(0)->text(), QStringLiteral("Home"));
 
     TqxEmailSource source;
     source.title = "Newsletters";
@@ -248,6 +292,7 @@ TEST_F(DialogScreens, Email)
         preview.advEmails->insertRow(r + 1);
     }
     save(&preview, "frmPreviewEmails");
+    EXPECT_EQ(preview.advEmails->item(0, 4)->text(), QStringLiteral("This week's news"));
 }
 
 namespace {
@@ -273,8 +318,13 @@ TEST_F(DialogScreens, AddSubscription)
     dialog.SetUrl("http://example.org/science/rss.xml");
     dialog.FillCategories();
     save(&dialog, "frmAddRSSLink");
+    EXPECT_EQ(dialog.GetCategoryId(), 2); // the tree's selection, preselected
+    EXPECT_EQ(dialog.trcmbxSources->currentText(), QStringLiteral("Tech"));
+    EXPECT_FALSE(dialog.tvCategories->isVisibleTo(&dialog));
     dialog.spbShowMoreClick();
     save(&dialog, "frmAddRSSLink_expanded");
+    EXPECT_TRUE(dialog.tvCategories->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.tvCategories->model()->rowCount(), 2); // News (with Tech) and Science
 }
 
 TEST_F(DialogScreens, Search)
@@ -302,6 +352,7 @@ TEST_F(DialogScreens, Search)
     }
     dialog.ui->pgSearch->setCurrentWidget(dialog.ui->tabResults);
     save(&dialog, "frmSearch_results");
+    EXPECT_EQ(dialog.results->rowCount(), 3);
 }
 
 TEST_F(DialogScreens, FindRss)
@@ -323,6 +374,9 @@ TEST_F(DialogScreens, FindRss)
     dialog.ui->pbQueue->setMaximum(20);
     dialog.ui->pbQueue->setValue(17);
     save(&dialog, "frmFindRSS");
+    ASSERT_EQ(dialog.rows->Count(), 3);
+    EXPECT_TRUE(dialog.rows->At(0).ticked);
+    EXPECT_FALSE(dialog.rows->At(1).ticked);
 }
 
 TEST_F(DialogScreens, Favorites)
@@ -354,6 +408,11 @@ TEST_F(DialogScreens, Favorites)
     dialog.ui->pbProgress->setMaximum(2);
     dialog.ui->pbProgress->setValue(1);
     save(&dialog, "frmFavorites");
+    // News lists its two favorites, the subscribed one marked.
+    ASSERT_EQ(dialog.rows->Count(), 2);
+    EXPECT_EQ(dialog.rows->At(0).title, QStringLiteral("Daily Planet"));
+    EXPECT_TRUE(dialog.rows->At(0).subscribed);
+    EXPECT_FALSE(dialog.rows->At(1).subscribed);
 
     TBlogTree favorites;
     favorites.AddFavoritesFolder(favorites.TopNode(nkFavorites), "Work");
@@ -362,8 +421,11 @@ TEST_F(DialogScreens, Favorites)
     add.SetTitle("Ocean temperatures in 2026");
     add.FormShow();
     save(&add, "frmAddFavorite");
+    EXPECT_EQ(add.edtTitle->text(), QStringLiteral("Ocean temperatures in 2026"));
+    EXPECT_FALSE(add.tvCategories->isVisibleTo(&add));
     add.btnNewCategoryClick();
     save(&add, "frmAddFavorite_expanded");
+    EXPECT_TRUE(add.tvCategories->isVisibleTo(&add));
 }
 
 TEST_F(DialogScreens, Certificate)
@@ -376,4 +438,6 @@ TEST_F(DialogScreens, Certificate)
     TfrmSSLInfo window;
     window.ShowCertificate(CertificateText({leaf}));
     save(&window, "frmSSLInfo", QSize(420, 220));
+    EXPECT_TRUE(window.Text().contains(QStringLiteral("www.example.org"))) << window.Text().toStdString();
+    EXPECT_TRUE(window.Text().contains(QStringLiteral("Example Issuing CA 2")));
 }

@@ -81,13 +81,16 @@ TEST_F(BrowserTest, ClosingHidesTabsAndKeepsIndexes)
     EXPECT_EQ(frame->ActiveIndex(), 1); // the previous visible tab
     EXPECT_EQ(frame->BrowserAt(2)->url(), QStringLiteral("http://b.example/")); // kept, only hidden
     frame->hoverIndex = 0;
+    frame->CloseCurrentTab(); // the shown tab closes, wherever the mouse is
+    EXPECT_FALSE(frame->IsTabVisible(1));
+    EXPECT_EQ(frame->ActiveIndex(), 0);
     frame->CloseCurrentTab(); // the first tab is never closed
     EXPECT_TRUE(frame->IsTabVisible(0));
     frame->CloseTab(1);
     EXPECT_EQ(frame->ActiveIndex(), 0);
     frame->CloseTab(0); // the only visible tab stays
     EXPECT_TRUE(frame->IsTabVisible(0));
-    EXPECT_EQ(stateChanges, 3);
+    EXPECT_EQ(stateChanges, 4);
     EXPECT_EQ(frame->GetMainBrowser(), frame->BrowserAt(0));
 }
 

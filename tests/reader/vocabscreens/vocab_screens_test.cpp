@@ -1,5 +1,6 @@
 // Pictures of the vocabulary windows: the builder's three pages, the viewer, the word adder, the
-// trainer, today's words and the reading speed meter, each filled with fixed data.
+// trainer, today's words and the reading speed meter, each filled with fixed data. Each picture
+// must show what it is named for: the data given is in the window, and nothing is cut off.
 #include "reader/ui/RatingGrid.h"
 #include "reader/ui/clsTodaysReadingPreferences.h"
 #include "reader/ui/formAddGlobalWordsToVocabase.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -51,7 +53,12 @@ struct VocabScreens : ::testing::Test {
         }
         return base;
     }
-    static void Expect(const QString &file) { EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString(); }
+    static void Expect(QWidget *window, const QString &file)
+    {
+        EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+        const QStringList clipped = qbtest::ClippedParts(window);
+        EXPECT_TRUE(clipped.isEmpty()) << file.toStdString() << ":\n" << clipped.join(u'\n').toStdString();
+    }
 };
 
 TEST_F(VocabScreens, BuilderPages)
@@ -60,9 +67,13 @@ TEST_F(VocabScreens, BuilderPages)
     TformVocaBuilder builder;
     builder.IsSourceInstalled = [](const QString &name) { return name == QLatin1String("outlook"); };
     builder.SetVocaBase(base.get());
-    Expect(qbtest::SaveScreen(&builder, QStringLiteral("formVocaBuilder")));
+    Expect(&builder, qbtest::SaveScreen(&builder, QStringLiteral("formVocaBuilder")));
+    // Only the installed mail program is offered.
+    EXPECT_TRUE(builder.chkAnalyseEmailOutlook->isEnabled());
+    EXPECT_FALSE(builder.pnlAdvanced->isVisibleTo(&builder));
     builder.findChild<QPushButton *>(QStringLiteral("btnAdvanced"))->click();
-    Expect(qbtest::SaveScreen(&builder, QStringLiteral("formVocaBuilder_advanced")));
+    Expect(&builder, qbtest::SaveScreen(&builder, QStringLiteral("formVocaBuilder_advanced")));
+    EXPECT_TRUE(builder.pnlAdvanced->isVisibleTo(&builder));
     builder.pnlAdvanced->hide();
     builder.pnlProgress->show();
     builder.ShowStepProgress(0, QStringLiteral("Importing outlook(20/42) Time left: 1 minute"));
@@ -71,7 +82,9 @@ TEST_F(VocabScreens, BuilderPages)
     builder.lblEmailProgress->setText(QStringLiteral("Done"));
     builder.prbrProgress->setMaximum(10);
     builder.prbrProgress->setValue(4);
-    Expect(qbtest::SaveScreen(&builder, QStringLiteral("formVocaBuilder_progress")));
+    Expect(&builder, qbtest::SaveScreen(&builder, QStringLiteral("formVocaBuilder_progress")));
+    EXPECT_TRUE(builder.pnlProgress->isVisibleTo(&builder));
+    EXPECT_EQ(builder.prbrProgress->value(), 4);
 }
 
 TEST_F(VocabScreens, Viewer)
@@ -79,7 +92,9 @@ TEST_F(VocabScreens, Viewer)
     auto base = Base();
     TfrmVocaBaseViewer viewer;
     viewer.SetVocaBase(base.get());
-    Expect(qbtest::SaveScreen(&viewer, QStringLiteral("frmVocaBaseViewer"), QSize(560, 360)));
+    Expect(&viewer, qbtest::SaveScreen(&viewer, QStringLiteral("frmVocaBaseViewer"), QSize(560, 360)));
+    EXPECT_TRUE(viewer.Filled());
+    EXPECT_GE(viewer.stgVocaBase->RowCount(), 1 + 9); // the header and every word of the base
 }
 
 TEST_F(VocabScreens, WordAdder)
@@ -88,7 +103,8 @@ TEST_F(VocabScreens, WordAdder)
     TfrmAddWordsToVocabase adder;
     adder.SetVocaBase(base.get());
     adder.advGlobalWords->ClickRadio(2, 1);
-    Expect(qbtest::SaveScreen(&adder, QStringLiteral("frmAddWordsToVocabase"), QSize(420, 300)));
+    Expect(&adder, qbtest::SaveScreen(&adder, QStringLiteral("frmAddWordsToVocabase"), QSize(420, 300)));
+    EXPECT_GT(adder.advGlobalWords->Rows().RowCount(), 0);
 }
 
 TEST_F(VocabScreens, Trainer)
@@ -96,7 +112,11 @@ TEST_F(VocabScreens, Trainer)
     auto base = Base();
     TfrmTraining training;
     training.SetConcepts(*base->GetConcepts(false));
-    Expect(qbtest::SaveScreen(&training, QStringLiteral("frmTraining"), QSize(440, 360)));
+    Expect(&training, qbtest::SaveScreen(&training, QStringLiteral("frmTraining"), QSize(440, 360)));
+    // One slider per word of the base.
+    EXPECT_NE(training.findChild<QWidget *>(QStringLiteral("slider_0")), nullptr);
+    EXPECT_NE(training.findChild<QWidget *>(QStringLiteral("slider_8")), nullptr);
+    EXPECT_EQ(training.findChild<QWidget *>(QStringLiteral("slider_9")), nullptr);
 }
 
 TEST_F(VocabScreens, TodaysWords)
@@ -110,13 +130,19 @@ TEST_F(VocabScreens, TodaysWords)
     dialog.advNewWords->ClickRadio(3, 2);
     RatingGridModel &typed = dialog.advAdditionalWords->Rows();
     typed.setData(typed.index(0, 0), QStringLiteral("eclipse"));
-    Expect(qbtest::SaveScreen(&dialog, QStringLiteral("frmTodaysReadingPreferences"), QSize(460, 600)));
+    Expect(&dialog, qbtest::SaveScreen(&dialog, QStringLiteral("frmTodaysReadingPreferences"), QSize(460, 600)));
+    EXPECT_GT(dialog.advNewWords->Rows().RowCount(), 0);
+    EXPECT_FALSE(dialog.trmAutoClose->isActive()); // stopped for a picture that stays
 }
 
 TEST_F(VocabScreens, ReadSpeed)
 {
     TfrmReadSpeed meter;
-    Expect(qbtest::SaveScreen(&meter, QStringLiteral("frmReadSpeed")));
+    Expect(&meter, qbtest::SaveScreen(&meter, QStringLiteral("frmReadSpeed")));
+    // A text to read and the button that starts the clock, before any reading.
+    EXPECT_FALSE(meter.mRead->toPlainText().trimmed().isEmpty());
+    EXPECT_TRUE(meter.btnStart->isEnabled());
+    EXPECT_FALSE(meter.tmrReadSpeed->isActive());
 }
 
 } // namespace
