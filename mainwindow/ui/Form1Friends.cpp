@@ -621,9 +621,14 @@ void TForm1::ShowLoginState(bool on)
     w.loginState = on;
     w.imgLoggedIn->setVisible(on);
     w.imgLoggedOut->setVisible(!on);
-    if (on)
-        w.imgLoggedIn->setToolTip(QStringLiteral("Connected as ") + w.currentUser);
-    else
+    if (on) {
+        // A server that offers no encryption: the user sees that the messages go in clear.
+        const bool clear = !w.jabber.Encrypted();
+        w.imgLoggedIn->setToolTip(QStringLiteral("Connected as ") + w.currentUser +
+                                  (clear ? QStringLiteral(" (not encrypted)") : QString()));
+        if (clear)
+            SetStatusText(2, QStringLiteral("The connection to the messaging server is not encrypted"));
+    } else
         w.imgLoggedOut->setToolTip(QStringLiteral("Disconnected"));
     w.pmnLogin->findChild<QAction *>(QStringLiteral("miLogin"))->setEnabled(!on);
     w.pmnLogin->findChild<QAction *>(QStringLiteral("miLogout"))->setEnabled(on);
