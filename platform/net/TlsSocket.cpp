@@ -54,6 +54,7 @@ struct TlsSocket::Impl {
     SSL *ssl = nullptr;
     bool handshaking = false; // ssl exists, its handshake is not done
     std::atomic<bool> open{false};
+    std::atomic<bool> closing{false}; // Close was called: a Connect under way gives up
 
     void freeTls()
     {
@@ -108,6 +109,7 @@ void TlsSocket::Connect(const QString &host, int port, int timeoutMs)
     {
         std::lock_guard<std::mutex> guard(d->lock);
         d->closeLocked();
+        d->closing = false;
     }
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -124,7 +126,11 @@ void TlsSocket::Connect(const QString &host, int port, int timeoutMs)
             continue;
         int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
         if (r < 0 && errno == EINPROGRESS) {
-            if (waitFor(fd, POLLOUT, timeoutMs)) {
+            // Waited for in short steps, so that a Close meanwhile (the user logging out) ends it.
+            bool ready = false;
+            for (int left = timeoutMs; left > 0 && !ready && !d->closing; left -= 100)
+                ready = waitFor(fd, POLLOUT, std::min(left, 100));
+            if (ready) {
                 int err = 0;
                 socklen_t len = sizeof err;
                 ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
@@ -156,6 +162,7 @@ void TlsSocket::Close()
     // The descriptor stays until the next Connect or the destructor, so that a reader polling it in
     // another thread never polls a number the system has given to someone else. Shutting it down
     // wakes every wait on it (reading, writing, the handshake).
+    d->closing = true;
     d->shutLocked();
 }
 
