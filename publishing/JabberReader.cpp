@@ -79,7 +79,7 @@ void TReadResponse::refuse(const QString &condition, const QString &text, bool t
 void TReadResponse::Execute()
 {
     m_client->m_readerThread = std::this_thread::get_id();
-    QElapsedTimer since;
+    QElapsedTimer &since = m_since;
     since.start();
     const int loginMs = std::max(0, m_client->LoginTimeoutMs);
     plat::TlsSocket &socket = *m_client->m_socket;
@@ -299,7 +299,9 @@ void TReadResponse::Route(const TXmppElement &e)
     }
     if (e.Name == QLatin1String("proceed") && e.Namespace == nsTls) {
         try {
-            m_client->m_socket->StartTls(m_client->Host, m_client->CaFile, std::max(1000, m_client->LoginTimeoutMs));
+            // The handshake is part of the log-in: what is left of its time.
+            const qint64 left = m_since.isValid() ? m_client->LoginTimeoutMs - m_since.elapsed() : m_client->LoginTimeoutMs;
+            m_client->m_socket->StartTls(m_client->Host, m_client->CaFile, int(std::max<qint64>(1000, left)));
         } catch (const Exception &x) {
             const QString reason = x.Message;
             ToMain([&] {

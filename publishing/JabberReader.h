@@ -17,6 +17,7 @@
 #include "platform/rtl/Thread.h"
 #include "publishing/JabberClient.h"
 
+#include <QElapsedTimer>
 #include <QXmlStreamReader>
 
 #include <vector>
@@ -67,6 +68,7 @@ private:
     QXmlStreamReader m_xml;
     std::vector<TXmppElement> m_open; // elements below the stream root still open
     int m_depth = 0;
+    QElapsedTimer m_since;        // since the reader began: the log-in's deadline
     qint64 m_stanzaStart = 0;    // the parser's character offset where the open stanza began
     bool m_authenticated = false; // the server accepted the log-in (SASL success)
     bool m_failed = false;        // the stream was ended here: nothing more is read

@@ -248,6 +248,17 @@ TEST(HostileXmpp, StalledHandshakeHoldsNeitherCloseNorWrite)
     client.Send("<presence/>");
     client.Logout();
     EXPECT_LT(took.elapsed(), 5000);
+
+    // Left alone, the stalled handshake ends at the log-in's deadline with the reason.
+    proceeded = false;
+    TqxJabberClient waiting;
+    waiting.LoginTimeoutMs = 1000;
+    Watched ww(waiting, server);
+    waiting.Login("me", "pw");
+    ASSERT_TRUE(PumpUntil([&] { return !ww.errors.isEmpty(); }, 10000));
+    EXPECT_TRUE(ww.errors[0].startsWith("tls failed: ") && ww.errors[0].contains("no answer")) << ww.errors[0].toStdString();
+    EXPECT_TRUE(proceeded);
+    waiting.Logout();
 }
 
 // --- 10: no STARTTLS offered; nothing routed before the log-in is accepted ---
