@@ -240,10 +240,10 @@ qint64 appendToArchive(const QString &path, const std::vector<ArchiveEntry> &add
 // The archive's writer: messages are archived as they arrive, but their files are written on a
 // thread of its own, several messages of a contact in one go, each appended to the file's end.
 // What waits to be written is bounded: a flood of messages makes the one who hands them over
-// wait for the writer, so neither memory nor the wait at exit grows with the flood. Every other read or write
-// of an archive file first waits until what was handed over is written (Flush) and holds Files
-// meanwhile. One writer serves all clients of the process (the reading-log upload reads the
-// archive from a thread of its own).
+// wait for the writer, so neither memory nor the wait at exit grows with the flood. Every other
+// read or write of an archive file first waits until what was handed over is written (Flush) and
+// holds Files meanwhile. One writer serves all clients of the process (the reading-log upload
+// reads the archive from a thread of its own).
 class ArchiveWriter {
 public:
     static ArchiveWriter &instance()
