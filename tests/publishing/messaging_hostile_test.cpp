@@ -16,6 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -352,6 +358,41 @@ TEST(HostileXmpp, UnansweredLogInEndsWithAnErrorAtItsDeadline)
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(disconnected, 0); // reported once, not retried by itself
     client.Logout();
+}
+
+// A server whose queue of connections is full answers no new one: the client's connect waits.
+// Logging out meanwhile does not wait for it.
+TEST(HostileXmpp, LogoutWhileTheConnectionIsOpeningReturnsAtOnce)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        fillers.push_back(fd);
+    }
+    TqxJabberClient client;
+    client.Host = "localhost";
+    client.ConnectHost = "127.0.0.1";
+    client.Port = ntohs(address.sin_port);
+    client.LoginTimeoutMs = 60000;
+    client.Login("me", "pw");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_FALSE(client.Connected()); // the reader waits in its connect
+    QElapsedTimer took;
+    took.start();
+    client.Logout();
+    EXPECT_LT(took.elapsed(), 2000); // against a connect that would wait 15 s
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
 }
 
 TEST(HostileXmpp, ReLogInAfterDroppedConnectionsBacksOff)
