@@ -116,6 +116,22 @@ bool TXmppElement::HasAttribute(const QString &name) const
     return false;
 }
 
+TXmppElement::~TXmppElement()
+{
+    // Freed level by level from a list on the heap: a recursive free of a deep tree would need a
+    // stack frame per level.
+    if (Children.empty())
+        return;
+    std::vector<TXmppElement> pending = std::move(Children);
+    while (!pending.empty()) {
+        TXmppElement last = std::move(pending.back());
+        pending.pop_back();
+        for (TXmppElement &c : last.Children)
+            pending.push_back(std::move(c));
+        last.Children.clear(); // emptied elements: freeing them goes no deeper
+    }
+}
+
 const TXmppElement *TXmppElement::Child(const QString &name) const
 {
     for (const TXmppElement &c : Children)
@@ -237,6 +253,7 @@ void TqxJabberClient::OpenStream(const QString &host)
         m_reader.reset();
     }
     m_loggingOut = false;
+    m_sessionStarted = false;
     m_reader = std::make_unique<TReadResponse>(this);
     m_reader->Priority = TThreadPriority::tpLowest;
     m_reader->Start();
@@ -253,8 +270,13 @@ void TqxJabberClient::SendStreamHeader()
 void TqxJabberClient::Logout()
 {
     m_loggingOut = true;
-    SendPresence(0);
-    Send(QStringLiteral("</stream:stream>"));
+    // The good-bye is not worth a long wait for a server that takes nothing.
+    if (m_sessionStarted && m_socket->Connected()) {
+        try {
+            m_socket->Write("<presence type=\"unavailable\" />\r\n</stream:stream>\r\n", std::min(WriteTimeoutMs, 2000));
+        } catch (const plat::ESocketError &) {
+        }
+    }
     m_socket->Close();
     if (m_reader) {
         m_reader->Terminate();
@@ -270,8 +292,12 @@ bool TqxJabberClient::Send(const QString &text)
 {
     if (!m_socket->Connected())
         return false;
+    // Until the log-in is done only the reader speaks (the log-in steps): nothing of the
+    // application goes out before the stream is encrypted and authenticated.
+    if (!m_sessionStarted && std::this_thread::get_id() != m_readerThread.load())
+        return false;
     try {
-        m_socket->Write(text.toUtf8() + "\r\n");
+        m_socket->Write(text.toUtf8() + "\r\n", WriteTimeoutMs);
         return true;
     } catch (const plat::ESocketError &) {
         // The connection is closed now; the reader finds it so and reports the loss.
@@ -371,7 +397,9 @@ void TqxJabberClient::HandleBound(const QString &jid)
 void TqxJabberClient::HandleSessionStarted()
 {
     bool wantRoster = false;
+    m_sessionStarted = true;
     TThread::Synchronize([&] {
+        m_lostInARow = 0;
         wantRoster = bool(OnRoster);
         if (m_keepAlive)
             m_keepAliveTimer->start();
@@ -407,10 +435,19 @@ void TqxJabberClient::HandleDisconnected()
 {
     m_keepAliveTimer->stop();
     m_firstRosterPending = true;
+    // A server that drops every connection before the session would be asked again and again:
+    // each such loss in a row doubles the pause before the automatic re-login.
+    int delay = 0;
+    if (m_sessionStarted.exchange(false)) {
+        m_lostInARow = 0;
+    } else if (!m_loggingOut) {
+        delay = int(std::min<qint64>(qint64(ReconnectDelayMs) << std::min(m_lostInARow, 20), MaxReconnectDelayMs));
+        ++m_lostInARow;
+    }
     // Raised once the reader's hand-over has returned: a handler that logs in again may then wait
     // for the old reader to end.
     if (!m_loggingOut)
-        QTimer::singleShot(0, m_keepAliveTimer.get(), [this] {
+        QTimer::singleShot(delay, m_keepAliveTimer.get(), [this] {
             if (OnDisconnected && !m_loggingOut)
                 OnDisconnected();
         });

@@ -13,7 +13,12 @@
 //   to the handler.
 // - Writes come from both threads and are serialised by the connection. The bound JID, local part
 //   and resource are written by the reader and read by the main thread under one lock.
-// - Logout and the destructor stop the reader and wait for it (serving its pending hand-overs).
+// - Logout and the destructor stop the reader and wait for it (serving its pending hand-overs); the
+//   reader hands over nothing more once told to stop, so neither waits on what a server still sends.
+// - Nothing but the log-in exchange is routed before the server has accepted the log-in, and the
+//   application writes nothing before the session is open.
+// - Every wait has its bound (the limits below): one read, one stanza's size and depth, the log-in,
+//   a write, the pause before an automatic re-login.
 #include "platform/rtl/StringList.h"
 
 #include <QList>
@@ -21,11 +26,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 class QTimer;
@@ -91,13 +99,20 @@ struct TCommand {
 };
 
 // One received element with its subtree; names are local names, attributes keyed by their
-// qualified name ("xml:lang").
+// qualified name ("xml:lang"). A tree is freed without recursion, however deep it is.
 struct TXmppElement {
     QString Name;
     QString Namespace;
     QList<QPair<QString, QString>> Attributes;
     QString Text; // the element's own character data
     std::vector<TXmppElement> Children;
+
+    TXmppElement() = default;
+    TXmppElement(const TXmppElement &) = default;
+    TXmppElement(TXmppElement &&) noexcept = default;
+    TXmppElement &operator=(const TXmppElement &) = default;
+    TXmppElement &operator=(TXmppElement &&) noexcept = default;
+    ~TXmppElement();
 
     QString Attribute(const QString &name) const; // "" when missing
     bool HasAttribute(const QString &name) const;
@@ -116,7 +131,30 @@ public:
     QString ConnectHost;
     int Port = 5222;
     QString CaFile;    // certificates trusted for STARTTLS; "" = the system's
-    bool RequireTls = false; // a server that offers no STARTTLS is refused (OnError, kind 0)
+    // A server that offers no STARTTLS is refused (OnError "encryption required"). Unset: refused
+    // when a CA file is set, else the session runs unencrypted and Encrypted() says so.
+    std::optional<bool> RequireTls;
+    bool TlsRequired() const { return RequireTls.value_or(!CaFile.isEmpty()); }
+
+    // --- limits (settings; tests lower them) ---
+    int MaxStanzaDepth = 64;            // elements nested in one stanza
+    qsizetype MaxStanzaChars = 1 << 20; // characters of one stanza, tags and texts together
+    qsizetype MaxReadBytes = 64 * 1024; // taken from the connection at a time
+    int LoginTimeoutMs = 30000;         // from connecting to the session started
+    int WriteTimeoutMs = 30000;         // for one stanza to be taken by the server
+    // Pause before the automatic re-login (OnDisconnected) after a connection lost before the
+    // session started again; doubled for each such loss in a row, up to MaxReconnectDelayMs. A
+    // loss after a working session is reported at once.
+    int ReconnectDelayMs = 2000;
+    int MaxReconnectDelayMs = 300000;
+
+    // What the client took in at most, for the bounds above to be checked.
+    struct TCounters {
+        std::atomic<qint64> LargestRead{0};      // bytes of one read
+        std::atomic<qint64> LargestStanza{0};    // characters of one stanza, finished or not
+        std::atomic<int> Connections{0};         // connections opened
+    };
+    TCounters Counters;
 
     // --- session ---
     // Stores user name and password, sets the JID to user@host, switches the keep-alive on and
@@ -180,7 +218,9 @@ public:
                        const QString &language, int kind)>
         OnMessage;
     // Stanza errors, and a log-in that failed (SASL failure: kind 3, the condition; no connection:
-    // kind 0, "remote server not found" and the reason).
+    // kind 0, "remote server not found" and the reason; no answer within LoginTimeoutMs: kind 0,
+    // "remote server timeout"; no STARTTLS offered while TLS is required: kind 0, "encryption
+    // required"; a stanza beyond the limits: kind 0, "policy violation", the stream closed).
     std::function<void(int kind, const QString &condition, const QString &text)> OnError;
     std::function<void(const QString &from, const QString &to, int kind)> OnPresence;
     // The connection was lost (the server went away or closed the stream) while the user had not
@@ -213,6 +253,9 @@ private:
     std::unique_ptr<plat::TlsSocket> m_socket;
     std::unique_ptr<TReadResponse> m_reader;
     std::unique_ptr<QTimer> m_keepAliveTimer;
+    std::atomic<std::thread::id> m_readerThread{};
+    std::atomic<bool> m_sessionStarted{false}; // the log-in is done: the application may write
+    int m_lostInARow = 0;                      // connections lost before a session, in a row
     mutable std::mutex m_lock; // guards the strings below
     QString m_resource = QStringLiteral("JabberClient");
     QString m_userName;
@@ -222,6 +265,6 @@ private:
     bool m_sessionAnnounced = false;
     bool m_firstRosterPending = true;
     bool m_keepAlive = true;
-    bool m_loggingOut = false;
+    std::atomic<bool> m_loggingOut{false};
     std::map<QString, std::unique_ptr<TCommand>> m_commands;
 };

@@ -2,6 +2,10 @@
 
 #include "platform/net/TlsSocket.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 namespace {
 
 const QLatin1String nsStanzas("urn:ietf:params:xml:ns:xmpp-stanzas");
@@ -39,6 +43,8 @@ TReadResponse::~TReadResponse()
 
 void TReadResponse::ToMain(const std::function<void()> &fn)
 {
+    if (stopping())
+        return; // Logout or the destructor: nobody waits for news any more
     flushMessages(); // what came before goes first
     try {
         TThread::Synchronize(fn);
@@ -47,13 +53,41 @@ void TReadResponse::ToMain(const std::function<void()> &fn)
     }
 }
 
+bool TReadResponse::stopping() const
+{
+    // Logout and the destructor: nothing more is handed over, whatever the server still sends.
+    return Terminated();
+}
+
+void TReadResponse::refuse(const QString &condition, const QString &text, bool tellServer)
+{
+    m_failed = true;
+    if (tellServer)
+        m_client->Send(QStringLiteral("<stream:error><policy-violation xmlns='urn:ietf:params:xml:ns:xmpp-streams'/>"
+                                      "</stream:error></stream:stream>"));
+    m_client->m_socket->Close();
+    // What was taken in of the refused stanza goes now.
+    m_xml.clear();
+    m_open.clear();
+    ToMain([&] {
+        m_client->m_loggingOut = true; // the same server would be refused again
+        if (m_client->OnError)
+            m_client->OnError(0, condition, text);
+    });
+}
+
 void TReadResponse::Execute()
 {
+    m_client->m_readerThread = std::this_thread::get_id();
+    QElapsedTimer &since = m_since;
+    since.start();
+    const int loginMs = std::max(0, m_client->LoginTimeoutMs);
     plat::TlsSocket &socket = *m_client->m_socket;
     if (!socket.Connected()) {
         try {
             const QString host = m_client->ConnectHost.isEmpty() ? m_client->Host : m_client->ConnectHost;
-            socket.Connect(host, m_client->Port);
+            ++m_client->Counters.Connections;
+            socket.Connect(host, m_client->Port, std::min(15000, loginMs));
         } catch (const Exception &e) {
             const QString reason = e.Message;
             ToMain([&] {
@@ -67,11 +101,20 @@ void TReadResponse::Execute()
     m_client->SendStreamHeader();
     try {
         while (!Terminated()) {
-            const QByteArray data = socket.Read(100);
+            const QByteArray data = socket.Read(100, std::max<qsizetype>(1, m_client->MaxReadBytes));
+            if (data.size() > m_client->Counters.LargestRead)
+                m_client->Counters.LargestRead = data.size();
             if (!data.isEmpty())
                 Feed(data);
             if (!socket.Connected())
                 break;
+            if (!m_client->m_sessionStarted && since.elapsed() > loginMs && !stopping()) {
+                refuse(QStringLiteral("remote server timeout"),
+                       QStringLiteral("The messaging server did not complete the log-in within %1 seconds.")
+                           .arg(loginMs / 1000.0, 0, 'g', 3),
+                       false);
+                break;
+            }
         }
     } catch (const std::exception &) {
         socket.Close();
@@ -84,6 +127,10 @@ void TReadResponse::flushMessages()
 {
     if (m_messages.empty())
         return;
+    if (stopping()) {
+        m_messages.clear(); // the user logged out: nothing more is delivered
+        return;
+    }
     std::vector<PendingMessage> batch;
     batch.swap(m_messages);
     try {
@@ -108,13 +155,31 @@ void TReadResponse::Feed(const QByteArray &bytes)
 
 void TReadResponse::feedElements(const QByteArray &bytes)
 {
+    if (m_failed)
+        return;
     m_xml.addData(bytes);
     for (;;) {
+        if (stopping())
+            return; // what a server still sends is not worth a wait of the one who stops
         const QXmlStreamReader::TokenType token = m_xml.readNext();
+        // The stanza open now, with what the parser holds of it unfinished, against the limit.
+        if (m_depth >= 1) {
+            const qint64 size = m_xml.characterOffset() - m_stanzaStart;
+            if (size > m_client->Counters.LargestStanza)
+                m_client->Counters.LargestStanza = size;
+            if (size > m_client->MaxStanzaChars) {
+                refuse(QStringLiteral("policy violation"),
+                       QStringLiteral("The messaging server sent a stanza of more than %1 characters; the connection was closed.")
+                           .arg(m_client->MaxStanzaChars),
+                       true);
+                return;
+            }
+        }
         switch (token) {
         case QXmlStreamReader::Invalid: {
             if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
                 return; // the rest comes with the next read
+            m_failed = true;
             const QString reason = m_xml.errorString();
             const int code = int(m_xml.error());
             ToMain([&] {
@@ -127,8 +192,17 @@ void TReadResponse::feedElements(const QByteArray &bytes)
         }
         case QXmlStreamReader::StartElement: {
             ++m_depth;
-            if (m_depth == 1)
+            if (m_depth == 1) {
+                m_stanzaStart = m_xml.characterOffset();
                 break; // the stream's root
+            }
+            if (m_depth - 1 > m_client->MaxStanzaDepth) {
+                refuse(QStringLiteral("policy violation"),
+                       QStringLiteral("The messaging server sent a stanza nested more than %1 elements deep; the connection was closed.")
+                           .arg(m_client->MaxStanzaDepth),
+                       true);
+                return;
+            }
             TXmppElement e;
             e.Name = m_xml.name().toString();
             e.Namespace = m_xml.namespaceUri().toString();
@@ -140,6 +214,8 @@ void TReadResponse::feedElements(const QByteArray &bytes)
         case QXmlStreamReader::Characters:
             if (!m_open.empty())
                 m_open.back().Text += m_xml.text();
+            else
+                m_stanzaStart = m_xml.characterOffset(); // blanks between stanzas
             break;
         case QXmlStreamReader::EndElement: {
             if (m_depth == 1) {
@@ -159,13 +235,17 @@ void TReadResponse::feedElements(const QByteArray &bytes)
                 m_open.back().Children.push_back(std::move(done));
                 break;
             }
+            m_stanzaStart = m_xml.characterOffset();
             Route(done);
+            if (m_failed)
+                return;
             if (m_restart) {
                 // A new stream follows (after STARTTLS or SASL success): the parser starts afresh.
                 m_restart = false;
                 m_xml.clear();
                 m_xml.setNamespaceProcessing(true);
                 m_depth = 0;
+                m_stanzaStart = 0;
                 m_open.clear();
                 return;
             }
@@ -183,6 +263,10 @@ void TReadResponse::Route(const TXmppElement &e)
 {
     if (e.Name != QLatin1String("message"))
         flushMessages(); // the log-in steps run here and now: messages before them go first
+    const bool streamError = e.Name == QLatin1String("error") && e.Namespace == QLatin1String("http://etherx.jabber.org/streams");
+    if (!m_authenticated && !streamError && e.Name != QLatin1String("features") && e.Name != QLatin1String("proceed") &&
+        e.Name != QLatin1String("failure") && e.Name != QLatin1String("challenge") && e.Name != QLatin1String("success"))
+        return; // before the server accepted the log-in nobody speaks through it
     if (e.Name == QLatin1String("features")) {
         const TXmppElement *starttls = e.Child(QStringLiteral("starttls"));
         if (starttls && !m_client->m_socket->IsTls()) {
@@ -190,15 +274,11 @@ void TReadResponse::Route(const TXmppElement &e)
             m_client->Send(QStringLiteral("<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>"));
             return;
         }
-        if (!m_client->m_socket->IsTls() && m_client->RequireTls) {
-            // The account asks for encryption and this server offers none: nothing more is said.
-            ToMain([&] {
-                m_client->m_loggingOut = true;
-                if (m_client->OnError)
-                    m_client->OnError(0, QStringLiteral("tls required"),
-                                      QStringLiteral("The server offers no encryption (STARTTLS), which the account requires"));
-            });
-            m_client->m_socket->Close();
+        if (!m_client->m_socket->IsTls() && !m_authenticated && m_client->TlsRequired()) {
+            refuse(QStringLiteral("encryption required"),
+                   QStringLiteral("The messaging server offers no encryption (STARTTLS) and the account requires it; "
+                                  "nothing was sent."),
+                   false);
             return;
         }
         if (const TXmppElement *mechanisms = e.Child(QStringLiteral("mechanisms"))) {
@@ -219,7 +299,9 @@ void TReadResponse::Route(const TXmppElement &e)
     }
     if (e.Name == QLatin1String("proceed") && e.Namespace == nsTls) {
         try {
-            m_client->m_socket->StartTls(m_client->Host, m_client->CaFile);
+            // The handshake is part of the log-in: what is left of its time.
+            const qint64 left = m_since.isValid() ? m_client->LoginTimeoutMs - m_since.elapsed() : m_client->LoginTimeoutMs;
+            m_client->m_socket->StartTls(m_client->Host, m_client->CaFile, int(std::max<qint64>(1000, left)));
         } catch (const Exception &x) {
             const QString reason = x.Message;
             ToMain([&] {
@@ -254,6 +336,9 @@ void TReadResponse::Route(const TXmppElement &e)
         return;
     }
     if (e.Name == QLatin1String("success")) {
+        if (e.Namespace != nsSasl)
+            return;
+        m_authenticated = true;
         m_client->HandleSuccess();
         return;
     }
@@ -275,7 +360,7 @@ void TReadResponse::Route(const TXmppElement &e)
         });
         return;
     }
-    if (e.Name == QLatin1String("error") && e.Namespace == QLatin1String("http://etherx.jabber.org/streams")) {
+    if (streamError) {
         QString condition, text;
         readCondition(e, nsStreams, condition, text);
         ToMain([&] {

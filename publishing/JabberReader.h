@@ -8,10 +8,16 @@
 // their order and before anything that follows them: one wait for the main thread per batch, not
 // per message.
 //
+// Bounds against a hostile or broken server: a read takes at most the client's MaxReadBytes; a
+// stanza deeper than MaxStanzaDepth or longer than MaxStanzaChars (finished or not) ends the stream
+// with an error; before the server accepts the log-in only the log-in exchange is routed; the
+// log-in must be done within LoginTimeoutMs. Once told to stop it hands nothing more over.
+//
 // Owned by the client; stopped and waited for by Logout and the client's destructor.
 #include "platform/rtl/Thread.h"
 #include "publishing/JabberClient.h"
 
+#include <QElapsedTimer>
 #include <QXmlStreamReader>
 
 #include <vector>
@@ -43,6 +49,10 @@ private:
     void RouteIq(const TXmppElement &iq);
     void ReadMessage(const TXmppElement &message);
     void ToMain(const std::function<void()> &fn);
+    // Ends the stream for a stanza beyond the limits or a log-in refused here: the server is told,
+    // the connection closed, the user shown why; no automatic re-login follows.
+    void refuse(const QString &condition, const QString &text, bool tellServer);
+    bool stopping() const;
     void feedElements(const QByteArray &bytes);
     // Hands the messages read so far to the main thread (IncomingMessage each) and waits.
     void flushMessages();
@@ -58,6 +68,10 @@ private:
     QXmlStreamReader m_xml;
     std::vector<TXmppElement> m_open; // elements below the stream root still open
     int m_depth = 0;
+    QElapsedTimer m_since;        // since the reader began: the log-in's deadline
+    qint64 m_stanzaStart = 0;    // the parser's character offset where the open stanza began
+    bool m_authenticated = false; // the server accepted the log-in (SASL success)
+    bool m_failed = false;        // the stream was ended here: nothing more is read
     bool m_restart = false;
     bool m_streamEnded = false;
 };

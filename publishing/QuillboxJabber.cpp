@@ -11,9 +11,16 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -110,28 +117,49 @@ QString xmlAttribute(const QString &value)
     return value.toHtmlEscaped();
 }
 
+QString entryLine(const ArchiveEntry &e)
+{
+    QString out = QStringLiteral("<message");
+    for (const auto &a : e.attributes)
+        out += QLatin1Char(' ') + a.first + QStringLiteral("=\"") + xmlAttribute(a.second) + QLatin1Char('"');
+    out += QStringLiteral("><subject>") + xmlAttribute(e.subject) + QStringLiteral("</subject><body>") +
+           xmlAttribute(e.body) + QStringLiteral("</body></message>\r\n");
+    return out;
+}
+
+const QByteArray archiveHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<messages>\r\n";
+const QByteArray archiveEnd = "</messages>\r\n";
+
 // Writes the file in the archive's line layout, through a temporary file.
 bool writeArchive(const QString &path, const std::vector<ArchiveEntry> &entries)
 {
-    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<messages>\r\n");
-    for (const ArchiveEntry &e : entries) {
-        out += QStringLiteral("<message");
-        for (const auto &a : e.attributes)
-            out += QLatin1Char(' ') + a.first + QStringLiteral("=\"") + xmlAttribute(a.second) + QLatin1Char('"');
-        out += QStringLiteral("><subject>") + xmlAttribute(e.subject) + QStringLiteral("</subject><body>") +
-               xmlAttribute(e.body) + QStringLiteral("</body></message>\r\n");
-    }
-    out += QStringLiteral("</messages>\r\n");
+    QString out;
+    for (const ArchiveEntry &e : entries)
+        out += entryLine(e);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(out.toUtf8());
+    file.write(archiveHead + out.toUtf8() + archiveEnd);
     return file.commit();
 }
 
 QString numberText(TDateTime value)
 {
     return QString::number(value, 'g', 15);
+}
+
+// Now, moved on past the last moment given out when both would read the same: messages archived
+// in a row keep their order when the archive is read newest first.
+TDateTime archiveMoment()
+{
+    static std::mutex lock;
+    static TDateTime last = 0;
+    std::lock_guard<std::mutex> g(lock);
+    TDateTime moment = std::max(plat::Now(), last);
+    while (last != 0 && numberText(moment) == numberText(last))
+        moment = std::nextafter(moment + moment * 1e-15, std::numeric_limits<double>::max());
+    last = moment;
+    return moment;
 }
 
 // Written with ".", read with either separator.
@@ -161,30 +189,61 @@ QString withSlash(const QString &folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-// Adds the entries (oldest first) to the front of a contact's file, newest first. A file that does
-// not parse is moved aside first and never overwritten.
-void prependToArchive(const QString &path, const std::vector<ArchiveEntry> &added)
+// Keeps a file that does not parse for the user to look at; false when it could not be moved.
+bool moveAside(const QString &path)
 {
-    std::vector<ArchiveEntry> entries;
-    QString reason;
-    if (QFile::exists(path) && !readArchive(path, entries, reason)) {
-        // Kept for the user to look at; the archive goes on in a new file.
-        const QString aside = path + QStringLiteral(".unreadable-") +
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-        if (!QFile::rename(path, aside))
-            return; // never overwrite what could not be kept aside
-        entries.clear();
-    }
-    entries.insert(entries.begin(), added.rbegin(), added.rend());
-    writeArchive(path, entries);
+    const QString aside = path + QStringLiteral(".unreadable-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    return QFile::rename(path, aside);
 }
 
-// The archive's writer: messages are archived as they arrive, but their files are rewritten on a
-// thread of its own, several messages of a contact in one go, so that the window does not wait
-// for a large archive to be read and written again for every message. Every other read or write
-// of an archive file first waits until what was handed over is written (Flush) and holds Files
-// meanwhile. One writer serves all clients of the process (the reading-log upload reads the
-// archive from a thread of its own).
+// Adds the entries (oldest first) at the end of a contact's file: only the new lines and the
+// root's end tag are written, however large the file is. A file whose end is not the root's end
+// tag, or (checkWhole) that does not parse, is moved aside first and never overwritten. Returns
+// the bytes written.
+qint64 appendToArchive(const QString &path, const std::vector<ArchiveEntry> &added, bool checkWhole)
+{
+    QString lines;
+    for (const ArchiveEntry &e : added)
+        lines += entryLine(e);
+    const QByteArray bytes = lines.toUtf8() + archiveEnd;
+    if (QFileInfo(path).size() > 0) {
+        std::vector<ArchiveEntry> entries;
+        QString reason;
+        bool sound = !checkWhole || readArchive(path, entries, reason);
+        QFile file(path);
+        if (sound && file.open(QIODevice::ReadWrite)) {
+            const qint64 size = file.size();
+            const qint64 tailAt = std::max<qint64>(0, size - 256);
+            file.seek(tailAt);
+            const QByteArray tail = file.read(size - tailAt);
+            const qsizetype end = tail.lastIndexOf("</messages>");
+            if (end >= 0 && tail.mid(end + 11).trimmed().isEmpty()) {
+                file.seek(tailAt + end);
+                const qint64 written = file.write(bytes);
+                file.resize(file.pos());
+                return std::max<qint64>(0, written);
+            }
+            sound = false;
+        }
+        file.close();
+        if (!sound && !moveAside(path))
+            return 0; // never overwrite what could not be kept aside
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    file.write(archiveHead + bytes);
+    return file.commit() ? archiveHead.size() + bytes.size() : 0;
+}
+
+// The archive's writer: messages are archived as they arrive, but their files are written on a
+// thread of its own, several messages of a contact in one go, each appended to the file's end.
+// What waits to be written is bounded: a flood of messages makes the one who hands them over
+// wait for the writer, so neither memory nor the wait at exit grows with the flood. Every other
+// read or write of an archive file first waits until what was handed over is written (Flush) and
+// holds Files meanwhile. One writer serves all clients of the process (the reading-log upload
+// reads the archive from a thread of its own).
 class ArchiveWriter {
 public:
     static ArchiveWriter &instance()
@@ -203,16 +262,23 @@ public:
             m_thread.join(); // what was handed over is written first
     }
 
+    static constexpr size_t MaxQueued = 2000;
+
     void Add(const QString &path, ArchiveEntry entry)
     {
         {
-            std::lock_guard<std::mutex> g(m_lock);
-            m_queue.emplace_back(path, std::move(entry));
+            std::unique_lock<std::mutex> g(m_lock);
             if (!m_thread.joinable())
                 m_thread = std::thread([this] { run(); });
+            m_room.wait(g, [this] { return m_queue.size() < MaxQueued; });
+            m_queue.emplace_back(path, std::move(entry));
+            MostQueued = std::max(MostQueued.load(), int(m_queue.size()));
         }
         m_wake.notify_all();
     }
+
+    std::atomic<qint64> BytesWritten{0};
+    std::atomic<int> MostQueued{0};
 
     // Returns once every message handed over so far is in its file.
     void Flush()
@@ -235,6 +301,7 @@ private:
             batch.swap(m_queue);
             m_busy = true;
             g.unlock();
+            m_room.notify_all();
             // Each contact's file once, its messages in the order they came.
             std::vector<QString> paths;
             std::vector<std::vector<ArchiveEntry>> perPath;
@@ -250,8 +317,11 @@ private:
             }
             {
                 std::lock_guard<std::mutex> files(Files);
-                for (size_t i = 0; i < paths.size(); ++i)
-                    prependToArchive(paths[i], perPath[i]);
+                for (size_t i = 0; i < paths.size(); ++i) {
+                    // A file is read whole once a run, before the first message is added to it.
+                    const bool first = m_checked.insert(paths[i]).second;
+                    BytesWritten += appendToArchive(paths[i], perPath[i], first);
+                }
             }
             g.lock();
             m_busy = false;
@@ -263,7 +333,9 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
+    std::condition_variable m_room;
     std::deque<std::pair<QString, ArchiveEntry>> m_queue;
+    std::set<QString> m_checked; // writer thread only
     bool m_busy = false;
     bool m_stopping = false;
     std::thread m_thread;
@@ -334,10 +406,19 @@ void TqxMessages::LoadFile(const QString &path, bool unpublishedOnly, TDateTime 
         if (!readArchive(path, entries, reason))
             throw EArchiveError(reason);
     }
+    // Newest first, whatever the order in the file: messages are appended at its end, files of
+    // earlier versions hold them newest first.
+    std::vector<std::pair<TDateTime, const ArchiveEntry *>> ordered;
+    ordered.reserve(entries.size());
     for (const ArchiveEntry &e : entries) {
         TDateTime added = 0;
         if (!readNumber(e.attribute(QStringLiteral("added")), added))
             throw EArchiveError(QStringLiteral("\"%1\" is not a valid floating point value").arg(e.attribute(QStringLiteral("added"))));
+        ordered.emplace_back(added, &e);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[added, entry] : ordered) {
+        const ArchiveEntry &e = *entry;
         if ((lower > 0 && added < lower) || (upper > 0 && added > upper))
             continue;
         const bool published = e.attribute(QStringLiteral("published")) == QLatin1String("true");
@@ -511,7 +592,7 @@ void TQuillboxJabber::archive(const QString &body, const QString &subject, const
                     {QStringLiteral("status"), status == 0 ? QStringLiteral("read") : status == 1 ? QStringLiteral("unread") : QString()},
                     {QStringLiteral("to"), to},
                     {QStringLiteral("from"), from},
-                    {QStringLiteral("added"), numberText(plat::Now())}};
+                    {QStringLiteral("added"), numberText(archiveMoment())}};
     e.subject = subject;
     e.body = body;
     ArchiveWriter::instance().Add(archiveFileIn(folder, contact), std::move(e));
@@ -522,6 +603,12 @@ void TQuillboxJabber::archive(const QString &body, const QString &subject, const
 void TQuillboxJabber::FlushArchive()
 {
     ArchiveWriter::instance().Flush();
+}
+
+TQuillboxJabber::TArchiveCounters TQuillboxJabber::ArchiveCounters()
+{
+    ArchiveWriter &writer = ArchiveWriter::instance();
+    return {writer.BytesWritten.load(), writer.MostQueued.load()};
 }
 
 std::unique_ptr<xmpp::TqxMessages> TQuillboxJabber::LoadMessagesFrom(const QStringList *contacts, bool unpublishedOnly,

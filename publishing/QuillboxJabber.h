@@ -1,6 +1,7 @@
 #pragma once
 // The program's own messaging account: resource "quillbox", every contact in the service's XMPP
-// domain, texts carried in Base64, and the message archive: one XML file per contact, newest first:
+// domain, texts carried in Base64, and the message archive: one XML file per contact, one line per
+// message (newest first in files of earlier versions, appended in the order archived since):
 //
 //   <?xml version="1.0" encoding="UTF-8" ?>
 //   <messages>
@@ -12,9 +13,11 @@
 // in ".unreadable-<time>") before a new one is started, never overwritten.
 //
 // Messages sent and received are archived without waiting: their files are written by a thread of
-// the archive's own, several messages of a contact at a time. Every read of the archive (and
-// ArchiveMessage itself) first waits until what was handed over is written, so it sees every
-// message archived before it.
+// the archive's own, several messages of a contact at a time, appended at the file's end (before
+// the root's end tag) so that a message costs its own line, not the file; readers give them
+// newest first. At most a bounded number wait to be written: beyond it the archiving caller waits.
+// Every read of the archive (and ArchiveMessage itself) first waits until what was handed over is
+// written, so it sees every message archived before it.
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "publishing/JabberClient.h"
@@ -112,6 +115,13 @@ public:
                         int status);
     // Returns once every message archived so far is in its file.
     static void FlushArchive();
+    // What the archive's writer did in this process: bytes written to archive files, and the most
+    // messages that waited to be written at once.
+    struct TArchiveCounters {
+        qint64 BytesWritten = 0;
+        int MostQueued = 0;
+    };
+    static TArchiveCounters ArchiveCounters();
     QString EnsureArchiveFolder();
 
     // Messages of the contacts (all archive files for none) from 2006-01-01 up to now.

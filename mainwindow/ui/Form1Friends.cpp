@@ -629,9 +629,14 @@ void TForm1::ShowLoginState(bool on)
     w.loginState = on;
     w.imgLoggedIn->setVisible(on);
     w.imgLoggedOut->setVisible(!on);
-    if (on)
-        w.imgLoggedIn->setToolTip(QStringLiteral("Connected as ") + w.currentUser);
-    else
+    if (on) {
+        // A server that offers no encryption: the user sees that the messages go in clear.
+        const bool clear = !w.jabber.Encrypted();
+        w.imgLoggedIn->setToolTip(QStringLiteral("Connected as ") + w.currentUser +
+                                  (clear ? QStringLiteral(" (not encrypted)") : QString()));
+        if (clear)
+            SetStatusText(2, QStringLiteral("The connection to the messaging server is not encrypted"));
+    } else
         w.imgLoggedOut->setToolTip(QStringLiteral("Disconnected"));
     w.pmnLogin->findChild<QAction *>(QStringLiteral("miLogin"))->setEnabled(!on);
     w.pmnLogin->findChild<QAction *>(QStringLiteral("miLogout"))->setEnabled(on);
@@ -663,7 +668,11 @@ void TForm1::AutoLogin()
         w.jabber.ConnectHost = FPreferences->GetXmppServer();
         w.jabber.Port = FPreferences->GetXmppPort();
         w.jabber.CaFile = FPreferences->GetXmppCaFile();
-        w.jabber.RequireTls = FPreferences->GetXmppRequireTls();
+        // Ticked in the account window: always; otherwise the client's own rule (a CA file set asks for it).
+        if (FPreferences->GetXmppRequireTls())
+            w.jabber.RequireTls = true;
+        else
+            w.jabber.RequireTls.reset();
         w.jabber.Login(user, ownAccount ? FPreferences->GetXmppPassword() : FPreferences->GetPassword());
     } catch (const std::exception &) {
     }

@@ -15,7 +15,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace plat {
 
@@ -46,14 +48,17 @@ bool waitFor(int fd, short events, int timeoutMs)
 
 struct TlsSocket::Impl {
     mutable std::mutex lock; // guards ssl, ctx and fd changes; the TLS session is not thread-safe
+    std::timed_mutex writing; // one writer at a time; never taken by Close or Read
     int fd = -1;
     SSL_CTX *ctx = nullptr;
     SSL *ssl = nullptr;
+    bool handshaking = false; // ssl exists, its handshake is not done
     std::atomic<bool> open{false};
+    std::atomic<bool> closing{false}; // Close was called: a Connect under way gives up
 
-    void closeLocked()
+    void freeTls()
     {
-        open = false;
+        handshaking = false;
         if (ssl) {
             SSL_free(ssl);
             ssl = nullptr;
@@ -62,12 +67,34 @@ struct TlsSocket::Impl {
             SSL_CTX_free(ctx);
             ctx = nullptr;
         }
+    }
+    void closeLocked()
+    {
+        open = false;
+        freeTls();
         if (fd >= 0) {
             ::close(fd);
             fd = -1;
         }
     }
+    // Ends the conversation but keeps the descriptor (see Close).
+    void shutLocked()
+    {
+        open = false;
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
 };
+
+namespace {
+
+int remainingMs(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return int(std::max<long long>(0, left.count()));
+}
+
+} // namespace
 
 TlsSocket::TlsSocket() : d(std::make_unique<Impl>()) {}
 
@@ -82,6 +109,7 @@ void TlsSocket::Connect(const QString &host, int port, int timeoutMs)
     {
         std::lock_guard<std::mutex> guard(d->lock);
         d->closeLocked();
+        d->closing = false;
     }
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -98,7 +126,11 @@ void TlsSocket::Connect(const QString &host, int port, int timeoutMs)
             continue;
         int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
         if (r < 0 && errno == EINPROGRESS) {
-            if (waitFor(fd, POLLOUT, timeoutMs)) {
+            // Waited for in short steps, so that a Close meanwhile (the user logging out) ends it.
+            bool ready = false;
+            for (int left = timeoutMs; left > 0 && !ready && !d->closing; left -= 100)
+                ready = waitFor(fd, POLLOUT, std::min(left, 100));
+            if (ready) {
                 int err = 0;
                 socklen_t len = sizeof err;
                 ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
@@ -127,11 +159,11 @@ void TlsSocket::Connect(const QString &host, int port, int timeoutMs)
 void TlsSocket::Close()
 {
     std::lock_guard<std::mutex> guard(d->lock);
-    d->open = false;
     // The descriptor stays until the next Connect or the destructor, so that a reader polling it in
-    // another thread never polls a number the system has given to someone else.
-    if (d->fd >= 0)
-        ::shutdown(d->fd, SHUT_RDWR);
+    // another thread never polls a number the system has given to someone else. Shutting it down
+    // wakes every wait on it (reading, writing, the handshake).
+    d->closing = true;
+    d->shutLocked();
 }
 
 bool TlsSocket::Connected() const
@@ -142,52 +174,68 @@ bool TlsSocket::Connected() const
 bool TlsSocket::IsTls() const
 {
     std::lock_guard<std::mutex> guard(d->lock);
-    return d->ssl != nullptr;
+    return d->ssl != nullptr && !d->handshaking;
 }
 
-void TlsSocket::Write(const QByteArray &bytes)
+void TlsSocket::Write(const QByteArray &bytes, int timeoutMs)
 {
-    std::unique_lock<std::mutex> guard(d->lock);
-    if (!d->open || d->fd < 0)
-        throw ESocketError(QStringLiteral("Not connected"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    std::unique_lock<std::timed_mutex> writing(d->writing, deadline);
+    if (!writing.owns_lock())
+        throw ESocketError(QStringLiteral("Write failed: another write is waiting for the peer"));
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const char *p = bytes.constData() + done;
-        const int n = int(qMin<qsizetype>(bytes.size() - done, 1 << 20));
-        if (d->ssl) {
-            ERR_clear_error();
-            const int w = SSL_write(d->ssl, p, n);
-            if (w > 0) {
-                done += w;
-                continue;
+        int fd = -1;
+        short wait = POLLOUT;
+        {
+            std::lock_guard<std::mutex> guard(d->lock);
+            if (!d->open || d->fd < 0)
+                throw ESocketError(QStringLiteral("Not connected"));
+            if (d->handshaking)
+                throw ESocketError(QStringLiteral("Write refused: the connection is being encrypted"));
+            fd = d->fd;
+            const char *p = bytes.constData() + done;
+            const int n = int(qMin<qsizetype>(bytes.size() - done, 1 << 20));
+            if (d->ssl) {
+                ERR_clear_error();
+                const int w = SSL_write(d->ssl, p, n);
+                if (w > 0) {
+                    done += w;
+                    continue;
+                }
+                const int e = SSL_get_error(d->ssl, w);
+                if (e != SSL_ERROR_WANT_WRITE && e != SSL_ERROR_WANT_READ) {
+                    const QString why = sslErrorText();
+                    d->shutLocked();
+                    throw ESocketError(QStringLiteral("Write failed: ") + why);
+                }
+                wait = e == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN;
+            } else {
+                const ssize_t w = ::send(d->fd, p, size_t(n), MSG_NOSIGNAL);
+                if (w > 0) {
+                    done += w;
+                    continue;
+                }
+                if (!(w < 0 && (errno == EAGAIN || errno == EINTR))) {
+                    const QString why = QString::fromLocal8Bit(strerror(errno));
+                    d->shutLocked();
+                    throw ESocketError(QStringLiteral("Write failed: ") + why);
+                }
             }
-            const int e = SSL_get_error(d->ssl, w);
-            if (e == SSL_ERROR_WANT_WRITE || e == SSL_ERROR_WANT_READ) {
-                waitFor(d->fd, e == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN, 1000);
-                continue;
-            }
-            const QString why = sslErrorText();
-            ::shutdown(d->fd, SHUT_RDWR);
-            d->open = false;
-            throw ESocketError(QStringLiteral("Write failed: ") + why);
         }
-        const ssize_t w = ::send(d->fd, p, size_t(n), MSG_NOSIGNAL);
-        if (w > 0) {
-            done += w;
-            continue;
+        // The peer is not taking what is written: wait outside the lock, so that Close (and Read)
+        // go on meanwhile, and only until the deadline.
+        const int left = remainingMs(deadline);
+        if (left == 0) {
+            std::lock_guard<std::mutex> guard(d->lock);
+            d->shutLocked();
+            throw ESocketError(QStringLiteral("Write failed: the peer took nothing for %1 ms").arg(timeoutMs));
         }
-        if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
-            waitFor(d->fd, POLLOUT, 1000);
-            continue;
-        }
-        const QString why = QString::fromLocal8Bit(strerror(errno));
-        ::shutdown(d->fd, SHUT_RDWR);
-        d->open = false;
-        throw ESocketError(QStringLiteral("Write failed: ") + why);
+        waitFor(fd, wait, std::min(left, 1000));
     }
 }
 
-QByteArray TlsSocket::Read(int timeoutMs)
+QByteArray TlsSocket::Read(int timeoutMs, qsizetype maxBytes)
 {
     int fd;
     bool pending = false;
@@ -196,19 +244,24 @@ QByteArray TlsSocket::Read(int timeoutMs)
         if (!d->open || d->fd < 0)
             return QByteArray();
         fd = d->fd;
+        if (d->handshaking)
+            return QByteArray(); // the handshake reads for itself
         pending = d->ssl && SSL_pending(d->ssl) > 0;
     }
     if (!pending && !waitFor(fd, POLLIN, timeoutMs))
         return QByteArray();
     std::lock_guard<std::mutex> guard(d->lock);
-    if (!d->open || d->fd != fd)
+    if (!d->open || d->fd != fd || d->handshaking)
         return QByteArray();
     QByteArray out;
     char buffer[16384];
-    for (;;) {
+    // A peer that sends faster than the reader takes it in is read in bounded pieces: what one
+    // Read returns never grows without end.
+    while (out.size() < maxBytes) {
+        const int want = int(qMin<qsizetype>(qsizetype(sizeof buffer), maxBytes - out.size()));
         if (d->ssl) {
             ERR_clear_error();
-            const int r = SSL_read(d->ssl, buffer, sizeof buffer);
+            const int r = SSL_read(d->ssl, buffer, want);
             if (r > 0) {
                 out.append(buffer, r);
                 continue;
@@ -219,7 +272,7 @@ QByteArray TlsSocket::Read(int timeoutMs)
             d->open = false; // closed by the peer, or broken
             return out;
         }
-        const ssize_t r = ::recv(d->fd, buffer, sizeof buffer, 0);
+        const ssize_t r = ::recv(d->fd, buffer, size_t(want), 0);
         if (r > 0) {
             out.append(buffer, int(r));
             continue;
@@ -229,15 +282,20 @@ QByteArray TlsSocket::Read(int timeoutMs)
         d->open = false;
         return out;
     }
+    return out;
 }
 
-void TlsSocket::StartTls(const QString &hostName, const QString &caFile)
+void TlsSocket::StartTls(const QString &hostName, const QString &caFile, int timeoutMs)
 {
-    std::lock_guard<std::mutex> guard(d->lock);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    std::unique_lock<std::mutex> guard(d->lock);
     if (!d->open || d->fd < 0)
         throw ESocketError(QStringLiteral("Not connected"));
     auto fail = [&](const QString &why) {
-        d->closeLocked();
+        if (!guard.owns_lock())
+            guard.lock();
+        d->freeTls();
+        d->shutLocked();
         throw ESocketError(QStringLiteral("TLS with %1 failed: %2").arg(hostName, why));
     };
     d->ctx = SSL_CTX_new(TLS_client_method());
@@ -250,24 +308,35 @@ void TlsSocket::StartTls(const QString &hostName, const QString &caFile)
     if (loaded != 1)
         fail(QStringLiteral("no trusted certificates: ") + sslErrorText());
     d->ssl = SSL_new(d->ctx);
+    d->handshaking = true;
     const QByteArray name = hostName.toUtf8();
     SSL_set_tlsext_host_name(d->ssl, name.constData());
     SSL_set1_host(d->ssl, name.constData());
     SSL_set_fd(d->ssl, d->fd);
-    for (int round = 0;; ++round) {
+    const int fd = d->fd;
+    for (;;) {
+        if (!d->open)
+            fail(QStringLiteral("the connection was closed"));
         ERR_clear_error();
         const int r = SSL_connect(d->ssl);
         if (r == 1)
             break;
         const int e = SSL_get_error(d->ssl, r);
-        if ((e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) && round < 2000) {
-            if (!waitFor(d->fd, e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, 15000))
-                fail(QStringLiteral("no answer"));
+        if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+            // The peer's turn: waited for outside the lock (Close wakes the wait), within the
+            // handshake's deadline however slowly the peer trickles.
+            const int left = remainingMs(deadline);
+            if (left == 0)
+                fail(QStringLiteral("no answer within %1 ms").arg(timeoutMs));
+            guard.unlock();
+            waitFor(fd, e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, left);
+            guard.lock();
             continue;
         }
         const long verify = SSL_get_verify_result(d->ssl);
         fail(verify != X509_V_OK ? QString::fromLatin1(X509_verify_cert_error_string(verify)) : sslErrorText());
     }
+    d->handshaking = false;
 }
 
 } // namespace plat

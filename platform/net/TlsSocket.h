@@ -1,7 +1,9 @@
 #pragma once
 // A blocking TCP connection (IPv4) that can switch to TLS in the middle of the conversation, as the
 // messaging client does after STARTTLS. One thread reads while another writes: every use of the TLS
-// session is serialised by one lock, and waiting for data happens outside it.
+// session is serialised by one lock, which is never held while waiting for the network (reading,
+// writing or the handshake wait outside it), so Close() from any thread returns at once and wakes
+// every wait.
 //
 // Certificates are always verified, against the system's certificates or the file given to
 // StartTls, and the name checked is the one given (the messaging domain), never switched off.
@@ -34,16 +36,20 @@ public:
     // Open, and the peer has not closed it.
     bool Connected() const;
 
-    // Writes all bytes; ESocketError when the connection fails (it is closed then).
-    void Write(const QByteArray &bytes);
-    // Waits up to timeoutMs for data and returns what arrived (empty when nothing did). The peer
-    // closing the connection or an error closes it: Connected() is false afterwards.
-    QByteArray Read(int timeoutMs);
+    // Writes all bytes within timeoutMs; ESocketError when the connection fails or the time runs
+    // out (it is closed then), and at once while the TLS handshake runs (nothing goes out in clear
+    // once it has begun; the connection stays open then). Writers are served one at a time.
+    void Write(const QByteArray &bytes, int timeoutMs = 30000);
+    // Waits up to timeoutMs for data and returns what arrived, at most maxBytes (empty when nothing
+    // did); the rest waits for the next Read. The peer closing the connection or an error closes
+    // it: Connected() is false afterwards.
+    QByteArray Read(int timeoutMs, qsizetype maxBytes = 64 * 1024);
 
-    // The TLS handshake over the open connection, the certificate verified for the host name;
-    // ESocketError with the reason (the connection is closed then). caFile "" trusts the system's
-    // certificates.
-    void StartTls(const QString &hostName, const QString &caFile);
+    // The TLS handshake over the open connection, the certificate verified for the host name, done
+    // within timeoutMs; ESocketError with the reason (the connection is closed then), also when
+    // Close() ends it meanwhile. caFile "" trusts the system's certificates.
+    void StartTls(const QString &hostName, const QString &caFile, int timeoutMs = 30000);
+    // The handshake is done: what is written now is encrypted.
     bool IsTls() const;
 
 private:

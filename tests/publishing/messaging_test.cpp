@@ -72,6 +72,8 @@ struct Seen {
     QStringList log;
 };
 
+const QByteArray accepted = "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>";
+
 class ReaderTest : public ::testing::Test {
 protected:
     ReaderTest()
@@ -91,8 +93,10 @@ protected:
         client.OnRosterUpdate = [this](std::unique_ptr<TRoster> roster) {
             seen.log << QString("push %1").arg(roster->GetItem(0)->Jid);
         };
+        // The server accepted the log-in: stanzas are routed from here on.
         reader.Feed("<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
-                    "xmlns:stream='http://etherx.jabber.org/streams' from='localhost' version='1.0'>");
+                    "xmlns:stream='http://etherx.jabber.org/streams' from='localhost' version='1.0'>" +
+                    accepted);
     }
     struct LocalClient : TqxJabberClient {
         LocalClient() { Host = "localhost"; }
@@ -124,7 +128,7 @@ TEST_F(ReaderTest, StanzasSplitAtEveryByte)
         other.OnPresence = client.OnPresence;
         other.OnMessage = client.OnMessage;
         TReadResponse r(&other);
-        r.Feed("<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>");
+        r.Feed("<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>" + accepted);
         r.Feed(twoStanzas.left(cut));
         r.Feed(twoStanzas.mid(cut));
         EXPECT_EQ(seen.log, twoStanzasSeen) << "cut at " << cut;
@@ -164,7 +168,7 @@ TEST_F(ReaderTest, StreamEndAndBrokenXml)
     EXPECT_EQ(seen.log, (QStringList{"presence a@localhost 8", "parse failure"}));
     TReadResponse r(&client);
     seen.log.clear();
-    r.Feed("<stream:stream xmlns:stream='http://etherx.jabber.org/streams'><presence/></stream:stream>");
+    r.Feed("<stream:stream xmlns:stream='http://etherx.jabber.org/streams'>" + accepted + "<presence/></stream:stream>");
     EXPECT_EQ(seen.log, (QStringList{"presence  8", "end"}));
 }
 
