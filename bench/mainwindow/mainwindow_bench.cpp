@@ -3,7 +3,7 @@
 // word-class dictionary on as a first-time user has it; and the process's resident memory then.
 // Goals: under 1 s and under 150 MB. Run: build/bench/mainwindow_bench (offscreen by itself).
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 

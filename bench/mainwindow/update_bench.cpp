@@ -14,7 +14,7 @@
 #include "core/store/QuillboxStoreServices.h"
 #include "core/store/clsSQLite.h"
 #include "feeds/qxTextAnalyser.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "reader/ui/clsTodaysReadingPreferences.h"
 

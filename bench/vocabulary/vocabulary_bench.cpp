@@ -2,7 +2,7 @@
 // and a header press that sorts every row. Goal: under 300 ms to a painted grid.
 // Run: build/bench/vocabulary_bench (offscreen by itself).
 #include "feeds/VocaBase.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "reader/ui/formVocaBaseViewer.h"
 #include "reader/ui/qxSortGrid.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/qxOPML.h"
 #include "core/qxPreferences.h"
-#include "mainwindow/BlogTree.h"
-#include "mainwindow/Prompter.h"
+#include "core/tree/BlogTree.h"
+#include "platform/ui/Prompter.h"
 #include "reader/DiscoveredFeeds.h"
 #include "reader/ui/qxAdvTreeComboBox.h"
 #include "ui_formFindRSS.h"

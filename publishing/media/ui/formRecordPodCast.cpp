@@ -1,7 +1,7 @@
 #include "publishing/media/ui/formRecordPodCast.h"
 
 #include "core/FileUtils.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "platform/media/Id3v1.h"
 #include "publishing/media/MediaRules.h"
 #include "publishing/media/clsMediaBase.h"

@@ -1,6 +1,6 @@
 #include "publishing/media/ui/mediaplayer.h"
 
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/media/MediaRules.h"
 #include "publishing/media/MediaStream.h"
 

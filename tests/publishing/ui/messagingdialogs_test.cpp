@@ -1,5 +1,5 @@
 // The messaging dialogs: what they derive and return, the add-friend choices.
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/MessagingRules.h"
 #include "publishing/ui/formMessaging.h"
 
