@@ -2,7 +2,7 @@
 
 #include "core/qxFriends.h"
 #include "htmldoc/zpClipboard.h"
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 #include "mainwindow/MenusFromData.h"
 
 #include <QLocale>

@@ -2,7 +2,7 @@
 // The row of answer buttons of the message dialog and of the notice bar: the kinds present are
 // placed from a right edge leftwards in the order No, Yes, Ok, Cancel, All, each 75 pixels wide
 // with 5 pixels between.
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 
 #include <QString>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "core/store/clsSQLite.h"
 #include "feeds/ImportOPMLThread.h"
 #include "feeds/qxRDF.h"
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,7 +16,4 @@ QStringList ClosingSteps(const QString &serviceName);
 // Whether the reading log is uploaded at exit.
 bool UploadAtExit(bool shareData, bool shareOnExit, const QString &userName);
 
-// The service the reading log goes to, named in the upload texts.
-inline QString ServiceName() { return QStringLiteral("Lumenlist"); }
-
 } // namespace plat

@@ -16,6 +16,11 @@
 
 class TqxPreferences;
 
+namespace plat {
+// The maker's service, by the name its windows and the reading-log upload texts show.
+inline QString ServiceName() { return QStringLiteral("Lumenlist"); }
+} // namespace plat
+
 class TServiceSettings {
 public:
     QString ServiceHost;

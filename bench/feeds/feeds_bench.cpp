@@ -27,6 +27,7 @@
 // with six workers, measured in a fresh process (this program again, with --one-update PORT).
 // Run by hand: build/bench/feeds_bench (QB_BENCH_STEPS=1 also prints each update's steps);
 // build/bench/feeds_bench --nothing-new N runs N nothing-new updates alone, for a profile.
+#include "bench/BenchMain.h"
 #include "bench/FeedServer.h"
 #include "bench/RatioReporter.h"
 #include "core/ThreadSafeStringList.h"
@@ -613,60 +614,56 @@ int nothingNewLoop(int argc, char **argv, int count)
     return 0;
 }
 
-int main(int argc, char **argv)
-{
-    if (argc == 3 && std::strcmp(argv[1], "--one-update") == 0)
-        return measureOneUpdate(argc, argv); // with the server of the process that started it
-    if (argc == 3 && std::strcmp(argv[1], "--nothing-new") == 0)
-        return nothingNewLoop(argc, argv, std::atoi(argv[2]));
+// The feed servers, forked before any thread exists: fork is only safe then.
+pid_t serverChild = 0, lateServerChild = 0;
 
-    // The server first, before any thread exists: fork is only safe then.
-    pid_t child = 0, lateChild = 0;
-    serverPort = plainPort = benchfeeds::StartFeedServer(child);
-    latencyPort = benchfeeds::StartFeedServer(lateChild, LatencyMs);
-    if (serverPort == 0 || latencyPort == 0)
-        return 1;
-
-    QCoreApplication app(argc, argv);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nproject / floor, same run:\n");
-    reporter.ratio("update 300 x 50 (6 workers) / combined floor", "UpdateRun/6/iterations:3/real_time",
-                   "CombinedFloor/6/iterations:3/real_time", 1.5);
-    reporter.ratio("the same, each answer 100 ms late", "UpdateRunLatency/6/iterations:2/real_time",
-                   "FloorLatency/6/iterations:2/real_time", 1.2);
-    // newsboat's time over ours: the goal is at least six times faster.
-    const auto ours = reporter.times.find("UpdateRun/6/iterations:3/real_time");
-    for (const char *threads : {"1", "6"}) {
-        const auto theirs = reporter.times.find(std::string("Newsboat/") + threads + "/iterations:2/real_time");
-        if (ours == reporter.times.end() || theirs == reporter.times.end() || ours->second <= 0)
-            continue;
-        const double r = theirs->second / ours->second;
-        const std::string what = std::string("newsboat (") + threads + " threads) / update (6 workers)";
-        std::printf("%-48s %6.2f   (goal %s at least 6.0)\n", what.c_str(), r, r >= 6 ? "met:" : "MISSED:");
-    }
-    if (conditionalFloorMs > 0 && requestsAloneMs > 0) {
-        const double r = nothingNewMs / conditionalFloorMs;
-        std::printf("%-48s %6.2f   (goal %s %.1f; medians %.2f / %.2f ms)\n", "nothing-new run / conditional floor",
-                    r, r <= 1.3 ? "met:" : "MISSED:", 1.3, nothingNewMs, conditionalFloorMs);
-        std::printf("%-48s %6.2f   (for comparison; %.2f ms)\n", "nothing-new run / the requests alone",
-                    nothingNewMs / requestsAloneMs, requestsAloneMs);
-    }
-    reporter.ratio("12 workers / 6 workers", "UpdateRun/12/iterations:3/real_time",
-                   "UpdateRun/6/iterations:3/real_time", 1.0);
-    // The same step for the floor: above 1 when the machine (or the server) gives twelve threads
-    // less than six.
-    reporter.reference("floor: 12 threads / 6 threads", "CombinedFloor/12/iterations:3/real_time",
-                       "CombinedFloor/6/iterations:3/real_time");
-    reportMemory(argv[0]);
-    benchmark::Shutdown();
-    for (const pid_t server : {child, lateChild}) {
-        kill(server, SIGKILL);
-        waitpid(server, nullptr, 0);
-    }
-    return 0;
-}
+const qbbench::Register benchSetup({
+    .app = qbbench::App::Core,
+    .beforeApplication = [](int argc, char **argv) {
+        if (argc == 3 && std::strcmp(argv[1], "--one-update") == 0)
+            return measureOneUpdate(argc, argv); // with the server of the process that started it
+        if (argc == 3 && std::strcmp(argv[1], "--nothing-new") == 0)
+            return nothingNewLoop(argc, argv, std::atoi(argv[2]));
+        serverPort = plainPort = benchfeeds::StartFeedServer(serverChild);
+        latencyPort = benchfeeds::StartFeedServer(lateServerChild, LatencyMs);
+        return serverPort == 0 || latencyPort == 0 ? 1 : -1;
+    },
+    .afterApplication = [] { curl_global_init(CURL_GLOBAL_DEFAULT); },
+    .report = [](const RatioReporter &reporter, const char *program) {
+        std::printf("project / floor, same run:\n");
+        reporter.ratio("update 300 x 50 (6 workers) / combined floor", "UpdateRun/6/iterations:3/real_time",
+                       "CombinedFloor/6/iterations:3/real_time", 1.5);
+        reporter.ratio("the same, each answer 100 ms late", "UpdateRunLatency/6/iterations:2/real_time",
+                       "FloorLatency/6/iterations:2/real_time", 1.2);
+        // newsboat's time over ours: the goal is at least six times faster.
+        const auto ours = reporter.times.find("UpdateRun/6/iterations:3/real_time");
+        for (const char *threads : {"1", "6"}) {
+            const auto theirs = reporter.times.find(std::string("Newsboat/") + threads + "/iterations:2/real_time");
+            if (ours == reporter.times.end() || theirs == reporter.times.end() || ours->second <= 0)
+                continue;
+            const double r = theirs->second / ours->second;
+            const std::string what = std::string("newsboat (") + threads + " threads) / update (6 workers)";
+            std::printf("%-48s %6.2f   (goal %s at least 6.0)\n", what.c_str(), r, r >= 6 ? "met:" : "MISSED:");
+        }
+        if (conditionalFloorMs > 0 && requestsAloneMs > 0) {
+            const double r = nothingNewMs / conditionalFloorMs;
+            std::printf("%-48s %6.2f   (goal %s %.1f; medians %.2f / %.2f ms)\n", "nothing-new run / conditional floor",
+                        r, r <= 1.3 ? "met:" : "MISSED:", 1.3, nothingNewMs, conditionalFloorMs);
+            std::printf("%-48s %6.2f   (for comparison; %.2f ms)\n", "nothing-new run / the requests alone",
+                        nothingNewMs / requestsAloneMs, requestsAloneMs);
+        }
+        reporter.ratio("12 workers / 6 workers", "UpdateRun/12/iterations:3/real_time",
+                       "UpdateRun/6/iterations:3/real_time", 1.0);
+        // The same step for the floor: above 1 when the machine (or the server) gives twelve threads
+        // less than six.
+        reporter.reference("floor: 12 threads / 6 threads", "CombinedFloor/12/iterations:3/real_time",
+                           "CombinedFloor/6/iterations:3/real_time");
+        reportMemory(program);
+    },
+    .atExit = [] {
+        for (const pid_t server : {serverChild, lateServerChild}) {
+            kill(server, SIGKILL);
+            waitpid(server, nullptr, 0);
+        }
+    },
+});

@@ -14,6 +14,7 @@
 // Each Cold/... shows that ratio to its Warm/... of the same run (vs_warm, when both ran) and the
 // page faults of the first document (faults).
 // Run by hand: build/bench/htmldoc_bench.
+#include "bench/BenchMain.h"
 #include "htmldoc/zpHtmlImporter.h"
 #include "htmldoc/zpHtmlParser.h"
 
@@ -242,12 +243,10 @@ BENCHMARK_CAPTURE(Cold, Libxml2Editor, Libxml2Editor)->UseManualTime()->Iteratio
 BENCHMARK_CAPTURE(Cold, Foreign, Foreign)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Cold, Libxml2Foreign, Libxml2Foreign)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (const char *kind = std::getenv("QB_HTMLDOC_COLD"))
-        return coldChild(kind);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+const qbbench::Register benchSetup({
+    .beforeApplication = [](int, char **) {
+        if (const char *kind = std::getenv("QB_HTMLDOC_COLD"))
+            return coldChild(kind);
+        return -1;
+    },
+});

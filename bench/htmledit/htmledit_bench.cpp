@@ -15,6 +15,7 @@
 //                    resident set's growth in the first load, and the heap in use after the
 //                    load less before it.
 // Run by hand: build/bench/htmledit_bench.
+#include "bench/BenchMain.h"
 #include "bench/htmledit/BenchHost.h"
 #include "htmledit/zpHtmlEdit.h"
 
@@ -168,12 +169,4 @@ BENCHMARK(ListEnter50Pages)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+const qbbench::Register benchSetup({.app = qbbench::App::Gui});

@@ -6,12 +6,13 @@
 //   - the program's resident memory after the list is shown (goal: under 150 MB for the whole
 //     program, the word-class dictionary and the vocabulary base included).
 // Run: build/bench/mainwindow_articles_bench (offscreen by itself).
+#include "bench/BenchMain.h"
 #include "core/qxPreferences.h"
 #include "core/store/QuillboxStoreServices.h"
 #include "core/store/clsSQLite.h"
 #include "feeds/qxTextAnalyser.h"
-#include "mainwindow/BlogTree.h"
-#include "mainwindow/Prompter.h"
+#include "core/tree/BlogTree.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "platform/rtl/DateTime.h"
@@ -317,14 +318,7 @@ BENCHMARK(BM_ScrollTheListPageByPage)->Unit(benchmark::kMillisecond)->Iterations
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench().form.reset();
-    return 0;
-}
+const qbbench::Register benchSetup({
+    .app = qbbench::App::Widgets,
+    .afterRun = [] { bench().form.reset(); },
+});

@@ -2,8 +2,9 @@
 // tree is filled, with a store of 2,000 subscriptions in 40 categories and 100,000 articles, the
 // word-class dictionary on as a first-time user has it; and the process's resident memory then.
 // Goals: under 1 s and under 150 MB. Run: build/bench/mainwindow_bench (offscreen by itself).
+#include "bench/BenchMain.h"
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 
@@ -158,13 +159,4 @@ BENCHMARK(BM_StartUpToAFilledWindow)->Unit(benchmark::kMillisecond)->Iterations(
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+const qbbench::Register benchSetup({.app = qbbench::App::Widgets});

@@ -1,6 +1,7 @@
 // The subscription tree of a large store: reading 2,000 subscriptions in 100 categories (ten top
 // categories with nine below each) into the tree frame and showing it expanded, as a reload of
 // the database does. Goal: under 200 ms. Run: build/bench/tree_bench (offscreen by itself).
+#include "bench/BenchMain.h"
 #include "core/store/ReadInRSSFromDB.h"
 #include "core/store/clsSQLite.h"
 #include "mainwindow/ui/formBlogTree.h"
@@ -98,13 +99,4 @@ BENCHMARK(BM_BuildAndShowTheTree)->Unit(benchmark::kMillisecond)->Iterations(10)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+const qbbench::Register benchSetup({.app = qbbench::App::Widgets});

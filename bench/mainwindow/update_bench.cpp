@@ -9,12 +9,13 @@
 // (update_peak_mb; goal: under 150 MB), and the open window's own (window_mb).
 // Run: build/bench/mainwindow_update_bench (offscreen by itself). QB_BENCH_GAPS=1 lists the gaps,
 // QB_BENCH_STACKS=1 samples the main thread's stack during each, QB_BENCH_PHASES=1 prints the phases.
+#include "bench/BenchMain.h"
 #include "bench/FeedServer.h"
 #include "core/qxPreferences.h"
 #include "core/store/QuillboxStoreServices.h"
 #include "core/store/clsSQLite.h"
 #include "feeds/qxTextAnalyser.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "reader/ui/clsTodaysReadingPreferences.h"
 
@@ -377,28 +378,25 @@ BENCHMARK(BM_UpdateThroughTheWindow)->Unit(benchmark::kMillisecond)->Iterations(
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    // The server first, before any thread exists.
-    pid_t child = 0;
-    serverPort = benchfeeds::StartFeedServer(child);
-    if (serverPort == 0)
-        return 1;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // No alerter program is started (it would outlive the run); the program starts it at loading,
-    // not during an update.
-    qputenv("QB_NO_ALERTER", "1");
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        benchmark::Initialize(&argc, argv);
+pid_t serverChild = 0; // the feed server, forked before any thread exists
+
+const qbbench::Register benchSetup({
+    .app = qbbench::App::Widgets,
+    .beforeApplication = [](int, char **) {
+        serverPort = benchfeeds::StartFeedServer(serverChild);
+        if (serverPort == 0)
+            return 1;
+        // No alerter program is started (it would outlive the run); the program starts it at
+        // loading, not during an update.
+        qputenv("QB_NO_ALERTER", "1");
+        return -1;
+    },
+    .afterApplication = [] {
         if (qEnvironmentVariableIsSet("QB_BENCH_STACKS"))
             StallSampler::Start();
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return 0;
-}
+    },
+    .atExit = [] {
+        kill(serverChild, SIGKILL);
+        waitpid(serverChild, nullptr, 0);
+    },
+});

@@ -10,6 +10,8 @@
 //   archive_load_ms  the friend's archive of 10,000 messages read back afterwards.
 // Needs prosody and python3-slixmpp (scripts/install-deps.sh). Run by hand:
 // build/bench/messaging_e2e_bench.
+#include "bench/BenchMain.h"
+#include "bench/StallMeter.h"
 #include "publishing/QuillboxJabber.h"
 #include "tests/support/ProsodyTestServer.h"
 
@@ -85,15 +87,8 @@ void ReceiveTenThousandMessages(benchmark::State &state)
             return;
         }
 
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            maxStall = std::max(maxStall, double(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
-        ticker.start();
+        StallMeter stalls;
+        stalls.start();
         clock.start();
         peer.command({{"cmd", "burst"}, {"to", "me@localhost/quillbox"}, {"count", Messages}, {"body", "Message"}});
         const bool all = pumpUntil(
@@ -106,7 +101,8 @@ void ReceiveTenThousandMessages(benchmark::State &state)
             },
             120000);
         deliveredMs = double(clock.nsecsElapsed()) / 1e6;
-        ticker.stop(); // the wait below is the bench's own
+        stalls.stop(); // the wait below is the bench's own
+        maxStall = std::max(maxStall, stalls.longestMs());
         TQuillboxJabber::FlushArchive();
         total = double(clock.nsecsElapsed()) / 1e6;
         if (!all) {
@@ -133,12 +129,4 @@ BENCHMARK(ReceiveTenThousandMessages)->Unit(benchmark::kMillisecond)->Iterations
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+const qbbench::Register benchSetup({.app = qbbench::App::Core});

@@ -6,6 +6,7 @@
 //   SavePictures     the pictures of a post with 20 photos of 1600 by 1200 pixels copied into the
 //                    blog's folder and shrunk to 600 pixels; goal: under 1 s.
 // Run by hand: build/bench/posteditor_bench.
+#include "bench/BenchMain.h"
 #include "publishing/PostContent.h"
 #include "publishing/PublishItem.h"
 #include "publishing/ui/PostPictures.h"
@@ -90,13 +91,4 @@ BENCHMARK(SavePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+const qbbench::Register benchSetup({.app = qbbench::App::Widgets});

@@ -11,6 +11,7 @@
 //   CurlUpload500   the floor: the curl program uploading the same 500 files in one run (one
 //                   connection, folders made as needed). Goal: the mirror within 2x of it.
 // Run by hand: build/bench/site_bench (python3-pyftpdlib and curl must be installed).
+#include "bench/BenchMain.h"
 #include "bench/RatioReporter.h"
 #include "platform/rtl/DateTime.h"
 #include "publishing/Blogs.h"
@@ -200,16 +201,10 @@ BENCHMARK(CurlUpload500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealT
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nproject / floor, same run:\n");
-    reporter.ratio("FTP mirror of 500 files / curl upload", "MirrorFtp500/iterations:3/real_time",
-                   "CurlUpload500/iterations:3/real_time", 2.0);
-    benchmark::Shutdown();
-    return 0;
-}
+const qbbench::Register benchSetup({
+    .report = [](const RatioReporter &reporter, const char *) {
+        std::printf("project / floor, same run:\n");
+        reporter.ratio("FTP mirror of 500 files / curl upload", "MirrorFtp500/iterations:3/real_time",
+                       "CurlUpload500/iterations:3/real_time", 2.0);
+    },
+});

@@ -9,6 +9,8 @@
 //   max_item_ms    the longest hand-over of one post on the main thread.
 //   store_ms       from the thread's end to the last month stored.
 // Run by hand: build/bench/sync_bench.
+#include "bench/BenchMain.h"
+#include "bench/StallMeter.h"
 #include "platform/rtl/DateTime.h"
 #include "publishing/Blogs.h"
 #include "publishing/LocalXML.h"
@@ -45,7 +47,6 @@ void SyncThousandPosts(benchmark::State &state)
     }
     service.start();
     double maxStall = 0, maxItem = 0, storeMs = 0, stallReceiving = 0, stallStoring = 0;
-    bool storingPhase = false;
     for (auto _ : state) {
         QTemporaryDir dir;
         TBlogs blogs;
@@ -57,18 +58,8 @@ void SyncThousandPosts(benchmark::State &state)
         std::unique_ptr<TLocalXML> store = TLocalXML::CreateWithBlogs(&blogs);
         store->Folder = dir.path() + "/";
 
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const double gap = double(sinceTick.nsecsElapsed()) / 1e6;
-            maxStall = std::max(maxStall, gap);
-            double &phase = storingPhase ? stallStoring : stallReceiving;
-            phase = std::max(phase, gap);
-            sinceTick.restart();
-        });
-        ticker.start();
+        StallMeter stalls; // phase 0: the posts' hand-over, phase 1: their storing
+        stalls.start();
         TPostBatch batch(*store);
         TSynchronizeQuillboxBlog thread(blog);
         thread.OnItem = [&](TSynchronizeQuillboxBlog *, std::unique_ptr<TPublishItem> post, int, int) {
@@ -81,7 +72,7 @@ void SyncThousandPosts(benchmark::State &state)
         QElapsedTimer storing;
         QObject context;
         thread.OnTerminate = [&](TThread *) {
-            storingPhase = true;
+            stalls.setPhase(1);
             storing.start();
             batch.StoreInSteps(&context, [&] {
                 storeMs = double(storing.nsecsElapsed()) / 1e6;
@@ -92,7 +83,10 @@ void SyncThousandPosts(benchmark::State &state)
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         thread.WaitFor();
-        ticker.stop();
+        stalls.stop();
+        maxStall = std::max(maxStall, stalls.longestMs());
+        stallReceiving = std::max(stallReceiving, stalls.longestMs(0));
+        stallStoring = std::max(stallStoring, stalls.longestMs(1));
         store->LoadAllItems();
         if (batch.Count() != Posts || store->Items->Count() != Posts || !batch.Errors.isEmpty())
             state.SkipWithError("not every post was stored");
@@ -108,12 +102,4 @@ BENCHMARK(SyncThousandPosts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+const qbbench::Register benchSetup({.app = qbbench::App::Core});

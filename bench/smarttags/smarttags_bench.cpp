@@ -5,6 +5,7 @@
 //                        the middle of a pass (goal: under 16 ms, one frame: typing never waits
 //                        for more than one block's work).
 // Run by hand: build/bench/smarttags_bench.
+#include "bench/BenchMain.h"
 #include "bench/htmledit/BenchHost.h"
 #include "htmledit/zpHtmlEdit.h"
 #include "htmledit/zpSpellSmartTags.h"
@@ -101,13 +102,7 @@ BENCHMARK(LockWhileChecking)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    setup().edit.reset();
-    return 0;
-}
+const qbbench::Register benchSetup({
+    .app = qbbench::App::Gui,
+    .afterRun = [] { setup().edit.reset(); },
+});

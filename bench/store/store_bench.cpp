@@ -9,6 +9,7 @@
 //                                         same SELECT stepped through (integer columns as integers)
 //   ListAll / RawSelectAll                the list of all 100,000 articles
 // After the runs the ratios project / floor are printed. Run by hand: build/bench/store_bench.
+#include "bench/BenchMain.h"
 #include "bench/RatioReporter.h"
 #include "core/store/StoreStatements.h"
 #include "core/store/clsSQLite.h"
@@ -270,22 +271,16 @@ BENCHMARK(RawSelectOneSource)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 BENCHMARK(ListAll)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(RawSelectAll)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nproject / floor, same run:\n");
-    reporter.ratio("SaveItem, commits every 50 / raw inserts", "SaveItemBatches/iterations:2/real_time",
-                   "RawInsertBatches/iterations:2/real_time", 2.0);
-    reporter.ratio("SaveItem, one transaction / raw inserts", "SaveItemOneTransaction/iterations:2/real_time",
-                   "RawInsertOneTransaction/iterations:2/real_time", 2.5);
-    reporter.ratio("list of one source (10,000) / raw SELECT", "ListOneSource/iterations:5/real_time",
-                   "RawSelectOneSource/iterations:5/real_time", 3.0);
-    reporter.ratio("list of all (100,000) / raw SELECT", "ListAll/iterations:2/real_time",
-                   "RawSelectAll/iterations:2/real_time", 3.0);
-    benchmark::Shutdown();
-    return 0;
-}
+const qbbench::Register benchSetup({
+    .report = [](const RatioReporter &reporter, const char *) {
+        std::printf("project / floor, same run:\n");
+        reporter.ratio("SaveItem, commits every 50 / raw inserts", "SaveItemBatches/iterations:2/real_time",
+                       "RawInsertBatches/iterations:2/real_time", 2.0);
+        reporter.ratio("SaveItem, one transaction / raw inserts", "SaveItemOneTransaction/iterations:2/real_time",
+                       "RawInsertOneTransaction/iterations:2/real_time", 2.5);
+        reporter.ratio("list of one source (10,000) / raw SELECT", "ListOneSource/iterations:5/real_time",
+                       "RawSelectOneSource/iterations:5/real_time", 3.0);
+        reporter.ratio("list of all (100,000) / raw SELECT", "ListAll/iterations:2/real_time",
+                       "RawSelectAll/iterations:2/real_time", 3.0);
+    },
+});

@@ -1,8 +1,9 @@
 // The vocabulary viewer over a base of 20,000 concepts: from opening the viewer to a painted grid,
 // and a header press that sorts every row. Goal: under 300 ms to a painted grid.
 // Run: build/bench/vocabulary_bench (offscreen by itself).
+#include "bench/BenchMain.h"
 #include "feeds/VocaBase.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "reader/ui/formVocaBaseViewer.h"
 #include "reader/ui/qxSortGrid.h"
 
@@ -70,14 +71,7 @@ BENCHMARK(BM_HeaderSortOfAllRows)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    plat::SetPrompter(std::make_unique<plat::ScriptedPrompter>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+const qbbench::Register benchSetup({
+    .app = qbbench::App::Widgets,
+    .afterApplication = [] { plat::SetPrompter(std::make_unique<plat::ScriptedPrompter>()); },
+});

@@ -5,6 +5,7 @@
 //                   its engine processes (rss_mb) with the ten tabs open.
 // Run by hand: QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu QT_QPA_PLATFORM=offscreen build/bench/web_bench
 // (as root add QTWEBENGINE_DISABLE_SANDBOX=1).
+#include "bench/BenchMain.h"
 #include "platform/web/engine/WebEngineView.h"
 #include "reader/ui/cmBrowser2.h"
 
@@ -136,16 +137,12 @@ BENCHMARK(TenTabs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    plat::RegisterWebSchemes();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    plat::InitWebEngine(QStringLiteral("Quillbox 0.9"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+const qbbench::Register benchSetup({
+    .app = qbbench::App::Widgets,
+    .beforeApplication = [](int, char **) {
+        plat::RegisterWebSchemes();
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return -1;
+    },
+    .afterApplication = [] { plat::InitWebEngine(QStringLiteral("Quillbox 0.9")); },
+});

@@ -6,7 +6,7 @@
 #include "core/model/qxRSSItem.h"
 #include "core/model/qxSourceCollection.h"
 #include "core/store/clsSQLite.h"
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 #include "platform/rtl/StringList.h"
 #include "reader/ArticleListModel.h"
 

@@ -1,7 +1,7 @@
 #include "mainwindow/browser/frameToolBar.h"
 
 #include "mainwindow/CustomizeToolbars.h"
-#include "mainwindow/IconTable.h"
+#include "platform/ui/IconTable.h"
 #include "platform/rtl/DateTime.h"
 #include "reader/TabInformation.h"
 #include "reader/clsSearchEngines.h"

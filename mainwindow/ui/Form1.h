@@ -34,8 +34,8 @@
 // and the article views go there), the menus and the tool bar (mnuMain, mainToolBar: their
 // commands are added where they are built), the update cycle (tmrDownloadNewFeeds, FUpdateIdle),
 // the post store (CountUnpublished, OnPublishBlogs) and the reading-log upload (OnUploadOnExit).
-// Every question goes through plat::Prompter() (mainwindow/Prompter.h).
-#include "mainwindow/BlogTree.h"
+// Every question goes through plat::Prompter() (platform/ui/Prompter.h).
+#include "core/tree/BlogTree.h"
 #include "mainwindow/ProcessNewFeeds.h"
 #include "mainwindow/Skins.h"
 

@@ -3,7 +3,7 @@
 // address so that a second download replaces them. The network part runs on a thread of its own;
 // the posts are stored on the window's thread (where the post editor saves too) and the list reloads.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "platform/rtl/DateTime.h"

@@ -2,7 +2,7 @@
 // dialog, the offer to set a blog up when there is none, the tree's "Properties" on a blog, and
 // the comment commands ("Check Comments", its timer, "Delete comment").
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/ui/formBlogTree.h"

@@ -4,7 +4,7 @@
 
 #include "core/Stringutils.h"
 #include "core/qxPreferences.h"
-#include "mainwindow/IconTable.h"
+#include "platform/ui/IconTable.h"
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/browser/BrowserCommandRules.h"
 #include "mainwindow/browser/BrowserCommands.h"

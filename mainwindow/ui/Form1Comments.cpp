@@ -4,7 +4,7 @@
 #include "core/Md5.h"
 #include "core/Stringutils.h"
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "publishing/ServiceClient.h"
 #include "publishing/ui/frameComments.h"

@@ -5,7 +5,7 @@
 #include "core/store/QuillboxStoreServices.h"
 #include "core/store/ReadInRSSFromDB.h"
 #include "core/store/clsSQLite.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1UpdateParts.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formCalendar.h"

@@ -5,7 +5,7 @@
 #include "core/store/clsSQLite.h"
 #include "mainwindow/DatabaseCommands.h"
 #include "mainwindow/FormLoading.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/formBlogTree.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "core/qxFavorites.h"
 #include "core/qxPreferences.h"
 #include "mainwindow/MenusFromData.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/Skins.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formCustomizeToolBars.h"

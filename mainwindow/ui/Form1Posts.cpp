@@ -14,7 +14,7 @@
 #include "feeds/VocaBaseAnalyser.h"
 #include "htmledit/ui/zpHtmlEditWidget.h"
 #include "mainwindow/HtmlClipboard.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/GrabItemsModel.h"
 #include "platform/rtl/Color.h"

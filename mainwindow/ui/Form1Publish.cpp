@@ -3,7 +3,7 @@
 // user agrees, published the same way. The snippet list's "Quick Publish..." turns the chosen
 // snippets into unpublished posts of one blog, which the publish dialog then sends.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/formBlogTree.h"

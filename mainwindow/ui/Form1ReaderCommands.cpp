@@ -12,7 +12,7 @@
 #include "feeds/LoadDictionary.h"
 #include "feeds/VocaBase.h"
 #include "feeds/VocaBaseAnalyser.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "mainwindow/browser/BrowserCommands.h"

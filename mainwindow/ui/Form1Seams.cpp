@@ -6,7 +6,7 @@
 #include "mainwindow/ui/Form1.h"
 
 #include "mainwindow/GrabInfo.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/browser/BrowserCommands.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/BlogEntriesModel.h"

@@ -2,8 +2,9 @@
 // upload after an update (with the user's consent asked once) and at exit, and the synchronisation
 // of hosted blogs from the tree's "Synchronize". Nothing is sent while no service is configured.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ShutDown.h"
+#include "publishing/ServiceClient.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"

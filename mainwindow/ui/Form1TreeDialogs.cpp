@@ -9,7 +9,7 @@
 #include "core/qxSmartFeeds.h"
 #include "core/store/clsSQLite.h"
 #include "mainwindow/DatabaseCommands.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/browser/BrowserCommands.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "reader/SubscriptionFromBrowser.h"

@@ -24,7 +24,7 @@
 #include "mainwindow/AlertClient.h"
 #include "mainwindow/BlogTreeRules.h"
 #include "mainwindow/ProcessSmartFeeds.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/UpdateCycle.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/IconTheme.h"

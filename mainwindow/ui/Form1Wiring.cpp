@@ -5,7 +5,7 @@
 #include "core/qxPreferences.h"
 #include "mainwindow/FormWiring.h"
 #include "mainwindow/MenusFromData.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/browser/BrowserCommands.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/IconTheme.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/ui/IconTheme.h"
 
-#include "mainwindow/IconTable.h"
+#include "platform/ui/IconTable.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,5 +1,5 @@
 #pragma once
-// Widget side of the icon table (mainwindow/IconTable.h): the installed pictures as QIcon and
+// Widget side of the icon table (platform/ui/IconTable.h): the installed pictures as QIcon and
 // QPixmap, and the skin colours as QColor.
 #include <QColor>
 #include <QIcon>

@@ -1,8 +1,8 @@
 #pragma once
-// The prompter of the running program (mainwindow/Prompter.h): plain messages and questions as
+// The prompter of the running program (platform/ui/Prompter.h): plain messages and questions as
 // message boxes, questions with "Show this dialog again" as TfrmMessageDialog. Installed by the
 // program at start; tests install a ScriptedPrompter instead.
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 #include "mainwindow/ui/formAskDownloadFeeds.h"
 
 #include "mainwindow/ButtonRow.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "platform/os/Registry.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #pragma once
 // TfrmBlogTree: the subscription tree frame at the left of the main form: the tree view
-// `vrtlBlogs` over a model of the node tree (mainwindow/BlogTree.h, whose operations the frame
+// `vrtlBlogs` over a model of the node tree (core/tree/BlogTree.h, whose operations the frame
 // inherits), and the panel `Panel1` with one button per top node. Captions, icons, fonts, tints
 // and hints follow the nodes; the frame opens nodes, renames them in place, searches, and takes
 // drags (formBlogTreeDrag.cpp), and tells the main form through its On... events.
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 #include "mainwindow/BlogTreeRules.h"
 
 #include <QAbstractItemModel>

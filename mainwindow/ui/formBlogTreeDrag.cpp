@@ -8,7 +8,7 @@
 #include "feeds/AddNewFeed.h"
 #include "feeds/qxRDF.h"
 #include "mainwindow/DatabaseCommands.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "reader/BackgroundFetch.h"
 

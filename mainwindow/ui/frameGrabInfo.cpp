@@ -1,7 +1,7 @@
 #include "mainwindow/ui/frameGrabInfo.h"
 
 #include "core/Stringutils.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 
 #include <QAbstractListModel>

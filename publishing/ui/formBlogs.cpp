@@ -1,6 +1,6 @@
 #include "publishing/ui/formBlogs.h"
 
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "platform/os/DataProtection.h"
 #include "publishing/BlogAccountRules.h"
 #include "publishing/BlogSettings.h"

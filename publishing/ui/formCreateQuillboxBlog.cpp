@@ -1,7 +1,7 @@
 #include "publishing/ui/formCreateQuillboxBlog.h"
 
-#include "mainwindow/Prompter.h"
-#include "mainwindow/ShutDown.h"
+#include "platform/ui/Prompter.h"
+#include "publishing/ServiceClient.h"
 #include "publishing/QuillboxNet.h"
 
 #include <QComboBox>

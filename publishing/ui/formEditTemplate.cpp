@@ -1,6 +1,6 @@
 #include "publishing/ui/formEditTemplate.h"
 
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/Template.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "publishing/ui/formMessaging.h"
 
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/MessagingRules.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "publishing/ui/formPublishItems.h"
 
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/BlogComments.h"
 #include "publishing/BlogSettings.h"
 #include "publishing/Blogs.h"

@@ -1,7 +1,7 @@
 #include "publishing/ui/formQuickPublish.h"
 
 #include "core/Stringutils.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/BlogSettings.h"
 #include "publishing/Blogs.h"
 #include "publishing/PublishItem.h"

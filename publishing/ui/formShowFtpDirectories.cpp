@@ -1,6 +1,6 @@
 #include "publishing/ui/formShowFtpDirectories.h"
 
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "platform/net/FtpClient.h"
 
 #include <QHBoxLayout>

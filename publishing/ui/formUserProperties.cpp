@@ -1,8 +1,8 @@
 #include "publishing/ui/formUserProperties.h"
 
 #include "core/Md5.h"
-#include "mainwindow/Prompter.h"
-#include "mainwindow/ShutDown.h"
+#include "platform/ui/Prompter.h"
+#include "publishing/ServiceClient.h"
 #include "platform/rtl/DateTime.h"
 #include "publishing/Countries.h"
 #include "publishing/QuillboxNet.h"

@@ -1,6 +1,6 @@
 #include "publishing/ui/formXmppAccount.h"
 
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

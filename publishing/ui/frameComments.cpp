@@ -2,7 +2,7 @@
 
 #include "core/Md5.h"
 #include "core/Stringutils.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "platform/rtl/Thread.h"
 #include "platform/xml/XmlDocument.h"
 #include "publishing/QuillboxNet.h"

@@ -1,7 +1,7 @@
 #include "reader/ui/formAddRssLink.h"
 
-#include "mainwindow/BlogTree.h"
-#include "mainwindow/Prompter.h"
+#include "core/tree/BlogTree.h"
+#include "platform/ui/Prompter.h"
 #include "reader/AddSubscriptionRules.h"
 #include "reader/BackgroundFetch.h"
 #include "core/Stringutils.h"

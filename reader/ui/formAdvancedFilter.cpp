@@ -3,7 +3,7 @@
 #include "core/MarloFilter.h"
 #include "core/model/qxFlags.h"
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "reader/AdvancedFilterState.h"
 #include "reader/ui/ColorBox.h"
 #include "ui_formAdvancedFilter.h"

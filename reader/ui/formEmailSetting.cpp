@@ -1,7 +1,7 @@
 #include "reader/ui/formEmailSetting.h"
 
 #include "core/qxEmailAccounts.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "reader/EmailSourceRules.h"
 #include "ui_formEmailSetting.h"
 

@@ -3,7 +3,7 @@
 #include "core/model/qxBaseSource.h"
 #include "core/qxEmailAccounts.h"
 #include "core/qxEmailFilters.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "platform/net/Pop3Client.h"
 #include "reader/EmailSourceRules.h"
 #include "reader/ui/formEmailSetting.h"

@@ -2,8 +2,8 @@
 
 #include "core/qxOPML.h"
 #include "core/qxPreferences.h"
-#include "mainwindow/BlogTree.h"
-#include "mainwindow/Prompter.h"
+#include "core/tree/BlogTree.h"
+#include "platform/ui/Prompter.h"
 #include "reader/BackgroundFetch.h"
 #include "reader/DiscoveredFeeds.h"
 #include "feeds/qxRDF.h"

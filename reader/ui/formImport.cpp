@@ -1,6 +1,6 @@
 #include "reader/ui/formImport.h"
 
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "platform/rtl/StringList.h"
 #include "reader/ImportRows.h"
 #include "ui_formImport.h"

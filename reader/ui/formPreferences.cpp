@@ -1,7 +1,7 @@
 #include "reader/ui/formPreferences.h"
 
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "reader/PreferencesValues.h"
 #include "reader/ui/ColorBox.h"
 #include "ui_formPreferences.h"

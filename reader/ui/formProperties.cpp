@@ -4,7 +4,7 @@
 #include "feeds/qxRDF.h"
 #include "reader/BackgroundFetch.h"
 #include "reader/SubscriptionProperties.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "ui_formProperties.h"
 
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "reader/ui/formReadSpeed.h"
 
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "reader/VocabularyRules.h"
 
 #include <QFontDatabase>

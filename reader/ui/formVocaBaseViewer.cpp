@@ -1,7 +1,7 @@
 #include "reader/ui/formVocaBaseViewer.h"
 
 #include "feeds/VocaBase.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "reader/VocabularyRules.h"
 #include "reader/ui/frmVocaBuilderOne.h"
 #include "reader/ui/qxSortGrid.h"

@@ -3,7 +3,7 @@
 #include "core/Stringutils.h"
 #include "feeds/VocaBase.h"
 #include "feeds/VocaBaseAnalyser.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 
 #include "ui_frmVocaBuilderOne.h"
 

@@ -1,6 +1,6 @@
 #include "reader/ui/qxAdvTreeComboBox.h"
 
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 
 #include <QMouseEvent>
 #include <QStandardItemModel>

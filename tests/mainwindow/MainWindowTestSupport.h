@@ -5,7 +5,7 @@
 #include "core/model/qxCategoryCollection.h"
 #include "core/store/QuillboxStoreServices.h"
 #include "core/store/clsSQLite.h"
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 
 #include <QDir>
 #include <QFile>

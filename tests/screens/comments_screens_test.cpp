@@ -3,7 +3,7 @@
 #include "core/Md5.h"
 #include "core/model/BlogItem.h"
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formCalendar.h"
 #include "publishing/ui/frameComments.h"

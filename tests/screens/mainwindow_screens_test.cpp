@@ -6,7 +6,7 @@
 #include "core/store/clsSQLite.h"
 #include "reader/ArticleListModel.h"
 #include "reader/ui/formRssItems.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/aboutdlg.h"
 #include "mainwindow/ui/formAskDownloadFeeds.h"

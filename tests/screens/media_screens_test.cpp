@@ -1,6 +1,6 @@
 // The media windows: the player frame playing a tone from a local web server (with its spectrum),
 // the podcast record dialog, and the capture window on a machine without a camera.
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/media/MediaStream.h"
 #include "publishing/media/ui/formCaptureVideo.h"
 #include "publishing/media/ui/formRecordPodCast.h"

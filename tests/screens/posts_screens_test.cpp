@@ -3,7 +3,7 @@
 #include "core/qxPreferences.h"
 #include "htmledit/ui/zpHtmlEditWidget.h"
 #include "htmledit/zpNodes.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"

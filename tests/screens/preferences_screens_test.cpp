@@ -1,7 +1,7 @@
 // The preferences dialog exactly as the running window opens it ("Show Preferences..."), beside
 // the pictures of its pages: the same size.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "reader/ui/formPreferences.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"

@@ -3,7 +3,7 @@
 #include "core/model/qxRSSItem.h"
 #include "core/qxPreferences.h"
 #include "core/store/clsSQLite.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formCalendar.h"

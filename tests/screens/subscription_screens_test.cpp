@@ -1,6 +1,6 @@
 // Picture of "Add Subscription" as the main window's "Subscriptions > Add" opens it.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "reader/ui/formAddRssLink.h"

@@ -1,5 +1,5 @@
 // Pictures of the tool bar customisation dialog, the snippet list and the navigation window.
-#include "mainwindow/IconTable.h"
+#include "platform/ui/IconTable.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/formCustomizeToolBars.h"
 #include "mainwindow/ui/formRSSNavigation.h"

@@ -1,7 +1,7 @@
 // Pictures of the main window in its shipped skin with the info panel's user links above the
 // first tab's page, and of the File menu's "Print" submenu.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formCalendar.h"
 #include "publishing/BlogSettings.h"

@@ -1,7 +1,7 @@
 #include "publishing/media/ui/formCaptureVideo.h"
 
 #include "core/FileUtils.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/media/MediaRules.h"
 #include "publishing/media/VideoConvert.h"
 

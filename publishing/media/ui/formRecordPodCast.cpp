@@ -1,9 +1,10 @@
 #include "publishing/media/ui/formRecordPodCast.h"
 
 #include "core/FileUtils.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "platform/media/Id3v1.h"
 #include "publishing/media/MediaRules.h"
+#include "publishing/media/ui/SpectrumView.h"
 #include "publishing/media/clsMediaBase.h"
 
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -25,28 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-class TSpectrumPicture : public QWidget {
-public:
-    explicit TSpectrumPicture(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("Image")); }
-    void SetBars(QVector<QRect> bars)
-    {
-        m_bars = std::move(bars);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
-        for (const QRect &bar : m_bars)
-            painter.fillRect(bar, QColor(0x00, 0x80, 0x00));
-    }
-
-private:
-    QVector<QRect> m_bars;
-};
 
 QPushButton *button(QWidget *parent, const char *name, const char *text)
 {
@@ -80,7 +58,7 @@ TfrmRecordPodCast::TfrmRecordPodCast(QWidget *owner)
 
     auto *general = new QWidget;
     auto *generalLayout = new QVBoxLayout(general);
-    Image = new TSpectrumPicture(general);
+    Image = new TSpectrumView(general, QStringLiteral("Image"));
     Image->setMinimumHeight(80);
     generalLayout->addWidget(Image, 1);
     auto *buttons = new QHBoxLayout;
@@ -354,6 +332,6 @@ void TfrmRecordPodCast::recordTimerTimer()
 
 void TfrmRecordPodCast::drawSpectrum(bool black)
 {
-    auto *picture = static_cast<TSpectrumPicture *>(Image);
+    auto *picture = static_cast<TSpectrumView *>(Image);
     picture->SetBars(black ? QVector<QRect>() : media_rules::RecorderBars(m_recorder->GetData(), picture->width(), picture->height()));
 }

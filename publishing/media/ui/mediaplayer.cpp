@@ -1,7 +1,8 @@
 #include "publishing/media/ui/mediaplayer.h"
 
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/media/MediaRules.h"
+#include "publishing/media/ui/SpectrumView.h"
 #include "publishing/media/MediaStream.h"
 
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTableWidget>
@@ -23,29 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The spectrum picture: green bars on black.
-class TVisualizer : public QWidget {
-public:
-    explicit TVisualizer(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("imgVisualizer")); }
-    void SetBars(QVector<QRect> bars)
-    {
-        m_bars = std::move(bars);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
-        for (const QRect &bar : m_bars)
-            painter.fillRect(bar, QColor(0x00, 0x80, 0x00));
-    }
-
-private:
-    QVector<QRect> m_bars;
-};
 
 QToolButton *controlButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const char *tip)
 {
@@ -78,7 +55,7 @@ TTqxMediaPlayer::TTqxMediaPlayer(QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    imgVisualizer = new TVisualizer(this);
+    imgVisualizer = new TSpectrumView(this, QStringLiteral("imgVisualizer"));
     imgVisualizer->setFixedHeight(65);
     layout->addWidget(imgVisualizer);
 
@@ -459,7 +436,7 @@ void TTqxMediaPlayer::refreshGrid()
 
 void TTqxMediaPlayer::drawVisualiser(bool black)
 {
-    auto *picture = static_cast<TVisualizer *>(imgVisualizer);
+    auto *picture = static_cast<TSpectrumView *>(imgVisualizer);
     if (black) {
         picture->SetBars({});
         return;

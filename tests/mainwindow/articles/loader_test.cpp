@@ -5,7 +5,7 @@
 #include "core/model/qxRSSItem.h"
 #include "core/store/QuillboxStoreServices.h"
 #include "core/store/clsSQLite.h"
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 #include "mainwindow/articles/ArticleCommands.h"
 #include "mainwindow/articles/ShowItems.h"
 #include "platform/xml/XmlDocument.h"

@@ -3,7 +3,7 @@
 #include "core/qxFriends.h"
 #include "core/qxSmartFeeds.h"
 #include "core/store/ReadInRSSFromDB.h"
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 
 #include <QDir>

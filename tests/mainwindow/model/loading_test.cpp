@@ -4,8 +4,8 @@
 #include "mainwindow/ButtonRow.h"
 #include "mainwindow/FirstRun.h"
 #include "mainwindow/FormLoading.h"
-#include "mainwindow/IconTable.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/IconTable.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ShutDown.h"
 #include "mainwindow/Skins.h"
 #include "platform/os/Registry.h"
@@ -338,7 +338,7 @@ TEST(Skins, RowHeightFollowsTheFont)
 
 TEST(IconTable, EveryRowIsInstalled)
 {
-    const auto rows = plat::ReadIconTable(QStringLiteral(QB_SOURCE_DIR "/mainwindow/IconTable.txt"));
+    const auto rows = plat::ReadIconTable(QStringLiteral(QB_SOURCE_DIR "/platform/ui/IconTable.txt"));
     ASSERT_GE(rows.size(), 27u);
     plat::SetIconFolder(QStringLiteral(QB_DIST_DIR "/desktop client/icons"));
     for (const plat::IconRow &row : rows)

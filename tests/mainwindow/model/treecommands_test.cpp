@@ -3,7 +3,7 @@
 // subscription without a category.
 #include "core/model/qxCategoryCollection.h"
 #include "core/store/ReadInRSSFromDB.h"
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // from outside, renaming in place, opening nodes, hints and tints.
 #include "core/MarloFilter.h"
 #include "core/store/ReadInRSSFromDB.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/HttpTestServer.h"

@@ -7,7 +7,7 @@
 #include "core/store/clsSQLite.h"
 #include "feeds/qxTextAnalyser.h"
 #include "mainwindow/BlogTreeRules.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "platform/web/FakeWebView.h"

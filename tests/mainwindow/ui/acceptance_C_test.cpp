@@ -12,7 +12,7 @@
 #include "feeds/qxTextAnalyser.h"
 #include "mainwindow/AlertClient.h"
 #include "mainwindow/BlogTreeRules.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"

@@ -12,7 +12,7 @@
 #include "feeds/LoadDictionary.h"
 #include "feeds/VocaBase.h"
 #include "mainwindow/BlogTreeRules.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/browser/BrowserCommands.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/Form1.h"

@@ -4,7 +4,7 @@
 // command of this issue that opens a window reaches it: "Change style", the tool bar's "Menu",
 // the tree's "Newspaper View", the Tools menu's vocabulary builder and the page's "Send To".
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/BlogTreeRules.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/Form1.h"

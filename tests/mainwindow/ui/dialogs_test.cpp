@@ -1,6 +1,6 @@
 // The message dialog, the about box, the tray icon and the tree frame's model, offscreen.
 #include "core/qxFriends.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/TrayNotifyIcon.h"
 #include "mainwindow/ui/aboutdlg.h"
 #include "mainwindow/ui/formAskDownloadFeeds.h"

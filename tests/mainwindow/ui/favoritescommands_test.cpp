@@ -2,7 +2,7 @@
 // favorites and marks those already subscribed; "Add Link to Favorites" (Favorites menu) and the
 // tool bar's star add the page the active tab shows.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"

@@ -2,7 +2,7 @@
 // and restored, the notice bar, closing and exiting, and the hand-overs.
 #include "core/qxPreferences.h"
 #include "core/store/clsSQLite.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "reader/ui/formBrowser.h"
 #include "mainwindow/ui/TrayNotifyIcon.h"

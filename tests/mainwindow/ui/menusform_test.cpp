@@ -1,6 +1,6 @@
 // The main window's data-built menus, the snippet list in its tools panel and grabbing snippets.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/browser/frameToolBar.h"

@@ -6,7 +6,7 @@
 #include "core/model/qxBaseSource.h"
 #include "core/qxPreferences.h"
 #include "feeds/qxTextAnalyser.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "reader/DiscoveredFeeds.h"

@@ -1,7 +1,7 @@
 // "Show Preferences..." in the running window: what an OK takes over from the settings, and that a
 // cancelled dialog changes nothing.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/Form1.h"
 #include "reader/ArticleListModel.h"

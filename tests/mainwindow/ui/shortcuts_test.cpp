@@ -3,7 +3,7 @@
 // it (menus, tool bars, the browser area and its tabs, the popups) and every shortcut object is
 // looked at, with the part of the window where each is live.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formBrowser.h"

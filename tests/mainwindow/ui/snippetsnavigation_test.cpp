@@ -1,5 +1,5 @@
 // The tool bar customisation dialog, the snippet list and the navigation window, offscreen.
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/formCustomizeToolBars.h"
 #include "mainwindow/ui/formRSSNavigation.h"
 #include "mainwindow/ui/frameGrabInfo.h"

@@ -3,7 +3,7 @@
 // commands and printing the page of the current tab.
 #include "core/qxPreferences.h"
 #include "feeds/qxTextAnalyser.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/browser/BrowserCommands.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/Form1.h"

@@ -6,7 +6,7 @@
 #include "core/store/QuillboxStoreServices.h"
 #include "core/store/clsSQLite.h"
 #include "feeds/qxRDF.h"
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 #include "mainwindow/ProcessNewFeeds.h"
 #include "mainwindow/ProcessSmartFeeds.h"
 #include "mainwindow/UpdateCycle.h"

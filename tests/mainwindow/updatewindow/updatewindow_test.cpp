@@ -11,7 +11,7 @@
 #include "feeds/VocaBase.h"
 #include "feeds/qxTextAnalyser.h"
 #include "mainwindow/AlertClient.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/UpdateCycle.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/TrayNotifyIcon.h"

@@ -5,7 +5,7 @@
 #include "core/qxPreferences.h"
 #include "feeds/VocaBase.h"
 #include "feeds/qxTextAnalyser.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "platform/os/Registry.h"
 #include "reader/ui/RatingGrid.h"

@@ -5,7 +5,7 @@
 // list shows them; a refused login or a broken blog is reported without the password, and the
 // rest is stored.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/Form1.h"
 #include "publishing/BlogSettings.h"

@@ -4,7 +4,7 @@
 // blog at the service stand-in. Modal windows run as the program shows them; the test answers
 // each once it is the active modal window.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "publishing/BlogSettings.h"
 #include "publishing/Blogs.h"

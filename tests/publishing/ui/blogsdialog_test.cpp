@@ -3,7 +3,7 @@
 // blog; and the main window's "Blog Settings..." and the offer to set a blog up, on the form the
 // program builds (the dialogs answered through the form's hooks, questions through the prompter).
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/Form1.h"
 #include "publishing/BlogSettings.h"

@@ -3,7 +3,7 @@
 // mailbox that refuses the login passed over; and the main window's comment commands on the form
 // the program builds.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "platform/net/Pop3Client.h"
 #include "publishing/BlogSettings.h"

@@ -4,7 +4,7 @@
 // the refusals; and the main window's side on the form the program builds.
 #include "core/Md5.h"
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/Form1.h"
 #include "publishing/ui/frameComments.h"

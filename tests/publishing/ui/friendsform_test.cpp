@@ -4,7 +4,7 @@
 #include "core/Base64.h"
 #include "core/qxFriends.h"
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "platform/web/FakeWebView.h"

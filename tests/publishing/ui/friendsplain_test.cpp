@@ -2,7 +2,7 @@
 // test's own on 127.0.0.1): the user sees that the connection is not encrypted, and with a CA file
 // set (the account asks for TLS) the log-in is refused and says why.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/HostileXmppServer.h"

@@ -4,7 +4,7 @@
 // answered through the prompter.
 #include "core/qxFriends.h"
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "publishing/QuillboxJabber.h"

@@ -1,7 +1,7 @@
 // The FTP directory chooser against a real FTP server (pyftpdlib): the top folders once shown,
 // sub-folders on a double click, the chosen folder as an absolute path; a refused login reported
 // without the password. The listing runs on a worker while the window's loop keeps turning.
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/ui/formShowFtpDirectories.h"
 #include "tests/support/FtpTestServer.h"
 #include "tests/support/PumpUntil.h"

@@ -6,7 +6,7 @@
 #include "core/store/clsSQLite.h"
 #include "mainwindow/AlertClient.h"
 #include "mainwindow/BlogTreeRules.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/TextSize.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"

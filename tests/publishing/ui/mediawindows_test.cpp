@@ -1,6 +1,6 @@
 // The media windows: the player frame against a local web server and a PulseAudio null sink, the
 // podcast record dialog recording that sink, and the capture window on a machine without a camera.
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "platform/media/Id3v1.h"
 #include "platform/media/SoundDevices.h"
 #include "publishing/media/MediaRules.h"

@@ -1,6 +1,6 @@
 // The messaging dialogs: what they derive and return, the add-friend choices.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/MessagingRules.h"
 #include "publishing/ui/formMessaging.h"
 

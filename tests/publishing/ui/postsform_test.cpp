@@ -6,7 +6,7 @@
 #include "core/qxPreferences.h"
 #include "htmledit/ui/zpEditorActions.h"
 #include "htmledit/ui/zpHtmlEditWidget.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/GrabItemsModel.h"
 #include "mainwindow/ui/frameGrabInfo.h"

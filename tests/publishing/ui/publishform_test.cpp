@@ -4,7 +4,7 @@
 // the posts published, and sends the hosted blog's post as an Atom entry to the stand-in service
 // (then shows the hosted-blog notice). The dialog's selection commands and sort.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/Form1.h"
 #include "publishing/LocalXML.h"

@@ -4,7 +4,7 @@
 // blog the dialog offers the blog settings and closes.
 #include "core/qxPreferences.h"
 #include "mainwindow/GrabInfo.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "publishing/LocalXML.h"

@@ -1,7 +1,7 @@
 // The hosted-blog creation dialog and the user profile dialog against the stand-in service:
 // what they send, what they show for each answer, and that with no service they send nothing.
 #include "core/Md5.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/QuillboxNet.h"
 #include "publishing/ui/formCreateQuillboxBlog.h"
 #include "publishing/ui/formUserProperties.h"

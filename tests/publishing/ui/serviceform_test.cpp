@@ -4,7 +4,7 @@
 // prompter; nothing is injected.
 #include "core/Md5.h"
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"

@@ -3,7 +3,7 @@
 // templates folder), and its "language codes" links open the table of language codes; reached
 // from "Blog Settings..." on the main window as the program builds it.
 #include "core/qxPreferences.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "publishing/BlogSettings.h"
 #include "publishing/Blogs.h"

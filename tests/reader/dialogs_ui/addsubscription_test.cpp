@@ -1,7 +1,7 @@
 // "Add Subscription" over a real subscription tree and feeds served on 127.0.0.1.
 #include "core/model/qxCategoryCollection.h"
-#include "mainwindow/BlogTree.h"
-#include "mainwindow/Prompter.h"
+#include "core/tree/BlogTree.h"
+#include "platform/ui/Prompter.h"
 #include "reader/AddSubscriptionRules.h"
 #include "reader/ui/formAddRssLink.h"
 #include "reader/ui/qxAdvTreeComboBox.h"

@@ -5,7 +5,7 @@
 #include "core/qxEmailFilters.h"
 #include "core/qxPreferences.h"
 #include "core/store/clsSQLite.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "reader/ImportRows.h"
 #include "reader/ui/ColorBox.h"
 #include "reader/ui/formEmailSetting.h"

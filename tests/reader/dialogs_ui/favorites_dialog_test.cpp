@@ -1,7 +1,7 @@
 // "Favorites" and "Add Favorite" offscreen, over real favorites files and a real subscription tree.
 #include "core/model/qxCategoryCollection.h"
 #include "core/qxFavorites.h"
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 #include "reader/FavoriteRows.h"
 #include "reader/FavoritesEditor.h"
 #include "reader/ui/formAddFavorite.h"

@@ -2,8 +2,8 @@
 // favorites are stamped, and the ticked feeds are subscribed into the chosen category.
 #include "core/model/qxCategoryCollection.h"
 #include "core/qxOPML.h"
-#include "mainwindow/BlogTree.h"
-#include "mainwindow/Prompter.h"
+#include "core/tree/BlogTree.h"
+#include "platform/ui/Prompter.h"
 #include "reader/DiscoveredFeeds.h"
 #include "reader/ui/formFindRSS.h"
 #include "reader/ui/qxAdvTreeComboBox.h"

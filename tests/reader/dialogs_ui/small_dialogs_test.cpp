@@ -13,7 +13,7 @@
 #include "reader/ui/formSetDefaultSearchEngine.h"
 #include "reader/ui/formSmartFeed.h"
 #include "reader/ui/formSnippetInfo.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PumpUntil.h"
 #include "ui_formAdvancedFilter.h"

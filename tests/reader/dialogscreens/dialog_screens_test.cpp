@@ -23,7 +23,7 @@
 #include "reader/ui/formImportOPML.h"
 #include "reader/ui/formPreferences.h"
 #include "core/model/qxCategoryCollection.h"
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 #include "reader/DiscoveredFeeds.h"
 #include "reader/SearchResults.h"
 #include "reader/ui/formAddRssLink.h"

@@ -5,7 +5,7 @@
 
 #include "VocabTestSupport.h"
 #include "feeds/VocaBaseAnalyser.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "tests/support/PumpUntil.h"
 
 #include <QCheckBox>

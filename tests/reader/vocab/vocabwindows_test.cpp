@@ -11,7 +11,7 @@
 #include "reader/ui/qxSortGrid.h"
 
 #include "VocabTestSupport.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Pictures of the hosted-blog creation dialog and the user profile dialog, filled from the
 // stand-in service.
 #include "core/Md5.h"
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "publishing/ui/formCreateQuillboxBlog.h"
 #include "publishing/ui/formUserProperties.h"
 #include "tests/support/PumpUntil.h"

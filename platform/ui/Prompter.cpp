@@ -1,4 +1,4 @@
-#include "mainwindow/Prompter.h"
+#include "platform/ui/Prompter.h"
 
 #include <QtDebug>
 

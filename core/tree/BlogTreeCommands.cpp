@@ -1,6 +1,6 @@
 // The subscription tree's own commands: the tree search, showing and hiding feeds, moving nodes
 // between categories and folders, renaming in place, and subscriptions added by a drop.
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 
 #include "core/model/qxCategoryCollection.h"
 #include "core/model/qxSourceCollection.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The icon table: the program's pictures come from a Debian icon theme (adwaita-icon-theme),
 // mapped to the image lists and image indexes the windows use in one text table,
-// mainwindow/IconTable.txt ("<list> <index> <theme file>" per line). The build copies each picture
+// platform/ui/IconTable.txt ("<list> <index> <theme file>" per line). The build copies each picture
 // to "desktop client/icons/<list>/<index>.png"; windows load them with IconFile (or the widget
 // helper plat::TableIcon in mainwindow/ui/IconTheme.h). A window issue that needs a new picture
 // adds a row to the table and reads it by its list and index.

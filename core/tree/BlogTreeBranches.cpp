@@ -1,6 +1,6 @@
 // The personal branches of the subscription tree: read lists, blogs and posts, snippets,
 // favorites, history and friends.
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 
 #include "core/model/IntegerList.h"
 #include "core/qxFriends.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/BlogTree.h"
+#include "core/tree/BlogTree.h"
 
 #include "core/model/IntegerList.h"
 #include "core/model/qxCategoryCollection.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/IconTable.h"
+#include "platform/ui/IconTable.h"
 
 #include <QCoreApplication>
 #include <QFile>
