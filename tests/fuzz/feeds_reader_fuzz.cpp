@@ -6,9 +6,8 @@
 #include "core/Stringutils.h"
 #include "core/model/qxRSSItem.h"
 #include "core/qxDateUtils.h"
-#include "feeds/FeedBytes.h"
 #include "feeds/ReadInRSS.h"
-#include "feeds/qxRDF.h"
+#include "tests/fuzz/FuzzFeeds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,22 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString address = QStringLiteral("none:feed");
-    TqxRDF reader(address); // fails at once: not an address the client reads
-    // The bytes go through the same preparation as a download (encoding, invalid UTF-8, HTML
-    // references) before the parser sees them.
-    const plat::FeedBytes prepared = plat::PrepareFeedBytes(body, QStringLiteral("application/xml"));
-    if (!prepared.refusal.isEmpty())
+    TqxRDF reader(QStringLiteral("none:feed")); // fails at once: not an address the client reads
+    if (!LoadFuzzedFeed(reader, body))
         return 0;
-    const QString url = QStringLiteral("http://example.org/feed.xml");
-    const bool parsed = prepared.encoding.isEmpty() ? reader.Document.loadBytes(prepared.bytes, url)
-                                                    : reader.Document.loadBytes(prepared.bytes, url, prepared.encoding);
-    if (!parsed)
-        return 0;
-    reader.channelNode = reader.Document.getElementsByTagName(QStringLiteral("channel")).item(0);
-    reader.Channel = reader.channelNode;
-    reader.ErrorCode = 0;
-    reader.loaded = true;
 
     (void)reader.GetChannelInfo();
     const std::unique_ptr<TRDFItemList> records = reader.GetItems();

@@ -1,8 +1,7 @@
 // Reads any bytes as a channel fetched by the text import of feed addresses: the channel's title,
 // version and kind taken as the import takes them, and the line shown in the import's grid.
-#include "feeds/FeedBytes.h"
-#include "feeds/qxRDF.h"
 #include "reader/ImportRows.h"
+#include "tests/fuzz/FuzzFeeds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,18 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
     TqxRDF reader(QStringLiteral("none:feed")); // fails at once: the bytes take the download's place
-    const plat::FeedBytes prepared = plat::PrepareFeedBytes(body, QStringLiteral("application/xml"));
-    if (!prepared.refusal.isEmpty())
+    if (!LoadFuzzedFeed(reader, body))
         return 0;
-    const QString url = QStringLiteral("http://example.org/feed.xml");
-    const bool parsed = prepared.encoding.isEmpty() ? reader.Document.loadBytes(prepared.bytes, url)
-                                                    : reader.Document.loadBytes(prepared.bytes, url, prepared.encoding);
-    if (!parsed)
-        return 0;
-    reader.channelNode = reader.Document.getElementsByTagName(QStringLiteral("channel")).item(0);
-    reader.Channel = reader.channelNode;
-    reader.ErrorCode = 0;
-    reader.loaded = true;
+    const QString url = FuzzedFeedUrl();
     const std::unique_ptr<TChannelInfo> channel = reader.GetChannelInfo();
     if (!channel)
         return 0;

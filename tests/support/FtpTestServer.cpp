@@ -1,5 +1,6 @@
 #include "tests/support/FtpTestServer.h"
 
+#include "tests/support/PeerProcess.h"
 #include "tests/support/TestCertificate.h"
 
 #include <QDeadlineTimer>
@@ -19,35 +20,13 @@ namespace qbtest {
 
 namespace {
 
-// A port with the next 40 free too (the passive ports lie above it).
+// A port below 65000, so that the passive ports above it exist.
 int unusedPort()
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-        ::close(fd);
-        const int port = ntohs(addr.sin_port);
-        if (port < 65000)
+    for (int attempt = 0; attempt < 50; ++attempt)
+        if (const int port = FreePort(); port < 65000)
             return port;
-    }
     throw std::runtime_error("FtpTestServer: no free port");
-}
-
-bool canConnect(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(uint16_t(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
@@ -114,7 +93,7 @@ void FtpTestServer::start()
         if (d->process->state() == QProcess::NotRunning)
             throw std::runtime_error("FtpTestServer: the server stopped (is python3-pyftpdlib installed? "
                                      "scripts/install-deps.sh): " + log().toStdString());
-        if (canConnect(d->port))
+        if (CanConnect(d->port))
             return;
         QThread::msleep(50);
     }
@@ -123,16 +102,7 @@ void FtpTestServer::start()
 
 void FtpTestServer::stop()
 {
-    if (!d->process)
-        return;
-    if (d->process->state() != QProcess::NotRunning) {
-        d->process->terminate();
-        if (!d->process->waitForFinished(10000)) {
-            d->process->kill();
-            d->process->waitForFinished(5000);
-        }
-    }
-    d->process.reset();
+    StopPeer(d->process);
 }
 
 } // namespace qbtest

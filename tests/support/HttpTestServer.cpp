@@ -1,5 +1,7 @@
 #include "tests/support/HttpTestServer.h"
 
+#include "tests/support/PeerProcess.h"
+
 #include <httplib.h>
 
 #include <QDateTime>
@@ -339,21 +341,7 @@ void HttpTestServer::clearRequests()
 
 int HttpTestServer::unusedPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        throw std::runtime_error("no socket for a free port");
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof(addr);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
-        ::close(fd);
-        throw std::runtime_error("no free port");
-    }
-    ::close(fd);
-    return ntohs(addr.sin_port);
+    return FreePort();
 }
 
 QByteArray HttpTestServer::httpDate(qint64 secondsSinceEpoch)

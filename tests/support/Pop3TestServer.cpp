@@ -1,5 +1,7 @@
 #include "tests/support/Pop3TestServer.h"
 
+#include "tests/support/PeerProcess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -100,20 +102,6 @@ void writeCertificate(const QString &certPath, const QString &keyPath)
     EVP_PKEY_free(key);
     if (!ok)
         throw std::runtime_error("Pop3TestServer: the certificate could not be written");
-}
-
-bool canConnect(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(uint16_t(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0;
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
@@ -292,7 +280,7 @@ void Pop3TestServer::start()
         const QDeadlineTimer deadline(20000);
         bool up = false;
         while (!deadline.hasExpired() && d->process->state() == QProcess::Running) {
-            if (canConnect(d->port) && (d->tlsPort == 0 || canConnect(d->tlsPort))) {
+            if (CanConnect(d->port) && (d->tlsPort == 0 || CanConnect(d->tlsPort))) {
                 up = true;
                 break;
             }
@@ -311,16 +299,7 @@ void Pop3TestServer::start()
 
 void Pop3TestServer::stop()
 {
-    if (!d->process)
-        return;
-    if (d->process->state() != QProcess::NotRunning) {
-        d->process->terminate();
-        if (!d->process->waitForFinished(15000)) {
-            d->process->kill();
-            d->process->waitForFinished(5000);
-        }
-    }
-    d->process.reset();
+    StopPeer(d->process, 15000);
 }
 
 bool Pop3TestServer::running() const
@@ -356,21 +335,7 @@ QString Pop3TestServer::log() const
 
 int Pop3TestServer::unusedPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        throw std::runtime_error("Pop3TestServer: no socket for a free port");
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof(addr);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
-        ::close(fd);
-        throw std::runtime_error("Pop3TestServer: no free port");
-    }
-    ::close(fd);
-    return ntohs(addr.sin_port);
+    return FreePort();
 }
 
 } // namespace qbtest

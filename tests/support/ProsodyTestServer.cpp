@@ -1,5 +1,7 @@
 #include "tests/support/ProsodyTestServer.h"
 
+#include "tests/support/PeerProcess.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,31 +21,6 @@
 namespace qbtest {
 
 namespace {
-
-int unusedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
-bool canConnect(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(uint16_t(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
 
 void writeFile(const QString &path, const QByteArray &data)
 {
@@ -147,7 +124,7 @@ void ProsodyTestServer::start()
              QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-days"), QStringLiteral("2"),
              QStringLiteral("-keyout"), d->path(QStringLiteral("certs/localhost.key")), QStringLiteral("-out"),
              d->path(QStringLiteral("certs/localhost.crt"))});
-    d->port = unusedPort();
+    d->port = FreePort();
     const QString config =
         QStringLiteral("run_as_root = true\n"
                        "daemonize = false\n"
@@ -180,7 +157,7 @@ void ProsodyTestServer::start()
     if (!d->process->waitForStarted(10000))
         throw std::runtime_error("ProsodyTestServer: prosody did not start");
     QDeadlineTimer deadline(20000);
-    while (!canConnect(d->port)) {
+    while (!CanConnect(d->port)) {
         if (d->process->state() == QProcess::NotRunning || deadline.hasExpired()) {
             const std::string why = (log() + QString::fromLocal8Bit(readFile(d->path(QStringLiteral("prosody.out"))))).toStdString();
             stop();
@@ -192,16 +169,7 @@ void ProsodyTestServer::start()
 
 void ProsodyTestServer::stop()
 {
-    if (!d->process)
-        return;
-    if (d->process->state() != QProcess::NotRunning) {
-        d->process->terminate();
-        if (!d->process->waitForFinished(10000)) {
-            d->process->kill();
-            d->process->waitForFinished(5000);
-        }
-    }
-    d->process.reset();
+    StopPeer(d->process);
 }
 
 bool ProsodyTestServer::running() const

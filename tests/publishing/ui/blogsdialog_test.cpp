@@ -10,6 +10,7 @@
 #include "publishing/Blogs.h"
 #include "publishing/ui/formBlogSetupWizard.h"
 #include "publishing/ui/formBlogs.h"
+#include "tests/mainwindow/FormTestSupport.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/publishing/BlogFixtures.h"
 #include "tests/support/PumpUntil.h"
@@ -425,24 +426,8 @@ TEST_F(BlogsDialog, CancelAndDelete)
 
 class BlogsForm : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
-        QDir().mkpath(m_home.dataFolder());
-        TqxPreferences prefs(m_home.dataFolder());
-        prefs.Load();
-        prefs.SetBoolean("usedictionary", false);
-        prefs.SetBoolean("haswizardbeenrun", true);
-        prefs.SetBoolean("loginautomatically", false);
-        prefs.Save();
-    }
-    std::unique_ptr<TForm1> makeForm()
-    {
-        auto form = std::make_unique<TForm1>();
-        form->show();
-        EXPECT_TRUE(qbtest::PumpUntil([&] { return form->Store() != nullptr || form->LoadFailed(); }, 10000));
-        return form;
-    }
+    void SetUp() override { mwtest::WriteQuietSettings(m_home.dataFolder()); }
+    std::unique_ptr<TForm1> makeForm() { return mwtest::ShownForm(); }
 
     mwtest::ScopedVar m_noAlerter{"QB_NO_ALERTER", "1"};
     mwtest::TempHome m_home;

@@ -11,6 +11,7 @@
 #include "publishing/LocalXML.h"
 #include "publishing/PublishItem.h"
 #include "publishing/ui/formComments.h"
+#include "tests/mainwindow/FormTestSupport.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/Pop3TestServer.h"
 #include "tests/support/PumpUntil.h"
@@ -224,22 +225,9 @@ protected:
     void SetUp() override
     {
         CommentMails::SetUp();
-        TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
-        QDir().mkpath(m_home.dataFolder());
-        TqxPreferences prefs(m_home.dataFolder());
-        prefs.Load();
-        prefs.SetBoolean("usedictionary", false);
-        prefs.SetBoolean("haswizardbeenrun", true);
-        prefs.SetBoolean("loginautomatically", false);
-        prefs.Save();
+        mwtest::WriteQuietSettings(m_home.dataFolder());
     }
-    std::unique_ptr<TForm1> makeForm()
-    {
-        auto form = std::make_unique<TForm1>();
-        form->show();
-        EXPECT_TRUE(qbtest::PumpUntil([&] { return form->Store() != nullptr || form->LoadFailed(); }, 10000));
-        return form;
-    }
+    std::unique_ptr<TForm1> makeForm() { return mwtest::ShownForm(); }
     mwtest::ScopedVar m_noAlerter{"QB_NO_ALERTER", "1"};
     mwtest::TempHome m_home;
 };

@@ -10,6 +10,7 @@
 #include "publishing/ui/frameComments.h"
 #include "core/model/BlogItem.h"
 #include "reader/ui/formBrowser.h"
+#include "tests/mainwindow/FormTestSupport.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/CommentsBoard.h"
 #include "tests/support/PumpUntil.h"
@@ -326,30 +327,19 @@ class CommentPanelForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
-        QDir().mkpath(m_home.dataFolder());
         service.addUser("reader", "secret", "reader@example.org");
         board.add(Page, {1, "Fine boats", "Line one", "ann", "20070115103000"});
         service.start();
-        TqxPreferences prefs(m_home.dataFolder());
-        prefs.Load();
-        prefs.SetBoolean("usedictionary", false);
-        prefs.SetBoolean("haswizardbeenrun", true);
-        prefs.SetBoolean("loginautomatically", false);
-        prefs.SetBoolean("showdownloadfeedsnowdialog", false);
-        prefs.SetString("username", "");
-        prefs.SetServiceHost(service.base());
-        prefs.SetCommentUser(service.commentUser);
-        prefs.SetCommentPassword(service.commentPassword);
-        prefs.Save();
+        mwtest::WriteQuietSettings(m_home.dataFolder(), [&](TqxPreferences &prefs) {
+            prefs.SetString("username", "");
+            prefs.SetServiceHost(service.base());
+            prefs.SetCommentUser(service.commentUser);
+            prefs.SetCommentPassword(service.commentPassword);
+        });
     }
     std::unique_ptr<TForm1> makeForm()
     {
-        auto form = std::make_unique<TForm1>();
-        form->show();
-        EXPECT_TRUE(PumpUntil([&] { return form->Store() != nullptr || form->LoadFailed(); }, 10000));
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
+        std::unique_ptr<TForm1> form = mwtest::ShownForm();
         m_prompter->asked.clear();
         return form;
     }

@@ -13,6 +13,7 @@
 #include "publishing/LocalXML.h"
 #include "publishing/PublishItem.h"
 #include "publishing/ui/formUserProperties.h"
+#include "tests/mainwindow/FormTestSupport.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/PumpUntil.h"
 #include "tests/support/ServiceStandIn.h"
@@ -34,37 +35,26 @@ class ServiceForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
-        QDir().mkpath(m_home.dataFolder());
         service.addUser("reader", "secret", "reader@example.org");
         service.start();
     }
 
     void writeSettings(bool withService, const QString &user = "reader")
     {
-        TqxPreferences prefs(m_home.dataFolder());
-        prefs.Load();
-        prefs.SetBoolean("usedictionary", false);
-        prefs.SetBoolean("haswizardbeenrun", true);
-        prefs.SetBoolean("loginautomatically", false);
-        prefs.SetBoolean("showdownloadfeedsnowdialog", false); // no update offered at start
-        prefs.SetString("username", user);
-        prefs.SetString("password", Md5DigestToHex(Md5OfString("secret")));
-        if (withService) {
-            prefs.SetServiceHost(service.base());
-            prefs.SetCommentUser(service.commentUser);
-            prefs.SetCommentPassword(service.commentPassword);
-        }
-        prefs.Save();
+        mwtest::WriteQuietSettings(m_home.dataFolder(), [&](TqxPreferences &prefs) {
+            prefs.SetString("username", user);
+            prefs.SetString("password", Md5DigestToHex(Md5OfString("secret")));
+            if (withService) {
+                prefs.SetServiceHost(service.base());
+                prefs.SetCommentUser(service.commentUser);
+                prefs.SetCommentPassword(service.commentPassword);
+            }
+        });
     }
 
     std::unique_ptr<TForm1> makeForm()
     {
-        auto form = std::make_unique<TForm1>();
-        form->show();
-        EXPECT_TRUE(PumpUntil([&] { return form->Store() != nullptr || form->LoadFailed(); }, 10000));
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
+        std::unique_ptr<TForm1> form = mwtest::ShownForm();
         EXPECT_TRUE(m_prompter->asked.empty()) << m_prompter->asked[0].text.toStdString();
         m_prompter->asked.clear();
         return form;
