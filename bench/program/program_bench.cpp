@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -41,7 +42,7 @@ struct TreeSample {
     int processes = 0;
 };
 
-TreeSample sampleTree(pid_t root)
+TreeSample sampleTree(pid_t root, std::vector<pid_t> *members = nullptr)
 {
     std::map<pid_t, pid_t> parents;
     std::map<pid_t, std::pair<double, double>> usage; // cpu s, rss MB
@@ -76,6 +77,8 @@ TreeSample sampleTree(pid_t root)
         }
         if (p != root)
             continue;
+        if (members)
+            members->push_back(pid);
         sample.cpu += usage[pid].first;
         sample.rssMb += usage[pid].second;
         ++sample.processes;
@@ -350,11 +353,19 @@ int main(int argc, char **argv)
     std::printf("nothing new:  %.2f s to idle, %.2f CPU-s, peak %.0f MB; %lld articles stored\n", again.seconds, again.cpu,
                 again.peakMb, countArticles(storePath, "SELECT count(*) FROM tblItem"));
 
+    // The program's helpers (web engine, alerter) are ended with it if they outlive it.
+    std::vector<pid_t> tree;
+    sampleTree(pid, &tree);
     program.terminate();
     if (!program.waitForFinished(15000)) {
         program.kill();
         program.waitForFinished();
     }
+    for (const pid_t member : tree)
+        if (member != pid && kill(member, 0) == 0) {
+            std::fprintf(stderr, "program_bench: process %d outlived the program; ended\n", int(member));
+            kill(member, SIGKILL);
+        }
     xvfb.terminate();
     xvfb.waitForFinished(5000);
     kill(serverPid, SIGKILL);
