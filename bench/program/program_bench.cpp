@@ -5,7 +5,7 @@
 // Reported for each: seconds to idle (the program's process tree below 2 % of a core for 2 s),
 // processor seconds of the tree and its peak resident memory; for the start: seconds until the
 // main window is shown and until idle, the memory then, and the tree's processor use while
-// nothing happens (idle_cpu_pct, over 10 s).
+// nothing happens (over 10 s, from 5 s after the start's idle).
 // Run: build/bench/program_bench (not part of ctest). It needs Xvfb and xdotool and says so when
 // either is missing. QB_BENCH_KEEP=1 keeps the profile folder and prints its path.
 #include "bench/FeedServer.h"
@@ -316,7 +316,8 @@ int main(int argc, char **argv)
     std::printf("start:        window shown %.2f s, idle %.2f s, %.1f CPU-s, peak %.0f MB, %.0f MB when idle\n", shown,
                 shown + std::max(0.0, start.seconds), start.cpu, start.peakMb, startMb);
 
-    // Idle: what the program does when nothing happens.
+    // Idle: what the program does when nothing happens, from 5 s after it became idle.
+    QThread::msleep(5000);
     const double idleFrom = sampleTree(pid).cpu;
     QThread::msleep(qEnvironmentVariableIsSet("QB_BENCH_TRACE") ? 1000 : 10000);
     const double idleCpu = (sampleTree(pid).cpu - idleFrom) / 10.0 * 100.0;
