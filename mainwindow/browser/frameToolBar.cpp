@@ -184,7 +184,7 @@ TfrmMainToolBar::TfrmMainToolBar(QWidget *parent) : QWidget(parent), FForward(st
     }
     aniDownloadFeeds = new QProgressBar(this);
     aniDownloadFeeds->setObjectName(QStringLiteral("aniDownloadFeeds"));
-    // Stepped by a timer of its own a few times a second: the style's busy animation would
+    // Stepped by a timer of its own twice a second: the style's busy animation would
     // repaint the window (and compose its web view again) at the screen's frame rate.
     aniDownloadFeeds->setRange(0, DownloadAnimationSteps);
     aniDownloadFeeds->setFixedSize(80, 10);
@@ -192,7 +192,7 @@ TfrmMainToolBar::TfrmMainToolBar(QWidget *parent) : QWidget(parent), FForward(st
     aniDownloadFeeds->hide();
     tmrDownloadAnimation = new QTimer(this);
     tmrDownloadAnimation->setObjectName(QStringLiteral("tmrDownloadAnimation"));
-    tmrDownloadAnimation->setInterval(250);
+    tmrDownloadAnimation->setInterval(500);
     connect(tmrDownloadAnimation, &QTimer::timeout, this, [this] {
         aniDownloadFeeds->setValue((aniDownloadFeeds->value() + 1) % (DownloadAnimationSteps + 1));
     });
