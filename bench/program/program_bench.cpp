@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -361,6 +362,19 @@ int main(int argc, char **argv)
     if (!program.waitForFinished(15000)) {
         program.kill();
         program.waitForFinished();
+    }
+    // Helpers started detached (the alerter) are no longer below it: they are known by the
+    // profile folder in their environment.
+    const QByteArray ownHome = "HOME=" + root.toUtf8();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const pid_t other = pid_t(entry.toInt(&ok));
+        if (!ok || other == getpid() || other == pid_t(xvfb.processId())
+            || std::find(tree.begin(), tree.end(), other) != tree.end())
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(other));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(ownHome))
+            tree.push_back(other);
     }
     for (const pid_t member : tree)
         if (member != pid && kill(member, 0) == 0) {
