@@ -109,6 +109,31 @@ QString joinSeparateZone(const QString &text)
     return text;
 }
 
+// ISO 8601 forms other than the extended "yyyy-mm-ddThh:mm:ss" that feeds use, written in that
+// form so that one reading serves all: blanks around the "T" ("2003-07-01 T 01:55:07Z"), the
+// compact form ("20030701T192030+01:00", "20021231T19:20:30.45Z") and a year or year and month
+// alone ("2003", "2002-12": the first instant of that year or month). Any other text comes back
+// as it is.
+QString extendedIsoForm(const QString &text)
+{
+    static const QRegularExpression blankAroundT(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) *[Tt] *(\\d)"));
+    static const QRegularExpression compact(
+        QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})T(\\d{2}):?(\\d{2})(?::?(\\d{2}(?:[.,]\\d+)?))?(Z|[+-]\\d{2}(?::?\\d{2})?)?$"));
+    static const QRegularExpression yearMonth(QStringLiteral("^(\\d{4})(-\\d{2})?$"));
+    if (const QRegularExpressionMatch m = blankAroundT.match(text); m.hasMatch())
+        return m.captured(1) + u'T' + text.mid(m.capturedStart(2));
+    if (const QRegularExpressionMatch m = compact.match(text); m.hasMatch()) {
+        QString iso = m.captured(1) + u'-' + m.captured(2) + u'-' + m.captured(3) + u'T' + m.captured(4) + u':'
+                      + m.captured(5);
+        if (m.capturedLength(6) > 0)
+            iso += u':' + m.captured(6).replace(u',', u'.');
+        return iso + m.captured(7);
+    }
+    if (const QRegularExpressionMatch m = yearMonth.match(text); m.hasMatch())
+        return m.captured(1) + (m.capturedLength(2) > 0 ? m.captured(2) : QStringLiteral("-01")) + QStringLiteral("-01");
+    return text;
+}
+
 } // namespace
 
 TqxDateUtils::TqxDateUtils() : m_strings(std::make_unique<TStringutils>()) {}
@@ -200,10 +225,11 @@ std::optional<TDateTime> TqxDateUtils::ReadDate(const QString &text, bool applyR
 {
     const QString collapsed = m_strings->StripSpaces(text).trimmed();
     if (!collapsed.isEmpty()) {
+        const QString extended = extendedIsoForm(collapsed);
         // Only an ISO text with a blank can have its zone set apart.
-        const bool isoWithBlank = collapsed.size() > 10 && collapsed[4] == u'-' && collapsed[7] == u'-'
-                                  && collapsed.contains(u' ');
-        QString iso = isoWithBlank ? joinSeparateZone(collapsed) : collapsed;
+        const bool isoWithBlank = extended.size() > 10 && extended[4] == u'-' && extended[7] == u'-'
+                                  && extended.contains(u' ');
+        QString iso = isoWithBlank ? joinSeparateZone(extended) : extended;
         try {
             if (!IsIsoDate(iso))
                 return rfc822Moment(collapsed, applyRfc822Zone);

@@ -7,6 +7,7 @@
 #include "feeds/VocaBase.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QHashFunctions>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -269,17 +270,32 @@ void TScoreItems::Start(TDateTime endDate, TDateTime startDate)
     }
 
     progress(QStringLiteral("About to score"), 1, 0);
-    if (endDate > 0 && startDate > 0)
-        store->ResetScores(startDate, endDate);
+    // A copy: the user's base may be reloaded or reset while the pass runs.
+    const std::unique_ptr<TConceptList> concepts = vocaBase ? vocaBase->CopyConcepts() : std::make_unique<TConceptList>();
+    rescored = TRescoredRange();
+    if (endDate > 0 && startDate > 0) {
+        // The articles of the range are scored again only when that can change their scores: an
+        // article's text stays as saved, so its score changes only with the concepts. A range
+        // inside the one the last pass scored again with the same concepts is left as it is (the
+        // articles saved since then are unscored and scored below).
+        // The store takes the range as whole days.
+        const TDateTime fromDay = std::floor(startDate), toDay = std::floor(endDate);
+        const size_t fingerprint = ConceptsFingerprint(*concepts);
+        const bool same = lastRescored.done && lastRescored.concepts == fingerprint && fromDay >= lastRescored.from
+                          && toDay <= lastRescored.to;
+        if (same) {
+            rescored = lastRescored;
+        } else {
+            store->ResetScores(startDate, endDate);
+            rescored = TRescoredRange{fromDay, toDay, fingerprint, false};
+        }
+    }
     // The articles are read a page at a time, so that a large update's articles are not all in
     // memory at once; the pages together are what one read of them all would give.
     const TqxSQLite::TUnscored unscored = store->CountUnscoredItems(pastDays);
     articleCount = unscored.count;
     if (articleCount > 0) {
         store->BeginTransaction();
-        // A copy: the user's base may be reloaded or reset while the pass runs.
-        const std::unique_ptr<TConceptList> concepts =
-            vocaBase ? vocaBase->CopyConcepts() : std::make_unique<TConceptList>();
         const int step = std::clamp(articleCount / 100, 10, 50);
         bool errorShown = false;
         std::vector<QString> added;
@@ -350,7 +366,21 @@ void TScoreItems::Start(TDateTime endDate, TDateTime startDate)
         progress(QStringLiteral("Scoring ..."), 1, 1);
         store->CommitTransaction();
     }
+    if (rescored.to > 0 && !aborted)
+        rescored.done = true;
     progress(QStringLiteral("Scored finished"), 1, 1);
+}
+
+size_t TScoreItems::ConceptsFingerprint(const TConceptList &concepts)
+{
+    size_t seed = qHash(concepts.Count());
+    for (int i = 0; i < concepts.Count(); ++i) {
+        const TConcept *c = concepts.Concept(i);
+        if (!c)
+            continue;
+        seed = qHashMulti(seed, c->Concept, c->Frequency, c->Weight, c->ExtraWeight, c->wordType);
+    }
+    return seed;
 }
 
 // --- TScoreItemsThread ---
@@ -388,6 +418,7 @@ void TScoreItemsThread::Execute()
     }
     m_score->store = use;
     m_score->pastDays = pastDays;
+    m_score->lastRescored = lastRescored;
     m_score->OnProgress = [this](TScoreItems *, const QString &text, int maximum, int position) {
         Synchronize([&] {
             if (OnProgress)
@@ -402,6 +433,7 @@ void TScoreItemsThread::Execute()
     };
     m_score->Start(rescoreTo, rescoreFrom);
     articleCount = m_score->articleCount;
+    rescored = m_score->rescored;
     // The pass's analyser and the connection of its own go with the thread: freeing them (and
     // the thousands of articles loaded) would otherwise hold up whoever deletes the thread.
     {

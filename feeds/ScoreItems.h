@@ -18,6 +18,15 @@ class TConceptList;
 class TVocaBase;
 class TqxSQLite;
 
+// A rescoring range a pass has scored again, and the concepts it scored with. A later pass with
+// the same concepts and a range inside that one would give the same scores again.
+struct TRescoredRange {
+    TDateTime from = 0; // whole days, as the store takes the range
+    TDateTime to = 0;
+    size_t concepts = 0; // the fingerprint of the concepts (ConceptsFingerprint)
+    bool done = false;
+};
+
 class TScoreItems {
 public:
     using TProgressEvent = std::function<void(TScoreItems *sender, const QString &text, int maximum, int position)>;
@@ -34,6 +43,9 @@ public:
     static int Score(const TWords &words, const TConceptList &concepts, int sourceId);
     // Stops the pass before the next article.
     void Abort() { aborted = true; }
+    // What Score reads of each concept (word, frequency, weight, extra weight, word type), as one
+    // number: equal lists give equal numbers.
+    static size_t ConceptsFingerprint(const TConceptList &concepts);
 
     TqxSQLite *store = nullptr;     // not owned
     TVocaBase *vocaBase = nullptr;  // not owned; only read
@@ -41,6 +53,10 @@ public:
     int readListsDone = 0;
     int readListCount = 0;
     int pastDays = 3;
+    // The range the last pass scored again (given), and the one this pass leaves scored (set
+    // at its end; not done when it was aborted).
+    TRescoredRange lastRescored;
+    TRescoredRange rescored;
     // Threads that analyse articles ahead of the pass (whose results are those of the pass alone);
     // below 0: one fewer than the machine's cores; 0: the pass analyses every article itself.
     int aheadThreads = -1;
@@ -74,6 +90,8 @@ public:
     TDateTime rescoreFrom = 0;    // the rescoring range; both 0: none
     TDateTime rescoreTo = 0;
     int pastDays = 3;
+    TRescoredRange lastRescored; // see TScoreItems
+    TRescoredRange rescored;     // when the pass has ended
     int articleCount = 0; // articles selected for scoring, when the pass has ended
     // Both run on the main thread.
     std::function<void(TScoreItemsThread *sender, const QString &text, int maximum, int position)> OnProgress;

@@ -228,6 +228,22 @@ bool ItemDates::takeTerms(const Name &name, const plat::XmlNode &element)
     return true;
 }
 
+// A channel title as a browser would show it: an HTML comment written into the text is not
+// shown, and one that is never closed hides the rest of the title.
+QString withoutComments(const QString &title)
+{
+    qsizetype open = title.indexOf(QLatin1String("<!--"));
+    if (open < 0)
+        return title;
+    QString text = title;
+    while (open >= 0) {
+        const qsizetype close = text.indexOf(QLatin1String("-->"), open + 4);
+        text.remove(open, close < 0 ? text.size() - open : close + 3 - open);
+        open = text.indexOf(QLatin1String("<!--"), open);
+    }
+    return text.simplified();
+}
+
 // Every CDATA section below the node becomes a text node of the same text.
 void textForCData(plat::XmlNode node)
 {
@@ -474,12 +490,20 @@ void TqxRDF::readRssChannel(TChannelInfo &info) const
     const plat::XmlNode root = Document.documentElement();
     const bool rdf = info.kind == fkRDF;
     info.version = rdf ? QStringLiteral("1") : root.getAttribute(QStringLiteral("version"));
-    const plat::XmlNode channel = firstChildElement(root);
+    // The channel is the root's "channel" child wherever it stands: elements of other vocabularies
+    // may come before it. A document without one has its first child element read as the channel.
+    plat::XmlNode channel;
+    forEachChildElement(root, [&channel](const plat::XmlNode &child, const Name &name) {
+        if (!channel && name.rss("channel"))
+            channel = child;
+    });
+    if (!channel)
+        channel = firstChildElement(root);
     forEachChildElement(channel, [this, &info, rdf](const plat::XmlNode &child, const Name &name) {
         if (name.rss("description"))
             info.description = child.text();
         else if (name.rss("title"))
-            info.title = child.text();
+            info.title = withoutComments(child.text());
         else if (name.rss("link"))
             info.link = link(child, child.text());
         else if (name.rss("pubDate") || name.is(Ns::Dc, "date"))
@@ -516,13 +540,19 @@ QString TqxRDF::alternateLink(const plat::XmlNode &parent, QString *language) co
         if (!name.atom("link") || alternate)
             return;
         const QString rel = child.getAttribute(QStringLiteral("rel")).trimmed();
-        if (rel.isEmpty() || rel.compare(QLatin1String("alternate"), Qt::CaseInsensitive) == 0)
+        // The relation may be written as its registered address.
+        if (rel.isEmpty() || rel.compare(QLatin1String("alternate"), Qt::CaseInsensitive) == 0
+            || rel.compare(QLatin1String("http://www.iana.org/assignments/relation/alternate"), Qt::CaseInsensitive) == 0)
             alternate = child;
     });
     if (alternate) {
         if (language)
             langAttribute(alternate, *language);
-        return link(alternate, alternate.getAttribute(QStringLiteral("href")));
+        // Some writers give the address as the element's text and no href.
+        QString href = alternate.getAttribute(QStringLiteral("href"));
+        if (isBlank(href))
+            href = alternate.text();
+        return link(alternate, href);
     }
     if (id) {
         const QString address = id.text().trimmed();

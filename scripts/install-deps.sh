@@ -14,6 +14,8 @@ packages=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth locales
+  # the bench of the running program drives its menus under Xvfb
+  xdotool
   # the feed reader the feeds benchmark compares the update with
   newsboat
   # fonts of the drawing tests and the windows (stand-ins for Times New Roman, Arial and Courier New)

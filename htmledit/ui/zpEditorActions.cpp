@@ -4,6 +4,8 @@
 #include "htmledit/ui/zpHtmlEditWidget.h"
 #include "htmledit/zpEditorQueries.h"
 
+#include <QEvent>
+
 // ---- the base -----------------------------------------------------------------------------------
 
 TzpHtmlEditAction::TzpHtmlEditAction(const QString &caption, const QString &hint, QObject *parent)
@@ -278,18 +280,42 @@ TzpHtmlEditActionList::TzpHtmlEditActionList(QObject *parent) : QObject(parent)
     connect(&m_idle, &QTimer::timeout, this, [this] { UpdateActions(); });
 }
 
+bool TzpHtmlEditActionList::eventFilter(QObject *watched, QEvent *event)
+{
+    // The idle update asks the clipboard (a round trip to the display server) and the editor's
+    // selection: it runs only while the editor is shown, so that a program that shows no editor
+    // sleeps.
+    if (watched == m_editor && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        followEditor();
+    return false;
+}
+
+void TzpHtmlEditActionList::followEditor()
+{
+    if (m_editor && m_editor->isVisible()) {
+        if (!m_idle.isActive()) {
+            m_idle.start();
+            UpdateActions();
+        }
+    } else {
+        m_idle.stop();
+    }
+}
+
 void TzpHtmlEditActionList::SetEditor(TzpHTMLEdit *editor)
 {
     if (m_editor == editor)
         return;
+    if (m_editor)
+        m_editor->removeEventFilter(this);
     m_editor = editor;
     for (QAction *action : m_actions)
         if (auto *own = dynamic_cast<TzpHtmlEditAction *>(action))
             own->SetEditor(editor);
     if (editor)
-        m_idle.start();
-    else
-        m_idle.stop();
+        editor->installEventFilter(this);
+    m_idle.stop();
+    followEditor();
     UpdateActions();
 }
 

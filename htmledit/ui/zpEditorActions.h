@@ -166,10 +166,16 @@ public:
     // An action joining without an editor takes the list's.
     void AddAction(QAction *action);
     const QList<QAction *> &Actions() const { return m_actions; }
-    // The idle update of every editor action (a timer calls it while the list has an editor).
+    // The idle update of every editor action (a timer calls it while the list's editor is shown).
     void UpdateActions();
+    // The idle update runs while this is true.
+    bool Updating() const { return m_idle.isActive(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void followEditor(); // the idle update on while the editor is shown
     QPointer<TzpHTMLEdit> m_editor;
     QList<QAction *> m_actions;
     QTimer m_idle;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTimer>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -183,10 +184,18 @@ TfrmMainToolBar::TfrmMainToolBar(QWidget *parent) : QWidget(parent), FForward(st
     }
     aniDownloadFeeds = new QProgressBar(this);
     aniDownloadFeeds->setObjectName(QStringLiteral("aniDownloadFeeds"));
-    aniDownloadFeeds->setRange(0, 0);
+    // Stepped by a timer of its own twice a second: the style's busy animation would
+    // repaint the window (and compose its web view again) at the screen's frame rate.
+    aniDownloadFeeds->setRange(0, DownloadAnimationSteps);
     aniDownloadFeeds->setFixedSize(80, 10);
     aniDownloadFeeds->setTextVisible(false);
     aniDownloadFeeds->hide();
+    tmrDownloadAnimation = new QTimer(this);
+    tmrDownloadAnimation->setObjectName(QStringLiteral("tmrDownloadAnimation"));
+    tmrDownloadAnimation->setInterval(500);
+    connect(tmrDownloadAnimation, &QTimer::timeout, this, [this] {
+        aniDownloadFeeds->setValue((aniDownloadFeeds->value() + 1) % (DownloadAnimationSteps + 1));
+    });
 
     pmnHistory = new QMenu(this);
     connect(tbBackHistory, &QToolButton::clicked, this, [this] { showHistoryMenu(false); });
@@ -286,7 +295,15 @@ void TfrmMainToolBar::SetToolsLeft(int x)
         bottom->setContentsMargins(std::max(0, x), 0, 0, 0);
 }
 
-void TfrmMainToolBar::SetDownloading(bool active) { aniDownloadFeeds->setVisible(active); }
+void TfrmMainToolBar::SetDownloading(bool active)
+{
+    aniDownloadFeeds->setVisible(active);
+    aniDownloadFeeds->setValue(0);
+    if (active)
+        tmrDownloadAnimation->start();
+    else
+        tmrDownloadAnimation->stop();
+}
 
 // ---- address box ----
 

@@ -17,6 +17,7 @@ class QCompleter;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QTimer;
 class QStringListModel;
 class QToolButton;
 class TSearchEngine;
@@ -117,6 +118,8 @@ public:
     QMenu *pmnHistory = nullptr;
     QWidget *mbSubscription = nullptr;
     QProgressBar *aniDownloadFeeds = nullptr;
+    QTimer *tmrDownloadAnimation = nullptr;
+    static constexpr int DownloadAnimationSteps = 8;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -97,6 +97,35 @@ private:
 
 TUpdateParts::~TUpdateParts() = default;
 
+namespace {
+
+// The update's status text and progress bar as last offered, written to the status bar.
+void paintUpdateStatus(TForm1 &form, const TUpdateParts &parts)
+{
+    const TUpdateParts::TStatusShown &shown = parts.statusWaiting;
+    // Each setter repaints only when its value changes.
+    form.SetStatusText(2, shown.text);
+    if (form.ProgressBar->maximum() != shown.maximum)
+        form.ProgressBar->setMaximum(shown.maximum);
+    form.ProgressBar->setValue(shown.position);
+    form.ProgressBar->setVisible(true);
+}
+
+// Offers a new status: written at once, or by the paint timer when the last write is too recent.
+void paceUpdateStatus(TForm1 &form, TUpdateParts &parts, const TUpdateParts::TStatusShown &status)
+{
+    parts.statusWaiting = status;
+    if (!parts.statusClock.isValid())
+        parts.statusClock.start();
+    const qint64 wait = parts.statusPacer.Offer(parts.statusClock.elapsed());
+    if (wait == 0)
+        paintUpdateStatus(form, parts);
+    else if (wait > 0)
+        parts.statusPaint->start(int(wait));
+}
+
+} // namespace
+
 void TForm1::TUpdatePartsDeleter::operator()(TUpdateParts *parts) const { delete parts; }
 
 void TForm1::buildUpdateCommands()
@@ -113,6 +142,13 @@ void TForm1::buildUpdateCommands()
     connect(aRSSDownload, &QAction::triggered, this, &TForm1::aRSSDownloadExecute);
     mnuFile->insertAction(mnuFile->actions().value(0), aRSSDownload);
     connect(tmrDownloadNewFeeds, &QTimer::timeout, this, &TForm1::tmrDownloadNewFeedsTimer);
+    FUpdate->statusPaint = new QTimer(this);
+    FUpdate->statusPaint->setSingleShot(true);
+    connect(FUpdate->statusPaint, &QTimer::timeout, this, [this] {
+        FUpdate->statusPacer.Written(FUpdate->statusClock.elapsed());
+        if (!FUpdateIdle)
+            paintUpdateStatus(*this, *FUpdate);
+    });
     connect(BlogMenuAction(miUpdateAll), &QAction::triggered, this, &TForm1::aRSSDownloadExecute);
     treeSeams.UpdateOne = [this](TBlogTreeNode *node) { SingleFeedUpdate(node); };
     treeSeams.ProcessReadLists = [this] { StartReadListThread(); };
@@ -435,10 +471,9 @@ void TForm1::FeedProgress(int maximum, int position, const TFeedProgressInfo &in
                 FFeedTotal = maximum;
             if (FFeedsDone > maximum && maximum > 0)
                 FFeedsDone = FFeedTotal;
-            SetStatusText(2, info.statusText.isEmpty() ? info.detailText : info.statusText);
-            ProgressBar->setVisible(true);
-            ProgressBar->setMaximum(std::max(1, FFeedTotal > 0 ? FFeedTotal : maximum));
-            ProgressBar->setValue(std::min(FFeedsDone, ProgressBar->maximum()));
+            const int barMaximum = std::max(1, FFeedTotal > 0 ? FFeedTotal : maximum);
+            paceUpdateStatus(*this, *FUpdate, {info.statusText.isEmpty() ? info.detailText : info.statusText,
+                                               barMaximum, std::min(FFeedsDone, barMaximum)});
         }
         TfrmProgress *window = ProgressWindow();
         if (!window || !window->isVisible() || !window->Settled())
@@ -517,6 +552,8 @@ void TForm1::NoConnection()
 {
     FUpdateAborted = true;
     FUpdateIdle = true;
+    FUpdate->statusPaint->stop();
+    FUpdate->statusPacer.Cancel();
     FUpdateRunning = false;
     FReading = false;
     tmrTray->stop();
@@ -647,6 +684,8 @@ void TForm1::StartScoring()
         thread->rescoreTo = FFilter->articleDates.dateTo;
     }
     thread->pastDays = FPreferences->GetScorePastDays();
+    if (FUpdate->lastRescoredPath == FDatabasePath)
+        thread->lastRescored = FUpdate->lastRescored;
     thread->OnTerminate = [this](TThread *) { later([this] { ScoringDone(); }); };
     thread->FreeOnTerminate = false;
     thread->Priority = TThreadPriority::tpLowest;
@@ -667,6 +706,10 @@ void TForm1::ScoringDone()
     TScoreItemsThread *scoring = FUpdate->scoreThread.get();
     if (scoring && !scoring->FatalException.isEmpty())
         plat::ShowMessage(scoring->FatalException + QStringLiteral(" while scoring items"));
+    if (scoring) {
+        FUpdate->lastRescored = scoring->FatalException.isEmpty() ? scoring->rescored : TRescoredRange();
+        FUpdate->lastRescoredPath = scoring->databasePath;
+    }
     if (frmMainToolBar)
         frmMainToolBar->SetDownloading(false);
     CloseProgressWindow();
@@ -713,6 +756,8 @@ void TForm1::ScoringDone()
         later(idle);
     }
 
+    FUpdate->statusPaint->stop();
+    FUpdate->statusPacer.Cancel();
     // Feeds that failed stay told on the status line until the next update.
     FUpdateSummary = FFeedsFailed == 0 ? QString()
                      : FFeedsFailed == 1

@@ -2,6 +2,11 @@
 // The update cycle's threads and windows held by the main form (Form1Update.cpp, Form1Reading.cpp).
 #include "mainwindow/ui/Form1.h"
 
+#include "feeds/ScoreItems.h"
+
+#include "mainwindow/PaintPacer.h"
+
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <map>
@@ -55,6 +60,20 @@ struct TUpdateParts {
     std::unique_ptr<TReadInNewFeeds> run;
     std::unique_ptr<TSaveNewItemsThread> saveThread; // FSaveThread
     std::unique_ptr<TScoreItemsThread> scoreThread;  // FScoreThread
+    // The range the last scoring pass scored again, on which database: the next pass leaves it
+    // as it is while the concepts are the same.
+    TRescoredRange lastRescored;
+    QString lastRescoredPath;
+    // The status text and progress bar an update shows, written at most every pacer interval.
+    struct TStatusShown {
+        QString text;
+        int maximum = 1;
+        int position = 0;
+    };
+    TStatusShown statusWaiting;
+    plat::TPaintPacer statusPacer;
+    QElapsedTimer statusClock;
+    QTimer *statusPaint = nullptr; // single shot; child of the form
     // The vocabulary of this update's words (FUpdateVocaBase), handed over by the saving thread.
     std::atomic<TVocaBase *> updateVocaBase{nullptr};
     // An analyser over the form's dictionary lists (scoring, rating).

@@ -105,6 +105,49 @@ TEST(DateUtils, IsoDatesInSeveralZones)
     }
 }
 
+// The ISO forms feeds write beside the extended one, each read as the moment it names; the
+// extended forms next to them read as before.
+TEST(DateUtils, IsoFormsFeedsWriteBesideTheExtendedOne)
+{
+    const IsoCase cases[] = {
+        // Blanks around the "T".
+        {"UTC", "2003-07-01 T 01:55:07-05:00", at(2003, 7, 1, 6, 55, 7)},
+        {"UTC", "2003-07-01T 01:55:07Z", at(2003, 7, 1, 1, 55, 7)},
+        {"UTC", "2003-07-01 T01:55:07+02:00", at(2003, 6, 30, 23, 55, 7)},
+        {"Europe/Berlin", "2003-07-01T 01:55:07Z", at(2003, 7, 1, 3, 55, 7)},
+        // Compact forms; a fraction of a second gives 0 seconds, as in the extended form.
+        {"UTC", "20030701T192030+01:00", at(2003, 7, 1, 18, 20, 30)},
+        {"UTC", "20030701T192030Z", at(2003, 7, 1, 19, 20, 30)},
+        {"UTC", "20030701T1920-0130", at(2003, 7, 1, 20, 50, 0)},
+        {"UTC", "20021231T19:20:30.45+01:00", at(2002, 12, 31, 18, 20, 0)},
+        {"UTC", "20030701T192030", at(2003, 7, 1, 19, 20, 30)},
+        // A year, or a year and month: the first instant of it.
+        {"UTC", "2003", at(2003, 1, 1)},
+        {"UTC", "2002-12", at(2002, 12, 1)},
+        {"Europe/Berlin", " 2002-12 ", at(2002, 12, 1)},
+        // Forms read before, unchanged.
+        {"UTC", "2003-07-01T01:55:07-05:00", at(2003, 7, 1, 6, 55, 7)},
+        {"UTC", "2003-07-01 01:55:07", at(2003, 7, 1, 1, 55, 7)},
+        {"UTC", "2003-07-01 01:55:07 -0500", at(2003, 7, 1, 6, 55, 7)},
+        {"UTC", "2003-07-01T19:20:30.45+01:00", at(2003, 7, 1, 18, 20, 0)},
+        {"UTC", "2003-07-01", at(2003, 7, 1)},
+        {"UTC", "Tue, 01 Jul 2003 10:20:30 GMT", at(2003, 7, 1, 10, 20, 30)},
+    };
+    for (const IsoCase &c : cases) {
+        ScopedTz tz(c.tz);
+        TqxDateUtils du;
+        const QString result = du.ParseIsoDate(q(c.text), true);
+        EXPECT_DOUBLE_EQ(readBack(result), c.expected) << c.tz << " " << c.text << " -> " << result.toStdString();
+        const std::optional<TDateTime> moment = du.ReadDate(q(c.text), true);
+        ASSERT_TRUE(moment.has_value()) << c.text;
+        EXPECT_NEAR(*moment, c.expected, 1e-9) << c.text;
+    }
+    // Texts near those forms that name no date still come back as given.
+    TqxDateUtils du;
+    for (const char *text : {"200307", "20031301T101010Z", "2003-13", "20030701T25:00:00Z", "12345"})
+        EXPECT_FALSE(du.ReadDate(q(text), false).has_value()) << text;
+}
+
 TEST(DateUtils, IsoTextsThatAreNoDateComeBackCollapsed)
 {
     TqxDateUtils du;

@@ -383,3 +383,75 @@ TEST(BoundedGet, RaisesTooLargeAndTimeout)
     EXPECT_THROW(plat::BoundedGet(patient, server.url("/late"), quick), plat::EHttpTimeout);
     EXPECT_EQ(patient.connectTimeout(), 200);
 }
+
+// --- Links and channels as writers write them ---------------------------------------------------
+
+TEST(ReaderLinks, LinksAndChannelsAsWritersWriteThem)
+{
+    struct Case {
+        const char *name;
+        QByteArray body;
+        const char *channelTitle;
+        const char *channelLink;
+        const char *itemLink;
+    };
+    const QByteArray atomHead = "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\"><title>F</title>";
+    const QByteArray rssHead = "<?xml version=\"1.0\"?><rss version=\"2.0\">";
+    const QByteArray rssItem = "<item><title>I</title><link>http://x.test/i</link></item>";
+    const Case cases[] = {
+        {"atom_link_as_text", atomHead + "<link>http://x.test/</link><entry><title>E</title><link>http://x.test/e</link>"
+                                         "<id>tag:x,1</id></entry></feed>",
+         "F", "http://x.test/", "http://x.test/e"},
+        {"atom_link_empty_href_text", atomHead + "<entry><title>E</title><link href=\"\">http://x.test/e2</link></entry></feed>",
+         "F", "", "http://x.test/e2"},
+        {"atom_href_wins_over_text", atomHead + "<entry><title>E</title><link href=\"http://x.test/h\">http://x.test/t</link>"
+                                                "</entry></feed>",
+         "F", "", "http://x.test/h"},
+        {"atom_iana_alternate", atomHead + "<link rel=\"self\" href=\"http://x.test/feed\"/>"
+                                           "<link rel=\"http://www.iana.org/assignments/relation/alternate\" href=\"http://x.test/\"/>"
+                                           "<entry><title>E</title><link rel=\"self\" href=\"http://x.test/self\"/>"
+                                           "<link rel=\"http://www.iana.org/assignments/relation/alternate\" href=\"http://x.test/a\"/>"
+                                           "</entry></feed>",
+         "F", "http://x.test/", "http://x.test/a"},
+        {"rss_element_before_channel", rssHead + "<meta xmlns=\"http://other.test/ns\"><title>not this</title>"
+                                                 "<link>http://other.test/</link></meta><!-- aside -->"
+                                                 "<channel><title>C</title><link>http://c.test/</link>" + rssItem
+                                           + "</channel></rss>",
+         "C", "http://c.test/", "http://x.test/i"},
+        {"rss_comment_before_channel", rssHead + "<!-- generated --><channel><title>C</title><link>http://c.test/</link>"
+                                           + rssItem + "</channel></rss>",
+         "C", "http://c.test/", "http://x.test/i"},
+        {"rdf_element_before_channel",
+         "<?xml version=\"1.0\"?><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+         "xmlns=\"http://purl.org/rss/1.0/\"><image rdf:about=\"http://c.test/i.png\"><title>not this</title>"
+         "<link>http://other.test/</link><url>http://c.test/i.png</url></image>"
+         "<channel rdf:about=\"http://c.test/\"><title>R</title><link>http://c.test/</link></channel>"
+         "<item rdf:about=\"http://x.test/r\"><title>I</title><link>http://x.test/r</link></item></rdf:RDF>",
+         "R", "http://c.test/", "http://x.test/r"},
+        {"rss_title_unclosed_comment", rssHead + "<channel><title>Blog &lt;!-- generator 1.2</title>"
+                                                 "<link>http://c.test/</link>" + rssItem + "</channel></rss>",
+         "Blog", "http://c.test/", "http://x.test/i"},
+        {"rss_title_closed_comment", rssHead + "<channel><title>A &lt;!-- hidden --&gt; B</title>"
+                                               "<link>http://c.test/</link>" + rssItem + "</channel></rss>",
+         "A B", "http://c.test/", "http://x.test/i"},
+        {"rss_title_less_than_stays", rssHead + "<channel><title>x &lt; y  and &lt;3</title>"
+                                                "<link>http://c.test/</link>" + rssItem + "</channel></rss>",
+         "x < y  and <3", "http://c.test/", "http://x.test/i"},
+    };
+    HttpTestServer server;
+    for (const Case &c : cases)
+        server.serve(QStringLiteral("/%1.xml").arg(QLatin1String(c.name)), HttpResponse::ok(c.body, "application/xml"));
+    server.start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TqxRDF reader(server.url(QStringLiteral("/%1.xml").arg(QLatin1String(c.name))));
+        ASSERT_TRUE(reader.loaded);
+        const auto info = reader.GetChannelInfo();
+        EXPECT_EQ(info->title, QString::fromUtf8(c.channelTitle));
+        EXPECT_EQ(info->link, QString::fromUtf8(c.channelLink));
+        const auto items = reader.GetItems();
+        ASSERT_TRUE(items);
+        ASSERT_FALSE(items->empty());
+        EXPECT_EQ((*items)[0]->link, QString::fromUtf8(c.itemLink));
+    }
+}

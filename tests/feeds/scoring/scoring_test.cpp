@@ -245,6 +245,54 @@ TEST_F(Scoring, RescoringRangeResetsScoresFirst)
     EXPECT_EQ(scoring->articleCount, 0);
 }
 
+// A range the last pass scored again with the same concepts is left as it is; a wider range, or
+// the same range after the concepts changed, is scored again.
+TEST_F(Scoring, ARangeScoredWithTheSameConceptsIsNotScoredAgain)
+{
+    addConcept("harbour", 100);
+    addItemRow(1, 1, {QStringLiteral("title='Inside'"), QStringLiteral("score=-1"),
+                      QStringLiteral("dateadded_daynum=%1").arg(today)});
+    addItemRow(2, 1, {QStringLiteral("title='Day before'"), QStringLiteral("score=40"),
+                      QStringLiteral("dateadded_daynum=%1").arg(today - 1)});
+    const TDateTime from = today + 0.25, to = today + 0.75; // the articles of today (whole days)
+    auto first = newScoring(*runAnalyser);
+    first->Start(to, from);
+    EXPECT_EQ(first->articleCount, 1);
+    ASSERT_TRUE(first->rescored.done);
+    exec(QStringLiteral("UPDATE tblItem SET score = 4242 WHERE ID = 1"));
+
+    struct Case {
+        const char *what;
+        TDateTime from, to;
+        bool conceptsChange;
+        const char *score1, *score2;
+    };
+    const Case cases[] = {
+        {"the same range", from, to, false, "4242", "40"},
+        {"a range inside it", from + 0.1, to - 0.1, false, "4242", "40"},
+        {"later the same day", from + 0.5, to + 0.2, false, "4242", "40"},
+        {"a wider range", from - 1, to, false, "0", "0"},
+        {"the same range, new concepts", from, to, true, "0", "40"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("UPDATE tblItem SET score = 4242 WHERE ID = 1; UPDATE tblItem SET score = 40 WHERE ID = 2"));
+        if (c.conceptsChange)
+            addConcept("tide", 50);
+        auto again = newScoring(*runAnalyser);
+        again->lastRescored = first->rescored;
+        again->Start(c.to, c.from);
+        EXPECT_EQ(score(1), c.score1);
+        EXPECT_EQ(score(2), c.score2);
+        EXPECT_TRUE(again->rescored.done);
+    }
+    // An aborted pass leaves nothing taken as scored again.
+    auto aborted = newScoring(*runAnalyser);
+    aborted->Abort();
+    aborted->Start(to, from - 1);
+    EXPECT_FALSE(aborted->rescored.done);
+}
+
 TEST_F(Scoring, WithoutADictionaryTheErrorIsShownOnceAndArticlesAreStillScored)
 {
     TStringList emptyExclude;

@@ -300,3 +300,25 @@ TEST_F(EditorActions, WithoutAnEditorEveryActionIsDisabled)
 }
 
 } // namespace
+
+// The idle update (which asks the clipboard) runs only while the editor is shown: a program
+// whose editor is hidden is not woken several times a second.
+TEST_F(EditorActions, TheIdleUpdateRunsOnlyWhileTheEditorIsShown)
+{
+    EXPECT_FALSE(list.Updating());
+    editor->show();
+    EXPECT_TRUE(list.Updating());
+    editor->hide();
+    EXPECT_FALSE(list.Updating());
+    QWidget holder;
+    editor->setParent(&holder);
+    editor->show();
+    holder.show();
+    EXPECT_TRUE(list.Updating());
+    holder.hide(); // hidden with the window that holds it
+    EXPECT_FALSE(list.Updating());
+    list.SetEditor(nullptr);
+    holder.show();
+    EXPECT_FALSE(list.Updating());
+    editor->setParent(nullptr);
+}

@@ -7,6 +7,7 @@
 #include "core/store/clsSQLite.h"
 #include "feeds/qxRDF.h"
 #include "core/tree/BlogTree.h"
+#include "mainwindow/PaintPacer.h"
 #include "mainwindow/ProcessNewFeeds.h"
 #include "mainwindow/ProcessSmartFeeds.h"
 #include "mainwindow/UpdateCycle.h"
@@ -352,3 +353,36 @@ TEST_F(FeedProbe, AFailingAddressStopsTheProbeButWhatWasFoundComes)
 }
 
 } // namespace
+
+// A value offered while the last write is younger than the interval waits for the rest of it;
+// values offered meanwhile ride along with the one write.
+TEST(PaintPacer, WritesAtMostOncePerIntervalAndTheLastValueArrives)
+{
+    struct Step {
+        const char *what;
+        qint64 now;
+        bool written; // the timer's write (Written) instead of an offer
+        qint64 answer;
+    };
+    const Step steps[] = {
+        {"first value: at once", 1000, false, 0},
+        {"100 ms later: waits the rest", 1100, false, 150},
+        {"a third meanwhile: already due", 1200, false, -1},
+        {"the timer writes", 1250, true, 0},
+        {"just after: waits", 1260, false, 240},
+        {"the timer writes again", 1500, true, 0},
+        {"a long pause: at once", 2000, false, 0},
+        {"at once again after the interval", 2250, false, 0},
+    };
+    plat::TPaintPacer pacer(250);
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.written)
+            pacer.Written(step.now);
+        else
+            EXPECT_EQ(pacer.Offer(step.now), step.answer);
+    }
+    pacer.Offer(2300);
+    pacer.Cancel(); // the display was reset: the next value is not taken as due
+    EXPECT_EQ(pacer.Offer(2400), 100);
+}

@@ -5,6 +5,7 @@
 #include "core/qxPreferences.h"
 #include "core/qxSmartFeeds.h"
 #include "core/store/clsSQLite.h"
+#include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formCalendar.h"
 #include "feeds/LoadDictionary.h"
@@ -23,10 +24,15 @@
 #include "tests/support/PumpUntil.h"
 
 #include <QLabel>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
 
 using qbtest::HttpRequest;
 using qbtest::HttpResponse;
@@ -201,6 +207,39 @@ TEST_F(UpdateWindow, AutomaticCycleSavesScoresAlertsAndReArmsThenTheNextIsCondit
     EXPECT_EQ(form->FUpdateCount, 2);
 }
 
+// An update that brings nothing new scores nothing again: every feed answers 304, and the scores
+// stored (here marked by hand) stay as they are; once the concepts change, the next such update
+// scores the date range again.
+TEST_F(UpdateWindow, ANothingNewUpdateLeavesTheStoredScoresUntilTheConceptsChange)
+{
+    auto form = makeForm();
+    ASSERT_TRUE(form->Filter() && form->Filter()->articleDates.dateFrom > 0); // a range is rescored
+    form->AskUpdateSubscriptions(false);
+    ASSERT_TRUE(waitForEnd(*form));
+    const int articles = FeedCount * ItemsPerFeed;
+    ASSERT_EQ(count("SELECT count(*) FROM tblItem WHERE score >= 0"), articles);
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(storePath.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE tblItem SET score = 4242", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    server.clearRequests();
+    form->AskUpdateSubscriptions(false);
+    ASSERT_TRUE(waitForEnd(*form));
+    EXPECT_EQ(feedMethods(), QStringList(FeedCount, QStringLiteral("GET?")));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE score = 4242"), articles);
+
+    TConcept word;
+    word.Concept = QStringLiteral("sentence");
+    form->VocaBase()->AddConcept(word, 100, 0);
+    form->AskUpdateSubscriptions(false);
+    ASSERT_TRUE(waitForEnd(*form));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE score = 4242"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE score = -1 OR score IS NULL"), 0);
+}
+
 // An update reads its subscriptions on the connection of the update before; after another
 // database is opened, it reads that database's.
 TEST_F(UpdateWindow, AnUpdateAfterAnotherDatabaseIsOpenedReadsThatDatabase)
@@ -310,6 +349,63 @@ TEST_F(UpdateWindow, TheEndShowsTheStoreAsItIsAfterTheUpdate)
     EXPECT_EQ(total, FeedCount * ItemsPerFeed);
     for (TfrmCalendar *calendar : form->Calendars())
         EXPECT_EQ(calendar->calendar->unread, unread);
+}
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    std::map<QObject *, int> paints;
+    void watch(QWidget *widget)
+    {
+        paints[widget] = 0;
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
+class PacedFeeds : public UpdateWindow {
+protected:
+    void SetUp() override
+    {
+        // Each answer takes a while, so that the reading lasts about a second.
+        feedDelayMs = 200;
+        UpdateWindow::SetUp();
+    }
+};
+
+// What moves in the main window during an update (the status text, the status bar's progress,
+// the tool bar's animation) is painted a few times a second, not once per feed or article nor at
+// the screen's frame rate; the end still shows "Done".
+TEST_F(PacedFeeds, TheUpdatesProgressPaintsAFewTimesASecond)
+{
+    auto form = makeForm();
+    PaintCounter counter;
+    auto *animation = form->frmMainToolBar->findChild<QProgressBar *>(QStringLiteral("aniDownloadFeeds"));
+    ASSERT_TRUE(animation);
+    for (QWidget *widget : {static_cast<QWidget *>(form->lblStatus), static_cast<QWidget *>(form->ProgressBar),
+                            static_cast<QWidget *>(animation)})
+        counter.watch(widget);
+    QElapsedTimer clock;
+    clock.start();
+    form->AskUpdateSubscriptions(false);
+    ASSERT_TRUE(waitForEnd(*form));
+    const qint64 ms = clock.elapsed();
+    ASSERT_GT(ms, 800);
+    // Four a second at the most, and some for showing, hiding, the phases and the status bar's
+    // own layout.
+    const int allowed = int(ms / 250) + 10;
+    EXPECT_LE(counter.paints[form->lblStatus], allowed) << ms << " ms";
+    EXPECT_LE(counter.paints[form->ProgressBar], allowed) << ms << " ms";
+    EXPECT_LE(counter.paints[animation], allowed) << ms << " ms";
+    EXPECT_GT(counter.paints[animation], 0);
+    EXPECT_FALSE(animation->isVisible());
+    EXPECT_FALSE(form->ProgressBar->isVisible()); // no paced value arrives after the end
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), FeedCount * ItemsPerFeed);
 }
 
 class SlowFeeds : public UpdateWindow {
