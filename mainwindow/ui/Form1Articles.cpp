@@ -641,7 +641,9 @@ void TForm1::setUpShowItems(TListLoad &load, TBlogTreeNode *node, const QString 
     // The style: the given one (the tree chose it from the node's family), else the
     // subscription's own, else the default; the Subscriptions root shows the family's overview.
     QString sheet = style.trimmed();
-    bool overviewPage = false;
+    // The page of the Subscriptions root is its overview (the default style is one): it sums up
+    // every listed article, not only the first.
+    const bool overviewPage = node && node->data.kind == nkSubscriptions;
     if (sheet.isEmpty()) {
         if (auto *subscription = node ? dynamic_cast<TqxSubscription *>(node->data.source) : nullptr)
             sheet = subscription->cssfile.trimmed();
@@ -650,10 +652,8 @@ void TForm1::setUpShowItems(TListLoad &load, TBlogTreeNode *node, const QString 
         if (node && node->data.kind == nkSubscriptions && overview) {
             const QList<TArticleStyleFamily> families =
                 article_styles::LoadFamilies(GetDataFolder() + QStringLiteral("styles/"));
-            if (const TArticleStyleFamily *family = article_styles::FindByStyleFile(families, sheet)) {
+            if (const TArticleStyleFamily *family = article_styles::FindByStyleFile(families, sheet))
                 sheet = family->overview;
-                overviewPage = true;
-            }
         }
     }
     if (!sheet.contains(u'/'))

@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -452,6 +453,45 @@ TEST_F(ListsOnTheForm, TheCalendarNarrowsTheSnippetList)
     ASSERT_TRUE(qbtest::PumpUntil([&] { return listed() == 1; }, 5000)) << listed();
     filter(false);
     ASSERT_TRUE(qbtest::PumpUntil([&] { return listed() == 2; }, 5000)) << listed();
+}
+
+// The settings of the list and the tree take effect: the colour of new articles and the tree's
+// lines; the author column shows the stored author; the Overview page of the Subscriptions root
+// counts every listed article.
+TEST_F(ListsOnTheForm, ColoursLinesAuthorAndTheOverviewFollowTheStore)
+{
+    {
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetNewItemGridColor(QStringLiteral("clRed"));
+        prefs.SetShowTreeLines(true);
+        prefs.Save();
+        TqxSQLite store(m_path);
+        for (int n = 1; n <= 3; ++n) {
+            TqxRSSItem item;
+            item.guid = QStringLiteral("by-%1").arg(n);
+            item.title = QStringLiteral("Written %1").arg(n);
+            item.author = QStringLiteral("Ann Lee");
+            item.description = QStringLiteral("Some words.");
+            item.url = QStringLiteral("http://news.example/by/%1").arg(n);
+            item.sourceID = n == 3 ? 2 : 1;
+            item.crawlID = -1;
+            store.SaveItem(&item, false);
+        }
+    }
+    auto form = makeForm();
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return rows(*form) == 3; }, 5000));
+    TArticleListModel *list = form->frmItems1->GetItemTree();
+    EXPECT_EQ(list->NewItemColor, QColor(255, 0, 0));
+    EXPECT_NE(form->frmBlogTree1->GetTree()->style(), QApplication::style()) << "the tree draws its lines";
+    const TArticleRow *row = list->ArticleRows().front();
+    EXPECT_EQ(list->data(list->IndexOf(row, acAuthor), Qt::DisplayRole).toString(), QStringLiteral("Ann Lee"));
+
+    open(*form, form->frmBlogTree1->SubscriptionsNode());
+    auto *first = dynamic_cast<plat::FakeWebView *>(form->mainBrowser->brwsrMessage->GetMainBrowser());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->lastPageHtml.contains(QStringLiteral("3 articles in 2 categories")))
+        << first->lastPageHtml.left(2000).toStdString();
 }
 
 } // namespace
