@@ -5,6 +5,7 @@
 #include "core/model/qxRSSItem.h"
 #include "core/qxPreferences.h"
 #include "core/store/clsSQLite.h"
+#include "feeds/qxTextAnalyser.h"
 #include "mainwindow/BlogTreeRules.h"
 #include "mainwindow/Prompter.h"
 #include "mainwindow/ui/Form1.h"
@@ -13,6 +14,7 @@
 #include "platform/web/FakeWebView.h"
 #include "platform/web/WebView.h"
 #include "reader/ArticleListModel.h"
+#include "reader/ui/clsTodaysReadingPreferences.h"
 #include "reader/ui/cmBrowser2.h"
 #include "reader/ui/formAdvancedFilter.h"
 #include "reader/ui/formBrowser.h"
@@ -53,6 +55,9 @@ protected:
     void SetUp() override
     {
         TForm1::SetProgramFolder(QStringLiteral(QB_DIST_DIR "/desktop client/"));
+        // The hyphenation table lies beside the program, not beside this test.
+        m_hyphens = TqxTextAnalyser::HyphenModule;
+        TqxTextAnalyser::HyphenModule = QStringLiteral(QB_SOURCE_DIR "/tests/feeds/analyser/data/english_hyphens");
         QDir().mkpath(m_home.dataFolder());
         m_path = mwtest::MakeFixtureStore(m_home.documents() + QStringLiteral("quillbox.db"));
         TqxPreferences prefs(m_home.dataFolder());
@@ -69,6 +74,7 @@ protected:
     {
         for (const QPointer<QTimer> &poll : m_polls)
             delete poll.data();
+        TqxTextAnalyser::HyphenModule = m_hyphens;
     }
     std::unique_ptr<TForm1> makeForm()
     {
@@ -150,6 +156,7 @@ protected:
     plat::ScopedPrompter m_prompter;
     QString m_path;
     QList<QPointer<QTimer>> m_polls;
+    QString m_hyphens;
 };
 
 // Start, Refresh, the imports, Open and New Database: each load ends with the Subscriptions
@@ -240,12 +247,19 @@ TEST_F(ListsOnTheForm, AnUpdateWithNothingNewWhileHiddenLeavesTheListAfterAResto
     prefs.SetSaveItemsAsPublishDate(false);
     prefs.Save();
     auto form = makeForm();
+    // The day's words, when the update offers them, are not rated.
+    const auto noWords = [this] {
+        whenModal<TfrmTodaysReadingPreferences>([](TfrmTodaysReadingPreferences &dialog) { dialog.reject(); });
+    };
+    noWords();
     m_prompter->Queue(plat::mrYes);
     form->aRSSDownload->trigger();
-    ASSERT_TRUE(qbtest::PumpUntil([&] { return form->FUpdateIdle && rows(*form) == 2; }, 30000)) << rows(*form);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return form->FUpdateIdle && rows(*form) == 2; }, 30000))
+        << rows(*form) << " " << (m_prompter->asked.empty() ? std::string() : m_prompter->asked.back().text.toStdString());
 
     // The second update runs hidden and finds nothing new.
     form->hide();
+    noWords();
     m_prompter->Queue(plat::mrYes);
     form->aRSSDownload->trigger();
     ASSERT_TRUE(qbtest::PumpUntil([&] { return form->FUpdateIdle; }, 30000));
