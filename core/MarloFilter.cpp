@@ -30,11 +30,14 @@ void TMarloFilter::LoadFromPreferences(const TqxPreferences &prefs, TDateTime no
 {
     const TDateTime today = static_cast<TDateTime>(plat::Trunc(now));
     filterTarget = 0;
-    articleDates.dateFrom = today - prefs.GetItemFilterFrom();
+    // A negative width (stored reversed by an older version) is read as the same range the
+    // right way round: a range never starts after it ends.
+    const auto back = [](int32_t days) { return days < 0 ? -days : days; };
+    articleDates.dateFrom = today - back(prefs.GetItemFilterFrom());
     articleDates.dateTo = today;
-    publishDates.dateFrom = today - prefs.GetPublishFilterFrom();
+    publishDates.dateFrom = today - back(prefs.GetPublishFilterFrom());
     publishDates.dateTo = now;
-    grabDates.dateFrom = today - prefs.GetGrabFilterFrom();
+    grabDates.dateFrom = today - back(prefs.GetGrabFilterFrom());
     grabDates.dateTo = now;
     articleFilterOn = prefs.GetItemFilterEnabled();
     grabFilterOn = prefs.GetGrabFilterEnabled();

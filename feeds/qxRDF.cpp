@@ -629,7 +629,7 @@ std::unique_ptr<TRDFItemList> TqxRDF::readRssItems(bool rdf)
                     guidIsPermaLink = child.getAttribute(QStringLiteral("isPermaLink")).trimmed().compare(
                                           QLatin1String("false"), Qt::CaseInsensitive) != 0;
                 }
-            } else if (name.is(Ns::Dc, "creator")) {
+            } else if (name.is(Ns::Dc, "creator") || name.rss("author")) {
                 takeFirst(item->author, child.text());
             } else if (name.rss("comments")) {
                 if (item->comments.isEmpty())

@@ -4,14 +4,29 @@
 #include "core/qxPreferences.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 TDateTime wholeDay(TDateTime value) { return std::trunc(value); }
+// A range picked backwards holds the same days as the range from its earlier day to its later
+// one: its width is never negative (a negative width would start the next range in the future).
 int32_t days(const TAdvancedFilterState::Range &range)
 {
-    return int32_t(wholeDay(range.to) - wholeDay(range.from));
+    return int32_t(std::abs(wholeDay(range.to) - wholeDay(range.from)));
+}
+TAdvancedFilterState::Range ordered(TAdvancedFilterState::Range range)
+{
+    if (range.from > range.to)
+        std::swap(range.from, range.to);
+    return range;
 }
 } // namespace
+
+int32_t TAdvancedFilterState::StoredDays(int32_t days)
+{
+    // Settings written by a version that stored reversed ranges hold negative widths.
+    return days < 0 ? -days : days;
+}
 
 TAdvancedFilterState TAdvancedFilterState::FromFilter(const TMarloFilter &filter)
 {
@@ -29,9 +44,9 @@ void TAdvancedFilterState::TakeSettings(const TqxPreferences &settings, TDateTim
     article.on = settings.GetItemFilterEnabled();
     grab.on = settings.GetGrabFilterEnabled();
     publish.on = settings.GetPublishFilterEnabled();
-    article.from = now - settings.GetItemFilterFrom();
-    grab.from = now - settings.GetGrabFilterFrom();
-    publish.from = now - settings.GetPublishFilterFrom();
+    article.from = now - StoredDays(settings.GetItemFilterFrom());
+    grab.from = now - StoredDays(settings.GetGrabFilterFrom());
+    publish.from = now - StoredDays(settings.GetPublishFilterFrom());
 }
 
 void TAdvancedFilterState::WriteSettings(TqxPreferences &settings) const
@@ -50,6 +65,9 @@ void TAdvancedFilterState::WriteSettings(TqxPreferences &settings) const
 
 void TAdvancedFilterState::ApplyTo(TMarloFilter &filter) const
 {
+    const Range article = ordered(this->article);
+    const Range grab = ordered(this->grab);
+    const Range publish = ordered(this->publish);
     filter.articleDates.dateFrom = wholeDay(article.from);
     filter.articleDates.dateTo = wholeDay(article.to);
     filter.grabDates.dateFrom = wholeDay(grab.from);

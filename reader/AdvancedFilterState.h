@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 
 class TMarloFilter;
 class TqxPreferences;
@@ -28,7 +29,10 @@ struct TAdvancedFilterState {
     // "Ok": the switches, each range's width in whole days and the ticked flags as comma text go
     // to the settings (saving is the caller's).
     void WriteSettings(TqxPreferences &settings) const;
-    // The filter takes the dates truncated to whole days, the switches, and a new flag selection
-    // that is active when at least one flag is ticked.
+    // The filter takes the dates truncated to whole days (a range picked backwards from its
+    // earlier day to its later one), the switches, and a new flag selection that is active when
+    // at least one flag is ticked.
     void ApplyTo(TMarloFilter &filter) const;
+    // A stored range width read back: never negative.
+    static int32_t StoredDays(int32_t days);
 };

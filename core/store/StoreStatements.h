@@ -110,6 +110,9 @@
       "s.ID = i.sourceID WHERE i.markItem in (1) GROUP BY i.dateAdded_daynum")                              \
     X(GetUnreadCountsPerSource,                                                                             \
       "SELECT sourceID, count(*) FROM tblItem WHERE markItem = 1 GROUP BY sourceID")                        \
+    X(CountItemsOutsideDays,                                                                                \
+      "SELECT i.sourceID, count(*) FROM tblItem i WHERE i.markItem NOT IN (3,2) AND "                       \
+      "(i.dateadded_daynum < ? OR i.dateadded_daynum > ?) GROUP BY i.sourceID")                             \
     X(PurgeOrphanItems,                                                                                     \
       "DELETE FROM tblItem WHERE ID IN (SELECT i.id FROM tblItem i LEFT JOIN tblSource s ON "               \
       "i.sourceID = s.id WHERE s.id IS NULL);")                                                             \

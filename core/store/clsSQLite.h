@@ -104,6 +104,8 @@ public:
     std::unique_ptr<TStringList> GetUnreadCountsPerDay() override;
     // The number of unread articles of every subscription that has any, by source id.
     std::map<int32_t, int> GetUnreadCountsPerSource();
+    // Per source, the articles (not deleted) added before the first or after the last day.
+    std::map<int32_t, int> CountItemsOutsideDays(TDateTime from, TDateTime to);
     int GetMaxScore(TDateTime from, TDateTime to) override;
     void MarkItemsInRange(const QString &from, const QString &to, const TStringList &sourceIds,
                           uint8_t mark) override;

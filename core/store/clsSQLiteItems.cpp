@@ -405,4 +405,16 @@ std::map<int32_t, int> TqxSQLite::GetUnreadCountsPerSource()
     return counts;
 }
 
+std::map<int32_t, int> TqxSQLite::CountItemsOutsideDays(TDateTime from, TDateTime to)
+{
+    std::map<int32_t, int> counts;
+    for (const TSqlRow &row : query(storesql::CountItemsOutsideDays, {DayNumber(from), DayNumber(to)})) {
+        const auto source = ToInt(Value(row, 0));
+        const auto count = ToInt(Value(row, 1));
+        if (source && count)
+            counts[static_cast<int32_t>(*source)] = static_cast<int>(*count);
+    }
+    return counts;
+}
+
 void TqxSQLite::PurgeOrphanItems() { run(storesql::PurgeOrphanItems); }

@@ -297,6 +297,10 @@ void TShowItems::LoadItems()
             Store->LoadListItems(Filter ? Filter->sourceID : 0, DeletedView, from, to, SmartFeedView);
         }
     }
+    // A read list's articles are those the store links to it now (a read list processed since
+    // the last load has new links).
+    if (SmartFeedView && Store)
+        Store->LoadReadListMembership();
     try {
         UnreadWords = 0;
         if (!Store || !Store->items || Store->items->Count() == 0) {

@@ -106,6 +106,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(plat::MainWindowTitle());
     resize(879, 699);
+    FFilter = std::make_unique<TMarloFilter>(); // before the calendars that keep it
     buildWindow();
     buildVocabularyCommands();
     buildWiringCommands();
@@ -362,7 +363,7 @@ void TForm1::FormCreate()
     FUploadDue = false;
     QDir().mkpath(GetDataFolder() + QStringLiteral("media"));
 
-    FFilter = std::make_unique<TMarloFilter>();
+    *FFilter = TMarloFilter();
     FFilter->LoadFromPreferences(*FPreferences, plat::Now());
 
     frmBlogTree1->viewBlogsByDate = FPreferences->GetViewPublishByDate();

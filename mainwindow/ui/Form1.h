@@ -186,7 +186,6 @@ public:
     void AnalysePageText(const QString &text, int value);
     // The page analyser thread, made by the first page text worth analysing (null before).
     const TVocaBaseAnalyserThread *PageAnalyser() const { return FAnalyser; }
-    void ShowItemsFinished();
     void SourceDeleted(int32_t sourceId);
     // The tree's events: a category deleted (its rows leave the list), a read list deleted (it
     // leaves "smartfeeds.xml"), a reading speed chosen, a node of another kind clicked.
@@ -326,6 +325,8 @@ public:
     // The post store's posts of the calendar's range (all without the date filter) into the list
     // and the tree's My Blogs branch.
     void ReloadPosts();
+    // The creation days of the published posts the list holds.
+    std::vector<TDateTime> PublishedPostDays() const;
     void ShowBlogEntry(TPublishItem *post);
     void ShowPostPreview(const QString &html);
     // The post being edited with unsaved changes: asks; false when the user cancels (or the save
@@ -526,7 +527,6 @@ public:
     void AlwaysImportant1Click();
     void Defineword1Click();
     void training1Click();
-    void GetKeyWordsTimer();
     void aReadSpeedExecute();
     void ConceptAnalysed(TVocaBaseAnalyserThread *thread, const TConcept &item, int number);
     void AnalyserDone(TVocaBaseAnalyserThread *thread);
@@ -544,7 +544,6 @@ public:
     QAction *Defineword1 = nullptr;
     QAction *training1 = nullptr;
     QAction *aReadSpeed = nullptr;
-    QTimer *GetKeyWords = nullptr;
     // Seams the browser and the article list assign: the browser copies its selection to the
     // clipboard; an address opens in a new tab; the article row to train on (false: none).
     std::function<void()> OnCopySelection;
@@ -582,6 +581,9 @@ public:
     QMenu *mnuStyles = nullptr;
     QMenu *pmnBlogItemList = nullptr;
     QMenu *Flags1 = nullptr;
+    // Above the article list while a date range keeps articles out of it, with the link that
+    // shows them all.
+    QLabel *lblDateRange = nullptr;
     QLabel *lblNormalRead = nullptr;
     QLabel *lblSpeedRead = nullptr;
     QLabel *lblSkimRead = nullptr;
@@ -619,6 +621,11 @@ public:
                         TMarloFilter *filter, bool query, bool overview);
     void listLoaded(TListLoad &load, int databaseLoads, int listLoads);
     void ItemsShown(TShowItems &run);
+    // Tells above the list when the article date range is on and how many articles of the shown
+    // node it leaves out.
+    void showDateRangeNotice(const TShowItems &run);
+    // "Show all articles" of that notice: the article date range off, the list loaded again.
+    void ClearArticleDateRange();
     void ItemsPageReady(const QString &pageText, const TBlogItem *row);
     void NoticeAnswered(int result);
     void ShowItemsProgress(const QString &text, int position, int maximum);
@@ -767,8 +774,6 @@ public:
     void aAddSmartFeedExecute();
     void EditReadList(TqxSmartFeedSource *readList);
     void ProcessReadLists();
-    void ReadListStarted(const TqxSmartFeedSource &readList);
-    void ReadListDone(const TqxSmartFeedSource &readList);
     void ReadListsProcessed();
     void frmBlogTree1sbSubscriptionClick(uint8_t kind);
 
@@ -806,14 +811,14 @@ public:
     QTimer *tmrRefreshDelayForCalendar = nullptr;
     QAction *aShowSearch = nullptr;
     QAction *aShowCalendar = nullptr;
-    bool FShowRead = true;
-    bool FShowUnread = true;
     bool FSearchActive = false;
     std::unique_ptr<TStringList> FKeywords;
     void edtSearchKeyDown(int key);
     void btnSearchClick();
     void QuickSearch(const QString &searchType, const QString &searchText, bool query);
     void ApplyReadFilter(const QString &text);
+    // Shows or hides the quick-search panel; hiding it with results shown offers to clear them.
+    void ShowQuickSearch(bool show);
     void SetFilterTarget(int target);
     void LayoutCalendars();
     void ScrollCalendars(int direction);
@@ -976,7 +981,8 @@ private:
     void placeNoticeBar();
     void buildBrowser();    // Form1Browser.cpp: widgets, menus, tool bar
     void prepareBrowser();  // Form1Browser.cpp: settings and folders once loaded
-    void databaseShown();   // Form1Articles.cpp: after each database load
+    void databaseShown(bool showList = true); // Form1Articles.cpp: after each database load
+    bool FFirstLoadDone = false; // the steps of the first load ran
     void buildArticleViews();
     void prepareArticleViews();
     void applyArticleSettings();
@@ -1045,6 +1051,7 @@ private:
     std::unique_ptr<TLoadDictionary> FDictionary;
     std::unique_ptr<TQuillboxFavorites> FFavorites;
     std::unique_ptr<TqxSmartFeeds> FSmartFeeds;
+    // Made with the form: the calendars built with it keep this object for the form's life.
     std::unique_ptr<TMarloFilter> FFilter;
     std::unique_ptr<TqxSQLite> FStore;
     std::unique_ptr<TAlertClient> FAlertClient;
@@ -1087,6 +1094,9 @@ private:
     std::vector<TfrmCalendar *> FCalendars;
     QPointer<TfrmFindRSS> FFindRSS; // deletes itself once its crawl has ended and it closes
     std::unique_ptr<TStringList> FUnreadPerDay;
+    std::unique_ptr<TStringList> FGrabbedPerDay;   // the calendars' day marks of snippets
+    std::unique_ptr<TStringList> FPublishedPerDay; // and of published posts
+    void applySnippetDateFilter();
     // --- event wiring, mouse filter, printing (Form1Wiring.cpp) ---
     void buildWiringCommands(); // before the tool bar frame binds its buttons
     void wireFrameEvents();     // after it

@@ -19,10 +19,15 @@
 #include "mainwindow/BlogTreeRules.h"
 #include "mainwindow/articles/ShowItems.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/browser/BrowserCommands.h"
 #include "mainwindow/browser/frameToolBar.h"
 #include "mainwindow/ui/formCalendar.h"
+#include "mainwindow/ui/formProgress.h"
 #include "mainwindow/ui/formRSSNavigation.h"
 #include "platform/rtl/Color.h"
+#include "publishing/BlogSettings.h"
+#include "publishing/Blogs.h"
+#include "mainwindow/ui/frameGrabInfo.h"
 #include "reader/ArticleListModel.h"
 #include "reader/ArticleStyles.h"
 #include "reader/ui/cmBrowser2.h"
@@ -39,9 +44,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -75,6 +85,33 @@ QColor colourSetting(const QString &text, const QColor &fallback)
     }
 }
 
+// The subscription tree's connecting lines ("Show tree lines"): dotted lines from each node to
+// its parent's line, drawn under the style's own branch arrows.
+class TTreeLinesStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_IndicatorBranch) {
+            painter->save();
+            QPen pen(option->palette.color(QPalette::Mid));
+            pen.setStyle(Qt::DotLine);
+            painter->setPen(pen);
+            const QRect r = option->rect;
+            const QPoint centre = r.center();
+            if (option->state & State_Item) {
+                painter->drawLine(centre.x(), r.top(), centre.x(), centre.y());
+                painter->drawLine(centre.x(), centre.y(), r.right(), centre.y());
+            }
+            if (option->state & State_Sibling)
+                painter->drawLine(centre.x(), r.top(), centre.x(), r.bottom());
+            painter->restore();
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
 bool isSourceKind(uint8_t kind)
 {
     return kind == nkFeed || kind == nkWebPage || kind == 5 || kind == nkEmailSource;
@@ -89,6 +126,17 @@ void TForm1::buildArticleViews()
     auto *grid = new QVBoxLayout(pnlGridContainer);
     grid->setContentsMargins(0, 0, 0, 0);
     frmItems1 = new TfrmItems(pnlGridContainer);
+    lblDateRange = new QLabel(pnlGridContainer);
+    lblDateRange->setObjectName(QStringLiteral("lblDateRange"));
+    lblDateRange->setWordWrap(true);
+    lblDateRange->setTextFormat(Qt::RichText);
+    lblDateRange->setContentsMargins(6, 3, 6, 3);
+    lblDateRange->setAutoFillBackground(true);
+    lblDateRange->setBackgroundRole(QPalette::ToolTipBase);
+    lblDateRange->setForegroundRole(QPalette::ToolTipText);
+    lblDateRange->hide();
+    connect(lblDateRange, &QLabel::linkActivated, this, [this] { ClearArticleDateRange(); });
+    grid->addWidget(lblDateRange);
     grid->addWidget(frmItems1);
     spItems->insertWidget(0, pnlGridContainer);
     spItems->setStretchFactor(0, 0);
@@ -363,6 +411,18 @@ void TForm1::applyArticleSettings()
     TArticleListModel *list = frmItems1->GetItemTree();
     list->DescriptionColor = colourSetting(prefs.GetGridDescriptionColour(), Qt::blue);
     list->AlternateColor = colourSetting(prefs.GetGridAlternateColor(), QColor(0xF0, 0xF0, 0xF0));
+    list->NewItemColor = colourSetting(prefs.GetNewItemGridColor(), QColor(0x00, 0x80, 0x00));
+    QTreeView *tree = frmBlogTree1->GetTree();
+    auto *lines = tree->findChild<TTreeLinesStyle *>(QString(), Qt::FindDirectChildrenOnly);
+    if (prefs.GetShowTreeLines() && !lines) {
+        lines = new TTreeLinesStyle(QStyleFactory::create(QApplication::style()->name()));
+        lines->setParent(tree);
+        tree->setStyle(lines);
+    } else if (!prefs.GetShowTreeLines() && lines) {
+        tree->setStyle(nullptr);
+        delete lines;
+    }
+    tree->viewport()->update();
     hilitewords->SetDefaultColor(
         [&] {
             try {
@@ -387,7 +447,7 @@ void TForm1::saveArticleViews()
     hilitewords->SaveWords();
 }
 
-void TForm1::databaseShown()
+void TForm1::databaseShown(bool showList)
 {
     if (!FStore)
         return;
@@ -405,6 +465,16 @@ void TForm1::databaseShown()
         calendar->flags = FFlags.get();
     frmItems1->Flags = FFlags.get();
     frmItems1->GetItemTree()->Flags = FFlags.get();
+    // The first load of a set-up profile opens the home pages beside the article page.
+    if (!FFirstLoadDone && HasWizardBeenRun()) {
+        FFirstLoadDone = true;
+        if (BrowserCommands)
+            BrowserCommands->OpenHomePages(false);
+    }
+    // The list shows the Subscriptions root after every load; a load after an update leaves
+    // that to the refresh of the node the user reads.
+    if (showList)
+        ShowItems(frmBlogTree1->SubscriptionsNode(), QString(), true, false, nullptr, true, false);
 }
 
 QString TForm1::sourceStyle(int32_t sourceId) const
@@ -431,25 +501,53 @@ void TForm1::TreeNodeSelected(uint8_t kind, TBlogTreeNode *node, const QString &
             if (auto *page = dynamic_cast<TqxLinkSource *>(node->data.source))
                 mainBrowser->brwsrMessage->GetMainBrowser()->navigate(page->url);
         break;
+    case nkBlogFolder:
+        // The blog's own address in a tab of its own; the blog is found by its name.
+        if (node && node->post) {
+            QString address;
+            try {
+                TBlogSettings blogs(GetDataFolder());
+                blogs.Load();
+                for (int i = 0; i < blogs.Blogs.Count(); ++i)
+                    if (const TCustomBlog *blog = blogs.Blogs.GetItem(i);
+                        blog && blog->Name.compare(node->post->blogName, Qt::CaseInsensitive) == 0)
+                        address = blog->BlogUrl.trimmed();
+            } catch (const std::exception &) {
+                address.clear();
+            }
+            if (!address.isEmpty())
+                mainBrowser->brwsrMessage->AddTab(address, false);
+        }
+        PostsNodeShown(kind, node);
+        return;
     case nkMyBlogs:
     case nkPost:
-    case nkBlogFolder:
         PostsNodeShown(kind, node);
         return; // the post's preview leaves edit mode itself
+    case nkSnippet:
+        // Its category listed, and the snippet itself as the page (when the list still holds it).
+        GrabsNodeShown(kind, node);
+        if (auto *grab = node ? dynamic_cast<TqxGrabSource *>(node->data.source) : nullptr; grab && grab->grab) {
+            for (const auto &row : grabInfo->Grabs().Rows())
+                if (&row->data == grab->grab) {
+                    ShowSnippetPage(row->data);
+                    break;
+                }
+        }
+        break;
     case nkGrabs:
     case nkSnippetCategory:
-    case nkSnippet:
         GrabsNodeShown(kind, node);
         break;
-    case nkFavorite:
     case nkFriends:
     case nkFriendGroup:
     case nkFriend:
         ShowFriendMessages(node, true);
         break;
+    case nkFavorite:
     case nkHistoryEntry:
-        // Their own views come with their windows.
-        if ((kind == nkFavorite || kind == nkHistoryEntry) && node && node->data.source)
+        // The page of the favorite or of the visit, in a tab of its own.
+        if (node && node->data.source)
             if (auto *favorite = dynamic_cast<TqxFavoriteSource *>(node->data.source))
                 mainBrowser->brwsrMessage->AddTab(favorite->url, false);
         break;
@@ -511,6 +609,14 @@ void TForm1::ShowListPanel(uint8_t kind)
     }
     if (toolBarMode != 0 && frmMainToolBar)
         frmMainToolBar->SetViewKind(toolBarMode);
+    // The calendar edits the range of the list shown (the target's own numbering: 1 snippets,
+    // 2 blog entries); set again only when the list changes.
+    const int target = panel == ListPanel::Articles ? 0 : panel == ListPanel::Snippets ? 1
+                     : panel == ListPanel::BlogEntries                               ? 2
+                                                                                     : -1;
+    const int filterTarget = target == 1 ? 2 : target == 2 ? 1 : target;
+    if (target >= 0 && FFilter->filterTarget != filterTarget)
+        SetFilterTarget(target);
 }
 
 void TForm1::RefreshShownArticles()
@@ -537,7 +643,7 @@ struct TForm1::TListLoad {
 };
 
 void TForm1::setUpShowItems(TListLoad &load, TBlogTreeNode *node, const QString &style, bool pageReady, bool readList,
-                            TMarloFilter *filter, bool query, bool overview)
+                            TMarloFilter *filter, [[maybe_unused]] bool query, bool overview)
 {
     if (!FLoadedOnce || !node)
         node = frmBlogTree1->SubscriptionsNode();
@@ -545,6 +651,9 @@ void TForm1::setUpShowItems(TListLoad &load, TBlogTreeNode *node, const QString 
     // The style: the given one (the tree chose it from the node's family), else the
     // subscription's own, else the default; the Subscriptions root shows the family's overview.
     QString sheet = style.trimmed();
+    // The page of the Subscriptions root is its overview (the default style is one): it sums up
+    // every listed article, not only the first.
+    const bool overviewPage = node && node->data.kind == nkSubscriptions;
     if (sheet.isEmpty()) {
         if (auto *subscription = node ? dynamic_cast<TqxSubscription *>(node->data.source) : nullptr)
             sheet = subscription->cssfile.trimmed();
@@ -579,14 +688,16 @@ void TForm1::setUpShowItems(TListLoad &load, TBlogTreeNode *node, const QString 
     run.StyleSheet = sheet;
     run.DataFolder = GetDataFolder();
     // In newspaper view every listed article is on the page; in list view the first only.
-    run.AllOnPage = mainBrowser->GetNewspaperView();
+    // The overview of the Subscriptions root sums up every listed article.
+    run.AllOnPage = mainBrowser->GetNewspaperView() || overviewPage;
     run.ShowDescription = aShowItemDescription->isChecked();
     run.Sources = &FStore->sources;
     run.SelectedNode = node;
     run.SourceTree = frmBlogTree1;
     run.Store = FStore.get();
     run.DeletedView = FDeletedView;
-    run.QueryStore = query || !readList;
+    // A read list lists its articles from the store, whatever list was loaded before it.
+    run.QueryStore = true;
     run.SmartFeedView = readList;
     if (pageReady)
         run.OnPageReady = [this](const QString &page, const TBlogItem *row) { ItemsPageReady(page, row); };
@@ -748,7 +859,67 @@ void TForm1::ItemsShown(TShowItems &run)
     if (frmItems1->SortColumn >= 0)
         frmItems1->vrtlBlogItems->header()->setSortIndicator(frmItems1->SortColumn, frmItems1->SortDirection);
     ProgressBar->setVisible(false);
+    if (FUpdate && FUpdate->smallProgress) {
+        FUpdate->smallProgress->hide();
+        FUpdate->smallProgress->deleteLater();
+        FUpdate->smallProgress = nullptr;
+    }
+    showDateRangeNotice(run);
     HighlightWords();
+}
+
+void TForm1::showDateRangeNotice(const TShowItems &run)
+{
+    const TMarloFilter *filter = run.Filter;
+    if (!filter || !filter->articleFilterOn || run.DeletedView
+        || filter->articleDates.dateFrom <= 0 || filter->articleDates.dateTo <= 0) {
+        lblDateRange->hide();
+        return;
+    }
+    const TDateTime from = filter->articleDates.dateFrom;
+    const TDateTime to = filter->articleDates.dateTo;
+    // The articles of the shown node's sources that the range leaves out.
+    int outside = 0;
+    if (FStore && run.SelectedNode && !run.SmartFeedView) {
+        try {
+            const std::map<int32_t, int> counts = FStore->CountItemsOutsideDays(from, to);
+            const bool everySource = run.SelectedNode->data.kind == nkSubscriptions;
+            if (everySource) {
+                for (const auto &[source, count] : counts)
+                    outside += count;
+            } else {
+                for (const TShowItems::TNodeEntry &entry : TShowItems::TakeNodes(run.SelectedNode))
+                    if (isSourceKind(entry.kind) && entry.sourceId > 0)
+                        if (const auto found = counts.find(entry.sourceId); found != counts.end())
+                            outside += found->second;
+            }
+        } catch (const std::exception &e) {
+            qWarning("Quillbox: the articles outside the date range could not be counted: %s", e.what());
+        }
+    }
+    const QLocale locale;
+    const QDate first = plat::QDateTimeFromDateTime(from).date();
+    const QDate last = plat::QDateTimeFromDateTime(to).date();
+    QString text = first == last ? QStringLiteral("Date range on: only articles added on %1 are listed.")
+                                       .arg(locale.toString(first, QLocale::ShortFormat))
+                                 : QStringLiteral("Date range on: only articles added from %1 to %2 are listed.")
+                                       .arg(locale.toString(first, QLocale::ShortFormat),
+                                            locale.toString(last, QLocale::ShortFormat));
+    if (outside > 0)
+        text += outside == 1 ? QStringLiteral(" 1 more article lies outside the range.")
+                             : QStringLiteral(" %1 more articles lie outside the range.").arg(outside);
+    lblDateRange->setText(text.toHtmlEscaped() + QStringLiteral(" <a href=\"all\">Show all articles</a>"));
+    lblDateRange->setToolTip(QStringLiteral("Clears the date range of the calendar"));
+    lblDateRange->show();
+}
+
+void TForm1::ClearArticleDateRange()
+{
+    FFilter->articleFilterOn = false;
+    FFilter->articleDates.enabled = false;
+    for (TfrmCalendar *calendar : FCalendars)
+        calendar->ShowRange();
+    RefreshShownArticles();
 }
 
 void TForm1::ShowItemsProgress(const QString &text, int position, int maximum)

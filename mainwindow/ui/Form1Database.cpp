@@ -9,6 +9,7 @@
 #include "mainwindow/ui/Form1UpdateParts.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/formCalendar.h"
+#include "mainwindow/ui/formProgress.h"
 #include "reader/ui/formBrowser.h"
 #include "reader/ui/formRssItems.h"
 
@@ -39,6 +40,13 @@ void TForm1::LoadDatabase(bool force)
             // Articles whose subscription is gone.
             FStore->PurgeOrphanItems();
         }
+        // A reload (not the first load) says that the program works until the list is shown.
+        if (FDatabaseLoads > 0) {
+            TfrmSmallProgress *wait = SmallProgress();
+            wait->SetProgress(1, 0);
+            wait->show();
+            wait->SetText(QStringLiteral("Please wait while loading..."));
+        }
         fillTree(nullptr);
         ReloadCalendars();
     } catch (const std::exception &e) {
@@ -46,6 +54,8 @@ void TForm1::LoadDatabase(bool force)
         qWarning("Quillbox: the database could not be loaded: %s", e.what());
     }
     databaseShown();
+    if (FUpdate && FUpdate->smallProgress) // the list was not shown (no store)
+        FUpdate->smallProgress->hide();
 }
 
 void TForm1::closeStore()
@@ -153,5 +163,5 @@ void TForm1::showStoreSnapshot(TStoreSnapshot &snapshot)
     }
     for (TfrmCalendar *calendar : FCalendars)
         calendar->ShowRange();
-    databaseShown();
+    databaseShown(false);
 }

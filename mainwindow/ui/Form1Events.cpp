@@ -88,6 +88,10 @@ void TForm1::AnalysePageText(const QString &text, int value)
         FAnalyser->OnConcept = [this](TVocaBaseAnalyserThread *thread, const TConcept &item, int weight) {
             ConceptAnalysed(thread, item, weight);
         };
+        // Ended (its queue ran dry): forgotten, so that the next page starts a new one.
+        FAnalyser->OnTerminate = [this](TThread *thread) {
+            later([this, thread] { AnalyserDone(static_cast<TVocaBaseAnalyserThread *>(thread)); });
+        };
     }
     FAnalyser->readSpeedNormal = FPreferences->GetReadSpeedNormal();
     FAnalyser->weightBase = FPreferences->GetBrowseScoreWeight();
@@ -101,11 +105,6 @@ void TForm1::AnalysePageText(const QString &text, int value)
     }
     if (!FAnalyser->Started())
         FAnalyser->Start();
-}
-
-void TForm1::ShowItemsFinished()
-{
-    mainBrowser->ShowDefaultPage();
 }
 
 void TForm1::SourceDeleted(int32_t sourceId)
@@ -149,8 +148,9 @@ void TForm1::RefreshTree()
     setWindowTitle(plat::MainWindowTitle());
     frmItems1->ClearItems();
     mainBrowser->FreeCurrentArticle();
+    // The load counts the unread articles of the whole store for every node; the list it shows
+    // keeps those counts.
     LoadDatabase(false);
-    FTreeCountsValid = false;
 }
 
 void TForm1::ArticleLeft(const TBlogItem &article, int seconds)

@@ -96,7 +96,9 @@ void TForm1::ShowGrabCategory(const QString &category)
     std::vector<TGrabData> rows;
     try {
         for (const auto &row : grabInfo->Grabs().Rows())
-            if (category.isEmpty() || row->data.category.compare(category, Qt::CaseInsensitive) == 0)
+            // Rows the calendar's range or a search left out are not listed.
+            if (row->visible
+                && (category.isEmpty() || row->data.category.compare(category, Qt::CaseInsensitive) == 0))
                 rows.push_back(row->data);
     } catch (const std::exception &) {
     }

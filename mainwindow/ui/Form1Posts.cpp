@@ -451,6 +451,16 @@ void TForm1::ReloadPosts()
                                   vrtlBlogEntries->header()->sortIndicatorOrder());
 }
 
+std::vector<TDateTime> TForm1::PublishedPostDays() const
+{
+    std::vector<TDateTime> days;
+    if (FPostsWiring && FPostsWiring->store && FPostsWiring->store->Items)
+        for (int i = 0; i < FPostsWiring->store->Items->Count(); ++i)
+            if (const TPublishItem *post = FPostsWiring->store->Items->GetItem(i); post && post->Published)
+                days.push_back(post->DateCreated);
+    return days;
+}
+
 void TForm1::ShowBlogEntry(TPublishItem *post)
 {
     if (!post)

@@ -5,10 +5,13 @@
 #include "core/MarloFilter.h"
 #include "core/qxPreferences.h"
 #include "core/store/clsSQLite.h"
+#include "platform/ui/Prompter.h"
 #include "mainwindow/QuickSearch.h"
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/IconTheme.h"
 #include "mainwindow/ui/formCalendar.h"
+#include "mainwindow/ui/frameGrabInfo.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,6 +26,8 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace {
 
@@ -40,6 +45,20 @@ public:
 private:
     std::function<void()> m_call;
 };
+
+// A mark list of the calendars: the ISO date of each day with its count as the entry's object.
+std::unique_ptr<TStringList> countPerDay(const std::vector<TDateTime> &moments)
+{
+    std::map<QString, intptr_t> counts;
+    for (const TDateTime moment : moments)
+        if (moment > 0)
+            ++counts[plat::QDateTimeFromDateTime(moment).date().toString(Qt::ISODate)];
+    auto list = std::make_unique<TStringList>();
+    list->SetSorted(true);
+    for (const auto &[day, count] : counts)
+        list->AddObject(day, reinterpret_cast<void *>(count));
+    return list;
+}
 
 } // namespace
 
@@ -128,7 +147,7 @@ void TForm1::buildSearchAndCalendar()
     aShowSearch->setObjectName(QStringLiteral("aShowSearch"));
     aShowSearch->setToolTip(QStringLiteral("Shows Quick search"));
     aShowSearch->setCheckable(true);
-    connect(aShowSearch, &QAction::toggled, pnlQuickSearch, &QWidget::setVisible);
+    connect(aShowSearch, &QAction::toggled, this, &TForm1::ShowQuickSearch);
     aShowCalendar = new QAction(QStringLiteral("Show Calendar"), this);
     aShowCalendar->setObjectName(QStringLiteral("aShowCalendar"));
     aShowCalendar->setCheckable(true);
@@ -177,6 +196,24 @@ TfrmCalendar *TForm1::addCalendar(TfrmCalendar *previous)
     return calendar;
 }
 
+void TForm1::ShowQuickSearch(bool show)
+{
+    pnlQuickSearch->setVisible(show);
+    // Hidden with its results listed: the user chooses whether they stay.
+    if (show || btnSearch->property("Tag").toInt() != 1)
+        return;
+    if (plat::AskQuestion(QStringLiteral("Do you want to clear the search results?"), plat::pbYes | plat::pbNo,
+                          plat::pbYes, QString(), plat::PromptKind::Information)
+        != plat::mrYes)
+        return;
+    edtSearch->clear();
+    btnSearch->setProperty("Tag", 0);
+    btnSearch->setText(QStringLiteral("Search"));
+    FKeywords.reset();
+    FSearchActive = false;
+    ShowItems(frmBlogTree1->SubscriptionsNode(), QString(), true, false, nullptr, true, true);
+}
+
 void TForm1::edtSearchKeyDown(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
@@ -222,9 +259,15 @@ void TForm1::QuickSearch(const QString &searchType, const QString &searchText, b
 
 void TForm1::ApplyReadFilter(const QString &text)
 {
-    ApplyReadFilterText(text, FShowRead, FShowUnread);
-    if (treeSeams.ShowArticles)
-        treeSeams.ShowArticles();
+    // One state, the ticks of Show Read and Show Unread: the menu and the view box both set it,
+    // and the list applies it.
+    bool showRead = aRSSShowRead->isChecked();
+    bool showUnread = aRSSShowUnread->isChecked();
+    ApplyReadFilterText(text, showRead, showUnread);
+    aRSSShowRead->setChecked(showRead);
+    aRSSShowUnread->setChecked(showUnread);
+    frmItems1->SetShowRead(showRead);
+    frmItems1->SetShowUnread(showUnread);
 }
 
 void TForm1::SetFilterTarget(int target)
@@ -240,7 +283,7 @@ void TForm1::SetFilterTarget(int target)
         cmbxCategory->setEnabled(true);
         cmbxCategory->clear();
         cmbxCategory->addItems({QStringLiteral("All"), QStringLiteral("Read"), QStringLiteral("Unread")});
-        cmbxCategory->setCurrentText(ReadFilterEntry(FShowRead, FShowUnread));
+        cmbxCategory->setCurrentText(ReadFilterEntry(aRSSShowRead->isChecked(), aRSSShowUnread->isChecked()));
         if (FFilter)
             FFilter->filterTarget = 0;
         break;
@@ -306,6 +349,17 @@ void TForm1::ReloadCalendars()
         for (TfrmCalendar *calendar : FCalendars)
             calendar->calendar->unread = FUnreadPerDay.get();
     }
+    // The days posts were published and snippets grabbed on.
+    std::vector<TDateTime> grabbed;
+    if (grabInfo)
+        for (const auto &row : grabInfo->Grabs().Rows())
+            grabbed.push_back(row->data.date);
+    FGrabbedPerDay = countPerDay(grabbed);
+    FPublishedPerDay = countPerDay(PublishedPostDays());
+    for (TfrmCalendar *calendar : FCalendars) {
+        calendar->calendar->grabbed = FGrabbedPerDay.get();
+        calendar->calendar->published = FPublishedPerDay.get();
+    }
     for (TfrmCalendar *calendar : FCalendars)
         calendar->ShowRange();
 }
@@ -323,8 +377,36 @@ void TForm1::tmrRefreshDelayForCalendarTimer()
     const TCalendarReload action = CalendarReloadFor(FFilter ? FFilter->filterTarget : 0, FUpdateRunning,
                                                      FFilter && FFilter->publishFilterOn,
                                                      FFilter && FFilter->grabFilterOn);
-    if (action == TCalendarReload::Articles && treeSeams.ShowArticles)
-        treeSeams.ShowArticles();
-    else if (action != TCalendarReload::None && treeSeams.ShowListPanel)
-        treeSeams.ShowListPanel(FFilter->filterTarget == 1 ? 7 : 9);
+    switch (action) {
+    case TCalendarReload::Articles:
+        if (treeSeams.ShowArticles)
+            treeSeams.ShowArticles();
+        break;
+    case TCalendarReload::BlogEntriesInRange:
+    case TCalendarReload::AllBlogEntries:
+        ReloadPosts();
+        ReloadCalendars();
+        break;
+    case TCalendarReload::SnippetsInRange:
+    case TCalendarReload::AllSnippets:
+        applySnippetDateFilter();
+        break;
+    case TCalendarReload::None:
+        break;
+    }
 }
+
+void TForm1::applySnippetDateFilter()
+{
+    if (!grabInfo)
+        return;
+    if (FFilter->grabFilterOn)
+        grabInfo->ApplyDateFilter(plat::QDateTimeFromDateTime(FFilter->grabDates.dateFrom).date(),
+                                  plat::QDateTimeFromDateTime(FFilter->grabDates.dateTo).date());
+    else
+        grabInfo->ApplyDateFilter(QDate(), QDate());
+    if (pnlGrabitems && pnlGrabitems->isVisible())
+        FShownGrabCategory.isEmpty() ? ShowAllGrabs() : ShowGrabCategory(FShownGrabCategory);
+}
+
+

@@ -422,28 +422,6 @@ void TForm1::ProcessReadLists()
         treeSeams.ProcessReadLists();
 }
 
-void TForm1::ReadListStarted(const TqxSmartFeedSource &readList)
-{
-    if (!readList.smartfeed)
-        return;
-    auto copy = TqxSmartFeedSource::CreateForFeed(std::make_unique<TqxSmartFeed>(*readList.smartfeed));
-    copy->smartfeed->processing = true;
-    copy->ID = readList.ID;
-    copy->title = readList.title;
-    frmBlogTree1->AddReadList(std::move(copy));
-}
-
-void TForm1::ReadListDone(const TqxSmartFeedSource &readList)
-{
-    if (!readList.smartfeed)
-        return;
-    auto copy = TqxSmartFeedSource::CreateForFeed(std::make_unique<TqxSmartFeed>(*readList.smartfeed));
-    copy->smartfeed->processing = false;
-    copy->ID = readList.ID;
-    copy->title = readList.title;
-    frmBlogTree1->AddReadList(std::move(copy));
-}
-
 void TForm1::ReadListsProcessed()
 {
     frmBlogTree1->RecountReadLists();

@@ -713,10 +713,11 @@ void TForm1::ScoringDone()
     if (frmMainToolBar)
         frmMainToolBar->SetDownloading(false);
     CloseProgressWindow();
-    FNewContent = true;
     // The new articles are those the saving stored: the scorer's count also holds the articles it
     // scored again (the rescored date range), which are not new.
     const int newArticles = FUpdate->saveThread ? FUpdate->saveThread->savedCount : 0;
+    // Only new articles make the next showing of the window load the database again.
+    FNewContent = newArticles > 0;
     const plat::TUpdateEnd end =
         plat::EndOfUpdate(scoring != nullptr, newArticles, isVisible(), FMinimized || isMinimized());
     FTrayImage = end.trayImage;

@@ -44,9 +44,6 @@ void TForm1::buildVocabularyCommands()
     aReadSpeed = new QAction(QStringLiteral("Test read speed..."), this);
     aReadSpeed->setObjectName(QStringLiteral("aReadSpeed"));
     connect(aReadSpeed, &QAction::triggered, this, &TForm1::aReadSpeedExecute);
-    GetKeyWords = new QTimer(this);
-    GetKeyWords->setObjectName(QStringLiteral("GetKeyWords"));
-    connect(GetKeyWords, &QTimer::timeout, this, &TForm1::GetKeyWordsTimer);
 }
 
 QString TForm1::SelectedText()
@@ -130,11 +127,6 @@ void TForm1::training1Click()
         return;
     const std::unique_ptr<TConceptList> trained = dialog.GetConcepts();
     plat::ApplyTrainedWeights(*FVocaBase, *trained);
-}
-
-void TForm1::GetKeyWordsTimer()
-{
-    GetKeyWords->stop();
 }
 
 void TForm1::ConceptAnalysed(TVocaBaseAnalyserThread *, const TConcept &item, int number)

@@ -415,9 +415,10 @@ void TfrmCalendar::ResetCellColors()
 void TfrmCalendar::Clearrange1Click()
 {
     if (filter) {
+        // The range of the list the calendar edits now (the article list's at first).
         filter->enabled = false;
-        filter->articleFilterOn = false;
-        filter->articleDates.enabled = false;
+        kindOn(filter) = false;
+        kindFilter(filter)->enabled = false;
     }
     ShowRange();
     update();

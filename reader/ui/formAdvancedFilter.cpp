@@ -19,6 +19,11 @@ TfrmAdvancedFilter::TfrmAdvancedFilter(QWidget *owner)
     : QDialog(owner), ui(std::make_unique<Ui::frmAdvancedFilter>())
 {
     ui->setupUi(this);
+    // Until a filter is shown every range is today alone, never the pickers' own first date.
+    const QDate today = QDate::currentDate();
+    for (QDateEdit *picker : {ui->dtpFrom, ui->dtpTo, ui->dtpGrabFrom, ui->dtpGrabTo, ui->dtpPublishFrom,
+                              ui->dtpPublishTo})
+        picker->setDate(today);
     connect(ui->btnOk, &QPushButton::clicked, this, &TfrmAdvancedFilter::btnOkClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

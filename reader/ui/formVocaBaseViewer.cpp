@@ -118,8 +118,11 @@ void TfrmVocaBaseViewer::btnNormaliseClick()
 
 void TfrmVocaBaseViewer::btnScanClick()
 {
-    if (!FWizard)
+    if (!FWizard) {
         FWizard = new TformVocaBuilder(this);
+        // The words a scan added show at once.
+        FWizard->OnScanDone = [this] { FillGrid(); };
+    }
     FWizard->SetVocaBase(FVocaBase);
     FWizard->show();
 }

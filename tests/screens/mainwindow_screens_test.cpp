@@ -171,6 +171,12 @@ TEST_F(Screens, MainWindowWithArticles)
         prefs.Save();
     }
     auto f = form();
+    // As the program starts: the Subscriptions root's articles listed, the date range told above.
+    ASSERT_EQ(f->frmItems1->GetItemTree()->TopCount(), 4);
+    EXPECT_TRUE(f->lblDateRange->isVisible());
+    QString start = qbtest::SaveScreen(f.get(), QStringLiteral("Form1-start"), QSize(1100, 700));
+    ASSERT_FALSE(start.isEmpty());
+    EXPECT_TRUE(hasContent(start));
     TBlogTree &tree = *f->frmBlogTree1;
     tree.SetExpanded(mwtest::Find(tree, nkSubscriptions, QStringLiteral("News")), true);
     TBlogTreeNode *daily = mwtest::Find(tree, nkSubscriptions, QStringLiteral("News/Daily"));

@@ -82,6 +82,7 @@ protected:
         prefs.SetNewFeedsIntervall(0);
         prefs.SetItemFilterEnabled(false); // every article, whatever the day the picture is taken
         prefs.SetViewHistoryByDate(false);
+        prefs.SetHomePage(QString()); // none opened at start: the history holds only the visits below
         prefs.SetLastAccessedFile(m_path);
         prefs.Save();
     }

@@ -335,8 +335,8 @@ TEST_F(TreeCommandsOnForm, ThreeRangeChangesWithinASecondReloadOnce)
 TEST_F(TreeCommandsOnForm, ViewBoxTicksReadAndUnread)
 {
     m_form->ApplyReadFilter(QStringLiteral("Unread"));
-    EXPECT_FALSE(m_form->FShowRead);
-    EXPECT_TRUE(m_form->FShowUnread);
+    EXPECT_FALSE(m_form->aRSSShowRead->isChecked());
+    EXPECT_TRUE(m_form->aRSSShowUnread->isChecked());
     m_form->SetFilterTarget(0);
     EXPECT_EQ(m_form->cmbxCategory->currentText(), QStringLiteral("Unread"));
     tree()->RenameNode(tree()->AddChildFolder(tree()->TopNode(nkGrabs)), QStringLiteral("Quotes"));

@@ -457,10 +457,12 @@ TEST_F(ReadingOnTheForm, TheNavigationWindowsButtonsMoveThroughTheArticles)
     EXPECT_EQ(currentTitle(*form), rowTitles(*form)[2]);
 }
 
-// "Refresh" of the Subscriptions menu empties the list and loads the tree again.
-TEST_F(ReadingOnTheForm, RefreshEmptiesTheListAndMarksTheCountsForRecounting)
+// "Refresh" of the Subscriptions menu loads the tree again and lists the Subscriptions root's
+// articles; every node keeps the unread count of the whole store.
+TEST_F(ReadingOnTheForm, RefreshListsTheSubscriptionsRootAndKeepsTheWholeStoreCounts)
 {
     addArticles({QStringLiteral("Harbour walls mended")});
+    addArticles({QStringLiteral("Old harbour news")}, 20);
     auto form = makeForm();
     open(*form, node(*form, QStringLiteral("News/Daily")));
     ASSERT_EQ(form->frmItems1->GetItemTree()->TopCount(), 1);
@@ -471,9 +473,13 @@ TEST_F(ReadingOnTheForm, RefreshEmptiesTheListAndMarksTheCountsForRecounting)
     ASSERT_NE(refresh, nullptr);
     EXPECT_EQ(refresh->toolTip(), QStringLiteral("Refresh tree"));
     refresh->trigger();
-    EXPECT_EQ(form->frmItems1->GetItemTree()->TopCount(), 0);
-    EXPECT_FALSE(form->FTreeCountsValid);
-    EXPECT_NE(node(*form, QStringLiteral("News/Daily")), nullptr);
+    EXPECT_EQ(rowTitles(*form), QStringList{QStringLiteral("Harbour walls mended")});
+    EXPECT_TRUE(form->FTreeCountsValid);
+    TBlogTreeNode *daily = node(*form, QStringLiteral("News/Daily"));
+    ASSERT_NE(daily, nullptr);
+    EXPECT_EQ(daily->data.count, 2) << "both unread articles, also the one outside the date range";
+    open(*form, daily);
+    EXPECT_EQ(daily->data.count, 2) << "showing the node keeps its count";
 }
 
 // "Show browser only", "Switch to next layout" and Home on the tool bar run their commands.

@@ -343,6 +343,13 @@ TEST_F(AcceptanceB, ManageFavoritesOfTheTreePopupOpensTheFavoritesDialog)
 
 TEST_F(AcceptanceB, VisitedPagesFillTheHistoryBranchAndItsDateView)
 {
+    {
+        // The home page, opened at start, is page A: no other page is visited than those below.
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetHomePage(m_server.url("/a"));
+        prefs.Save();
+    }
     auto form = makeForm();
     TqxBrowser *frame = form->mainBrowser->brwsrMessage;
     plat::IWebView *view = frame->AddTab(m_server.url("/a"), false);
@@ -358,7 +365,7 @@ TEST_F(AcceptanceB, VisitedPagesFillTheHistoryBranchAndItsDateView)
     for (const auto &entry : day->children)
         entries << QStringLiteral("%1 %2").arg(entry->Caption()).arg(entry->data.source->count);
     entries.sort();
-    EXPECT_EQ(entries, QStringList({"Page A 2", "Page B 1"}));
+    EXPECT_EQ(entries, QStringList({"Page A 3", "Page B 1"})) << "the home page is page A, opened at start";
 
     // "View by Date" of the History popup builds the branch again as year, month and day.
     choose(*form, history);

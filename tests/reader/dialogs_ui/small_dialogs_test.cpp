@@ -275,3 +275,143 @@ TEST(AdvancedFilterDialog, CancelWritesNothing)
     EXPECT_TRUE(settings.GetItemFilterEnabled());
     EXPECT_FALSE(QFile::exists(settings.FileName()));
 }
+
+// The filter's stored form goes through the program's path: the settings make the window's
+// filter, the dialog shows filter and settings, OK writes the settings and the filter. A save
+// and a reload with no change change nothing; a range is never stored reversed.
+TEST(AdvancedFilterDialog, StoredFormRoundTripsAndIsNeverReversed)
+{
+    struct Case {
+        const char *name;
+        bool itemOn, grabOn, publishOn;
+        int itemDays, grabDays, publishDays;
+        const char *flags;
+        // What the settings hold after OK; the same as given unless the case says otherwise.
+        int storedItem, storedGrab, storedPublish;
+    };
+    const Case cases[] = {
+        {"defaults", true, true, true, 1, 1, 78, "", 1, 1, 78},
+        {"every range on, flags chosen", true, true, true, 7, 30, 365, "2,10", 7, 30, 365},
+        {"every range off", false, false, false, 3, 4, 5, "", 3, 4, 5},
+        {"empty ranges (today alone)", true, true, true, 0, 0, 0, "1", 0, 0, 0},
+        {"ten years", true, false, true, 3650, 1, 3650, "", 3650, 1, 3650},
+        // Settings an older version left with reversed ranges: read and written the right way round.
+        {"reversed ranges stored", true, true, false, -9800, -2, -1, "", 9800, 2, 1},
+    };
+    TqxFlags flags;
+    for (int flag = 1; flag <= 10; ++flag)
+        flags.Add(QStringLiteral("Flag %1").arg(flag), clRed, flag);
+    const TDateTime now = plat::EncodeDate(2026, 12, 17) + 0.625;
+    const TDateTime today = plat::EncodeDate(2026, 12, 17);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        TqxPreferences settings(dir.path() + u'/');
+        settings.SetItemFilterEnabled(c.itemOn);
+        settings.SetGrabFilterEnabled(c.grabOn);
+        settings.SetPublishFilterEnabled(c.publishOn);
+        settings.SetItemFilterFrom(c.itemDays);
+        settings.SetGrabFilterFrom(c.grabDays);
+        settings.SetPublishFilterFrom(c.publishDays);
+        settings.SetFilterFlags(QString::fromLatin1(c.flags));
+        // Three rounds: each opens the dialog on the filter a start makes and presses OK.
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            TMarloFilter filter;
+            filter.LoadFromPreferences(settings, now);
+            EXPECT_LE(filter.articleDates.dateFrom, filter.articleDates.dateTo);
+            EXPECT_LE(filter.grabDates.dateFrom, filter.grabDates.dateTo);
+            EXPECT_LE(filter.publishDates.dateFrom, filter.publishDates.dateTo);
+            TfrmAdvancedFilter dialog;
+            dialog.LoadFlags(flags);
+            dialog.SetFilter(&filter);
+            dialog.Settings = &settings;
+            dialog.FormShow(now);
+            QTest::mouseClick(dialog.ui->btnOk, Qt::LeftButton);
+            dialog.GetFilter();
+            EXPECT_EQ(settings.GetItemFilterEnabled(), c.itemOn);
+            EXPECT_EQ(settings.GetGrabFilterEnabled(), c.grabOn);
+            EXPECT_EQ(settings.GetPublishFilterEnabled(), c.publishOn);
+            EXPECT_EQ(settings.GetItemFilterFrom(), c.storedItem);
+            EXPECT_EQ(settings.GetGrabFilterFrom(), c.storedGrab);
+            EXPECT_EQ(settings.GetPublishFilterFrom(), c.storedPublish);
+            EXPECT_EQ(settings.GetFilterFlags(), QString::fromLatin1(c.flags));
+            // The window's filter after OK: the same days, whole days, the same flags.
+            EXPECT_DOUBLE_EQ(filter.articleDates.dateFrom, today - c.storedItem);
+            EXPECT_DOUBLE_EQ(filter.articleDates.dateTo, today);
+            EXPECT_DOUBLE_EQ(filter.grabDates.dateFrom, today - c.storedGrab);
+            EXPECT_DOUBLE_EQ(filter.publishDates.dateFrom, today - c.storedPublish);
+            EXPECT_EQ(filter.articleFilterOn, c.itemOn);
+            EXPECT_EQ(filter.flagFilter.enabled, *c.flags != 0);
+            const QStringList chosen = QString::fromLatin1(c.flags).split(u',', Qt::SkipEmptyParts);
+            EXPECT_EQ(filter.flagFilter.Count(), chosen.size());
+            for (const QString &flag : chosen)
+                EXPECT_TRUE(filter.flagFilter.HasFlag(flag.toInt())) << flag.toStdString();
+        }
+    }
+}
+
+// A range picked backwards is taken from its earlier day to its later one; every filter the
+// dialog sets can be taken away in it again.
+TEST(AdvancedFilterDialog, ReversedPicksAreSwappedAndEveryFilterIsRemovable)
+{
+    QTemporaryDir dir;
+    TqxPreferences settings(dir.path() + u'/');
+    TqxFlags flags;
+    flags.Add("Red", clRed, 1);
+    flags.Add("Blue", clBlue, 2);
+    const TDateTime now = plat::EncodeDate(2026, 12, 17) + 0.5;
+    TMarloFilter filter;
+    filter.LoadFromPreferences(settings, now);
+    {
+        TfrmAdvancedFilter dialog;
+        dialog.LoadFlags(flags);
+        dialog.SetFilter(&filter);
+        dialog.Settings = &settings;
+        dialog.FormShow(now);
+        dialog.ui->dtpFrom->setDate(QDate(2026, 12, 17));
+        dialog.ui->dtpTo->setDate(QDate(2026, 12, 10));
+        dialog.ui->chkGrabFilter->setChecked(true);
+        dialog.ui->chkPublishFilter->setChecked(true);
+        dialog.ui->lstvFlags->item(1)->setCheckState(Qt::Checked);
+        QTest::mouseClick(dialog.ui->btnOk, Qt::LeftButton);
+        dialog.GetFilter();
+    }
+    EXPECT_EQ(settings.GetItemFilterFrom(), 7);
+    EXPECT_DOUBLE_EQ(filter.articleDates.dateFrom, plat::EncodeDate(2026, 12, 10));
+    EXPECT_DOUBLE_EQ(filter.articleDates.dateTo, plat::EncodeDate(2026, 12, 17));
+    EXPECT_TRUE(filter.grabFilterOn && filter.publishFilterOn && filter.flagFilter.enabled);
+    EXPECT_FALSE(filter.FlagPasses(1));
+
+    // Everything off again: no date range, no flag.
+    TfrmAdvancedFilter dialog;
+    dialog.LoadFlags(flags);
+    dialog.SetFilter(&filter);
+    dialog.Settings = &settings;
+    dialog.FormShow(now);
+    EXPECT_EQ(dialog.ui->lstvFlags->item(1)->checkState(), Qt::Checked);
+    for (QCheckBox *box : {dialog.ui->chkDateFilter, dialog.ui->chkGrabFilter, dialog.ui->chkPublishFilter})
+        box->setChecked(false);
+    dialog.ui->lstvFlags->item(1)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(dialog.ui->btnOk, Qt::LeftButton);
+    dialog.GetFilter();
+    EXPECT_FALSE(filter.articleFilterOn || filter.grabFilterOn || filter.publishFilterOn);
+    EXPECT_FALSE(filter.flagFilter.enabled);
+    EXPECT_TRUE(filter.FlagPasses(1) && filter.FlagPasses(2) && filter.FlagPasses(0));
+    EXPECT_FALSE(settings.GetItemFilterEnabled());
+    EXPECT_EQ(settings.GetFilterFlags(), QString());
+}
+
+// Opened on no filter, the dialog's ranges are today alone, not a range that runs backwards.
+TEST(AdvancedFilterDialog, WithoutAFilterNoRangeRunsBackwards)
+{
+    QTemporaryDir dir;
+    TqxPreferences settings(dir.path() + u'/');
+    TfrmAdvancedFilter dialog;
+    dialog.Settings = &settings;
+    dialog.FormShow(plat::Now());
+    QTest::mouseClick(dialog.ui->btnOk, Qt::LeftButton);
+    EXPECT_EQ(settings.GetItemFilterFrom(), 1);
+    EXPECT_EQ(settings.GetGrabFilterFrom(), 1);
+    EXPECT_EQ(settings.GetPublishFilterFrom(), 78);
+}

@@ -180,14 +180,15 @@ TEST_F(DialogScreens, AdvancedFilter)
     const TColor colours[] = {clMoneyGreen, clSkyBlue, clCream, 0xD0CECE};
     for (int i = 0; i < 4; ++i)
         flags.Add(QStringLiteral("Flag %1").arg(i + 1), colours[i], i + 1);
+    // The filter a start makes from the default settings, as the calendar opens the dialog on it.
+    const TDateTime now = plat::EncodeDate(2026, 12, 17) + 0.5;
     TMarloFilter filter;
-    filter.articleDates.dateTo = filter.grabDates.dateTo = filter.publishDates.dateTo = plat::EncodeDate(2026, 12, 17);
-    filter.flagFilter.AddFlag(2);
+    filter.LoadFromPreferences(settings, now);
     TfrmAdvancedFilter dialog;
     dialog.LoadFlags(flags);
     dialog.SetFilter(&filter);
     dialog.Settings = &settings;
-    dialog.FormShow(plat::EncodeDate(2026, 12, 17));
+    dialog.FormShow(now);
     save(&dialog, "frmAdvancedFilter");
     // The four flags are listed, the filter's flag 2 ticked.
     ASSERT_EQ(dialog.ui->lstvFlags->count(), 4);
