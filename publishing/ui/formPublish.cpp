@@ -6,6 +6,8 @@
 #include "htmledit/zpEditorQueries.h"
 #include "htmledit/zpImage.h"
 #include "htmledit/zpSpellSmartTags.h"
+#include "htmledit/proofing/Spellers.h"
+#include "htmledit/ui/SpellTextTarget.h"
 #include "htmledit/ui/zpEditorActions.h"
 #include "htmledit/ui/zpHtmlEditWidget.h"
 #include "mainwindow/IconTable.h"
@@ -91,6 +93,7 @@ TfrmPublish::TfrmPublish(QWidget *owner) : QWidget(owner)
     buildToolBar();
     buildMenus();
     wireEditor();
+    buildSpelling();
     m_ownCurrent = std::make_unique<TPublishItem>();
     m_current = m_ownCurrent.get();
     m_saved = std::make_unique<TPublishItems>();
