@@ -45,8 +45,8 @@ struct KnownIspellDictionary {
     const char *extraArguments;
 };
 constexpr KnownIspellDictionary kKnownIspell[] = {
-    {"american", "American", 1033, "iso-8859-1", ""},
-    {"british", "British", 2057, "iso-8859-1", ""},
+    {"american", "American", 1033, "iso-8859-1", " -T latin1"},
+    {"british", "British", 2057, "iso-8859-1", " -T latin1"},
     {"ngerman", "Deutsch", 1031, "iso-8859-1", " -T latin1"},
     {"ogerman", "Deutsch (alt)", 1031, "iso-8859-1", " -T latin1"},
     {"swiss", "Schweizerdeutsch", 2055, "iso-8859-1", " -T latin1"},

@@ -256,6 +256,24 @@ int TSpellChecker::MarkupLength(const QString &text, int pos, int end)
     }
 }
 
+void TSpellChecker::BlankCharacterReferences(QString &text)
+{
+    for (qsizetype amp = text.indexOf(QLatin1Char('&')); amp >= 0; amp = text.indexOf(QLatin1Char('&'), amp + 1)) {
+        qsizetype i = amp + 1;
+        const bool numeric = i < text.size() && text[i] == QLatin1Char('#');
+        if (numeric)
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < text.size() && i - nameStart < 32 && (text[i].isLetterOrNumber() && text[i].unicode() < 128))
+            ++i;
+        if (i == nameStart || i >= text.size() || text[i] != QLatin1Char(';'))
+            continue;
+        for (qsizetype j = amp; j <= i; ++j)
+            text[j] = QLatin1Char(' ');
+        amp = i;
+    }
+}
+
 void TSpellChecker::StartCheck()
 {
     Cancelled = false;
@@ -405,7 +423,9 @@ void TSpellChecker::ContinueCheck()
             FinishCheck();
             return;
         }
-        const QString buffer = m_target->Text().mid(start, end - start);
+        QString buffer = m_target->Text().mid(start, end - start);
+        if (HTMLSupport)
+            BlankCharacterReferences(buffer);
         int errorLength = 0;
         int errorPosition = 0;
         const int code = paragraph

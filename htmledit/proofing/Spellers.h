@@ -262,6 +262,9 @@ public:
     // Length of the markup that starts at pos ("<...>", "<!--...-->", "<%...%>"), nested "<" measured
     // first; a markup without an end runs to end.
     static int MarkupLength(const QString &text, int pos, int end);
+    // With HTMLSupport the engine gets character references ("&amp;", "&#38;") as spaces: they are
+    // markup, not words, and the positions stay those of the text.
+    static void BlankCharacterReferences(QString &text);
 
 private:
     bool nextPiece(int from, int &start, int &end, bool &startsParagraph);

@@ -3,6 +3,7 @@
 #include "publishing/ui/formPublish.h"
 
 #include "core/Stringutils.h"
+#include "htmldoc/zpLookupLists.h"
 #include "htmledit/proofing/Spellers.h"
 #include "htmledit/ui/SpellLanguageComboBox.h"
 #include "htmledit/ui/SpellTextTarget.h"
@@ -19,7 +20,44 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QRegularExpression>
+
 #include <exception>
+
+namespace {
+
+// The post's HTML names letters outside ASCII by their references ("caf&eacute;"): they become the
+// letters themselves, so that the words are whole for the engine. The references that stand for
+// markup characters stay, and the checker passes them over.
+QString lettersForReferences(const QString &html)
+{
+    static const QRegularExpression reference(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z][A-Za-z0-9]{0,31});"));
+    QString out;
+    out.reserve(html.size());
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = reference.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1);
+        char32_t code = 0;
+        if (name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive))
+            code = char32_t(name.mid(2).toUInt(nullptr, 16));
+        else if (name.startsWith(QLatin1Char('#')))
+            code = char32_t(name.mid(1).toUInt());
+        else
+            code = HtmlNamedCharacter(name);
+        out += QStringView(html).mid(from, m.capturedStart() - from);
+        const bool markup = code == U'&' || code == U'<' || code == U'>' || code == U'"' || code == U'\'';
+        if (code < 32 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || markup)
+            out += m.captured(0);
+        else
+            out += QString::fromUcs4(&code, 1);
+        from = m.capturedEnd();
+    }
+    out += QStringView(html).mid(from);
+    return out;
+}
+
+} // namespace
 
 void TfrmPublish::buildSpelling()
 {
@@ -109,6 +147,7 @@ void TfrmPublish::aSpellCheckExecute()
     // One character per line break, as the memo counts them.
     html.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     html.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    html = lettersForReferences(html);
     m_spellHtml = html;
     m_spellStartHtml = html;
     memSpellCheck->setPlainText(html);

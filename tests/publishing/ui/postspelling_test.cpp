@@ -3,6 +3,7 @@
 // the first start registers), picking the ispell language makes the check run through ispell, and
 // "Check spelling" walks the post through the spelling dialog: each of its actions once, answered
 // through the dialog's buttons; the post's HTML changes as chosen and its markup stays as it was.
+// Character references are no words: neither "&amp;" nor the letters of "caf&eacute;" are asked.
 #include "core/qxPreferences.h"
 #include "htmledit/proofing/SpellersISpell.h"
 #include "htmledit/ui/SpellLanguageComboBox.h"
@@ -101,10 +102,12 @@ TEST_F(PostSpelling, TheDialogChangesIgnoresAndAddsInTheWholePostThroughIspell)
     frame->editor->Edit().LoadHtml(
         QStringLiteral("<h1>Boat notes</h1><p class=\"lead\">The <b>comittee</b> met on Tuesday and "
                        "<a href=\"http://example.org/recieve-agred\">agred</a> on teh plan.</p>"
-                       "<ul><li>zorblat boats</li><li>teh nets, agred and zorblat</li></ul>"),
+                       "<ul><li>zorblat boats</li><li>teh nets, agred and zorblat</li></ul>"
+                       "<p>Tom &amp; Jerry had a caf\u00e9 na\u00efve 1 &lt; 2 &gt; 0 &#169; 2026</p>"),
         true, false);
     const QString before = spellFlat(frame->editor->Edit().GetBodyHtml());
     ASSERT_TRUE(before.contains(QStringLiteral("recieve-agred")));
+    ASSERT_TRUE(before.contains(QStringLiteral("caf&eacute;"))); // letters and markup characters as references
 
     auto *tb = frame->findChild<QToolButton *>(QStringLiteral("tbSpellCheck"));
     ASSERT_TRUE(tb);
@@ -123,19 +126,19 @@ TEST_F(PostSpelling, TheDialogChangesIgnoresAndAddsInTheWholePostThroughIspell)
         dialog->Variants->setCurrentItem(found.first());
     };
     // Change.
-    ASSERT_EQ(checker->ErrorWord(), QStringLiteral("comittee"));
+    ASSERT_EQ(checker->ErrorWord().toStdString(), "comittee");
     EXPECT_TRUE(dialog->Misspelling->toPlainText().contains(QStringLiteral("comittee")));
     choose(QStringLiteral("committee"));
     QTest::mouseClick(dialog->ChangeButton, Qt::LeftButton);
     // Ignore: not asked again for the second "agred".
-    ASSERT_EQ(checker->ErrorWord(), QStringLiteral("agred"));
+    ASSERT_EQ(checker->ErrorWord().toStdString(), "agred");
     QTest::mouseClick(dialog->SkipAllButton, Qt::LeftButton);
     // Change all: the second "teh" changes without a question.
-    ASSERT_EQ(checker->ErrorWord(), QStringLiteral("teh"));
+    ASSERT_EQ(checker->ErrorWord().toStdString(), "teh");
     choose(QStringLiteral("the"));
     QTest::mouseClick(dialog->ChangeAllButton, Qt::LeftButton);
     // Add: the second "zorblat" is a word now.
-    ASSERT_EQ(checker->ErrorWord(), QStringLiteral("zorblat"));
+    ASSERT_EQ(checker->ErrorWord().toStdString(), "zorblat");
     QTest::mouseClick(dialog->AddButton, Qt::LeftButton);
 
     EXPECT_FALSE(dialog->isVisible()) << "nothing more to ask: " << checker->ErrorWord().toStdString();
@@ -143,7 +146,7 @@ TEST_F(PostSpelling, TheDialogChangesIgnoresAndAddsInTheWholePostThroughIspell)
     expected.replace(QStringLiteral("comittee"), QStringLiteral("committee"));
     expected.replace(QStringLiteral(" teh "), QStringLiteral(" the "));
     expected.replace(QStringLiteral(">teh "), QStringLiteral(">the "));
-    EXPECT_EQ(spellFlat(frame->editor->Edit().GetBodyHtml()), expected);
+    EXPECT_EQ(spellFlat(frame->editor->Edit().GetBodyHtml()).toStdString(), expected.toStdString());
     EXPECT_TRUE(frame->IsModified());
 
     // Skip and Cancel on a second run: the word skipped stays, nothing else changes.
@@ -151,12 +154,12 @@ TEST_F(PostSpelling, TheDialogChangesIgnoresAndAddsInTheWholePostThroughIspell)
     const QString second = spellFlat(frame->editor->Edit().GetBodyHtml());
     frame->aSpellCheck->trigger();
     ASSERT_TRUE(dialog->isVisible());
-    ASSERT_EQ(checker->ErrorWord(), QStringLiteral("wrd"));
+    ASSERT_EQ(checker->ErrorWord().toStdString(), "wrd");
     QTest::mouseClick(dialog->SkipButton, Qt::LeftButton);
-    ASSERT_EQ(checker->ErrorWord(), QStringLiteral("anothr"));
+    ASSERT_EQ(checker->ErrorWord().toStdString(), "anothr");
     QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(spellFlat(frame->editor->Edit().GetBodyHtml()), second);
+    EXPECT_EQ(spellFlat(frame->editor->Edit().GetBodyHtml()).toStdString(), second.toStdString());
     EXPECT_TRUE(m_prompter->asked.empty());
 }
 
