@@ -192,8 +192,10 @@ TSpellChecker::~TSpellChecker() = default;
 
 TAbstractSpeller *TSpellChecker::GetSpeller(TLanguage language, TSpellerType type)
 {
+    // An ispell dictionary without a language is known by its name: each has its own engine.
+    const QString name = language == 0 && type == TSpellerType::sptISpell ? ISpellDisplayName : QString();
     for (EngineEntry &entry : m_engines)
-        if (entry.language == language && entry.type == type)
+        if (entry.language == language && entry.type == type && entry.displayName == name)
             return entry.speller.get();
     std::unique_ptr<TAbstractSpeller> speller;
     try {
@@ -203,7 +205,7 @@ TAbstractSpeller *TSpellChecker::GetSpeller(TLanguage language, TSpellerType typ
     }
     if (!speller)
         return nullptr;
-    m_engines.push_back({language, type, std::move(speller)});
+    m_engines.push_back({language, type, name, std::move(speller)});
     return m_engines.back().speller.get();
 }
 

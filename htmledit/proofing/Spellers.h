@@ -227,7 +227,8 @@ public:
     // Shows FinishMessage at the end (a message box on the widget side).
     std::function<void(const QString &message, const QString &caption)> ShowMessage;
 
-    // The engine for the pair, made on first request; nullptr when making it raised.
+    // The engine for the pair (for an ispell dictionary of language 0, the one of ISpellDisplayName),
+    // made on first request; nullptr when making it raised.
     TAbstractSpeller *GetSpeller(TLanguage language, TSpellerType type);
     void GetSuggestions(const QString &word, QStringList &list, TLanguage language);
 
@@ -273,6 +274,7 @@ private:
     struct EngineEntry {
         TLanguage language;
         TSpellerType type;
+        QString displayName; // of an ispell dictionary of language 0
         std::unique_ptr<TAbstractSpeller> speller;
     };
     std::vector<EngineEntry> m_engines;
