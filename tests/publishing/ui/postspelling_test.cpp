@@ -149,10 +149,14 @@ TEST_F(PostSpelling, TheDialogChangesIgnoresAndAddsInTheWholePostThroughIspell)
     EXPECT_EQ(spellFlat(frame->editor->Edit().GetBodyHtml()).toStdString(), expected.toStdString());
     EXPECT_TRUE(frame->IsModified());
 
-    // Skip and Cancel on a second run: the word skipped stays, nothing else changes.
-    frame->editor->Edit().LoadHtml(QStringLiteral("<p>One wrd and <i>anothr</i> wrd.</p>"), true, false);
-    const QString second = spellFlat(frame->editor->Edit().GetBodyHtml());
+    // Skip and Cancel on a second run, started with the post typed on the HTML tab: the source's
+    // text is checked; the word skipped stays, nothing else changes.
+    frame->pcEditor->setCurrentWidget(frame->tabHTML);
+    frame->rawHtml->setPlainText(QStringLiteral("<p>One wrd and <i>anothr</i> wrd.</p>"));
     frame->aSpellCheck->trigger();
+    EXPECT_EQ(frame->pcEditor->currentWidget(), frame->tabPreview);
+    const QString second = spellFlat(frame->editor->Edit().GetBodyHtml());
+    EXPECT_TRUE(second.contains(QStringLiteral("<i>anothr</i>")));
     ASSERT_TRUE(dialog->isVisible());
     ASSERT_EQ(checker->ErrorWord().toStdString(), "wrd");
     QTest::mouseClick(dialog->SkipButton, Qt::LeftButton);
