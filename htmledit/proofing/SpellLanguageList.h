@@ -22,6 +22,12 @@ struct TSpellListObj {
 // the language keys the engine reads, so that installed dictionaries are found; a language that has
 // a dictionary registered already keeps it. Returns how many were added.
 int RegisterInstalledDictionaries(const QString &folder = QStringLiteral("/usr/share/hunspell"));
+// Makes the ispell dictionaries of the system ("<name>.hash" in hashFolder) findable by the ispell
+// engine: one sub-folder of base per dictionary with its "ispell.ini", and base as the ispell folder
+// of the settings. An ispell folder set already is kept (its own "ispell.ini" files decide); aliases
+// of one dictionary are listed once. Returns how many were written.
+int RegisterInstalledIspellDictionaries(const QString &base,
+                                        const QString &hashFolder = QStringLiteral("/usr/lib/ispell"));
 
 // The numeric sub-keys of HKEY_LOCAL_MACHINE "\SOFTWARE\Microsoft\Shared Tools\Proofing Tools\Spelling",
 // each shown by its language's name. Returns the count.

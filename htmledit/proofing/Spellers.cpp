@@ -192,8 +192,10 @@ TSpellChecker::~TSpellChecker() = default;
 
 TAbstractSpeller *TSpellChecker::GetSpeller(TLanguage language, TSpellerType type)
 {
+    // An ispell dictionary without a language is known by its name: each has its own engine.
+    const QString name = language == 0 && type == TSpellerType::sptISpell ? ISpellDisplayName : QString();
     for (EngineEntry &entry : m_engines)
-        if (entry.language == language && entry.type == type)
+        if (entry.language == language && entry.type == type && entry.displayName == name)
             return entry.speller.get();
     std::unique_ptr<TAbstractSpeller> speller;
     try {
@@ -203,7 +205,7 @@ TAbstractSpeller *TSpellChecker::GetSpeller(TLanguage language, TSpellerType typ
     }
     if (!speller)
         return nullptr;
-    m_engines.push_back({language, type, std::move(speller)});
+    m_engines.push_back({language, type, name, std::move(speller)});
     return m_engines.back().speller.get();
 }
 
@@ -253,6 +255,24 @@ int TSpellChecker::MarkupLength(const QString &text, int pos, int end)
         if (closeAt < 0)
             return end - pos;
         return closeAt + int(closer.size()) - pos;
+    }
+}
+
+void TSpellChecker::BlankCharacterReferences(QString &text)
+{
+    for (qsizetype amp = text.indexOf(QLatin1Char('&')); amp >= 0; amp = text.indexOf(QLatin1Char('&'), amp + 1)) {
+        qsizetype i = amp + 1;
+        const bool numeric = i < text.size() && text[i] == QLatin1Char('#');
+        if (numeric)
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < text.size() && i - nameStart < 32 && (text[i].isLetterOrNumber() && text[i].unicode() < 128))
+            ++i;
+        if (i == nameStart || i >= text.size() || text[i] != QLatin1Char(';'))
+            continue;
+        for (qsizetype j = amp; j <= i; ++j)
+            text[j] = QLatin1Char(' ');
+        amp = i;
     }
 }
 
@@ -405,7 +425,9 @@ void TSpellChecker::ContinueCheck()
             FinishCheck();
             return;
         }
-        const QString buffer = m_target->Text().mid(start, end - start);
+        QString buffer = m_target->Text().mid(start, end - start);
+        if (HTMLSupport)
+            BlankCharacterReferences(buffer);
         int errorLength = 0;
         int errorPosition = 0;
         const int code = paragraph

@@ -227,7 +227,8 @@ public:
     // Shows FinishMessage at the end (a message box on the widget side).
     std::function<void(const QString &message, const QString &caption)> ShowMessage;
 
-    // The engine for the pair, made on first request; nullptr when making it raised.
+    // The engine for the pair (for an ispell dictionary of language 0, the one of ISpellDisplayName),
+    // made on first request; nullptr when making it raised.
     TAbstractSpeller *GetSpeller(TLanguage language, TSpellerType type);
     void GetSuggestions(const QString &word, QStringList &list, TLanguage language);
 
@@ -262,6 +263,9 @@ public:
     // Length of the markup that starts at pos ("<...>", "<!--...-->", "<%...%>"), nested "<" measured
     // first; a markup without an end runs to end.
     static int MarkupLength(const QString &text, int pos, int end);
+    // With HTMLSupport the engine gets character references ("&amp;", "&#38;") as spaces: they are
+    // markup, not words, and the positions stay those of the text.
+    static void BlankCharacterReferences(QString &text);
 
 private:
     bool nextPiece(int from, int &start, int &end, bool &startsParagraph);
@@ -270,6 +274,7 @@ private:
     struct EngineEntry {
         TLanguage language;
         TSpellerType type;
+        QString displayName; // of an ispell dictionary of language 0
         std::unique_ptr<TAbstractSpeller> speller;
     };
     std::vector<EngineEntry> m_engines;

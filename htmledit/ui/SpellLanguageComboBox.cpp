@@ -52,10 +52,21 @@ void TSpellLanguageComboBox::FillLanguages()
         addItem(engineIcon(item.SpellerType), item.Text);
     if (!m_items.empty()) {
         setCurrentIndex(0);
+        if (m_checker)
+            m_checker->Available = true;
         ApplySelection();
     } else if (m_checker) {
         m_checker->Available = false;
     }
+}
+
+void TSpellLanguageComboBox::showEvent(QShowEvent *event)
+{
+    QComboBox::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FillLanguages();
 }
 
 const TSpellListObj *TSpellLanguageComboBox::Item(int index) const

@@ -22,7 +22,13 @@ public:
     void ApplySelection();
     const TSpellListObj *Item(int index) const;
 
+protected:
+    // The languages are read again when the box is first shown: dictionaries registered after
+    // it was made (at the program's first start) are listed.
+    void showEvent(QShowEvent *event) override;
+
 private:
+    bool m_shown = false;
     std::vector<TSpellListObj> m_items;
     TSpellChecker *m_checker = nullptr;
 };

@@ -21,6 +21,9 @@ void TForm1::CopyDefaultFiles()
     plat::CopyDefaultFiles({ProgramFolder(), GetDataFolder(), GetDocumentsFolder()});
     // The spelling engine finds the system's hunspell dictionaries through its settings.
     RegisterInstalledDictionaries();
+    // The ispell engine finds the system's ispell dictionaries through an "ispell.ini" each, made
+    // in the data folder unless the user named an ispell folder of their own.
+    RegisterInstalledIspellDictionaries(GetDataFolder() + QStringLiteral("ispell"));
 }
 
 void TForm1::MigrateRegistrySettings()

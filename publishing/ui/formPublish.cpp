@@ -6,6 +6,8 @@
 #include "htmledit/zpEditorQueries.h"
 #include "htmledit/zpImage.h"
 #include "htmledit/zpSpellSmartTags.h"
+#include "htmledit/proofing/Spellers.h"
+#include "htmledit/ui/SpellTextTarget.h"
 #include "htmledit/ui/zpEditorActions.h"
 #include "htmledit/ui/zpHtmlEditWidget.h"
 #include "platform/ui/IconTable.h"
@@ -124,6 +126,7 @@ TfrmPublish::TfrmPublish(QWidget *owner) : QWidget(owner)
     buildToolBar();
     buildMenus();
     wireEditor();
+    buildSpelling();
     m_post = std::make_unique<TPublishItem>();
     pcEditor->setCurrentWidget(tabPreview);
 }

@@ -41,6 +41,10 @@ class TzpHTMLEditBase;
 class TzpMarkupTag;
 class TzpHtmlEditActionList;
 class TzpSpellingSmartTagHandler;
+class TSpellChecker;
+class TSpellLanguageComboBox;
+class TSpellerDialog2;
+class TTextControlSpellTarget;
 
 // What the frame needs of the window that holds it.
 class IPostEditorHost {
@@ -170,11 +174,24 @@ public:
     // The pictures the user picked for the post, which the save may copy.
     TPostPictures pictures;
 
+    // Spelling of the whole post: the post's HTML goes into the hidden memo, the checker walks it
+    // through the spelling dialog (markup skipped), and the changes go back into the post when
+    // the check ends. The language box lists the languages of both engines and picks the engine.
+    void aSpellCheckExecute();
+    QAction *aSpellCheck = nullptr; // "Check spelling" (tbSpellCheck, F7)
+    QWidget *pnlSpelling = nullptr; // the command and the language box, beside the tabs
+    TSpellLanguageComboBox *SpellLanguageComboBox1 = nullptr;
+    QPlainTextEdit *memSpellCheck = nullptr;
+    std::unique_ptr<TSpellChecker> SpellChecker1;
+    TSpellerDialog2 *SpellerDialog = nullptr; // made on first use
+
 private:
     void buildControls();
     void buildToolBar();
     void buildMenus();
     void wireEditor();
+    void buildSpelling();
+    void spellCheckFinished();
     // The editor's picture requests: a batch of pictures read from disk, one picture, one picture
     // at a smaller size.
     void beginImageBatch();
@@ -210,4 +227,9 @@ private:
     // the wait cursor shown.
     bool m_imageBatch = false;
     QString m_batchStore;
+    // The check running: the HTML given to the memo, with the dialog's changes applied as they
+    // are made.
+    std::unique_ptr<TTextControlSpellTarget> m_spellTarget;
+    QString m_spellHtml;
+    QString m_spellStartHtml;
 };

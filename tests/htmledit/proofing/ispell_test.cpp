@@ -209,6 +209,17 @@ TEST_F(IspellEngine, LanguageZeroFindsItsDictionaryByName)
     int pos = 0;
     int len = 0;
     EXPECT_EQ(checkOne(speller, QStringLiteral("teh"), pos, len), srUnknownInputWord);
+
+    // Another dictionary of language 0 picked in the language box gets an engine of its own.
+    writeIni(QStringLiteral("zz"), "[Plain German]\nCmd=-a -d ngerman -T latin1\nCharset=iso-8859-1\n");
+    checker.ISpellDisplayName = QStringLiteral("Plain German");
+    TISpeller *german = engine(0);
+    ASSERT_NE(german, nullptr);
+    EXPECT_NE(german, speller);
+    EXPECT_EQ(german->DisplayName, QStringLiteral("Plain German"));
+    EXPECT_EQ(checkOne(german, QStringLiteral("Haus"), pos, len), srNoErrors);
+    checker.ISpellDisplayName = QStringLiteral("Plain American");
+    EXPECT_EQ(engine(0), speller);
 }
 
 TEST_F(IspellEngine, MissingInstallationOrDictionaryIsUnavailable)

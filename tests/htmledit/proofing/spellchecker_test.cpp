@@ -152,6 +152,9 @@ TEST_F(Checker, WalksPiecesAndSkipsMarkupWithHtmlSupport)
         {true, "<a title=\"<b>teh</b>\">cta</a>", {"cta"}},
         {false, "<p>teh</p>", {"teh"}},
         {true, "<b unclosed teh wrod", {}},
+        // Character references are markup too; "&" without a ";" is text.
+        {true, "<p>Tom &amp; teh &wrod; &#99;ta &cta</p>", {"teh", "cta"}},
+        {false, "&wrod;", {"wrod"}},
     };
     for (const Case &c : cases) {
         finished = 0;
