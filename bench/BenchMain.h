@@ -21,15 +21,15 @@ struct Setup {
     App app = App::None;
     // First of all, before any thread or application exists (a forked server starts here). A child
     // mode of the program answers its exit code; -1 goes on.
-    std::function<int(int argc, char **argv)> beforeApplication;
+    std::function<int(int argc, char **argv)> beforeApplication{};
     // Once the application exists, before the run.
-    std::function<void()> afterApplication;
+    std::function<void()> afterApplication{};
     // After the run, with the times of every benchmark: ratios and reports.
-    std::function<void(const RatioReporter &reporter, const char *program)> report;
+    std::function<void(const RatioReporter &reporter, const char *program)> report{};
     // Before the application goes: what must be freed while it still exists.
-    std::function<void()> afterRun;
+    std::function<void()> afterRun{};
     // Last, once the application has gone (forked servers are stopped here).
-    std::function<void()> atExit;
+    std::function<void()> atExit{};
 };
 
 // Registers the bench's set-up; one per program.

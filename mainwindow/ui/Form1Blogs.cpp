@@ -11,6 +11,7 @@
 #include "publishing/Blogs.h"
 #include "publishing/LocalXML.h"
 #include "publishing/PublishItem.h"
+#include "publishing/ServiceClient.h"
 #include "publishing/ui/formBlogs.h"
 #include "publishing/ui/formComments.h"
 
@@ -189,7 +190,8 @@ int TForm1::checkHostedComments(TPublishItem *post, bool silent)
     }
     const QString address = post->Url + QStringLiteral("/comments");
     const QString user = blog->UserName, password = blog->Password;
-    const QString caFile = FPreferences ? FPreferences->GetHttpCaFile().trimmed() : QString();
+    // The account's credentials go only to the service's own host.
+    const TServiceSettings service = FPreferences ? TServiceSettings::FromPreferences(*FPreferences) : TServiceSettings();
     struct Fetched {
         std::vector<TBlogComment> comments;
         QString error;
@@ -200,7 +202,9 @@ int TForm1::checkHostedComments(TPublishItem *post, bool silent)
         Fetched f;
         try {
             TqxAtomPP atom(user, password);
-            atom.CaFile = caFile;
+            atom.ServiceHost = service.ServiceHost;
+            atom.CaFile = service.CaFile;
+            atom.Limits = service;
             for (const auto &entry : atom.GetEntries(address))
                 if (entry)
                     f.comments.push_back(commentOfEntry(*entry));
@@ -289,11 +293,13 @@ bool TForm1::DeleteCommentOf(TPublishItem *post, const TBlogComment &comment)
         if (!blog || comment.Url.isEmpty())
             return false;
         const QString user = blog->UserName, password = blog->Password, entry = comment.Url;
-        const QString caFile = FPreferences ? FPreferences->GetHttpCaFile().trimmed() : QString();
+        const TServiceSettings service = FPreferences ? TServiceSettings::FromPreferences(*FPreferences) : TServiceSettings();
         const int status = offTheWindowsThread<int>([=] {
             try {
                 TqxAtomPP atom(user, password);
-                atom.CaFile = caFile;
+                atom.ServiceHost = service.ServiceHost;
+                atom.CaFile = service.CaFile;
+                atom.Limits = service;
                 return atom.DeleteEntry(entry);
             } catch (const std::exception &) {
                 return 0;

@@ -8,6 +8,7 @@
 #include "mainwindow/BlogTreeRules.h"
 
 #include <QAbstractItemModel>
+#include <QDialog>
 #include <QIcon>
 #include <QList>
 #include <QPointer>

@@ -184,6 +184,7 @@ TEST_F(DialogScreens, AdvancedFilter)
     const TDateTime now = plat::EncodeDate(2026, 12, 17) + 0.5;
     TMarloFilter filter;
     filter.LoadFromPreferences(settings, now);
+    filter.flagFilter.AddFlag(2);
     TfrmAdvancedFilter dialog;
     dialog.LoadFlags(flags);
     dialog.SetFilter(&filter);
