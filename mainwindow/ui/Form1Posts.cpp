@@ -22,6 +22,7 @@
 #include "mainwindow/ui/formBlogTree.h"
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
 #include "publishing/AtomPP.h"
 #include "publishing/BlogSettings.h"
 #include "publishing/LocalXML.h"
@@ -68,6 +69,10 @@ struct TForm1::TPostsWiring : public QObject, public IPostEditorHost {
         // A fetch or delete under way on the service ends before the window's state goes.
         for (QThread *t : findChildren<QThread *>())
             t->wait();
+        // The list's rows point into the store, which goes with this object: a view painted while
+        // the window closes must find no row.
+        if (model)
+            model->Clear();
     }
 
     TForm1 &form;
@@ -445,8 +450,16 @@ void TForm1::ReloadPosts()
     if (w.store->Settings)
         for (int i = 0; i < w.store->Settings->Blogs.Count(); ++i)
             frmBlogTree1->AddBlog(w.store->Settings->Blogs.GetItem(i)->Name, i);
-    for (int i = 0; i < w.store->Items->Count(); ++i)
-        ShowBlogEntry(w.store->Items->GetItem(i));
+    // The store holds every post of the months it read; the list shows the days of the range.
+    const bool ranged = FFilter && FFilter->publishFilterOn;
+    const double from = ranged ? double(plat::Trunc(FFilter->publishDates.dateFrom)) : 0;
+    const double until = ranged ? double(plat::Trunc(FFilter->publishDates.dateTo) + 1) : 0;
+    for (int i = 0; i < w.store->Items->Count(); ++i) {
+        TPublishItem *post = w.store->Items->GetItem(i);
+        if (ranged && post && (post->DateCreated < from || post->DateCreated >= until))
+            continue;
+        ShowBlogEntry(post);
+    }
     vrtlBlogEntries->sortByColumn(vrtlBlogEntries->header()->sortIndicatorSection(),
                                   vrtlBlogEntries->header()->sortIndicatorOrder());
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Prompter.h"
 #include "mainwindow/ui/Form1.h"
 #include "mainwindow/ui/formBlogTree.h"
+#include "mainwindow/ui/BlogEntriesModel.h"
 #include "mainwindow/ui/formCalendar.h"
 #include "platform/web/FakeWebView.h"
 #include "platform/web/WebView.h"
@@ -25,8 +26,10 @@
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
+
 #include "tests/feeds/FeedsTestSupport.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
+#include "tests/publishing/PublishFixtures.h"
 #include "tests/support/PumpUntil.h"
 #include "ui_formAdvancedFilter.h"
 
@@ -464,6 +467,55 @@ TEST_F(ListsOnTheForm, TheCalendarNarrowsTheSnippetList)
         form->frmCalendar->Filter1Click();
     };
     filter(true);
+    // The post of ten days ago lies before the range; the one of today lies in the range ending today.
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return listed() == 1; }, 5000)) << listed();
+    filter(false);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return listed() == 2; }, 5000)) << listed();
+}
+
+// The calendar edits the post list's range while the post list is shown: a range of the last
+// days lists only the posts made in it, and switching the range off lists every post again.
+TEST_F(ListsOnTheForm, TheCalendarNarrowsThePostList)
+{
+    pubtest::WriteAccounts(m_home.dataFolder(), 21, QStringLiteral("ann"), QStringLiteral("pw"));
+    {
+        TBlogSettings settings(m_home.dataFolder());
+        settings.Load();
+        TPublishItems items;
+        items.Folder = m_home.dataFolder();
+        for (int daysAgo : {0, 10}) {
+            TPublishItem *post = items.Add();
+            post->Title = QStringLiteral("Post of %1 days ago").arg(daysAgo);
+            post->Content = QStringLiteral("<p>%1</p>").arg(post->Title);
+            post->DateCreated = plat::Now() - daysAgo - 0.01;
+            post->Blog = settings.Blogs.FindByName(QStringLiteral("My Blog"));
+            items.SavePost(post);
+        }
+    }
+    {
+        TqxPreferences prefs(m_home.dataFolder());
+        prefs.Load();
+        prefs.SetBoolean("viewpublishbydate", false); // the list holds the posts, not their months
+        prefs.Save();
+    }
+    auto form = makeForm();
+    open(*form, form->frmBlogTree1->TopNode(nkMyBlogs));
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return form->pnlPublishContainer->isVisible(); }, 5000));
+    EXPECT_EQ(form->Filter()->filterTarget, 1) << "the calendar edits the posts' range";
+    const auto listed = [&] { return form->BlogEntries()->rowCount(); };
+    const auto filter = [&](bool on) {
+        whenModal<TfrmAdvancedFilter>([on](TfrmAdvancedFilter &dialog) {
+            dialog.ui->chkPublishFilter->setChecked(on);
+            dialog.ui->dtpPublishFrom->setDate(QDate::currentDate().addDays(-2));
+            dialog.ui->dtpPublishTo->setDate(QDate::currentDate());
+            QTest::mouseClick(dialog.ui->btnOk, Qt::LeftButton);
+        });
+        form->frmCalendar->Filter1Click();
+    };
+    filter(false);
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return listed() == 2; }, 5000)) << listed();
+    filter(true);
+    // The post of ten days ago lies before the range; the one of today lies in the range ending today.
     ASSERT_TRUE(qbtest::PumpUntil([&] { return listed() == 1; }, 5000)) << listed();
     filter(false);
     ASSERT_TRUE(qbtest::PumpUntil([&] { return listed() == 2; }, 5000)) << listed();
