@@ -596,6 +596,11 @@ void TfrmBlogs::setTabs(bool ftp, bool blogger, bool hosted)
     pgBlogs->setTabVisible(pgBlogs->indexOf(tabGeneralFTP), ftp);
     pgBlogs->setTabVisible(pgBlogs->indexOf(tabGeneralBlogger), blogger);
     pgBlogs->setTabVisible(pgBlogs->indexOf(tabGeneralQuillbox), hosted);
+    // Before a service is chosen the three General pages show side by side: each is named by its service.
+    const bool several = int(ftp) + int(blogger) + int(hosted) > 1;
+    pgBlogs->setTabText(pgBlogs->indexOf(tabGeneralFTP), several ? QStringLiteral("FTP") : QStringLiteral("General"));
+    pgBlogs->setTabText(pgBlogs->indexOf(tabGeneralBlogger), several ? QStringLiteral("Blogger") : QStringLiteral("General"));
+    pgBlogs->setTabText(pgBlogs->indexOf(tabGeneralQuillbox), several ? QStringLiteral("Hosted") : QStringLiteral("General"));
     pgBlogs->setTabVisible(pgBlogs->indexOf(tabLook), ftp || hosted);
     pgBlogs->setTabVisible(pgBlogs->indexOf(tabConnection), ftp || blogger);
     pgBlogs->setTabVisible(pgBlogs->indexOf(tabBlogRoll), ftp || hosted);
