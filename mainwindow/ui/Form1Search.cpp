@@ -12,6 +12,7 @@
 #include "mainwindow/ui/formCalendar.h"
 #include "mainwindow/ui/frameGrabInfo.h"
 #include "platform/rtl/DateTime.h"
+#include "reader/ui/formRssItems.h"
 
 #include <QAction>
 #include <QComboBox>
