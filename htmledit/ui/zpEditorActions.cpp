@@ -285,7 +285,7 @@ bool TzpHtmlEditActionList::eventFilter(QObject *watched, QEvent *event)
     // The idle update asks the clipboard (a round trip to the display server) and the editor's
     // selection: it runs only while the editor is shown, so that a program that shows no editor
     // sleeps.
-    if (watched == m_editor && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    if (watched == m_watched && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         followEditor();
     return false;
 }
@@ -309,6 +309,7 @@ void TzpHtmlEditActionList::SetEditor(TzpHTMLEdit *editor)
     if (m_editor)
         m_editor->removeEventFilter(this);
     m_editor = editor;
+    m_watched = editor;
     for (QAction *action : m_actions)
         if (auto *own = dynamic_cast<TzpHtmlEditAction *>(action))
             own->SetEditor(editor);

@@ -177,6 +177,9 @@ protected:
 private:
     void followEditor(); // the idle update on while the editor is shown
     QPointer<TzpHTMLEdit> m_editor;
+    // The editor as the object whose events are watched: compared, never used, so that an editor
+    // being destroyed (no longer a TzpHTMLEdit) is never cast to one.
+    const QObject *m_watched = nullptr;
     QList<QAction *> m_actions;
     QTimer m_idle;
 };

@@ -17,6 +17,7 @@
 #include "tests/support/PumpUntil.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>

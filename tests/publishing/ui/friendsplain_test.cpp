@@ -3,6 +3,7 @@
 // set (the account asks for TLS) the log-in is refused and says why.
 #include "core/qxPreferences.h"
 #include "platform/ui/Prompter.h"
+#include "mainwindow/BlogTreeRules.h"
 #include "mainwindow/ui/Form1.h"
 #include "tests/mainwindow/MainWindowTestSupport.h"
 #include "tests/support/HostileXmppServer.h"

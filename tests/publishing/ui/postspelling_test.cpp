@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
