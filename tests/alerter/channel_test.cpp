@@ -1,6 +1,7 @@
 // The alerter with the main program's alert client, in one process with a runtime folder of its
 // own: the client says hello through the alerter's window and gets a channel of its own; another
 // user's flood never keeps its alerts out; the alerter ends when the processes it serves are gone.
+#include "alerter/AlertPanel.h"
 #include "alerter/OwnerWatch.h"
 #include "alerter/QuillboxAlert.h"
 #include "alerter/ShowAlert.h"

@@ -17,6 +17,7 @@
 #include "tests/support/Screens.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
 #include <gtest/gtest.h>
